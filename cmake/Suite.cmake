@@ -1,0 +1,117 @@
+# Build helpers shared by every folder.
+#
+# Two forms of one tree:
+#   - the Winelib build (CXX=wineg++), which builds everything;
+#   - the portable build (SUITE_PORTABLE_ONLY=ON, the system compiler with
+#     AddressSanitizer and UndefinedBehaviorSanitizer), which builds only the
+#     code that needs neither windows nor sockets, and its tests.
+#
+# Folders declare targets with these functions only, so that each target
+# lands in the right form without a condition in every CMakeLists.txt.
+
+include_guard(GLOBAL)
+
+set(SUITE_WARNINGS -Wall -Wextra)
+
+function(_suite_common target)
+  target_compile_options(${target} PRIVATE ${SUITE_WARNINGS})
+  target_compile_features(${target} PUBLIC cxx_std_17)
+endfunction()
+
+# suite_portable_library(NAME SOURCES... [LIBS libs...])
+# Code with no Windows header: built in both forms.
+function(suite_portable_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  _suite_common(${name})
+endfunction()
+
+# suite_library(NAME SOURCES... [LIBS libs...])
+# A static library of the Winelib build (see README: libraries are linked
+# statically; their resources live in a resource module of their own).
+function(suite_library name)
+  if(SUITE_PORTABLE_ONLY)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  _suite_common(${name})
+endfunction()
+
+# suite_resource_module(NAME RC_FILE)
+# A resource-only module NAME.dll beside the programs: a library loads it at
+# start with LoadLibraryEx(..., LOAD_LIBRARY_AS_DATAFILE) and uses it as its
+# resource handle, so its resource numbers never clash with a program's.
+# It is a PE file made by winebuild, since Wine loads a data-file module
+# only from a PE file.
+function(suite_resource_module name rcfile)
+  if(SUITE_PORTABLE_ONLY)
+    return()
+  endif()
+  get_filename_component(rcpath ${rcfile} ABSOLUTE)
+  get_filename_component(rcdir ${rcpath} DIRECTORY)
+  set(res ${CMAKE_CURRENT_BINARY_DIR}/${name}.res)
+  set(spec ${CMAKE_CURRENT_BINARY_DIR}/${name}.spec)
+  set(dll ${SUITE_BIN_DIR}/${name}.dll)
+  file(WRITE ${spec} "")
+  file(GLOB deps ${rcdir}/*)
+  add_custom_command(OUTPUT ${dll}
+    COMMAND wrc --nostdinc -I${rcdir} -I${CMAKE_SOURCE_DIR} -I/usr/include/wine/wine/windows
+            -I/usr/include/wine/windows -o ${res} ${rcpath}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${SUITE_BIN_DIR}
+    COMMAND winebuild -m64 --dll --fake-module -E ${spec} -o ${dll} ${res}
+    DEPENDS ${deps}
+    COMMENT "Resource module ${name}.dll")
+  add_custom_target(${name} ALL DEPENDS ${dll})
+endfunction()
+
+# suite_program(NAME SOURCES... [LIBS libs...]) -> NAME.exe (a GUI program)
+function(suite_program name)
+  if(SUITE_PORTABLE_ONLY)
+    return()
+  endif()
+  cmake_parse_arguments(A "CONSOLE" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  set_target_properties(${name} PROPERTIES SUFFIX ".exe"
+                        RUNTIME_OUTPUT_DIRECTORY ${SUITE_BIN_DIR})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} ${SUITE_WIN_LIBS})
+  if(A_CONSOLE)
+    target_link_options(${name} PRIVATE -mconsole)
+  else()
+    target_link_options(${name} PRIVATE -mwindows)
+  endif()
+  _suite_common(${name})
+endfunction()
+
+# suite_test(NAME SOURCES... [LIBS libs...] [PORTABLE])
+# A GoogleTest executable registered with ctest. PORTABLE tests build in
+# both forms; the others only in the Winelib build, where they run in the
+# Wine session that tools/wine-session sets up.
+function(suite_test name)
+  cmake_parse_arguments(A "PORTABLE" "" "SOURCES;LIBS" ${ARGN})
+  if(SUITE_PORTABLE_ONLY AND NOT A_PORTABLE)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  if(NOT SUITE_PORTABLE_ONLY)
+    # Tests sit beside the programs so that resource modules are found.
+    set_target_properties(${name} PROPERTIES SUFFIX ".exe" RUNTIME_OUTPUT_DIRECTORY ${SUITE_BIN_DIR})
+    target_link_libraries(${name} PRIVATE ${SUITE_WIN_LIBS})
+    target_link_options(${name} PRIVATE -mconsole)
+  endif()
+  # Tests that need no main of their own take GoogleTest's.
+  get_target_property(srcs ${name} SOURCES)
+  if(NOT "${srcs}" MATCHES "Main\\.cpp")
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  _suite_common(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,52 @@
+// Wire primitives of the device protocols: big-endian put and get at a
+// running offset, the 8-byte message header, and the little-endian words
+// of the registration-server messages.
+//
+// The put/get helpers check nothing: a caller sizes its buffer for the
+// largest message it builds. Bytes that come from a peer or a file are
+// read through CByteReader (ByteReader.h), which does check.
+#pragma once
+
+#include <cstdint>
+
+namespace wire {}
+
+// True when the host is big-endian; set by InitByteOrder.
+bool HostIsBigEndian();
+void InitByteOrder();
+
+void PutZeros(uint8_t* buffer, int& offset, int n);
+void PutU8(uint8_t* buffer, int& offset, uint8_t value);
+void PutU16(uint8_t* buffer, int& offset, uint16_t value);
+void PutU32(uint8_t* buffer, int& offset, uint32_t value);
+void PutBytes(uint8_t* buffer, int& offset, const void* source, int n);
+
+void GetU8(const uint8_t* buffer, int& offset, uint8_t& out);
+void GetU16(const uint8_t* buffer, int& offset, uint16_t& out);
+void GetU32(const uint8_t* buffer, int& offset, uint32_t& out);
+void GetBytes(const uint8_t* buffer, int& offset, void* destination, int n);
+
+// Reads the big-endian u16 at an absolute offset, moving no running offset.
+int PeekU16(const uint8_t* buffer, int offset, int& out);
+
+// Little-endian words of the registration-server messages.
+void PutLE32(uint8_t* buffer, int& offset, uint32_t value);
+void GetLE32(const uint8_t* buffer, int& offset, uint32_t& out);
+
+// Every device-protocol message starts with this header, all big-endian.
+struct tagNetMsgHeader {
+    uint16_t command;  // a reply carries command + 0x100 or + 0x1000
+    uint16_t status;   // 0, a request flag, or a reply's status code
+    uint32_t length;   // body bytes after the header
+};
+constexpr int kNetMsgHeaderSize = 8;
+
+// Opens a message: header with a zero length placeholder. Returns the
+// offset of the first body byte.
+void BeginMessage(uint8_t* buffer, int& offset, uint16_t command, uint16_t status);
+// Closes a message begun at `start`: writes the body length into the
+// header and returns the total length.
+int EndMessage(uint8_t* buffer, int start, int offset);
+
+// Reads the header at offset 0; `offset` then stands at 8.
+void GetNetMsgHeader(const uint8_t* buffer, int& offset, tagNetMsgHeader& out);

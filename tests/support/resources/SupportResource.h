@@ -1,0 +1,2 @@
+#pragma once
+#define IDS_SUPPORT_PROBE 101
