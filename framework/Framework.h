@@ -8,3 +8,13 @@
 // Data: strings, collections, files, time, exceptions, run-time classes.
 #include "framework/data/Resources.h"
 #include "framework/data/String.h"
+#include "framework/data/RuntimeClass.h"
+#include "framework/data/Object.h"
+
+// Threads: synchronisation objects.
+#include "framework/threads/SyncObject.h"
+#include "framework/threads/CriticalSection.h"
+#include "framework/threads/Mutex.h"
+#include "framework/threads/Event.h"
+#include "framework/threads/Semaphore.h"
+#include "framework/threads/SingleLock.h"
