@@ -1,0 +1,44 @@
+// Date and time texts in the operator's chosen formats, for recorder times
+// shown in the recorder's local time. The formats are strftime-style
+// entries of two tables that the registry values "DateFormat" (0..14) and
+// "TimeFormat" (0..5) select; the Chinese entries stay empty until
+// SetupTimeFormats(1) fills them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kDateFormatCount = 15;
+constexpr int kTimeFormatCount = 6;
+constexpr size_t kFormatEntrySize = 32;
+constexpr size_t kDateTextSize = 128;  // room of every text below, zero included
+
+// The Chinese entries and the morning and afternoon texts (code page 936).
+// 1 fills them; any other value changes nothing.
+void SetupTimeFormats(int chinese);
+
+// Chooses the entries. A value outside its table (a hand-edited registry)
+// takes entry 0 rather than reading past the table.
+void SetDateTimeFormats(int dateFormat, int timeFormat);
+int CurrentDateFormat();
+int CurrentTimeFormat();
+
+// The entries themselves, for the options dialog's examples; "" outside.
+const char* DateFormatEntry(int index);
+const char* TimeFormatEntry(int index);
+
+// Recorder time t (UTC seconds) shown at zone offset z minutes (a signed
+// 16-bit number) plus an hour when dst is nonzero. A local time before 1970
+// gives "Time Error".
+void FormatDateText(char out[kDateTextSize], int64_t t, int z, int dst);
+// The date, then the time (with the morning or afternoon text for the
+// Chinese 12-hour forms).
+void FormatTimeText(char out[kDateTextSize], int64_t t, int z, int dst);
+// As FormatTimeText with ".mmm" milliseconds right after the seconds.
+void FormatTimeTextMs(char out[kDateTextSize], int64_t t, int ms, int z, int dst);
+
+// strftime over a broken-down UTC time of seconds since 1970 (not negative),
+// with the C locale's names and no dependence on the C library's zone;
+// understands %Y %m %d %b %B %H %I %M %S %p and %%. Returns the length
+// written, never more than size - 1.
+size_t FormatUtc(char* out, size_t size, const char* format, int64_t seconds);

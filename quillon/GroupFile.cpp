@@ -1,0 +1,249 @@
+#include "quillon/GroupFile.h"
+
+#include <cstring>
+
+#include "tessaly/shell/protocol/ByteReader.h"
+
+namespace {
+
+const char kGroupMagic[4] = {'G', 'R', 'P', 'D'};
+constexpr uint8_t kGroupMajor = 1;
+constexpr uint8_t kGroupMinor = 3;
+constexpr uint16_t kGroupOne = 1;
+constexpr size_t kTextCompare = 128;
+
+void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void PutRaw(std::vector<uint8_t>& out, const void* data, size_t n)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), p, p + n);
+}
+
+template <size_t N>
+void Terminate(char (&text)[N])
+{
+    text[N - 1] = '\0';
+}
+
+bool DecodeMember(CByteReader& r, tagGroupMember& m, int& windows)
+{
+    uint32_t connection = 0;
+    r.GetBytes(m.szName, sizeof(m.szName));
+    r.GetBytes(m.szSerial, sizeof(m.szSerial));
+    r.GetBytes(m.Mac, sizeof(m.Mac));
+    r.GetBytes(m.szAddress, sizeof(m.szAddress));
+    r.GetLE16(m.nPort3);
+    r.GetLE32(connection);
+    r.GetBytes(m.szPhone, sizeof(m.szPhone));
+    r.GetBytes(m.Windows, sizeof(m.Windows));
+    if (!r.ok())
+        return false;
+    m.nConnection = static_cast<int32_t>(connection);
+    Terminate(m.szName);
+    Terminate(m.szSerial);
+    Terminate(m.szAddress);
+    Terminate(m.szPhone);
+    windows = 0;
+    for (uint8_t w : m.Windows) {
+        if (w > kGroupChannels)
+            return false;  // no such channel window
+        if (w != 0)
+            ++windows;
+    }
+    return true;
+}
+
+bool DecodeRecord(CByteReader& r, tagGroupRecord& g)
+{
+    uint32_t entries = 0, windows = 0;
+    r.GetLE32(entries);
+    r.GetLE32(windows);
+    r.GetBytes(g.szName, sizeof(g.szName));
+    if (!r.ok())
+        return false;
+    g.nEntryCount = static_cast<int32_t>(entries);
+    g.nWindowCount = static_cast<int32_t>(windows);
+    Terminate(g.szName);
+    if (g.nEntryCount < 0 || g.nEntryCount > kMaxGroupMembers || g.nWindowCount < 0 ||
+        g.nWindowCount > kGroupChannels)
+        return false;
+    for (tagGroupMember& m : g.Entries) {
+        int used = 0;
+        if (!DecodeMember(r, m, used))
+            return false;
+    }
+    return true;
+}
+
+void EncodeRecord(std::vector<uint8_t>& out, const tagGroupRecord& g)
+{
+    PutLE(out, static_cast<uint32_t>(g.nEntryCount), 4);
+    PutLE(out, static_cast<uint32_t>(g.nWindowCount), 4);
+    PutRaw(out, g.szName, sizeof(g.szName));
+    for (const tagGroupMember& m : g.Entries) {
+        PutRaw(out, m.szName, sizeof(m.szName));
+        PutRaw(out, m.szSerial, sizeof(m.szSerial));
+        PutRaw(out, m.Mac, sizeof(m.Mac));
+        PutRaw(out, m.szAddress, sizeof(m.szAddress));
+        PutLE(out, m.nPort3, 2);
+        PutLE(out, static_cast<uint32_t>(m.nConnection), 4);
+        PutRaw(out, m.szPhone, sizeof(m.szPhone));
+        PutRaw(out, m.Windows, sizeof(m.Windows));
+    }
+}
+
+bool HasText(const char* text)
+{
+    return text[0] != '\0';
+}
+
+bool SameText(const char* a, const char* b)
+{
+    return strncmp(a, b, kTextCompare) == 0;
+}
+
+bool IsMacSet(const uint8_t mac[6])
+{
+    for (int i = 0; i < 6; ++i)
+        if (mac[i] != 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+CGroupList::CGroupList()
+{
+    Clear();
+}
+
+void CGroupList::Clear()
+{
+    m_nGroupCount = 0;
+    memset(m_Groups, 0, sizeof(m_Groups));
+}
+
+CGroupList::DecodeResult CGroupList::Decode(const void* data, size_t size)
+{
+    Clear();
+    CByteReader r(data, size);
+    const uint8_t* magic = r.Take(sizeof(kGroupMagic));
+    uint8_t major = 0, minor = 0;
+    uint16_t one = 0;
+    uint32_t count = 0;
+    r.GetU8(major);
+    r.GetU8(minor);
+    r.GetLE16(one);
+    r.GetLE32(count);
+    if (!r.ok() || memcmp(magic, kGroupMagic, sizeof(kGroupMagic)) != 0 ||
+        major != kGroupMajor || minor != kGroupMinor || one != kGroupOne)
+        return kNotSupported;
+    int32_t groups = static_cast<int32_t>(count);
+    if (groups < 0 || groups > kMaxGroups)
+        return kNotSupported;
+    for (int32_t i = 0; i < groups; ++i) {
+        if (!DecodeRecord(r, m_Groups[i])) {
+            Clear();
+            return kNotSupported;
+        }
+    }
+    m_nGroupCount = groups;
+    return kDecoded;
+}
+
+std::vector<uint8_t> CGroupList::Encode() const
+{
+    std::vector<uint8_t> out;
+    out.reserve(kGroupHeaderSize + m_nGroupCount * sizeof(tagGroupRecord));
+    PutRaw(out, kGroupMagic, sizeof(kGroupMagic));
+    PutLE(out, kGroupMajor, 1);
+    PutLE(out, kGroupMinor, 1);
+    PutLE(out, kGroupOne, 2);
+    PutLE(out, static_cast<uint32_t>(m_nGroupCount), 4);
+    for (int i = 0; i < m_nGroupCount; ++i)
+        EncodeRecord(out, m_Groups[i]);
+    return out;
+}
+
+bool CGroupList::Add(const tagGroupRecord& group)
+{
+    if (m_nGroupCount >= kMaxGroups)
+        return false;
+    m_Groups[m_nGroupCount++] = group;
+    return true;
+}
+
+bool CGroupList::RemoveEntry(int g, int e)
+{
+    tagGroupRecord& group = m_Groups[g];
+    tagGroupMember& entry = group.Entries[e];
+    int removed = 0;
+    for (int k = 0; k < kGroupChannels; ++k) {
+        uint8_t w = entry.Windows[k];  // read afresh: earlier steps may have lowered it
+        if (w == 0)
+            continue;
+        ++removed;
+        for (int i = 0; i < group.nEntryCount; ++i)
+            for (uint8_t& other : group.Entries[i].Windows)
+                if (other > w)
+                    --other;
+    }
+    group.nWindowCount -= removed;
+    if (group.nEntryCount <= 1) {
+        for (int i = g; i + 1 < m_nGroupCount; ++i)
+            m_Groups[i] = m_Groups[i + 1];
+        memset(&m_Groups[m_nGroupCount - 1], 0, sizeof(tagGroupRecord));
+        --m_nGroupCount;
+        return true;
+    }
+    for (int i = e; i + 1 < group.nEntryCount; ++i)
+        group.Entries[i] = group.Entries[i + 1];
+    memset(&group.Entries[group.nEntryCount - 1], 0, sizeof(tagGroupMember));
+    --group.nEntryCount;
+    return false;
+}
+
+bool CGroupList::MemberMatches(const tagGroupMember& recorder, const tagGroupMember& entry)
+{
+    if (HasText(recorder.szSerial) && HasText(entry.szSerial))
+        return SameText(recorder.szSerial, entry.szSerial);
+    if (IsMacSet(recorder.Mac) && IsMacSet(entry.Mac))
+        return memcmp(recorder.Mac, entry.Mac, sizeof(recorder.Mac)) == 0;
+    if (recorder.nConnection != 0 && HasText(recorder.szPhone) && HasText(entry.szPhone))
+        return SameText(recorder.szPhone, entry.szPhone);
+    if (HasText(recorder.szAddress) && HasText(entry.szAddress))
+        return SameText(recorder.szAddress, entry.szAddress) && recorder.nPort3 == entry.nPort3;
+    return false;
+}
+
+int CGroupList::Purge(const std::function<bool(const tagGroupMember&)>& isKnown)
+{
+    int removed = 0;
+    for (int g = 0; g < m_nGroupCount;) {
+        bool groupGone = false;
+        for (int e = 0; e < m_Groups[g].nEntryCount;) {
+            if (isKnown(m_Groups[g].Entries[e])) {
+                ++e;
+                continue;
+            }
+            ++removed;
+            if (RemoveEntry(g, e)) {
+                groupGone = true;  // the next group moved into g
+                break;
+            }
+        }
+        if (!groupGone)
+            ++g;
+    }
+    return removed;
+}
+
+int CGroupList::RemoveRecorder(const tagGroupMember& recorder)
+{
+    return Purge([&](const tagGroupMember& entry) { return !MemberMatches(recorder, entry); });
+}
