@@ -1,0 +1,64 @@
+#include "solvik/MsgAssembler.h"
+
+#include <cstring>
+
+CMsgAssembler::CMsgAssembler(uint32_t maxBody)
+    : m_buffer(size_t(maxBody) + kNetMsgHeaderSize), m_maxBody(maxBody)
+{
+}
+
+void CMsgAssembler::Reset()
+{
+    m_filled = 0;
+    m_start = 0;
+}
+
+void CMsgAssembler::Commit(size_t n)
+{
+    if (n > FreeRoom())
+        n = FreeRoom();
+    m_filled += n;
+}
+
+bool CMsgAssembler::Append(const void* data, size_t n)
+{
+    Compact();
+    if (n > FreeRoom())
+        return false;
+    std::memcpy(FreeSpace(), data, n);
+    m_filled += n;
+    return true;
+}
+
+void CMsgAssembler::Compact()
+{
+    if (m_start == 0)
+        return;
+    const size_t rest = m_filled - m_start;
+    if (rest)
+        std::memmove(m_buffer.data(), m_buffer.data() + m_start, rest);
+    m_filled = rest;
+    m_start = 0;
+}
+
+CMsgAssembler::Next CMsgAssembler::NextMessage(tagNetMsgHeader& header, const uint8_t*& body)
+{
+    const size_t held = m_filled - m_start;
+    if (held < size_t(kNetMsgHeaderSize)) {
+        Compact();  // the start of the next message moves to the front
+        return Next::NeedMore;
+    }
+    int offset = 0;
+    tagNetMsgHeader head;
+    GetNetMsgHeader(m_buffer.data() + m_start, offset, head);
+    if (head.length > m_maxBody)
+        return Next::Oversized;
+    if (held < size_t(kNetMsgHeaderSize) + head.length) {
+        Compact();  // so that the rest of the message fits behind it
+        return Next::NeedMore;
+    }
+    header = head;
+    body = m_buffer.data() + m_start + kNetMsgHeaderSize;
+    m_start += kNetMsgHeaderSize + head.length;
+    return Next::Message;
+}
