@@ -1,0 +1,123 @@
+// The file half of the site tree: the site file read into two linked
+// lists, the lists written back as the whole file, single records found
+// and patched, and the header's last-camera slots. It needs no window; the
+// site tree (CMySuperGrid) carries it as a base and fills or walks the
+// lists from its nodes.
+//
+// Every operation opens the file, does its work and closes it again; the
+// lists exist only between a read and the tree built from it, or between
+// the tree's walk and the write.
+#pragma once
+
+#include "orbisk/SiteFileFormat.h"
+
+#include <functional>
+#include <string>
+
+// A recorder-list record in memory, passwords in clear. channelNo is the
+// tree's: a channel node takes a node number but is never written.
+struct tagLinkedListNode {
+    FILE_NODE node;
+    tagLinkedListNode* next;
+    uint32_t channelNo;
+};
+
+struct tagLinkedDoxListNode {
+    FILE_DOX_NODE node;
+    tagLinkedDoxListNode* next;
+};
+
+// Why a single-record operation did nothing.
+enum class SitePatch {
+    kPatched,
+    kNoFile,       // the file cannot be opened
+    kNoHeader,     // shorter than a header, or of another version
+    kNotFound,     // no record of this recorder
+    kWriteFailed,  // the record was found but could not be written back
+};
+
+class CSiteFile {
+public:
+    CSiteFile();
+    virtual ~CSiteFile();
+    CSiteFile(const CSiteFile&) = delete;
+    CSiteFile& operator=(const CSiteFile&) = delete;
+
+    void SetSiteTreeKind(int treeKind) { m_nSiteTreeKind = treeKind; }
+    int GetSiteTreeKind() const { return m_nSiteTreeKind; }
+    std::string SitePath() const;
+
+    // Stores the tree kind, checks and upgrades its file, and creates a
+    // file holding only a header when there is none. False when no file
+    // could be made.
+    bool ResetFileIfNoFileIs(int treeKind);
+
+    // The file into the two lists; false when nothing could be read.
+    bool ReadTreeFileAndConsistLlist();
+    // Append one record read from the file (passwords masked). A folder
+    // without a name is dropped; false then, or when memory runs out.
+    bool InsertNodeOfFileToLlist(const FILE_NODE* record);
+    bool InsertNodeOfFileToDoxLlist(const FILE_DOX_NODE* record);
+    // Append a record built from a tree node (passwords in clear).
+    tagLinkedListNode* AppendLlist(const FILE_NODE& node, uint32_t channelNo = 0);
+    tagLinkedDoxListNode* AppendDoxLlist(const FILE_DOX_NODE& node);
+    void DeleteLlist();
+
+    // A record whose parent is not a folder placed before it would be lost
+    // to the tree and then to the next write; it is moved under the root.
+    // Returns how many records were moved.
+    int AttachOrphansToRoot();
+    int AttachDoxOrphansToRoot();
+
+    // The two lists as the whole file, through a temporary file and a
+    // rename. Writes nothing when the file does not exist or is of another
+    // version; false then, or when the write failed (the old file stays).
+    bool ReadLlistAndUpdateFile();
+
+    // Whether the tree holds the registration-server list. A tree without a
+    // registration-server root carries the file's records over unchanged.
+    void SetDoxListInTree(bool inTree) { m_bDoxListInTree = inTree; }
+
+    // Node number of the first recorder record that matches, else -1.
+    int ReadTreeFileAndFindNoOfMacAndSerial(const CAM_SERIAL_MAC_INFO* cam);
+    int FindRecordNo(const SiteRecordKey& key);
+    // The first recorder record that matches, passwords in clear.
+    bool FindRecord(const SiteRecordKey& key, FILE_NODE& out);
+
+    // Header slot `slot` = {nodeNo, serial, MAC}, the header rewritten in
+    // place. False when the file or its header cannot be used.
+    bool SetLastCamSlot(int slot, int nodeNo, const char* serial, const uint8_t* mac);
+    bool SetLastCam(int slot, const CAM_SERIAL_MAC_INFO* cam);
+    // The identity of the first recorder record whose MAC equals the
+    // slot's; valid until the next call; null when none.
+    CAM_SERIAL_MAC_INFO* GetLastCam(int slot);
+    // The recorder record the slot names (passwords in clear); see the
+    // .cpp for how a stale slot is repaired.
+    bool GetLastCamRecord(int slot, FILE_NODE& out);
+
+    tagLinkedListNode* m_pLlistHead;
+    tagLinkedListNode* m_pLlistTail;
+    tagLinkedDoxListNode* m_pDoxLlistHead;
+    tagLinkedDoxListNode* m_pDoxLlistTail;
+    bool m_bListEmpty;
+    int m_nNodeCounter;
+    CAM_SERIAL_MAC_INFO m_LastCamIdentity;
+
+private:
+    int m_nSiteTreeKind;
+    bool m_bDoxListInTree;
+};
+
+// The single-record operations of a tree item. Each runs the check and
+// upgrade of the tree kind's file first and works on the first recorder
+// record that key matches.
+//
+// change gets the record as stored (passwords masked); it is written back
+// in its place.
+SitePatch PatchSiteRecord(int treeKind, const SiteRecordKey& key, const std::function<void(FILE_NODE&)>& change);
+// The matching record as stored (passwords masked).
+SitePatch ReadSiteRecord(int treeKind, const SiteRecordKey& key, FILE_NODE& out);
+
+// Unmasks a record's logins and clears each table after its first empty
+// user name, as the tree keeps them.
+void UnmaskRecordLogins(FILE_NODE& record);

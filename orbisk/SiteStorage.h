@@ -1,0 +1,74 @@
+// Where the site file lives and how its bytes reach the disk.
+//
+// The site file is the operator's database, so a whole-file write never
+// touches the file itself: the new content goes to a temporary file beside
+// it, which then replaces the old one by a rename. A crash or a failed
+// write leaves the previous file as it was.
+//
+// The site-file code works on a CSiteStorage: CStdioSiteStorage takes
+// host paths; the library's Windows form (orbisk/Win32SiteStorage.h) takes
+// the installation folder's Windows paths.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CSiteStorage {
+public:
+    enum ReadResult { kRead, kMissing, kReadFailed };
+
+    virtual ~CSiteStorage() = default;
+
+    // The whole file; kMissing when it cannot be opened as an existing file.
+    virtual ReadResult ReadFile(const std::string& path, std::vector<uint8_t>& out) = 0;
+    // Writes bytes to tempPath, flushes it and renames it over path. On
+    // failure the temporary file is removed and path is left as it was.
+    virtual bool ReplaceFile(const std::string& path, const std::string& tempPath,
+                             const std::vector<uint8_t>& bytes) = 0;
+    // Overwrites n bytes at offset of an existing file; never creates,
+    // never truncates.
+    virtual bool WriteAt(const std::string& path, uint64_t offset, const void* data, size_t n) = 0;
+    virtual bool RemoveFile(const std::string& path) = 0;
+    // Renames a file to a name that is not in use; false if `to` exists.
+    virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
+    virtual bool FileExists(const std::string& path) = 0;
+};
+
+// Host paths through the C library.
+class CStdioSiteStorage : public CSiteStorage {
+public:
+    ReadResult ReadFile(const std::string& path, std::vector<uint8_t>& out) override;
+    bool ReplaceFile(const std::string& path, const std::string& tempPath,
+                     const std::vector<uint8_t>& bytes) override;
+    bool WriteAt(const std::string& path, uint64_t offset, const void* data, size_t n) override;
+    bool RemoveFile(const std::string& path) override;
+    bool RenameFile(const std::string& from, const std::string& to) override;
+    bool FileExists(const std::string& path) override;
+};
+
+// The library's site-file paths, one per tree kind 0, 1, 2. Only kind 2
+// names a file; the others hold the installation folder, so every open of
+// them fails and reads as a missing file.
+constexpr int kSiteTreeKinds = 3;
+void SetSiteFilePath(int treeKind, const std::string& path);
+std::string GetSiteFilePath(int treeKind);  // "" for an unknown kind
+// The upgrade's "temp.info", and the temporary file of whole-file writes:
+// "temp.info" in the site file's own folder, so the final rename never
+// crosses a volume.
+std::string SiteTempPath(const std::string& sitePath);
+// The name an unreadable site file is kept under: "<path>.bad", or
+// "<path>.bad2" ... when that is taken.
+std::string SiteKeepAsidePath(CSiteStorage& storage, const std::string& sitePath);
+
+// The storage all site-file operations use; CStdioSiteStorage unless one
+// was installed. The caller keeps an installed storage alive.
+CSiteStorage& SiteStorage();
+void SetSiteStorage(CSiteStorage* storage);
+
+// Told when a site file of unknown version was put aside and a new one
+// started, with the name it was kept under. The library's window layer
+// shows it to the operator; tests record it.
+using SiteFileNoticeFn = void (*)(const std::string& keptAs);
+void SetSiteFileNotice(SiteFileNoticeFn notice);
+void NotifySiteFileKeptAside(const std::string& keptAs);

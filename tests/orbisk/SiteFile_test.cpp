@@ -1,0 +1,369 @@
+#include "orbisk/SiteFile.h"
+
+#include "SiteFixtures.h"
+#include "orbisk/SiteFileUpgrade.h"
+#include "orbisk/SiteStorage.h"
+#include "support/Gtest.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+const uint8_t kMacA[6] = {0x00, 0x1c, 0xa7, 0x00, 0x00, 0x0a};
+const uint8_t kMacB[6] = {0x00, 0x1c, 0xa7, 0x00, 0x00, 0x0b};
+
+class SiteFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetSiteFilePath(2, site);
+        file.SetSiteTreeKind(2);
+    }
+    void TearDown() override { SetSiteStorage(nullptr); }
+
+    FILE_NODE FolderNode(uint32_t no, uint32_t parent, const char* name)
+    {
+        FILE_NODE n;
+        std::memset(&n, 0, sizeof n);
+        n.nodeNo = no;
+        n.parentNo = parent;
+        SetField(n.name, sizeof n.name, name);
+        n.folder = 1;
+        return n;
+    }
+
+    FILE_NODE RecorderNode(uint32_t no, uint32_t parent, const char* name, const char* serial, const uint8_t* mac)
+    {
+        FILE_NODE n;
+        std::memset(&n, 0, sizeof n);
+        n.nodeNo = no;
+        n.parentNo = parent;
+        SetField(n.name, sizeof n.name, name);
+        SetField(n.item.serial, sizeof n.item.serial, serial);
+        std::memcpy(n.item.mac, mac, 6);
+        SetField(n.item.address, sizeof n.item.address, "10.0.0.9");
+        n.item.ip = 0x0A000009;
+        n.item.port1 = 8401;
+        n.item.port2 = 8402;
+        n.item.port3 = 8405;
+        return n;
+    }
+
+    CTempFolder folder;
+    std::string site = folder.Path("zdvr.info");
+    CSiteFile file;
+};
+
+TEST_F(SiteFileTest, MissingFileGivesAFreshHeader)
+{
+    ASSERT_TRUE(file.ResetFileIfNoFileIs(2));
+    std::vector<uint8_t> b = ReadBytes(site);
+    ASSERT_EQ(b.size(), 132u);
+    EXPECT_EQ(LE32(b, 0), 0x1000003u);
+    EXPECT_EQ(LE32(b, 4), 132u);
+    EXPECT_EQ(LE32(b, 116), 1064u);
+    EXPECT_EQ(LE32(b, 120), 0u);
+    EXPECT_EQ(LE32(b, 124), 164u);
+    EXPECT_EQ(LE32(b, 128), 0u);
+    for (size_t i = 8; i < 116; ++i)
+        EXPECT_EQ(b[i], 0);
+
+    ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
+    EXPECT_EQ(file.m_pLlistHead, nullptr);
+    EXPECT_EQ(file.m_pDoxLlistHead, nullptr);
+    EXPECT_TRUE(file.m_bListEmpty);
+
+    // An existing file is left as it is.
+    std::vector<uint8_t> with = SiteFileBytes(0x1000003, {FixtureRecord{1, 0, "F", true}});
+    WriteBytes(site, with);
+    ASSERT_TRUE(file.ResetFileIfNoFileIs(2));
+    EXPECT_EQ(ReadBytes(site), with);
+}
+
+TEST_F(SiteFileTest, TreeWithChannelsRoundTripsThroughTheFile)
+{
+    ASSERT_TRUE(file.ResetFileIfNoFileIs(2));
+    // Folder F (1) holding recorder A (2) with channels 3 and 4; recorder B (5)
+    // under the root.
+    file.AppendLlist(FolderNode(1, 0, "F"));
+    FILE_NODE a = RecorderNode(2, 1, "A", "SN-A", kMacA);
+    a.item.passwordSaved[1] = 1;
+    SetField(a.item.login0.user, 16, "admin");
+    std::memcpy(a.item.login0.password, "0123456789abcdef", 16);
+    SetField(a.item.logins1[0].user, 16, "play");
+    std::memcpy(a.item.logins1[0].password, "pw", 2);
+    SetField(a.item.model, sizeof a.item.model, "X16");
+    file.AppendLlist(a);
+    file.AppendLlist(RecorderNode(3, 2, "Ch 1", "", kMacA), 1);
+    file.AppendLlist(RecorderNode(4, 2, "Ch 2", "", kMacA), 2);
+    file.AppendLlist(RecorderNode(5, 0, "B", "SN-B", kMacB));
+    ASSERT_TRUE(file.ReadLlistAndUpdateFile());
+    file.DeleteLlist();
+
+    std::vector<uint8_t> b = ReadBytes(site);
+    ASSERT_EQ(b.size(), 132u + 3 * 1064);
+    EXPECT_EQ(LE32(b, 120), 3u);
+    EXPECT_EQ(LE32(b, 132), 1u);
+    EXPECT_EQ(LE32(b, 132 + 1064), 2u);
+    EXPECT_EQ(LE32(b, 132 + 1064 + 4), 1u);
+    EXPECT_EQ(LE32(b, 132 + 2 * 1064), 5u);  // numbers keep the channels' gaps
+    EXPECT_EQ(LE32(b, 132 + 2 * 1064 + 4), 0u);
+    // Passwords are masked on disk with the record's own MAC.
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[132 + 1064 + 348]), 16), Masked("0123456789abcdef", kMacA));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[132 + 1064 + 380]), 16), Masked("pw", kMacA));
+    // A folder carries only its folder fields.
+    for (size_t i = 156; i < 1064; ++i)
+        ASSERT_EQ(b[132 + i], 0) << "folder byte " << i;
+
+    ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
+    const tagLinkedListNode* p = file.m_pLlistHead;
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->node.name, "F");
+    p = p->next;
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->node.name, "A");
+    EXPECT_EQ(0, std::memcmp(p->node.item.login0.password, "0123456789abcdef", 16));
+    EXPECT_EQ(0, std::memcmp(p->node.item.logins1[0].password, "pw\0\0", 4));
+    EXPECT_EQ(p->node.item.passwordSaved[1], 1u);
+    EXPECT_STREQ(p->node.item.model, "X16");
+    EXPECT_EQ(p->node.item.port3, 8405u);
+    p = p->next;
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->node.name, "B");
+    EXPECT_EQ(p->next, nullptr);
+}
+
+TEST_F(SiteFileTest, NamelessFolderIsDroppedAndTextsEndInTheirFields)
+{
+    FixtureRecord nameless{1, 0, "", true};
+    FixtureRecord r{2, 0, std::string(50, 'N'), false};
+    r.serial = "SN";
+    WriteBytes(site, SiteFileBytes(0x1000003, {nameless, r}));
+    ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
+    ASSERT_NE(file.m_pLlistHead, nullptr);
+    EXPECT_EQ(file.m_pLlistHead->node.nodeNo, 2u);
+    EXPECT_EQ(std::strlen(file.m_pLlistHead->node.name), 49u);
+    EXPECT_EQ(file.m_pLlistHead->next, nullptr);
+}
+
+TEST_F(SiteFileTest, OrphanRecordsGoUnderTheRootAndSurviveTheNextSave)
+{
+    FixtureRecord lost{2, 5, "Lost", false};  // no node 5 anywhere
+    lost.serial = "SN-L";
+    FixtureRecord after{3, 0, "After", true};
+    FixtureRecord inside{4, 3, "Inside", false};
+    inside.serial = "SN-I";
+    WriteBytes(site, SiteFileBytes(0x1000003, {lost, after, inside}));
+    ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
+    EXPECT_EQ(file.AttachOrphansToRoot(), 1);
+    EXPECT_EQ(file.m_pLlistHead->node.parentNo, 0u);
+    EXPECT_EQ(file.m_pLlistHead->next->next->node.parentNo, 3u);
+    ASSERT_TRUE(file.ReadLlistAndUpdateFile());
+    std::vector<uint8_t> b = ReadBytes(site);
+    EXPECT_EQ(LE32(b, 120), 3u);
+    EXPECT_EQ(TextAt(b, 132 + 2 * 1064 + 8, 50), "Inside");
+}
+
+TEST_F(SiteFileTest, ServerRecordsAreKeptByATreeWithoutTheirRoot)
+{
+    FixtureDox server{1, 0, "NLX-A", true, false, "nlx.example", ""};
+    FixtureDox group{2, 1, "G7", false, true, "nlx.example", "7"};
+    WriteBytes(site, SiteFileBytes(0x1000003, {FixtureRecord{1, 0, "F", true}}, {server, group}));
+    ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
+    ASSERT_NE(file.m_pDoxLlistHead, nullptr);
+    EXPECT_STREQ(file.m_pDoxLlistHead->next->node.groupId, "7");
+    file.DeleteLlist();
+
+    // The tree (user root only) writes its recorder list; the servers stay.
+    file.AppendLlist(FolderNode(1, 0, "Renamed"));
+    ASSERT_TRUE(file.ReadLlistAndUpdateFile());
+    std::vector<uint8_t> b = ReadBytes(site);
+    EXPECT_EQ(LE32(b, 128), 2u);
+    EXPECT_EQ(TextAt(b, 132 + 8, 50), "Renamed");
+    EXPECT_EQ(TextAt(b, 132 + 1064 + 164 + 125, 16), "7");
+
+    // A tree that holds the servers writes its own list.
+    file.DeleteLlist();
+    file.SetDoxListInTree(true);
+    FILE_DOX_NODE d;
+    std::memset(&d, 0, sizeof d);
+    d.nodeNo = 1;
+    std::memset(d.name, 'S', sizeof d.name);  // longer than a name may be
+    std::memset(d.tail, 0xEE, sizeof d.tail);
+    file.AppendDoxLlist(d);
+    ASSERT_TRUE(file.ReadLlistAndUpdateFile());
+    b = ReadBytes(site);
+    EXPECT_EQ(LE32(b, 120), 0u);
+    EXPECT_EQ(LE32(b, 128), 1u);
+    EXPECT_EQ(TextAt(b, 132 + 8, 50), std::string(49, 'S'));
+    for (size_t i = 157; i < 164; ++i)
+        EXPECT_EQ(b[132 + i], 0);
+}
+
+TEST_F(SiteFileTest, OneSaveUpdatesEverySlotNamingTheRecorder)
+{
+    std::vector<uint8_t> start = SiteFileBytes(0x1000003, {});
+    for (size_t slot : {1, 2}) {
+        size_t o = 8 + 36 * slot;
+        PutLE32At(start, o, 77);  // stale number
+        std::memcpy(&start[o + 4], "SN-B", 4);
+    }
+    WriteBytes(site, start);
+    file.AppendLlist(RecorderNode(3, 0, "A", "SN-A", kMacA));
+    file.AppendLlist(RecorderNode(6, 0, "B", "SN-B", kMacB));
+    ASSERT_TRUE(file.ReadLlistAndUpdateFile());
+    std::vector<uint8_t> b = ReadBytes(site);
+    EXPECT_EQ(LE32(b, 8), 0u);  // the empty slot matches nothing
+    EXPECT_EQ(LE32(b, 44), 6u);
+    EXPECT_EQ(LE32(b, 80), 6u);
+}
+
+TEST_F(SiteFileTest, InterruptedSaveLeavesTheOldFile)
+{
+    WriteBytes(site, SiteFileBytes(0x1000003, {FixtureRecord{1, 0, "Old", true}}));
+    std::vector<uint8_t> old = ReadBytes(site);
+    file.AppendLlist(FolderNode(1, 0, "New"));
+    file.AppendLlist(FolderNode(2, 0, "Newer"));
+
+    CFaultyStorage faulty;
+    faulty.failReplace = true;
+    SetSiteStorage(&faulty);
+    EXPECT_FALSE(file.ReadLlistAndUpdateFile());
+    EXPECT_EQ(ReadBytes(site), old);
+
+    // The real disk refusing the temporary file: a folder stands in its way.
+    SetSiteStorage(nullptr);
+    std::filesystem::remove(folder.Path("temp.info"));
+    std::filesystem::create_directory(folder.Path("temp.info"));
+    EXPECT_FALSE(file.ReadLlistAndUpdateFile());
+    EXPECT_EQ(ReadBytes(site), old);
+
+    std::filesystem::remove(folder.Path("temp.info"));
+    EXPECT_TRUE(file.ReadLlistAndUpdateFile());
+    EXPECT_EQ(LE32(ReadBytes(site), 120), 2u);
+}
+
+TEST_F(SiteFileTest, SaveWritesNothingWithoutAFileOrOverALaterVersion)
+{
+    file.AppendLlist(FolderNode(1, 0, "F"));
+    EXPECT_FALSE(file.ReadLlistAndUpdateFile());
+    EXPECT_FALSE(Exists(site));
+
+    std::vector<uint8_t> later = SiteFileBytes(0x1000003, {});
+    PutLE32At(later, 0, 0x1000004);
+    WriteBytes(site, later);
+    EXPECT_FALSE(file.ReadLlistAndUpdateFile());
+    EXPECT_EQ(ReadBytes(site), later);
+    EXPECT_FALSE(file.ReadTreeFileAndConsistLlist());
+}
+
+class SiteFileRecordsTest : public SiteFileTest {
+protected:
+    void SetUp() override
+    {
+        SiteFileTest::SetUp();
+        FixtureRecord f{1, 0, "F", true};
+        FixtureRecord a{2, 1, "A", false};
+        a.serial = "SN-A";
+        std::memcpy(a.mac, kMacA, 6);
+        a.login0 = {"admin", "first"};
+        a.port3 = 8405;
+        FixtureRecord twin = a;  // shares the serial; the first one counts
+        twin.nodeNo = 3;
+        twin.login0 = {"admin", "second"};
+        FixtureRecord zero{4, 0, "Z", false};
+        zero.serial = "SN-Z";
+        zero.address = "zero.example";
+        zero.port3 = 1234;
+        WriteBytes(site, SiteFileBytes(0x1000003, {f, a, twin, zero}));
+    }
+};
+
+TEST_F(SiteFileRecordsTest, FindsTheFirstMatchingRecorder)
+{
+    SiteRecordKey key;
+    key.serial = "SN-A";
+    FILE_NODE out;
+    ASSERT_TRUE(file.FindRecord(key, out));
+    EXPECT_EQ(out.nodeNo, 2u);
+    EXPECT_EQ(0, std::memcmp(out.item.login0.password, "first", 6));
+    EXPECT_EQ(file.FindRecordNo(key), 2);
+
+    key.serial = "";
+    key.address = "zero.example";
+    key.addressNeedsPort3 = true;
+    key.port3 = 1234;
+    EXPECT_EQ(file.FindRecordNo(key), 4);
+    key.port3 = 1;
+    EXPECT_EQ(file.FindRecordNo(key), -1);
+
+    CAM_SERIAL_MAC_INFO cam;
+    std::memset(&cam, 0, sizeof cam);
+    std::memcpy(cam.mac, kMacA, 6);
+    EXPECT_EQ(file.ReadTreeFileAndFindNoOfMacAndSerial(&cam), 2);
+    SetField(cam.serial, 24, "nobody");
+    EXPECT_EQ(file.ReadTreeFileAndFindNoOfMacAndSerial(&cam), -1);
+}
+
+TEST_F(SiteFileRecordsTest, PatchWritesOnlyTheFirstMatchingRecord)
+{
+    std::vector<uint8_t> before = ReadBytes(site);
+    SiteRecordKey key;
+    key.serial = "SN-A";
+    ASSERT_EQ(PatchSiteRecord(2, key, [](FILE_NODE& n) { n.item.port2 = 9999; }), SitePatch::kPatched);
+    std::vector<uint8_t> after = ReadBytes(site);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(LE32(after, 132 + 1064 + 1008), 9999u);
+    PutLE32At(after, 132 + 1064 + 1008, LE32(before, 132 + 1064 + 1008));
+    EXPECT_EQ(after, before);  // nothing else moved
+
+    key.serial = "SN-X";
+    EXPECT_EQ(PatchSiteRecord(2, key, [](FILE_NODE&) {}), SitePatch::kNotFound);
+    EXPECT_EQ(PatchSiteRecord(1, key, [](FILE_NODE&) {}), SitePatch::kNoFile);
+
+    CFaultyStorage faulty;
+    faulty.failWriteAt = true;
+    SetSiteStorage(&faulty);
+    key.serial = "SN-A";
+    EXPECT_EQ(PatchSiteRecord(2, key, [](FILE_NODE& n) { n.item.port2 = 1; }), SitePatch::kWriteFailed);
+}
+
+TEST_F(SiteFileRecordsTest, LastCameraSlots)
+{
+    CAM_SERIAL_MAC_INFO cam;
+    std::memset(&cam, 0, sizeof cam);
+    SetField(cam.serial, 24, "SN-Z");
+    ASSERT_TRUE(file.SetLastCam(2, &cam));
+    std::vector<uint8_t> b = ReadBytes(site);
+    EXPECT_EQ(LE32(b, 80), 4u);
+    EXPECT_EQ(TextAt(b, 84, 24), "SN-Z");
+
+    FILE_NODE out;
+    ASSERT_TRUE(file.GetLastCamRecord(2, out));
+    EXPECT_STREQ(out.name, "Z");
+
+    // A slot whose MAC is zero names the first recorder whose MAC is zero.
+    CAM_SERIAL_MAC_INFO* identity = file.GetLastCam(2);
+    ASSERT_NE(identity, nullptr);
+    EXPECT_STREQ(identity->serial, "SN-Z");
+
+    // The record at the slot's position is another recorder: a miss, and
+    // the slot stays.
+    ASSERT_TRUE(file.SetLastCamSlot(1, 2, "SN-Z", nullptr));
+    EXPECT_FALSE(file.GetLastCamRecord(1, out));
+    EXPECT_EQ(LE32(ReadBytes(site), 44), 2u);
+
+    // A number past the file's records: found by a search, slot repaired.
+    ASSERT_TRUE(file.SetLastCamSlot(1, 40, "SN-Z", nullptr));
+    ASSERT_TRUE(file.GetLastCamRecord(1, out));
+    EXPECT_EQ(out.nodeNo, 4u);
+    EXPECT_EQ(LE32(ReadBytes(site), 44), 4u);
+
+    EXPECT_FALSE(file.SetLastCamSlot(3, 1, "x", nullptr));
+    EXPECT_EQ(file.GetLastCam(-1), nullptr);
+    ASSERT_TRUE(file.SetLastCamSlot(0, 0, nullptr, nullptr));
+    EXPECT_FALSE(file.GetLastCamRecord(0, out));
+}
+
+}  // namespace
