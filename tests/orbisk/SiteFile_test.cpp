@@ -6,7 +6,6 @@
 #include "support/Gtest.h"
 
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
@@ -234,12 +233,12 @@ TEST_F(SiteFileTest, InterruptedSaveLeavesTheOldFile)
 
     // The real disk refusing the temporary file: a folder stands in its way.
     SetSiteStorage(nullptr);
-    std::filesystem::remove(folder.Path("temp.info"));
-    std::filesystem::create_directory(folder.Path("temp.info"));
+    RemoveTree(folder.Path("temp.info"));
+    MakeFolder(folder.Path("temp.info"));
     EXPECT_FALSE(file.ReadLlistAndUpdateFile());
     EXPECT_EQ(ReadBytes(site), old);
 
-    std::filesystem::remove(folder.Path("temp.info"));
+    RemoveTree(folder.Path("temp.info"));
     EXPECT_TRUE(file.ReadLlistAndUpdateFile());
     EXPECT_EQ(LE32(ReadBytes(site), 120), 2u);
 }

@@ -3,13 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
+// POSIX calls rather than std::filesystem, which the Winelib build's
+// short wchar_t breaks.
 CTempFolder::CTempFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sitefile-XXXXXX").string();
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sitefile-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back(0);
     m_path = mkdtemp(buffer.data());
@@ -17,8 +22,27 @@ CTempFolder::CTempFolder()
 
 CTempFolder::~CTempFolder()
 {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
+    RemoveTree(m_path);
+}
+
+void RemoveTree(const std::string& path)
+{
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                RemoveTree(path + "/" + name);
+        }
+        closedir(dir);
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+void MakeFolder(const std::string& path)
+{
+    mkdir(path.c_str(), 0700);
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path)
@@ -35,7 +59,8 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 
 bool Exists(const std::string& path)
 {
-    return std::filesystem::exists(path);
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
 }
 
 uint32_t LE32(const std::vector<uint8_t>& b, size_t o)

@@ -23,6 +23,8 @@ private:
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool Exists(const std::string& path);
+void RemoveTree(const std::string& path);
+void MakeFolder(const std::string& path);
 
 uint32_t LE32(const std::vector<uint8_t>& b, size_t offset);
 void PutLE32At(std::vector<uint8_t>& b, size_t offset, uint32_t value);
