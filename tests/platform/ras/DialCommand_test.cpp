@@ -156,8 +156,8 @@ TEST(DialCommand, StopEndsARunningProgram)
 {
     ScriptFolder folder;
     std::string script = folder.Write("hold.sh",
-                                      "echo ready\n"
                                       "trap 'echo stopped > " + folder.Dir() + "/trace; exit 0' TERM\n"
+                                      "echo ready\n"
                                       "while :; do sleep 0.05; done\n");
     CDialCommand command;
     ASSERT_TRUE(command.Start(script, {}, ""));
