@@ -1,0 +1,43 @@
+// A fresh folder under the Wine session's temporary folder, removed with
+// its files when the test ends.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include <string>
+
+class CTempFolder {
+public:
+    CTempFolder()
+    {
+        static int s_nNext = 0;
+        char base[MAX_PATH];
+        GetTempPathA(sizeof(base), base);
+        for (;;) {
+            std::string name = std::string(base) + "mwt-" + std::to_string(GetCurrentProcessId()) + "-" +
+                               std::to_string(++s_nNext);
+            if (CreateDirectoryA(name.c_str(), nullptr)) {
+                m_strPath = name;
+                break;
+            }
+        }
+    }
+    ~CTempFolder()
+    {
+        WIN32_FIND_DATAA found;
+        HANDLE find = FindFirstFileA((m_strPath + "\\*").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    DeleteFileA(File(found.cFileName).c_str());
+            } while (FindNextFileA(find, &found));
+            FindClose(find);
+        }
+        RemoveDirectoryA(m_strPath.c_str());
+    }
+    const char* Path() const { return m_strPath.c_str(); }
+    std::string File(const std::string& name) const { return m_strPath + "\\" + name; }
+
+private:
+    std::string m_strPath;
+};
