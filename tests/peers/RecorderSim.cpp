@@ -1,0 +1,480 @@
+#include "framework/Framework.h"
+
+#include "peers/RecorderSim.h"
+
+#include "peers/WireBuilder.h"
+#include "solvik/FrameBlock.h"
+#include "solvik/MsgAssembler.h"
+#include "tessaly/shell/protocol/ByteReader.h"
+
+#include <algorithm>
+
+struct CRecorderSim::Session {
+    CRecorderSim* sim;
+    SOCKET socket;
+    int id;
+    HANDLE thread = nullptr;
+    std::mutex sendLock;
+    volatile LONG open = 1;
+};
+
+CRecorderSim::CRecorderSim()
+{
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    m_changed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+}
+
+CRecorderSim::~CRecorderSim()
+{
+    Stop();
+    CloseHandle(m_changed);
+    WSACleanup();
+}
+
+bool CRecorderSim::Start()
+{
+    m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (m_listen == INVALID_SOCKET)
+        return false;
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    int length = sizeof(address);
+    if (bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(m_listen, 8) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        closesocket(m_listen);
+        m_listen = INVALID_SOCKET;
+        return false;
+    }
+    m_port = ntohs(address.sin_port);
+    m_acceptThread = CreateThread(nullptr, 0, AcceptThread, this, 0, nullptr);
+    return m_acceptThread != nullptr;
+}
+
+void CRecorderSim::Stop()
+{
+    if (InterlockedExchange(&m_stopping, 1))
+        return;
+    if (m_listen != INVALID_SOCKET) {
+        closesocket(m_listen);
+        m_listen = INVALID_SOCKET;
+    }
+    if (m_acceptThread) {
+        WaitForSingleObject(m_acceptThread, INFINITE);
+        CloseHandle(m_acceptThread);
+        m_acceptThread = nullptr;
+    }
+    CloseAll();
+    std::vector<Session*> sessions;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        sessions.swap(m_sessions);
+    }
+    for (Session* session : sessions) {
+        WaitForSingleObject(session->thread, INFINITE);
+        CloseHandle(session->thread);
+        delete session;
+    }
+}
+
+DWORD WINAPI CRecorderSim::AcceptThread(void* self)
+{
+    auto* sim = static_cast<CRecorderSim*>(self);
+    for (;;) {
+        SOCKET client = accept(sim->m_listen, nullptr, nullptr);
+        if (client == INVALID_SOCKET)
+            return 0;  // the listening socket was closed
+        auto* session = new Session;
+        session->sim = sim;
+        session->socket = client;
+        {
+            std::lock_guard<std::mutex> lock(sim->m_mutex);
+            if (sim->m_stopping) {
+                closesocket(client);
+                delete session;
+                return 0;
+            }
+            sim->m_sessions.push_back(session);
+            session->id = static_cast<int>(sim->m_sessions.size());
+        }
+        session->thread = CreateThread(nullptr, 0, SessionThread, session, 0, nullptr);
+        sim->Signal();
+    }
+}
+
+DWORD WINAPI CRecorderSim::SessionThread(void* parameter)
+{
+    auto* session = static_cast<Session*>(parameter);
+    session->sim->Serve(*session);
+    {
+        std::lock_guard<std::mutex> lock(session->sendLock);
+        if (InterlockedExchange(&session->open, 0))
+            closesocket(session->socket);
+    }
+    {
+        std::lock_guard<std::mutex> lock(session->sim->m_mutex);
+        ++session->sim->m_closed;
+    }
+    session->sim->Signal();
+    return 0;
+}
+
+void CRecorderSim::Signal()
+{
+    SetEvent(m_changed);
+}
+
+void CRecorderSim::Serve(Session& session)
+{
+    CMsgAssembler assembler(1 << 20);
+    for (;;) {
+        const int n = recv(session.socket, reinterpret_cast<char*>(assembler.FreeSpace()),
+                           static_cast<int>(std::min<size_t>(assembler.FreeRoom(), 65536)), 0);
+        if (n <= 0)
+            return;
+        assembler.Commit(static_cast<size_t>(n));
+        for (;;) {
+            tagNetMsgHeader header;
+            const uint8_t* body = nullptr;
+            const CMsgAssembler::Next next = assembler.NextMessage(header, body);
+            if (next == CMsgAssembler::Next::Oversized)
+                return;
+            if (next == CMsgAssembler::Next::NeedMore)
+                break;
+            std::vector<uint8_t> copy(body, body + header.length);
+            bool silent;
+            uint16_t closeOn;
+            DWORD delay;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_requests.push_back({session.id, header, copy});
+                silent = m_script.silent;
+                closeOn = m_script.closeAfterRequest;
+                delay = m_script.replyDelayMs;
+            }
+            Signal();
+            if (closeOn && header.command == closeOn)
+                return;
+            if (silent)
+                continue;
+            if (delay)
+                Sleep(delay);
+            Answer(session, header, copy);
+        }
+    }
+}
+
+bool CRecorderSim::SendWhole(Session& session, const std::vector<uint8_t>& message, bool split)
+{
+    std::vector<size_t> pieces;
+    if (split && message.size() > 8) {
+        const size_t rest = message.size() - 8;
+        pieces = {3, 5, rest / 2, rest - rest / 2};
+    } else {
+        pieces = {message.size()};
+    }
+    std::lock_guard<std::mutex> lock(session.sendLock);
+    size_t at = 0;
+    for (size_t piece : pieces) {
+        if (!session.open)
+            return false;
+        size_t sent = 0;
+        while (sent < piece) {
+            const int n = send(session.socket, reinterpret_cast<const char*>(message.data() + at + sent),
+                               static_cast<int>(piece - sent), 0);
+            if (n <= 0)
+                return false;
+            sent += static_cast<size_t>(n);
+        }
+        at += piece;
+        if (pieces.size() > 1)
+            Sleep(20);  // lets the client see the pieces as separate receives
+    }
+    return true;
+}
+
+std::vector<uint8_t> CRecorderSim::Reply(uint16_t request, uint16_t status, const std::vector<uint8_t>& body)
+{
+    return CWireBuilder::Message(ReplyOf(request), status, body);
+}
+
+std::vector<uint8_t> CRecorderSim::VideoFrameMessage(uint8_t channel, int records, uint32_t seconds,
+                                                     size_t dataSize, bool tagged, uint16_t status, bool batch)
+{
+    const uint16_t group = static_cast<uint16_t>((FRAME_VIDEO << 10) | channel);
+    CWireBuilder body;
+    body.U16(group).U16(static_cast<uint32_t>(records)).U32(batch ? 1 : 0);
+    for (int i = 0; i < records; ++i) {
+        CWireBuilder data;
+        if (tagged)
+            data.Fill(0x5A, 16);
+        else
+            data.U32(0xFFFFFFFF).U32(0);
+        data.LE32(seconds + i).LE32(0).LE32(0);  // 352x240, key frame
+        while (data.size() < dataSize)
+            data.U8(static_cast<uint8_t>(data.size()));
+        body.U16(group).U8(0).U8(0).U32(static_cast<uint32_t>(i)).U32(seconds + i).U32(i * 1000u);
+        body.U32(static_cast<uint32_t>(data.size())).Bytes(data.bytes());
+    }
+    return CWireBuilder::Message(REQ_FRAME, status, body.bytes());
+}
+
+std::vector<uint8_t> CRecorderSim::EtcFrameMessage(uint32_t kind, uint8_t channel, int records, uint32_t seconds,
+                                                   size_t dataSize, uint16_t status, uint8_t infoByte2)
+{
+    const uint16_t group = static_cast<uint16_t>((kind << 10) | channel);
+    CWireBuilder body;
+    body.U16(group).U16(static_cast<uint32_t>(records)).U32(0);
+    for (int i = 0; i < records; ++i) {
+        body.U16(group).U8(0).U8(infoByte2).U32(seconds + i).U32(i).U32(static_cast<uint32_t>(dataSize));
+        for (size_t b = 0; b < dataSize; ++b)
+            body.U8(static_cast<uint8_t>(b + i));
+    }
+    return CWireBuilder::Message(REQ_FRAME, status, body.bytes());
+}
+
+void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const std::vector<uint8_t>& body)
+{
+    tagSimScript script;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        script = m_script;
+    }
+    std::vector<std::vector<uint8_t>> out;
+    auto contentList = [&] {
+        CWireBuilder b;
+        b.U16(script.contentFirstWord).U16(static_cast<uint32_t>(script.content.size()));
+        for (const tagSimContentItem& item : script.content)
+            b.U16(item.word).U16(static_cast<uint32_t>(item.data.size())).Bytes(item.data);
+        for (size_t i = 0; i < 32; ++i)
+            b.U32(i < script.events.size() ? script.events[i] : 0);
+        return b.bytes();
+    };
+    CByteReader reader(body.data(), body.size());
+    switch (header.command) {
+    case REQ_LIVE_LOGIN:
+    case REQ_PB_LOGIN:
+        out.push_back(Reply(header.command, script.loginStatus,
+                            CWireBuilder().U16(script.timeZone).U16(script.dstFlag).bytes()));
+        break;
+    case REQ_LIVE_VERSION:
+        out.push_back(Reply(header.command, script.loginStatus,
+                            CWireBuilder().Text(script.version1, 32).Text(script.version2, 32).bytes()));
+        break;
+    case REQ_LIVE_CONTENTS:
+    case REQ_PB_CONTENTS:
+        out.push_back(Reply(header.command, script.loginStatus, contentList()));
+        break;
+    case REQ_LIVE_LOGOUT:
+    case REQ_PB_LOGOUT:
+    case REQ_PTZ_LOGOUT:
+    case REQ_PB_DELETE:
+        out.push_back(Reply(header.command, 0));
+        break;
+    case REQ_KEEPALIVE:
+    case REQ_PB_KEEPALIVE:
+        if (script.replyKeepAlive)
+            out.push_back(Reply(header.command, 0));
+        break;
+    case REQ_RELAY: {
+        uint32_t bits = 0;
+        reader.GetU32(bits);
+        out.push_back(Reply(header.command, 0, CWireBuilder().U32(bits).bytes()));
+        break;
+    }
+    case REQ_ADD_SERVICE:
+    case REQ_MODIFY_SERVICE:
+    case REQ_DELETE_SERVICE: {
+        out.push_back(Reply(header.command, script.serviceStatus));
+        if (header.command != REQ_ADD_SERVICE || script.serviceStatus != 0)
+            break;
+        uint32_t count = 0;
+        reader.GetU32(count);
+        for (uint32_t i = 0; i < count && reader.ok(); ++i) {
+            uint16_t content = 0, parmLength = 0;
+            reader.GetU16(content);
+            reader.GetU16(parmLength);
+            reader.Skip(parmLength);
+            const uint32_t kind = GroupKind(content);
+            for (int f = 0; f < script.framesPerService; ++f) {
+                const uint32_t seconds = 1000 + f * script.framesPerMessage;
+                if (kind == FRAME_VIDEO)
+                    out.push_back(VideoFrameMessage(GroupChannel(content), script.framesPerMessage, seconds,
+                                                    script.videoDataSize));
+                else
+                    out.push_back(EtcFrameMessage(kind, GroupChannel(content), script.framesPerMessage, seconds, 32));
+            }
+        }
+        break;
+    }
+    case REQ_PB_VERSION:
+        out.push_back(Reply(header.command, 0,
+                            CWireBuilder().Text(script.version1, 16).Text(script.version2, 16).bytes()));
+        break;
+    case REQ_PB_HDDSTATUS: {
+        CWireBuilder b;
+        for (uint32_t word : script.hdd)
+            b.U32(word);
+        b.U16(script.timeZone).U16(script.dstFlag);
+        out.push_back(Reply(header.command, 0, b.bytes()));
+        break;
+    }
+    case REQ_PB_LOG:
+        for (int i = 0; i < script.logFrames; ++i)
+            out.push_back(EtcFrameMessage(FRAME_LOG, 0, 1, 2000 + i, 16 * 4, 0, i + 1 == script.logFrames ? 1 : 0));
+        out.push_back(Reply(header.command, ST_NO_DATA));
+        break;
+    case REQ_PB_REGIONSIZE:
+        out.push_back(Reply(header.command, 0, CWireBuilder().U32(script.regionSize[0]).U32(script.regionSize[1]).bytes()));
+        break;
+    case REQ_PB_PLAYCTRL: {
+        uint32_t words[6] = {};
+        for (uint32_t& w : words)
+            reader.GetU32(w);
+        uint32_t padded = 0;
+        uint8_t channel = 1;
+        reader.GetU32(padded);
+        if (padded)
+            reader.GetU8(channel);
+        out.push_back(Reply(header.command, ST_POSITION, CWireBuilder().U32(words[4]).U32(1).bytes()));
+        if (script.playBatch > 0)
+            out.push_back(VideoFrameMessage(channel, script.playBatch, words[4], script.videoDataSize, false, 0, true));
+        break;
+    }
+    case REQ_PTZ_LOGIN:
+        out.push_back(Reply(header.command, script.ptzLoginStatus));
+        break;
+    case REQ_PTZ_INFO: {
+        CWireBuilder b;
+        b.U8(2).Text("Preset 1", 24).U8(1).Text("Preset 2", 24).U8(2);
+        b.U8(1).Text("Tour", 24).U8(3).U32(30);
+        out.push_back(Reply(header.command, 0, b.bytes()));
+        break;
+    }
+    case REQ_PTZ_PRESS:
+    case REQ_PTZ_REPEAT:
+    case REQ_PTZ_RELEASE:
+    case REQ_PTZ_PRESET:
+    case REQ_PTZ_AUX:
+        out.push_back(Reply(header.command, script.ptzCommandStatus));
+        break;
+    default:
+        break;  // frame acknowledgements and upstream audio need no answer
+    }
+
+    for (const std::vector<uint8_t>& message : out) {
+        if (script.closeMidReplyTo && header.command == script.closeMidReplyTo) {
+            std::vector<uint8_t> half(message.begin(), message.begin() + message.size() / 2);
+            SendWhole(session, half, false);
+            Sleep(20);
+            std::lock_guard<std::mutex> lock(session.sendLock);
+            if (InterlockedExchange(&session.open, 0))
+                closesocket(session.socket);
+            return;
+        }
+        if (!SendWhole(session, message, script.splitSends))
+            return;
+    }
+}
+
+std::vector<tagSimRequest> CRecorderSim::Requests()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests;
+}
+
+int CRecorderSim::CountRequests(uint16_t command)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(std::count_if(m_requests.begin(), m_requests.end(),
+                                          [&](const tagSimRequest& r) { return r.header.command == command; }));
+}
+
+int CRecorderSim::Connections()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_sessions.size());
+}
+
+int CRecorderSim::ClosedConnections()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_closed;
+}
+
+namespace {
+
+bool WaitFor(HANDLE changed, DWORD guardMs, const std::function<bool()>& done)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > guardMs)
+            return false;
+        WaitForSingleObject(changed, 50);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CRecorderSim::WaitForRequest(uint16_t command, int count, DWORD guardMs)
+{
+    return WaitFor(m_changed, guardMs, [&] { return CountRequests(command) >= count; });
+}
+
+bool CRecorderSim::WaitForConnections(int count, DWORD guardMs)
+{
+    return WaitFor(m_changed, guardMs, [&] { return Connections() >= count; });
+}
+
+bool CRecorderSim::WaitForClosed(int count, DWORD guardMs)
+{
+    return WaitFor(m_changed, guardMs, [&] { return ClosedConnections() >= count; });
+}
+
+bool CRecorderSim::SendRaw(const std::vector<uint8_t>& bytes, const std::vector<size_t>& pieces)
+{
+    Session* session = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_sessions.empty())
+            return false;
+        session = m_sessions.back();
+    }
+    if (pieces.empty())
+        return SendWhole(*session, bytes, false);
+    std::lock_guard<std::mutex> lock(session->sendLock);
+    size_t at = 0;
+    for (size_t piece : pieces) {
+        piece = std::min(piece, bytes.size() - at);
+        size_t sent = 0;
+        while (sent < piece) {
+            const int n = send(session->socket, reinterpret_cast<const char*>(bytes.data() + at + sent),
+                               static_cast<int>(piece - sent), 0);
+            if (n <= 0)
+                return false;
+            sent += static_cast<size_t>(n);
+        }
+        at += piece;
+        Sleep(20);
+    }
+    return at == bytes.size();
+}
+
+void CRecorderSim::CloseAll()
+{
+    std::vector<Session*> sessions;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        sessions = m_sessions;
+    }
+    for (Session* session : sessions) {
+        std::lock_guard<std::mutex> lock(session->sendLock);
+        if (InterlockedExchange(&session->open, 0)) {
+            shutdown(session->socket, SD_BOTH);
+            closesocket(session->socket);
+        }
+    }
+}

@@ -1,0 +1,118 @@
+// A recorder on loopback for tests: it speaks the live, playback and
+// pan-tilt-zoom protocols on a port chosen at run time, answers requests as
+// its script says, records every request it receives, and lets a test push
+// raw bytes to a client or close a connection. Each connection is served on
+// a Win32 thread of its own.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include "solvik/DVrProtocol.h"
+#include "tessaly/shell/protocol/WireFormat.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct tagSimContentItem {
+    uint16_t word;
+    std::vector<uint8_t> data;
+};
+
+// How the simulated recorder answers. Change it before the client connects
+// (or under Lock() while it runs).
+struct tagSimScript {
+    uint16_t loginStatus = 0;     // live and playback logins
+    uint16_t ptzLoginStatus = 0;
+    uint16_t ptzCommandStatus = 0;
+    uint16_t serviceStatus = 0;   // replies 0x2113 / 0x2114 / 0x2115
+    uint16_t timeZone = 9;
+    uint16_t dstFlag = 1;
+    std::string version1 = "HW-1.20";
+    std::string version2 = "SW-3.45";
+    uint16_t contentFirstWord = 16;
+    std::vector<tagSimContentItem> content = {{0x0C01, {}}, {0x0402, {1, 2, 3}}};
+    std::vector<uint32_t> events = std::vector<uint32_t>(32, 0);
+    uint32_t hdd[6] = {1000000, 250000, 0x60000000, 0x60010000, 0x5FFF0000, 1234};
+    uint32_t regionSize[2] = {4096, 17};
+    int framesPerService = 0;    // frames sent after an accepted add-service
+    int framesPerMessage = 1;    // records per frame message
+    size_t videoDataSize = 600;  // data bytes of each video record
+    int logFrames = 0;           // log frames before the end of a log search
+    int playBatch = 0;           // video records in one batch after a play control
+    bool replyKeepAlive = false;
+
+    // Behaviours.
+    bool silent = false;            // receive and record, never answer
+    DWORD replyDelayMs = 0;         // answer late
+    bool splitSends = false;        // every message leaves in pieces 3, 5, rest/2, rest
+    uint16_t closeMidReplyTo = 0;   // for this request send half a reply, then close
+    uint16_t closeAfterRequest = 0; // close when this request arrives, without answer
+};
+
+struct tagSimRequest {
+    int connection;  // 1, 2, ... in the order connections were accepted
+    tagNetMsgHeader header;
+    std::vector<uint8_t> body;
+};
+
+class CRecorderSim {
+public:
+    CRecorderSim();
+    ~CRecorderSim();
+    CRecorderSim(const CRecorderSim&) = delete;
+    CRecorderSim& operator=(const CRecorderSim&) = delete;
+
+    bool Start();  // listens on 127.0.0.1 at a free port
+    void Stop();
+    int Port() const { return m_port; }
+
+    tagSimScript& Script() { return m_script; }
+    std::mutex& Lock() { return m_mutex; }
+
+    // Requests received so far (a copy).
+    std::vector<tagSimRequest> Requests();
+    int CountRequests(uint16_t command);
+    // Waits until `count` requests with this command have arrived; false
+    // when the guard time passes first (a hang, not a timing check).
+    bool WaitForRequest(uint16_t command, int count = 1, DWORD guardMs = 20000);
+    bool WaitForConnections(int count, DWORD guardMs = 20000);
+    bool WaitForClosed(int count, DWORD guardMs = 20000);
+    int Connections();
+    int ClosedConnections();
+
+    // Sends bytes on the newest connection, in the given pieces (all at once
+    // when empty), pausing between pieces so they arrive as separate
+    // receives as far as the stack allows.
+    bool SendRaw(const std::vector<uint8_t>& bytes, const std::vector<size_t>& pieces = {});
+    // Closes every open connection from the recorder's side.
+    void CloseAll();
+
+    // Frame messages as a recorder builds them.
+    static std::vector<uint8_t> VideoFrameMessage(uint8_t channel, int records, uint32_t seconds, size_t dataSize,
+                                                  bool tagged = false, uint16_t status = 0, bool batch = false);
+    static std::vector<uint8_t> EtcFrameMessage(uint32_t kind, uint8_t channel, int records, uint32_t seconds,
+                                                size_t dataSize, uint16_t status = 0, uint8_t infoByte2 = 0);
+    static std::vector<uint8_t> Reply(uint16_t request, uint16_t status, const std::vector<uint8_t>& body = {});
+
+private:
+    struct Session;
+    static DWORD WINAPI AcceptThread(void* self);
+    static DWORD WINAPI SessionThread(void* session);
+    void Serve(Session& session);
+    void Answer(Session& session, const tagNetMsgHeader& header, const std::vector<uint8_t>& body);
+    bool SendWhole(Session& session, const std::vector<uint8_t>& message, bool split);
+    void Signal();
+
+    SOCKET m_listen = INVALID_SOCKET;
+    int m_port = 0;
+    HANDLE m_acceptThread = nullptr;
+    HANDLE m_changed = nullptr;  // auto-reset: set on every recorded change
+    volatile LONG m_stopping = 0;
+    tagSimScript m_script;
+    std::mutex m_mutex;
+    std::vector<tagSimRequest> m_requests;
+    std::vector<Session*> m_sessions;
+    int m_closed = 0;
+};
