@@ -1,0 +1,203 @@
+#include "framework/Framework.h"
+
+#include "quillon/GroupStore.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "moravel/windows/Helpers.h"
+#include "moravel/windows/SystemHelpers.h"
+#include "orbisk/SiteFileFormat.h"
+#include "tessaly/shell/protocol/ByteReader.h"
+
+namespace {
+
+const char kGroupFileName[] = "group.info";
+const char kSiteFileName[] = "zdvr.info";
+const char kNotSupportedText[] =
+    "Not supported Group info file. Please delete group.info file in %s and restart program.";
+
+// Sixteen full groups and a little more: anything larger is not ours.
+constexpr size_t kMaxGroupFile = kGroupHeaderSize + kMaxGroups * sizeof(tagGroupRecord) + 4096;
+constexpr size_t kMaxSiteFile = 64u << 20;
+constexpr int kAsideNames = 100;
+
+// One recorder of the site file, as the identity rule compares it.
+struct SiteRecorder {
+    std::string serial;
+    uint8_t mac[6];
+    std::string address;
+    uint32_t port3;
+    std::string phone;
+};
+
+std::string Text(const char* field, size_t size)
+{
+    return std::string(field, FieldLength(field, size));
+}
+
+// The dotted text of the first address of a host, or "" when it has none.
+std::string ResolvedText(const std::string& host)
+{
+    uint32_t address = ResolveHost(host.c_str());
+    return address == 0 ? std::string() : IpToText(address);
+}
+
+// The live program's identity rule: serial, then MAC, then for an
+// Ethernet recorder its resolved address and third port, for a dial-up
+// recorder its telephone number.
+bool IsInSite(const std::vector<SiteRecorder>& site, const tagGroupMember& entry)
+{
+    std::string serial = Text(entry.szSerial, sizeof(entry.szSerial));
+    if (!serial.empty())
+        for (const SiteRecorder& r : site)
+            if (r.serial == serial)
+                return true;
+    if (IsMacSet(entry.Mac))
+        for (const SiteRecorder& r : site)
+            if (memcmp(r.mac, entry.Mac, 6) == 0)
+                return true;
+    std::string phone = Text(entry.szPhone, sizeof(entry.szPhone));
+    if (!phone.empty()) {
+        for (const SiteRecorder& r : site)
+            if (r.phone == phone)
+                return true;
+        return false;
+    }
+    std::string address = Text(entry.szAddress, sizeof(entry.szAddress));
+    if (address.empty())
+        return false;
+    std::string wanted = ResolvedText(address).substr(0, 16);
+    if (wanted.empty())
+        return false;
+    for (const SiteRecorder& r : site) {
+        std::string have = ResolvedText(r.address).substr(0, 16);
+        if (!have.empty() && have == wanted && r.port3 == entry.nPort3)
+            return true;
+    }
+    return false;
+}
+
+bool ReadSiteRecorders(const CString& path, std::vector<SiteRecorder>& out)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes, kMaxSiteFile))
+        return false;
+    CByteReader reader(bytes.data(), bytes.size());
+    tagSiteFileHeader header;
+    if (!DecodeSiteHeader(reader, header))
+        return false;
+    // Records of an older file have another size; reading them as today's
+    // would make every recorder look unknown and empty the groups.
+    if (header.version != kSiteVersion)
+        return false;
+    for (uint32_t i = 0; i < header.nodeCount; ++i) {
+        FILE_NODE node;
+        if (!DecodeFileNode(reader, node))
+            break;
+        if (node.folder)
+            continue;
+        SiteRecorder r;
+        r.serial = Text(node.item.serial, sizeof(node.item.serial));
+        memcpy(r.mac, node.item.mac, 6);
+        r.address = Text(node.item.address, sizeof(node.item.address));
+        r.port3 = node.item.port3;
+        r.phone = Text(node.phone, sizeof(node.phone));
+        out.push_back(r);
+    }
+    return true;
+}
+
+}  // namespace
+
+CGroupStore::CGroupStore() : m_hOwner(nullptr)
+{
+}
+
+CString CGroupStore::GetPath() const
+{
+    return JoinPath(m_strInstallDir, kGroupFileName);
+}
+
+CString CGroupStore::GetAsidePath() const
+{
+    CString base = GetPath() + ".bad";
+    CString path = base;
+    for (int n = 2; FileExists(path) && n <= kAsideNames; ++n)
+        path.Format("%s%d", static_cast<LPCSTR>(base), n);
+    return path;
+}
+
+void CGroupStore::SetOwner(HWND owner, LPCSTR caption)
+{
+    m_hOwner = owner;
+    m_strCaption = caption;
+}
+
+void CGroupStore::Warn()
+{
+    CString format;
+    if (!format.LoadString(IDS_GROUP_FILE_NOT_SUPPORTED))
+        format = kNotSupportedText;
+    CString text;
+    text.Format(format, static_cast<LPCSTR>(m_strInstallDir));
+    if (m_OnWarning)
+        m_OnWarning(text);
+    else
+        MessageBoxA(m_hOwner, text, m_strCaption, MB_OK | MB_ICONWARNING);
+}
+
+int CGroupStore::LoadGroups()
+{
+    m_Groups.Clear();
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(GetPath(), bytes, kMaxGroupFile))
+        return kMissing;
+    if (m_Groups.Decode(bytes.data(), bytes.size()) != CGroupList::kDecoded) {
+        Warn();
+        return kNotSupported;
+    }
+    return kLoaded;
+}
+
+bool CGroupStore::SaveGroups()
+{
+    std::vector<uint8_t> bytes = m_Groups.Encode();
+    return WriteFileBytes(GetPath(), bytes.data(), bytes.size());
+}
+
+int CGroupStore::OpenGroupsAtStartup()
+{
+    int result = LoadGroups();
+    if (result == kLoaded)
+        return result;
+    CString path = GetPath();
+    if (result == kMissing) {
+        // Only a file that is not there is created; one that exists but
+        // cannot be read now is still the operator's.
+        if (!FileExists(path))
+            SaveGroups();
+        return result;
+    }
+    // Keep the operator's file under another name before starting afresh.
+    m_Groups.Clear();
+    if (MoveFileA(path, GetAsidePath()))
+        SaveGroups();
+    return result;
+}
+
+void CGroupStore::PurgeGroups()
+{
+    std::vector<SiteRecorder> site;
+    if (!ReadSiteRecorders(JoinPath(m_strInstallDir, kSiteFileName), site))
+        return;
+    m_Groups.Purge([&](const tagGroupMember& entry) { return IsInSite(site, entry); });
+    SaveGroups();
+}
+
+bool CGroupStore::RemoveRecorderFromGroups(const tagGroupMember& recorder)
+{
+    m_Groups.RemoveRecorder(recorder);
+    return SaveGroups();
+}

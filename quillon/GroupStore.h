@@ -1,0 +1,63 @@
+// The live monitoring program's camera groups with their file "group.info"
+// in the installation folder: loading and saving, the start-up check
+// against the site file, and the removal of a recorder from every group.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include <functional>
+
+#include "quillon/GroupFile.h"
+
+// String table entry of the warning about a group file that cannot be used.
+constexpr UINT IDS_GROUP_FILE_NOT_SUPPORTED = 61118;
+
+class CGroupStore {
+public:
+    enum LoadResult {
+        kLoaded = 0,
+        kMissing = -1,       // no file, or it cannot be read
+        kNotSupported = 1,   // a file that is not a group file of this version
+    };
+
+    CGroupStore();
+
+    void SetInstallDir(LPCSTR installDir) { m_strInstallDir = installDir; }
+    CString GetPath() const;
+    // Where a group file that cannot be used is kept, the first free name of
+    // "group.info.bad", "group.info.bad2", ...
+    CString GetAsidePath() const;
+
+    // Owner window and caption of the warning; tests replace the warning.
+    void SetOwner(HWND owner, LPCSTR caption);
+    void SetWarningHandler(const std::function<void(const CString&)>& handler) { m_OnWarning = handler; }
+
+    // Reads the file; on kNotSupported the operator is warned.
+    int LoadGroups();
+    // Writes the header and every group; false when the file cannot be
+    // written.
+    bool SaveGroups();
+    // Start-up: loads the groups; a missing file is created empty. A file
+    // that cannot be used is moved aside (never overwritten) and replaced by
+    // an empty one; the result is then kNotSupported and the program ends.
+    int OpenGroupsAtStartup();
+
+    // Drops the entries whose recorder is not in the site file "zdvr.info"
+    // of the installation folder, then saves. A site file that cannot be
+    // read, or of another version, changes nothing.
+    void PurgeGroups();
+    // Drops the recorder from every group and saves; the result is the save's.
+    bool RemoveRecorderFromGroups(const tagGroupMember& recorder);
+
+    CGroupList& Groups() { return m_Groups; }
+    const CGroupList& Groups() const { return m_Groups; }
+
+private:
+    void Warn();
+
+    CString m_strInstallDir;
+    CGroupList m_Groups;
+    HWND m_hOwner;
+    CString m_strCaption;
+    std::function<void(const CString&)> m_OnWarning;
+};

@@ -1,0 +1,226 @@
+#include "framework/Framework.h"
+
+#include "support/Gtest.h"
+#include "moravel/windows/SystemHelpers.h"
+#include "orbisk/SiteFileFormat.h"
+#include "quillon/GroupStore.h"
+#include "tests/moravel/windows/TempFolder.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint8_t kEmptyFile[12] = {'G', 'R', 'P', 'D', 1, 3, 1, 0, 0, 0, 0, 0};
+
+tagGroupMember Member(const char* serial, const char* address, uint16_t port, std::initializer_list<int> windows)
+{
+    tagGroupMember m;
+    memset(&m, 0, sizeof(m));
+    snprintf(m.szSerial, sizeof(m.szSerial), "%s", serial);
+    snprintf(m.szAddress, sizeof(m.szAddress), "%s", address);
+    m.nPort3 = port;
+    int channel = 0;
+    for (int w : windows)
+        m.Windows[channel++] = static_cast<uint8_t>(w);
+    return m;
+}
+
+tagGroupRecord Group(const char* name, std::initializer_list<tagGroupMember> members)
+{
+    tagGroupRecord g;
+    memset(&g, 0, sizeof(g));
+    snprintf(g.szName, sizeof(g.szName), "%s", name);
+    for (const tagGroupMember& m : members) {
+        g.Entries[g.nEntryCount++] = m;
+        for (uint8_t w : m.Windows)
+            g.nWindowCount += w != 0;
+    }
+    return g;
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    ReadFileBytes(path.c_str(), bytes, 1 << 20);
+    return bytes;
+}
+
+class GroupStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Store.SetInstallDir(m_Folder.Path());
+        m_Store.SetWarningHandler([this](const CString& text) { m_Warnings.push_back(std::string(text)); });
+    }
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        ASSERT_TRUE(WriteFileBytes(m_Folder.File(name).c_str(), bytes.data(), bytes.size()));
+    }
+    CTempFolder m_Folder;
+    CGroupStore m_Store;
+    std::vector<std::string> m_Warnings;
+};
+
+TEST_F(GroupStoreTest, TwelveByteFileLoadsAsNoGroups)
+{
+    Write("group.info", std::vector<uint8_t>(kEmptyFile, kEmptyFile + 12));
+    EXPECT_EQ(m_Store.OpenGroupsAtStartup(), CGroupStore::kLoaded);
+    EXPECT_EQ(m_Store.Groups().GetCount(), 0);
+    EXPECT_TRUE(m_Warnings.empty());
+}
+
+TEST_F(GroupStoreTest, MissingFileIsCreatedEmpty)
+{
+    EXPECT_EQ(m_Store.OpenGroupsAtStartup(), CGroupStore::kMissing);
+    EXPECT_EQ(ReadAll(m_Folder.File("group.info")), std::vector<uint8_t>(kEmptyFile, kEmptyFile + 12));
+    EXPECT_TRUE(m_Warnings.empty());
+}
+
+TEST_F(GroupStoreTest, SavesAndLoadsGroups)
+{
+    m_Store.Groups().Add(Group("Entrance", {Member("SN1", "", 0, {1, 2})}));
+    ASSERT_TRUE(m_Store.SaveGroups());
+    EXPECT_EQ(ReadAll(m_Folder.File("group.info")).size(), 12u + 5480u);
+    CGroupStore again;
+    again.SetInstallDir(m_Folder.Path());
+    ASSERT_EQ(again.LoadGroups(), CGroupStore::kLoaded);
+    ASSERT_EQ(again.Groups().GetCount(), 1);
+    EXPECT_STREQ(again.Groups().Group(0).szName, "Entrance");
+    EXPECT_EQ(again.Groups().Group(0).Entries[0].Windows[1], 2);
+}
+
+TEST_F(GroupStoreTest, BadFileIsKeptAsideAndTheOperatorTold)
+{
+    CGroupList seventeen;
+    for (int i = 0; i < kMaxGroups; ++i)
+        seventeen.Add(Group("g", {Member("S", "", 0, {1})}));
+    std::vector<uint8_t> tooMany = seventeen.Encode();
+    tooMany[8] = 17;
+    std::vector<uint8_t> shortFile = seventeen.Encode();
+    shortFile.resize(shortFile.size() - 100);
+    std::vector<uint8_t> wrongMagic(kEmptyFile, kEmptyFile + 12);
+    wrongMagic[0] = 'X';
+    std::vector<uint8_t> wrongVersion(kEmptyFile, kEmptyFile + 12);
+    wrongVersion[5] = 2;
+    std::vector<uint8_t> shortHeader(kEmptyFile, kEmptyFile + 8);
+
+    const std::vector<uint8_t>* files[] = {&tooMany, &shortFile, &wrongMagic, &wrongVersion, &shortHeader};
+    const char* aside[] = {"group.info.bad", "group.info.bad2", "group.info.bad3", "group.info.bad4",
+                           "group.info.bad5"};
+    for (size_t i = 0; i < 5; ++i) {
+        Write("group.info", *files[i]);
+        m_Warnings.clear();
+        EXPECT_EQ(m_Store.OpenGroupsAtStartup(), CGroupStore::kNotSupported) << i;
+        EXPECT_EQ(m_Store.Groups().GetCount(), 0) << i;
+        ASSERT_EQ(m_Warnings.size(), 1u) << i;
+        EXPECT_EQ(m_Warnings[0], std::string("Not supported Group info file. Please delete group.info file in ") +
+                                     m_Folder.Path() + " and restart program.");
+        EXPECT_EQ(ReadAll(m_Folder.File(aside[i])), *files[i]) << "the operator's file is kept: " << i;
+        EXPECT_EQ(ReadAll(m_Folder.File("group.info")), std::vector<uint8_t>(kEmptyFile, kEmptyFile + 12));
+    }
+}
+
+TEST_F(GroupStoreTest, RemovingARecorderRenumbersAndSaves)
+{
+    m_Store.Groups().Add(Group("G", {Member("A", "", 0, {1, 0, 3}), Member("B", "", 0, {0, 2, 0, 5}),
+                                     Member("C", "", 0, {4, 6})}));
+    m_Store.Groups().Add(Group("only B", {Member("B", "", 0, {1})}));
+    ASSERT_TRUE(m_Store.RemoveRecorderFromGroups(Member("B", "", 0, {})));
+
+    CGroupStore again;
+    again.SetInstallDir(m_Folder.Path());
+    ASSERT_EQ(again.LoadGroups(), CGroupStore::kLoaded);
+    ASSERT_EQ(again.Groups().GetCount(), 1);
+    const tagGroupRecord& g = again.Groups().Group(0);
+    EXPECT_EQ(g.nEntryCount, 2);
+    EXPECT_EQ(g.nWindowCount, 4);
+    EXPECT_EQ(g.Entries[0].Windows[0], 1);
+    EXPECT_EQ(g.Entries[0].Windows[2], 2);
+    EXPECT_EQ(g.Entries[1].Windows[0], 3);
+    EXPECT_EQ(g.Entries[1].Windows[1], 4);
+}
+
+std::vector<uint8_t> SiteFile(uint32_t version, std::initializer_list<FILE_NODE> nodes)
+{
+    tagSiteFileHeader header = NewSiteFileHeader();
+    header.version = version;
+    header.nodeCount = static_cast<uint32_t>(nodes.size());
+    std::vector<uint8_t> bytes(kSiteHeaderSize);
+    EncodeSiteHeader(header, bytes.data());
+    for (const FILE_NODE& node : nodes) {
+        uint8_t record[kFileNodeSize];
+        EncodeFileNode(node, record);
+        bytes.insert(bytes.end(), record, record + kFileNodeSize);
+    }
+    return bytes;
+}
+
+FILE_NODE SiteRecorder(uint32_t no, const char* serial, const char* address, uint32_t port3, const char* phone = "")
+{
+    FILE_NODE node;
+    memset(&node, 0, sizeof(node));
+    node.nodeNo = no;
+    SetField(node.name, sizeof(node.name), "dvr");
+    SetField(node.item.serial, sizeof(node.item.serial), serial);
+    SetField(node.item.address, sizeof(node.item.address), address);
+    SetField(node.phone, sizeof(node.phone), phone);
+    node.dialOut = phone[0] ? 1 : 0;
+    node.item.port3 = port3;
+    return node;
+}
+
+TEST_F(GroupStoreTest, PurgeDropsRecordersMissingFromTheSiteFile)
+{
+    WSADATA wsa;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
+    FILE_NODE folder = SiteRecorder(1, "FOLDER-SN", "", 0);
+    folder.folder = 1;
+    Write("zdvr.info", SiteFile(kSiteVersion, {folder, SiteRecorder(2, "SN1", "", 8405),
+                                               SiteRecorder(3, "", "127.0.0.1", 8405),
+                                               SiteRecorder(4, "", "", 0, "0301")}));
+    tagGroupMember phone = Member("", "", 0, {3});
+    strcpy(phone.szPhone, "0301");
+    tagGroupMember otherPhone = Member("", "", 0, {4});
+    strcpy(otherPhone.szPhone, "0302");
+    m_Store.Groups().Add(Group("mixed", {
+        Member("SN1", "", 0, {1}),                // by serial
+        Member("GONE", "", 0, {2}),               // no such recorder
+        phone,                                    // by telephone
+        otherPhone,
+        Member("", "localhost", 8405, {5}),       // by resolved address and port
+        Member("", "127.0.0.1", 9000, {6}),       // other port
+        Member("FOLDER-SN", "", 0, {7}),          // folders are not recorders
+    }));
+    m_Store.PurgeGroups();
+    WSACleanup();
+
+    CGroupStore again;
+    again.SetInstallDir(m_Folder.Path());
+    ASSERT_EQ(again.LoadGroups(), CGroupStore::kLoaded);
+    ASSERT_EQ(again.Groups().GetCount(), 1);
+    const tagGroupRecord& g = again.Groups().Group(0);
+    ASSERT_EQ(g.nEntryCount, 3);
+    EXPECT_STREQ(g.Entries[0].szSerial, "SN1");
+    EXPECT_STREQ(g.Entries[1].szPhone, "0301");
+    EXPECT_STREQ(g.Entries[2].szAddress, "localhost");
+    EXPECT_EQ(g.nWindowCount, 3);
+    EXPECT_EQ(g.Entries[1].Windows[0], 2);
+    EXPECT_EQ(g.Entries[2].Windows[0], 3);
+}
+
+TEST_F(GroupStoreTest, PurgeWithoutAUsableSiteFileChangesNothing)
+{
+    m_Store.Groups().Add(Group("kept", {Member("SN1", "", 0, {1})}));
+    m_Store.PurgeGroups();  // no site file
+    EXPECT_EQ(m_Store.Groups().GetCount(), 1);
+    Write("zdvr.info", SiteFile(0x1000002, {SiteRecorder(2, "OTHER", "", 8405)}));
+    m_Store.PurgeGroups();  // a file of an older version
+    EXPECT_EQ(m_Store.Groups().GetCount(), 1);
+    Write("zdvr.info", std::vector<uint8_t>(100, 0));
+    m_Store.PurgeGroups();  // shorter than a header
+    EXPECT_EQ(m_Store.Groups().GetCount(), 1);
+}
+
+}  // namespace
