@@ -208,8 +208,10 @@ bool CSiteFile::InsertNodeOfFileToDoxLlist(const FILE_DOX_NODE* record)
 tagLinkedListNode* CSiteFile::AppendLlist(const FILE_NODE& node, uint32_t channelNo)
 {
     tagLinkedListNode* item = new (std::nothrow) tagLinkedListNode;
-    if (!item)
+    if (!item) {
+        OnListMemoryFull();
         return nullptr;
+    }
     item->node = node;
     item->next = nullptr;
     item->channelNo = channelNo;
@@ -226,8 +228,10 @@ tagLinkedListNode* CSiteFile::AppendLlist(const FILE_NODE& node, uint32_t channe
 tagLinkedDoxListNode* CSiteFile::AppendDoxLlist(const FILE_DOX_NODE& node)
 {
     tagLinkedDoxListNode* item = new (std::nothrow) tagLinkedDoxListNode;
-    if (!item)
+    if (!item) {
+        OnListMemoryFull();
         return nullptr;
+    }
     item->node = node;
     item->next = nullptr;
     if (m_pDoxLlistTail)
@@ -388,7 +392,6 @@ bool CSiteFile::FindRecord(const SiteRecordKey& key, FILE_NODE& out)
 {
     if (ReadSiteRecord(m_nSiteTreeKind, key, out) != SitePatch::kPatched)
         return false;
-    UnmaskRecordLogins(out);
     TerminateTexts(out);
     return true;
 }
@@ -465,7 +468,6 @@ bool CSiteFile::GetLastCamRecord(int slot, FILE_NODE& out)
         info.nodeNo = node.nodeNo;
         WriteHeader(SitePath(), image.header);
     }
-    UnmaskRecordLogins(node);
     TerminateTexts(node);
     out = node;
     return true;

@@ -30,6 +30,7 @@ struct tagLinkedDoxListNode {
 // Why a single-record operation did nothing.
 enum class SitePatch {
     kPatched,
+    kNotInFile,    // the item was not read from the site file
     kNoFile,       // the file cannot be opened
     kNoHeader,     // shorter than a header, or of another version
     kNotFound,     // no record of this recorder
@@ -81,7 +82,7 @@ public:
     // Node number of the first recorder record that matches, else -1.
     int ReadTreeFileAndFindNoOfMacAndSerial(const CAM_SERIAL_MAC_INFO* cam);
     int FindRecordNo(const SiteRecordKey& key);
-    // The first recorder record that matches, passwords in clear.
+    // The first recorder record that matches, as stored (passwords masked).
     bool FindRecord(const SiteRecordKey& key, FILE_NODE& out);
 
     // Header slot `slot` = {nodeNo, serial, MAC}, the header rewritten in
@@ -91,10 +92,15 @@ public:
     // The identity of the first recorder record whose MAC equals the
     // slot's; valid until the next call; null when none.
     CAM_SERIAL_MAC_INFO* GetLastCam(int slot);
-    // The recorder record the slot names (passwords in clear); see the
-    // .cpp for how a stale slot is repaired.
+    // The recorder record the slot names, as stored (passwords masked);
+    // see the .cpp for how a stale slot is repaired.
     bool GetLastCamRecord(int slot, FILE_NODE& out);
 
+protected:
+    // A list node could not be allocated; the record is not added.
+    virtual void OnListMemoryFull() {}
+
+public:
     tagLinkedListNode* m_pLlistHead;
     tagLinkedListNode* m_pLlistTail;
     tagLinkedDoxListNode* m_pDoxLlistHead;

@@ -286,6 +286,8 @@ TEST_F(SiteFileRecordsTest, FindsTheFirstMatchingRecorder)
     FILE_NODE out;
     ASSERT_TRUE(file.FindRecord(key, out));
     EXPECT_EQ(out.nodeNo, 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out.item.login0.password), 16), Masked("first", kMacA));
+    UnmaskRecordLogins(out);
     EXPECT_EQ(0, std::memcmp(out.item.login0.password, "first", 6));
     EXPECT_EQ(file.FindRecordNo(key), 2);
 

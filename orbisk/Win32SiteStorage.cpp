@@ -1,0 +1,153 @@
+#include "framework/Framework.h"
+
+#include "orbisk/Win32SiteStorage.h"
+
+namespace {
+
+class CHandle {
+public:
+    explicit CHandle(HANDLE handle) : m_handle(handle) {}
+    ~CHandle()
+    {
+        if (valid())
+            CloseHandle(m_handle);
+    }
+    bool valid() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return m_handle; }
+    HANDLE release()
+    {
+        HANDLE h = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        return h;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+bool WriteAll(HANDLE file, const uint8_t* data, size_t n)
+{
+    while (n > 0) {
+        DWORD chunk = n > 0x100000 ? 0x100000 : DWORD(n);
+        DWORD written = 0;
+        if (!::WriteFile(file, data, chunk, &written, nullptr) || written != chunk)
+            return false;
+        data += written;
+        n -= written;
+    }
+    return true;
+}
+
+void ShowKeptAside(const std::string& keptAs)
+{
+    CString text;
+    text.Format("The site file could not be read by this version and was kept as \"%s\".\n"
+                "A new, empty site file was started.",
+                keptAs.c_str());
+    ::MessageBoxA(nullptr, text, "zdvr.info", MB_OK | MB_ICONWARNING);
+}
+
+CWin32SiteStorage g_storage;
+
+}  // namespace
+
+CSiteStorage::ReadResult CWin32SiteStorage::ReadFile(const std::string& path, std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (path.empty())
+        return kMissing;
+    CHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return kMissing;
+    uint8_t chunk[8192];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr))
+            return out.empty() ? kMissing : kReadFailed;
+        if (got == 0)
+            return kRead;
+        out.insert(out.end(), chunk, chunk + got);
+    }
+}
+
+bool CWin32SiteStorage::ReplaceFile(const std::string& path, const std::string& tempPath,
+                                    const std::vector<uint8_t>& bytes)
+{
+    if (path.empty() || tempPath.empty() || path == tempPath)
+        return false;
+    CHandle temp(::CreateFileA(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                               nullptr));
+    if (!temp.valid())
+        return false;
+    bool ok = WriteAll(temp.get(), bytes.data(), bytes.size());
+    ok = ::FlushFileBuffers(temp.get()) && ok;
+    ok = ::CloseHandle(temp.release()) && ok;
+    if (ok && ::MoveFileExA(tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    ::DeleteFileA(tempPath.c_str());
+    return false;
+}
+
+bool CWin32SiteStorage::WriteAt(const std::string& path, uint64_t offset, const void* data, size_t n)
+{
+    if (path.empty())
+        return false;
+    CHandle file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return false;
+    LARGE_INTEGER to;
+    to.QuadPart = LONGLONG(offset);
+    if (!::SetFilePointerEx(file.get(), to, nullptr, FILE_BEGIN))
+        return false;
+    return WriteAll(file.get(), static_cast<const uint8_t*>(data), n) && ::FlushFileBuffers(file.get());
+}
+
+bool CWin32SiteStorage::RemoveFile(const std::string& path)
+{
+    return !path.empty() && ::DeleteFileA(path.c_str());
+}
+
+bool CWin32SiteStorage::RenameFile(const std::string& from, const std::string& to)
+{
+    return !from.empty() && !to.empty() && ::MoveFileExA(from.c_str(), to.c_str(), 0);
+}
+
+bool CWin32SiteStorage::FileExists(const std::string& path)
+{
+    return !path.empty() && ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void SetUpSiteFilesIn(const CString& installDir)
+{
+    SetSiteStorage(&g_storage);
+    SetSiteFileNotice(ShowKeptAside);
+    if (installDir.IsEmpty()) {
+        SetSiteFilePath(0, "");
+        SetSiteFilePath(1, "");
+        SetSiteFilePath(2, "zdvr.info");
+        return;
+    }
+    std::string folder(installDir.GetString());
+    SetSiteFilePath(0, folder);
+    SetSiteFilePath(1, folder);
+    SetSiteFilePath(2, folder + "\\zdvr.info");
+}
+
+void SetUpSiteFiles()
+{
+    CString installDir;
+    HKEY key;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Pelmora\\Velko Manager", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        char value[MAX_PATH] = {};
+        DWORD size = sizeof value - 1;
+        DWORD type = 0;
+        if (::RegQueryValueExA(key, "InstallDir", nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
+                ERROR_SUCCESS &&
+            type == REG_SZ)
+            installDir = value;
+        ::RegCloseKey(key);
+    }
+    SetUpSiteFilesIn(installDir);
+}

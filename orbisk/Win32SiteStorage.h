@@ -1,0 +1,28 @@
+// The site file through Win32 file calls, so that the installation
+// folder's Windows paths work. The replacement of a whole file is a
+// MoveFileEx over the old one, which the system does as one rename.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include "orbisk/SiteStorage.h"
+
+class CWin32SiteStorage : public CSiteStorage {
+public:
+    ReadResult ReadFile(const std::string& path, std::vector<uint8_t>& out) override;
+    bool ReplaceFile(const std::string& path, const std::string& tempPath,
+                     const std::vector<uint8_t>& bytes) override;
+    bool WriteAt(const std::string& path, uint64_t offset, const void* data, size_t n) override;
+    bool RemoveFile(const std::string& path) override;
+    bool RenameFile(const std::string& from, const std::string& to) override;
+    bool FileExists(const std::string& path) override;
+};
+
+// The library's site-file set-up, done by the dialog that owns the trees:
+// the Win32 storage, the operator's notice for a file that was put aside,
+// and the paths from "InstallDir" under "SOFTWARE\Pelmora\Velko Manager"
+// (every tree kind gets the folder, kind 2 the folder and "\zdvr.info";
+// without "InstallDir" kind 2 is "zdvr.info" in the current folder).
+void SetUpSiteFiles();
+// The same with a given installation folder ("" = not known).
+void SetUpSiteFilesIn(const CString& installDir);

@@ -1,0 +1,61 @@
+#include "framework/Framework.h"
+
+#include "WinSiteFolder.h"
+
+CWinSiteFolder::CWinSiteFolder()
+{
+    char temp[MAX_PATH];
+    ::GetTempPathA(sizeof temp, temp);
+    static int serial = 0;
+    char name[MAX_PATH];
+    wsprintfA(name, "%ssitefile-%lu-%d", temp, ::GetCurrentProcessId(), ++serial);
+    ::CreateDirectoryA(name, nullptr);
+    m_path = name;
+}
+
+CWinSiteFolder::~CWinSiteFolder()
+{
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA(Path("*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                ::RemoveDirectoryA(Path(name).c_str());
+            else
+                ::DeleteFileA(Path(name).c_str());
+        } while (::FindNextFileA(find, &found));
+        ::FindClose(find);
+    }
+    ::RemoveDirectoryA(m_path.c_str());
+}
+
+std::vector<uint8_t> WinReadBytes(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    uint8_t chunk[4096];
+    DWORD got;
+    while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    ::CloseHandle(file);
+    return bytes;
+}
+
+void WinWriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    if (!bytes.empty())
+        ::WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+}
+
+bool WinExists(const std::string& path)
+{
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
