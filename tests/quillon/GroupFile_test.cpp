@@ -220,3 +220,21 @@ TEST(GroupFile, AtMostSixteenGroups)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GroupFile, EveryTruncationIsRefused)
+{
+    CGroupList one;
+    one.Add(Group("G", {Member("S1", "h", 1, {{1, 1}, {2, 2}})}));
+    const std::vector<uint8_t> file = one.Encode();
+    for (size_t size = 0; size < file.size(); ++size) {
+        CGroupList list;
+        ASSERT_EQ(list.Decode(file.data(), size), CGroupList::kNotSupported) << size;
+        ASSERT_EQ(list.GetCount(), 0) << size;
+    }
+    CGroupList list;
+    EXPECT_EQ(list.Decode(file.data(), file.size()), CGroupList::kDecoded);
+}
+
+}  // namespace

@@ -202,3 +202,25 @@ TEST_F(TimeZoneTest, NoRulesNoDaylightSaving)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimeZoneTest, GarbageNeverReadsOutsideTheText)
+{
+    // Every prefix of a real file, and bytes of every value: the parser
+    // stays inside the text it was given (the sanitizers watch).
+    std::string text = "EU:1-3,0,0,0,1,0-10,0,0,0,1,0-60\n;\n" + ZoneLine({{24, 1}});
+    for (size_t n = 0; n <= text.size(); ++n) {
+        std::string prefix = text.substr(0, n);
+        int result = ParseDstConfig(prefix.data(), prefix.size());
+        EXPECT_TRUE(result == 0 || result == -2 || result == -3) << n;
+    }
+    std::string noise;
+    for (int i = 0; i < 4096; ++i)
+        noise += static_cast<char>((i * 7919) & 0xFF);
+    int result = ParseDstConfig(noise.data(), noise.size());
+    EXPECT_TRUE(result == -2 || result == -3);
+    EXPECT_LE(g_nDstRuleCount, kMaxDstRules);
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+#include "framework/Framework.h"
+
+#include "moravel/windows/ProcessTexts.h"
+
+CString g_strDvrDisplayName;
+CString g_strUserName;
+CString g_strPassword;
+CString g_strProgramTitle;
