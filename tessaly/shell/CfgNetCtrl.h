@@ -1,0 +1,87 @@
+// The configuration program's settings client. Every operation is one
+// blocking exchange with the session recorder: connect to its settings
+// port, send one request, receive one reply, close. It runs on the main
+// thread by design; while it blocks the window processes no messages.
+// A failure never reports where it happens: it raises the settings-error
+// pair (CfgSession.h), which the configuration view shows.
+#pragma once
+
+#include "framework/Framework.h"
+#include "tessaly/shell/protocol/CfgProtocol.h"
+
+#include <cstdint>
+
+class CCfgNetCtrl {
+public:
+    CCfgNetCtrl();
+    virtual ~CCfgNetCtrl();
+
+    // Time-outs of one connection's sends and receives, in seconds.
+    static constexpr DWORD kTimeOut = 180;
+    static constexpr DWORD kDialOutTimeOut = 300;  // over a dial-out line
+    static constexpr DWORD kLongTimeOut = 600;
+    // Exchange buffers: whole messages must fit.
+    static constexpr int kMsgBufferSize = 20480;
+    static constexpr int kLogBufferSize = 16384;
+    static constexpr int kParmBufferSize = 2048;
+    static constexpr int kStreamServerBufferSize = 3072;
+    static constexpr int kRecvBufferSize = 524388;  // the socket's receive buffer
+
+    void CloseSocket();
+    bool AfterApply();
+
+    virtual void SetTimeOut();
+    void SetLongTimeOut();
+    DWORD GetTimeOut() const { return m_dwTimeOut; }
+
+    void GetDeviceAddress(char* out);
+    bool Connect(const char* address, uint16_t port);
+    int SendMsg(const char* buf, int len);
+    // Receives one reply into buf (size bytes): the header, then the body
+    // whose length is the low 16 bits of the header's length field.
+    int RecvMsg(char* buf, int size, int headerLen = kNetMsgHeaderLength);
+    bool CheckStatus(uint16_t status, bool report);
+
+    // The general exchange of the pages: the caller fills the whole request.
+    bool ReqMsg(tagCfgRequest* req, tagCfgReply* reply);
+    // The exchange through a cleared buffer of bufferSize bytes, the reply
+    // decoded over the request record (kCfgRecordSize bytes). ReqParm2
+    // leaves the buffer uncleared. The pages' copies of these two under
+    // other names differ only in their buffer sizes.
+    bool ReqParm(tagCfgRequest* reqAndReply, int bufferSize = kParmBufferSize);
+    bool ReqParm2(tagCfgRequest* reqAndReply, int bufferSize = kParmBufferSize);
+
+    // Typed get requests: the fixed user, the session password, no body.
+    bool ReqDeviceInfo(tagCfgReply* reply);
+    bool ReqFactoryDefault(tagCfgReply* reply);
+    bool ReqNetAddr(tagCfgReply* reply);
+    bool ReqXdsl(tagCfgReply* reply);
+    bool ReqDhcp(tagCfgReply* reply);
+    bool ReqUsers(tagCfgReply* reply);
+    bool ReqCameraList(tagCfgReply* reply);
+    bool ReqHddInfo(tagCfgReply* reply);
+    bool ReqIpFilter(tagCfgReply* reply);
+    bool ReqServicePorts(tagCfgReply* reply);
+    bool ReqFirewall(tagCfgReply* reply);
+    bool ReqTimeOffset(tagCfgReply* reply);
+    bool ReqDst(tagCfgReply* reply);
+    bool ReqStreamServer(tagCfgReply* reply);  // heap blocks: FreeCfgReply
+
+protected:
+    static constexpr int kNetMsgHeaderLength = 8;
+
+    // One exchange through buffer: steps 2 to 8 of every request. The
+    // reply is decoded into reply; report says whether a status raises
+    // the error pair.
+    bool Exchange(const tagCfgRequest& req, uint8_t* buffer, int size, tagCfgReply& reply, bool report);
+    bool ReqTyped(uint16_t code, tagCfgReply* reply, int bufferSize = kParmBufferSize);
+    bool ReqParmBuffer(tagCfgRequest* reqAndReply, int bufferSize, bool clear);
+    void RaiseError(uint16_t status);
+
+    SOCKET m_hSocket;
+    uint8_t* m_pBuffer;  // the running ReqMsg's buffer
+    DWORD m_dwTimeOut;   // seconds
+    bool m_bFirstChunk;  // the reply header has not arrived yet
+    int m_nReceived;     // bytes of the last reply received
+    CString m_strText;
+};

@@ -1,0 +1,21 @@
+// Program-wide state of the configuration program's settings session,
+// kept by the configuration view and read by the settings client and the
+// settings pages. Main thread only.
+#pragma once
+
+#include "framework/Framework.h"
+#include "tessaly/shell/DvrSelectInfo.h"
+
+// The selected recorder: the settings client connects to its ip and port3
+// and takes the longer time-out while dialOut is set. The view also sets
+// the codec's g_CfgDeviceKind from listNo when it takes a selection.
+extern DVR_SELECT_INFO g_SessionDevice;
+// The password typed in the login panel; every request carries its digest.
+extern CString g_SessionPassword;
+// Channel class of the logged-in model (GetChannelClass), -1 unknown.
+extern int g_SessionModelIndex;
+
+// The settings-error pair: a failed request raises it, the view's status
+// display shows the status's text, clears the flag and ends the session.
+extern bool g_CfgErrorPending;
+extern uint16_t g_CfgErrorCode;

@@ -1,0 +1,197 @@
+#include "framework/Framework.h"
+#include "tests/peers/CfgPeer.h"
+
+#include "tessaly/shell/protocol/CfgProtocol.h"
+#include "tessaly/shell/protocol/Md4.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kMaxRequestLength = 65536;
+
+std::vector<uint8_t> Digest(const std::string& text)
+{
+    uint8_t out[kDigestSize];
+    DigestField(text.c_str(), out);
+    return std::vector<uint8_t>(out, out + kDigestSize);
+}
+
+}  // namespace
+
+CCfgPeer::CCfgPeer(const char* user, const char* password) : m_strUser(user), m_strPassword(password) {}
+
+CCfgPeer::~CCfgPeer() { Stop(); }
+
+bool CCfgPeer::Start()
+{
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return false;
+    m_hListen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (m_hListen == INVALID_SOCKET)
+        return false;
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof(addr);
+    if (bind(m_hListen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == SOCKET_ERROR ||
+        listen(m_hListen, 8) == SOCKET_ERROR ||
+        getsockname(m_hListen, reinterpret_cast<sockaddr*>(&addr), &size) == SOCKET_ERROR)
+        return false;
+    m_nPort = ntohs(addr.sin_port);
+    m_hThread = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
+    return m_hThread != nullptr;
+}
+
+void CCfgPeer::Stop()
+{
+    if (m_hThread) {
+        InterlockedExchange(&m_bStop, 1);
+        WaitForSingleObject(m_hThread, INFINITE);
+        CloseHandle(m_hThread);
+        m_hThread = nullptr;
+    }
+    if (m_hListen != INVALID_SOCKET) {
+        closesocket(m_hListen);
+        m_hListen = INVALID_SOCKET;
+        WSACleanup();
+    }
+}
+
+void CCfgPeer::Script(uint16_t code, const tagCfgPeerReply& reply)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_scripts[code] = reply;
+}
+
+std::vector<tagCfgPeerRequest> CCfgPeer::Requests()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_requests;
+}
+
+int CCfgPeer::Connections()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nConnections;
+}
+
+DWORD WINAPI CCfgPeer::ThreadMain(LPVOID self)
+{
+    try {
+        static_cast<CCfgPeer*>(self)->Serve();
+    } catch (...) {
+        // Nothing may cross the thread's edge.
+    }
+    return 0;
+}
+
+void CCfgPeer::Serve()
+{
+    while (!m_bStop) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(m_hListen, &readable);
+        timeval wait = {0, 50000};
+        if (select(0, &readable, nullptr, nullptr, &wait) != 1)
+            continue;
+        SOCKET s = accept(m_hListen, nullptr, nullptr);
+        if (s == INVALID_SOCKET)
+            continue;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            ++m_nConnections;
+        }
+        const BOOL noDelay = TRUE;  // split replies leave in separate segments
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
+        Answer(s);
+        closesocket(s);
+    }
+}
+
+bool CCfgPeer::ReadExactly(SOCKET s, uint8_t* to, int n)
+{
+    int have = 0;
+    while (have < n && !m_bStop) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(s, &readable);
+        timeval wait = {0, 50000};
+        if (select(0, &readable, nullptr, nullptr, &wait) != 1)
+            continue;
+        const int got = recv(s, reinterpret_cast<char*>(to) + have, n - have, 0);
+        if (got <= 0)
+            return false;
+        have += got;
+    }
+    return have == n;
+}
+
+void CCfgPeer::Answer(SOCKET s)
+{
+    uint8_t head[8];
+    if (!ReadExactly(s, head, 8))
+        return;
+    tagCfgPeerRequest req;
+    req.code = static_cast<uint16_t>(head[0] << 8 | head[1]);
+    req.flags = static_cast<uint16_t>(head[2] << 8 | head[3]);
+    req.length = uint32_t(head[4]) << 24 | uint32_t(head[5]) << 16 | uint32_t(head[6]) << 8 | head[7];
+    if (req.length > kMaxRequestLength)
+        return;
+    std::vector<uint8_t> rest(req.length);
+    if (!ReadExactly(s, rest.data(), static_cast<int>(rest.size())))
+        return;
+    if (req.code == REQ_DISCOVERY) {
+        req.digestsMatch = true;
+        req.body = rest;
+    } else if (rest.size() >= 32) {
+        const std::vector<uint8_t> user(rest.begin(), rest.begin() + 16);
+        const std::vector<uint8_t> password(rest.begin() + 16, rest.begin() + 32);
+        req.digestsMatch = user == Digest(m_strUser) && password == Digest(m_strPassword);
+        req.body.assign(rest.begin() + 32, rest.end());
+    }
+
+    tagCfgPeerReply reply;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_requests.push_back(req);
+        auto found = m_scripts.find(req.code);
+        if (found != m_scripts.end())
+            reply = found->second;
+    }
+    if (!req.digestsMatch) {
+        reply = tagCfgPeerReply();
+        reply.status = ERR_PASSWORD;
+    }
+    if (reply.close)
+        return;
+    if (reply.silent) {
+        uint8_t drain[64];
+        ReadExactly(s, drain, sizeof(drain));  // returns when the client leaves
+        return;
+    }
+
+    const uint16_t code = static_cast<uint16_t>(req.code + kCfgReplyOffset);
+    const uint32_t length = reply.length < 0 ? static_cast<uint32_t>(reply.body.size()) : static_cast<uint32_t>(reply.length);
+    std::vector<uint8_t> msg = {uint8_t(code >> 8),    uint8_t(code),           uint8_t(reply.status >> 8),
+                                uint8_t(reply.status), uint8_t(length >> 24),   uint8_t(length >> 16),
+                                uint8_t(length >> 8),  uint8_t(length)};
+    msg.insert(msg.end(), reply.body.begin(), reply.body.end());
+
+    std::vector<int> chunks = reply.chunks;
+    if (chunks.empty())
+        chunks.push_back(static_cast<int>(msg.size()));
+    size_t at = 0;
+    for (size_t i = 0; i < chunks.size() && at < msg.size(); ++i) {
+        const int n = i + 1 == chunks.size() ? static_cast<int>(msg.size() - at) : chunks[i];
+        if (send(s, reinterpret_cast<const char*>(msg.data() + at), n, 0) != n)
+            return;
+        at += n;
+        Sleep(20);  // let each piece arrive on its own
+    }
+    // Let the client read everything before the close.
+    shutdown(s, SD_SEND);
+    uint8_t drain[64];
+    ReadExactly(s, drain, sizeof(drain));
+}

@@ -1,0 +1,66 @@
+// A settings peer for tests: a TCP server on 127.0.0.1 that takes one
+// settings request per connection, checks its digests against the account
+// it was given, and answers each request code as scripted. Unscripted
+// codes get a status-only reply with status 0; a request whose digests do
+// not match gets ERR_PASSWORD. It serves on a thread of its own, made by
+// Win32 since it calls Winsock.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct tagCfgPeerReply {
+    uint16_t status = 0;
+    std::vector<uint8_t> body;
+    int64_t length = -1;      // header length field; -1: the body's size
+    std::vector<int> chunks;  // sizes of the sends the reply is split into; empty: one send
+    bool silent = false;      // answer nothing; keep the connection until the client leaves
+    bool close = false;       // close the connection without an answer
+};
+
+struct tagCfgPeerRequest {
+    uint16_t code = 0;
+    uint16_t flags = 0;
+    uint32_t length = 0;
+    bool digestsMatch = false;
+    std::vector<uint8_t> body;  // after the 40-byte head (after the header for 0x0101)
+};
+
+class CCfgPeer {
+public:
+    CCfgPeer(const char* user, const char* password);
+    ~CCfgPeer();
+
+    bool Start();
+    void Stop();
+    uint16_t Port() const { return m_nPort; }
+
+    // The reply to every later request of this code.
+    void Script(uint16_t code, const tagCfgPeerReply& reply);
+
+    std::vector<tagCfgPeerRequest> Requests();
+    int Connections();
+
+private:
+    static DWORD WINAPI ThreadMain(LPVOID self);
+    void Serve();
+    void Answer(SOCKET s);
+    bool ReadExactly(SOCKET s, uint8_t* to, int n);
+
+    std::string m_strUser;
+    std::string m_strPassword;
+    SOCKET m_hListen = INVALID_SOCKET;
+    HANDLE m_hThread = nullptr;
+    uint16_t m_nPort = 0;
+    volatile LONG m_bStop = 0;
+
+    std::mutex m_lock;
+    std::map<uint16_t, tagCfgPeerReply> m_scripts;
+    std::vector<tagCfgPeerRequest> m_requests;
+    int m_nConnections = 0;
+};

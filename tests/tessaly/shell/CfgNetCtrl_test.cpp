@@ -1,0 +1,381 @@
+#include "framework/Framework.h"
+#include "support/Gtest.h"
+#include "tessaly/shell/CfgNetCtrl.h"
+#include "tessaly/shell/CfgSession.h"
+#include "tessaly/shell/HostName.h"
+#include "tessaly/shell/protocol/DeviceUtil.h"
+#include "tests/peers/CfgPeer.h"
+#include "tests/peers/WireBuilder.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const char kPassword[] = "1234";
+
+// The client with a short time-out for the exchanges that must end by it,
+// and a look at its socket.
+class CTestCfgNetCtrl : public CCfgNetCtrl {
+public:
+    DWORD shortTimeOut = 0;
+    void SetTimeOut() override
+    {
+        CCfgNetCtrl::SetTimeOut();
+        if (shortTimeOut)
+            m_dwTimeOut = shortTimeOut;
+    }
+    SOCKET Socket() const { return m_hSocket; }
+};
+
+struct ReplyDeleter {
+    void operator()(tagCfgReply* r) const
+    {
+        FreeCfgReply(*r);
+        delete r;
+    }
+};
+typedef std::unique_ptr<tagCfgReply, ReplyDeleter> ReplyPtr;
+ReplyPtr NewReply() { return ReplyPtr(new tagCfgReply()); }
+
+std::unique_ptr<tagCfgRequest> NewRequest(uint16_t code, uint32_t length)
+{
+    std::unique_ptr<tagCfgRequest> req(new tagCfgRequest());
+    req->code = code;
+    req->length = length;
+    std::strncpy(req->user, CFG_FIXED_USER, sizeof(req->user));
+    std::strncpy(req->password, g_SessionPassword, sizeof(req->password));
+    return req;
+}
+
+tagCfgPeerReply Body(const std::vector<uint8_t>& body, uint16_t status = 0)
+{
+    tagCfgPeerReply r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+class CfgNetCtrlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.Start());
+        std::memset(&g_SessionDevice, 0, sizeof(g_SessionDevice));
+        g_SessionDevice.ip = 0x7F000001;
+        g_SessionDevice.port3 = peer.Port();
+        g_SessionDevice.listNo = kRecorderDeviceKind;
+        g_SessionPassword = kPassword;
+        g_CfgDeviceKind = kRecorderDeviceKind;
+        g_CfgErrorPending = false;
+        g_CfgErrorCode = 0;
+        DeviceProtocolVersion = 0;
+    }
+    void TearDown() override
+    {
+        peer.Stop();
+        g_CfgDeviceKind = 0;
+        DeviceProtocolVersion = 0;
+    }
+
+    CCfgPeer peer{kDefaultCfgFixedUser, kPassword};
+};
+
+TEST_F(CfgNetCtrlTest, DeviceInfoIsOneExchangeOnOneConnection)
+{
+    CWireBuilder body;
+    body.U32(7).Text("QY7700", 16).Text("HW 1.0", 32).Text("SW 2.1.3", 32).Text("SN123", 24).U32(0xC0A80005);
+    body.Bytes("\x00\x11\x22\x33\x44\x55", 6).U16(0).Text("Front door", 32).U16(0x0016);
+    peer.Script(REQ_GET_DEVICE_INFO, Body(body.bytes()));
+
+    CCfgNetCtrl ctrl;
+    ReplyPtr reply = NewReply();
+    ASSERT_TRUE(ctrl.ReqDeviceInfo(reply.get()));
+    EXPECT_EQ(reply->code, 0x1104);
+    EXPECT_STREQ(reply->parm.deviceInfo.model, "QY7700");
+    EXPECT_STREQ(reply->parm.deviceInfo.name, "Front door");
+    EXPECT_EQ(reply->parm.deviceInfo.address, 0xC0A80005u);
+    EXPECT_EQ(DeviceProtocolVersion, 22);
+    EXPECT_FALSE(g_CfgErrorPending);
+
+    const auto requests = peer.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].code, REQ_GET_DEVICE_INFO);
+    EXPECT_EQ(requests[0].flags, kRecorderRequestFlags);
+    EXPECT_EQ(requests[0].length, 32u);
+    EXPECT_TRUE(requests[0].digestsMatch);
+    EXPECT_TRUE(requests[0].body.empty());
+    EXPECT_EQ(peer.Connections(), 1);
+
+    ASSERT_TRUE(ctrl.ReqDhcp(reply.get()));
+    EXPECT_EQ(peer.Connections(), 2);
+}
+
+TEST_F(CfgNetCtrlTest, TypedRequestsSendTheirCodes)
+{
+    struct {
+        bool (CCfgNetCtrl::*call)(tagCfgReply*);
+        uint16_t code;
+    } const cases[] = {
+        {&CCfgNetCtrl::ReqDeviceInfo, REQ_GET_DEVICE_INFO},     {&CCfgNetCtrl::ReqFactoryDefault, REQ_FACTORY_DEFAULT},
+        {&CCfgNetCtrl::ReqNetAddr, REQ_GET_NET_ADDR},           {&CCfgNetCtrl::ReqXdsl, REQ_GET_XDSL},
+        {&CCfgNetCtrl::ReqDhcp, REQ_GET_DHCP},                  {&CCfgNetCtrl::ReqUsers, REQ_GET_USERS},
+        {&CCfgNetCtrl::ReqCameraList, REQ_GET_CAMERA_LIST},     {&CCfgNetCtrl::ReqHddInfo, REQ_GET_HDD_INFO},
+        {&CCfgNetCtrl::ReqIpFilter, REQ_GET_IP_FILTER},         {&CCfgNetCtrl::ReqServicePorts, REQ_GET_SERVICE_PORTS},
+        {&CCfgNetCtrl::ReqFirewall, REQ_GET_FIREWALL},          {&CCfgNetCtrl::ReqTimeOffset, REQ_GET_TIME_OFFSET},
+        {&CCfgNetCtrl::ReqDst, REQ_GET_DST},                    {&CCfgNetCtrl::ReqStreamServer, REQ_GET_STREAM_SERVER},
+    };
+    CCfgNetCtrl ctrl;
+    for (const auto& c : cases) {
+        ReplyPtr reply = NewReply();
+        EXPECT_TRUE((ctrl.*c.call)(reply.get())) << std::hex << c.code;
+        EXPECT_EQ(reply->code, c.code + kCfgReplyOffset);
+    }
+    const auto requests = peer.Requests();
+    ASSERT_EQ(requests.size(), sizeof(cases) / sizeof(cases[0]));
+    for (size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].code, cases[i].code);
+        EXPECT_EQ(requests[i].length, 32u);
+        EXPECT_TRUE(requests[i].digestsMatch) << std::hex << cases[i].code;
+    }
+    EXPECT_FALSE(g_CfgErrorPending);
+}
+
+TEST_F(CfgNetCtrlTest, TimeOutsFollowTheDialOutFlag)
+{
+    struct {
+        uint8_t dialOut;
+        DWORD ms;
+    } const cases[] = {{0, 180000}, {1, 300000}};
+    for (const auto& c : cases) {
+        g_SessionDevice.dialOut = c.dialOut;
+        CTestCfgNetCtrl ctrl;
+        ctrl.SetTimeOut();
+        ASSERT_TRUE(ctrl.Connect("127.0.0.1", peer.Port()));
+        DWORD sendTimeOut = 0, recvTimeOut = 0;
+        int size = sizeof(DWORD);
+        ASSERT_EQ(getsockopt(ctrl.Socket(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<char*>(&sendTimeOut), &size), 0);
+        size = sizeof(DWORD);
+        ASSERT_EQ(getsockopt(ctrl.Socket(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<char*>(&recvTimeOut), &size), 0);
+        EXPECT_EQ(sendTimeOut, c.ms);
+        EXPECT_EQ(recvTimeOut, c.ms);
+        ctrl.CloseSocket();
+        EXPECT_EQ(ctrl.Socket(), INVALID_SOCKET);
+        ctrl.CloseSocket();  // nothing left to close
+        EXPECT_EQ(ctrl.Socket(), INVALID_SOCKET);
+    }
+    CCfgNetCtrl ctrl;
+    ctrl.SetLongTimeOut();
+    EXPECT_EQ(ctrl.GetTimeOut(), 600u);
+}
+
+TEST_F(CfgNetCtrlTest, RefusalOfTheSessionEndIsNotReported)
+{
+    tagCfgPeerReply refused;
+    refused.status = ERR_PASSWORD;
+    peer.Script(REQ_CONFIG_END, refused);
+    peer.Script(REQ_CONFIG_START, refused);
+    peer.Script(REQ_GET_DHCP, refused);
+
+    CCfgNetCtrl ctrl;
+    ReplyPtr reply = NewReply();
+    for (uint16_t code : {REQ_CONFIG_END, REQ_CONFIG_START}) {
+        auto req = NewRequest(code, 32);
+        EXPECT_FALSE(ctrl.ReqMsg(req.get(), reply.get()));
+        EXPECT_EQ(reply->status, ERR_PASSWORD);
+        EXPECT_FALSE(g_CfgErrorPending);
+    }
+
+    auto req = NewRequest(REQ_GET_DHCP, 32);
+    EXPECT_FALSE(ctrl.ReqMsg(req.get(), reply.get()));
+    EXPECT_TRUE(g_CfgErrorPending);
+    EXPECT_EQ(g_CfgErrorCode, ERR_PASSWORD);
+}
+
+TEST_F(CfgNetCtrlTest, PeerRefusesAWrongPassword)
+{
+    g_SessionPassword = "4321";
+    CCfgNetCtrl ctrl;
+    ReplyPtr reply = NewReply();
+    EXPECT_FALSE(ctrl.ReqHddInfo(reply.get()));
+    EXPECT_TRUE(g_CfgErrorPending);
+    EXPECT_EQ(g_CfgErrorCode, ERR_PASSWORD);
+    ASSERT_EQ(peer.Requests().size(), 1u);
+    EXPECT_FALSE(peer.Requests()[0].digestsMatch);
+}
+
+TEST_F(CfgNetCtrlTest, ReplyInPiecesIsAssembled)
+{
+    tagCfgPeerReply split = Body(CWireBuilder().U32(9000).U32(9001).bytes());
+    split.chunks = {3, 5, 2, 1};  // the header cut twice, then the body
+    peer.Script(REQ_GET_SERVICE_PORTS, split);
+    CCfgNetCtrl ctrl;
+    ReplyPtr reply = NewReply();
+    ASSERT_TRUE(ctrl.ReqServicePorts(reply.get()));
+    EXPECT_EQ(reply->parm.words.first, 9000u);
+    EXPECT_EQ(reply->parm.words.second, 9001u);
+}
+
+TEST_F(CfgNetCtrlTest, OnlyTheLow16BitsOfTheLengthCount)
+{
+    tagCfgPeerReply r = Body(CWireBuilder().U32(1).U32(8001).bytes());
+    r.length = 0x00010008;
+    peer.Script(REQ_GET_FIREWALL, r);
+    CCfgNetCtrl ctrl;
+    ReplyPtr reply = NewReply();
+    ASSERT_TRUE(ctrl.ReqFirewall(reply.get()));
+    EXPECT_EQ(reply->length, 0x00010008u);
+    EXPECT_EQ(reply->parm.words.first, 1u);
+    EXPECT_EQ(reply->parm.words.second, 8001u);
+}
+
+TEST_F(CfgNetCtrlTest, UnansweredRequestEndsInNetworkError)
+{
+    tagCfgPeerReply silent;
+    silent.silent = true;
+    peer.Script(REQ_GET_DST, silent);
+    CTestCfgNetCtrl ctrl;
+    ctrl.shortTimeOut = 1;
+    ReplyPtr reply = NewReply();
+    EXPECT_FALSE(ctrl.ReqDst(reply.get()));
+    EXPECT_TRUE(g_CfgErrorPending);
+    EXPECT_EQ(g_CfgErrorCode, ERR_NETWORK);
+    EXPECT_EQ(ctrl.Socket(), INVALID_SOCKET);
+}
+
+TEST_F(CfgNetCtrlTest, UnknownCodeSendsNothingAndEndsInNetworkError)
+{
+    CTestCfgNetCtrl ctrl;
+    ctrl.shortTimeOut = 1;
+    auto req = NewRequest(0x0999, 32);
+    ReplyPtr reply = NewReply();
+    EXPECT_FALSE(ctrl.ReqMsg(req.get(), reply.get()));
+    EXPECT_EQ(g_CfgErrorCode, ERR_NETWORK);
+    EXPECT_EQ(peer.Connections(), 1);
+    EXPECT_TRUE(peer.Requests().empty());
+}
+
+TEST_F(CfgNetCtrlTest, PeerClosingBeforeTheReplyIsConnectionClosed)
+{
+    tagCfgPeerReply close;
+    close.close = true;
+    peer.Script(REQ_GET_NET_ADDR, close);
+    CCfgNetCtrl ctrl;
+    ReplyPtr reply = NewReply();
+    EXPECT_FALSE(ctrl.ReqNetAddr(reply.get()));
+    EXPECT_EQ(g_CfgErrorCode, ERR_CLOSED);
+}
+
+TEST_F(CfgNetCtrlTest, ConnectFailureIsNetworkError)
+{
+    peer.Stop();  // nothing listens on the port any more
+    CCfgNetCtrl ctrl;
+    ReplyPtr reply = NewReply();
+    EXPECT_FALSE(ctrl.ReqUsers(reply.get()));
+    EXPECT_EQ(g_CfgErrorCode, ERR_NETWORK);
+}
+
+TEST_F(CfgNetCtrlTest, ReplyLargerThanTheBufferIsRefused)
+{
+    CWireBuilder big;
+    big.U16(2990).Fill(0x5A, 2990);
+    peer.Script(REQ_GENERIC, Body(big.bytes()));
+    static const uint8_t ask[] = {1, 2};
+
+    CCfgNetCtrl ctrl;
+    auto req = NewRequest(REQ_GENERIC, 40);
+    req->parm.generic = {3, 5, 2, ask};
+    EXPECT_FALSE(ctrl.ReqParm(req.get()));  // 2048 bytes
+    EXPECT_EQ(g_CfgErrorCode, ERR_CLOSED);
+
+    g_CfgErrorPending = false;
+    req = NewRequest(REQ_GENERIC, 40);
+    req->parm.generic = {3, 5, 2, ask};
+    ReplyPtr reply = NewReply();
+    ASSERT_TRUE(ctrl.ReqMsg(req.get(), reply.get()));  // 20480 bytes
+    ASSERT_EQ(reply->parm.generic.length, 2990);
+    EXPECT_EQ(reply->parm.generic.body[2989], 0x5A);
+    EXPECT_FALSE(g_CfgErrorPending);
+
+    const auto requests = peer.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].body, (std::vector<uint8_t>{0, 3, 0, 5, 0, 2, 1, 2}));
+}
+
+TEST_F(CfgNetCtrlTest, StreamServerListFillsItsOwnBuffer)
+{
+    auto list = [](uint32_t n) {
+        CWireBuilder b;
+        b.U32(n);
+        for (uint32_t i = 0; i < n; ++i)
+            b.Text("rtsp://server/" + std::to_string(i), 128).Fill(0, 112);
+        b.U32(0).U32(0);
+        return b.bytes();
+    };
+    peer.Script(REQ_GET_STREAM_SERVER, Body(list(12)));
+    CCfgNetCtrl ctrl;
+    ReplyPtr reply = NewReply();
+    ASSERT_TRUE(ctrl.ReqStreamServer(reply.get()));
+    ASSERT_EQ(reply->parm.streamServer.count, 12u);
+    EXPECT_STREQ(reply->parm.streamServer.entries[11].text, "rtsp://server/11");
+    FreeCfgReply(*reply);
+
+    peer.Script(REQ_GET_STREAM_SERVER, Body(list(13)));  // 3140 bytes: more than 3072
+    EXPECT_FALSE(ctrl.ReqStreamServer(reply.get()));
+    EXPECT_EQ(g_CfgErrorCode, ERR_CLOSED);
+}
+
+TEST_F(CfgNetCtrlTest, ParmRequestIsAnsweredOverItsOwnRecord)
+{
+    peer.Script(REQ_GET_PORTS, Body(CWireBuilder().U32(8000).U32(8001).U32(8002).bytes()));
+    auto req = NewRequest(REQ_GET_PORTS, 32);
+    CCfgNetCtrl ctrl;
+    ASSERT_TRUE(ctrl.ReqParm2(req.get()));
+    tagCfgReply seen;
+    std::memcpy(&seen, req.get(), sizeof(seen));
+    EXPECT_EQ(seen.code, 0x130C);
+    EXPECT_EQ(seen.status, 0);
+    EXPECT_EQ(seen.parm.ports.monitorPort, 8000u);
+    EXPECT_EQ(seen.parm.ports.thirdPort, 8002u);
+}
+
+TEST_F(CfgNetCtrlTest, SetRequestBodyReachesTheRecorder)
+{
+    auto req = NewRequest(REQ_SET_PORTS, 44);
+    req->parm.ports = {8000, 8001, 8002};
+    CCfgNetCtrl ctrl;
+    ReplyPtr reply = NewReply();
+    ASSERT_TRUE(ctrl.ReqMsg(req.get(), reply.get()));
+    const auto requests = peer.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body, CWireBuilder().U32(8000).U32(8001).U32(8002).bytes());
+}
+
+TEST_F(CfgNetCtrlTest, ReplyWithListsBeyondItsBodyIsNetworkError)
+{
+    peer.Script(REQ_GET_LOG, Body(CWireBuilder().U32(5).Fill(0, 32).bytes()));
+    auto req = NewRequest(REQ_GET_LOG, 32);
+    CCfgNetCtrl ctrl;
+    ReplyPtr reply = NewReply();
+    EXPECT_FALSE(ctrl.ReqMsg(req.get(), reply.get()));
+    EXPECT_EQ(g_CfgErrorCode, ERR_NETWORK);
+    EXPECT_EQ(reply->parm.log.entries, nullptr);
+}
+
+TEST(HostName, ResolvesNamesButNotAddresses)
+{
+    char out[kHostNameSize];
+    EXPECT_EQ(ResolveHostName("192.168.0.5", out), 0);
+    EXPECT_STREQ(out, "192.168.0.5");
+    EXPECT_EQ(ParseDottedAddress("192.168.0.5"), 0xC0A80005u);
+
+    EXPECT_EQ(ResolveHostName("localhost", out), 0);
+    EXPECT_STREQ(out, "127.0.0.1");
+    EXPECT_EQ(ParseDottedAddress("localhost"), 0x7F000001u);
+
+    EXPECT_EQ(ResolveHostName("nosuchhostxyz", out), -1);
+    EXPECT_STREQ(out, "nosuchhostxyz");
+    EXPECT_EQ(ParseDottedAddress("nosuchhostxyz"), 0u);
+}
+
+}  // namespace
