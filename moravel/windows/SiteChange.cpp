@@ -43,6 +43,16 @@ bool SendTo(HWND window, const uint8_t* notice)
     return true;
 }
 
+int SendToViewers(const uint8_t* notice)
+{
+    int sent = 0;
+    if (SendTo(FindTopWindow("Quillon"), notice))
+        ++sent;
+    if (SendTo(FindTopWindow("Moravel"), notice))
+        ++sent;
+    return sent;
+}
+
 }  // namespace
 
 HWND FindTopWindow(LPCSTR title)
@@ -74,11 +84,14 @@ int SendSiteChange(LPCSTR installDir, const tagDVrSiteInfo& oldInfo, const tagDV
     CString configTitle = ReadConfigWindowTitle(installDir);
     if (!configTitle.IsEmpty() && SendTo(FindTopWindow(configTitle), notice))
         ++sent;
-    if (SendTo(FindTopWindow("Quillon"), notice))
-        ++sent;
-    if (SendTo(FindTopWindow("Moravel"), notice))
-        ++sent;
-    return sent;
+    return sent + SendToViewers(notice);
+}
+
+int SendSiteChangeToViewers(const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo& newInfo)
+{
+    uint8_t notice[kSiteChangeSize];
+    EncodeSiteChange(oldInfo, newInfo, notice);
+    return SendToViewers(notice);
 }
 
 bool ReadSiteChangeNotice(const COPYDATASTRUCT* data, tagDVrSiteInfo& oldInfo, tagDVrSiteInfo& newInfo)

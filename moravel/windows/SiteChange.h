@@ -21,6 +21,9 @@ CString ReadConfigWindowTitle(LPCSTR installDir);
 // that were sent the notice.
 int SendSiteChange(LPCSTR installDir, const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo& newInfo);
 
+// The configuration program's form: only to "Quillon", then "Moravel".
+int SendSiteChangeToViewers(const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo& newInfo);
+
 // Takes a received WM_COPYDATA apart: true only for dwData
 // COPYDATA_SITE_CHANGE with exactly 968 bytes.
 bool ReadSiteChangeNotice(const COPYDATASTRUCT* data, tagDVrSiteInfo& oldInfo, tagDVrSiteInfo& newInfo);

@@ -84,6 +84,28 @@ TEST(SiteChange, ConfigurationWindowFromConfigPidComesFirst)
     EXPECT_EQ(received[0].bytes, Expected(before, after));
 }
 
+TEST(SiteChange, ConfigurationProgramSendsToTheViewersOnly)
+{
+    CTempFolder folder;
+    const char title[] = "Velko Config - Site 5";
+    ASSERT_TRUE(WriteFileBytes(folder.File("config.pid").c_str(), title, strlen(title)));
+    CNoticePeer config(title, folder.Path(), "config-window");
+    CNoticePeer moravel("Moravel", folder.Path(), "moravel-window");
+    CNoticePeer quillon("Quillon", folder.Path(), "quillon-window");
+    ASSERT_TRUE(quillon.Started() && moravel.Started() && config.Started());
+
+    tagDVrSiteInfo before = Info(kSiteOriginConfig, "A"), after = Info(kSiteOriginConfig, "B");
+    EXPECT_EQ(SendSiteChangeToViewers(before, after), 2);
+    config.Stop();
+    quillon.Stop();
+    moravel.Stop();
+    EXPECT_EQ(ReadPeerLog(folder.Path()), (std::vector<std::string>{"quillon-window", "moravel-window"}));
+    EXPECT_TRUE(config.ReadReceived().empty());
+    auto received = moravel.ReadReceived();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].bytes, Expected(before, after));
+}
+
 TEST(SiteChange, EmptyOrMissingConfigPidIsSkipped)
 {
     CTempFolder folder;
