@@ -31,13 +31,13 @@ constexpr int ARCHIVE_ERR_VERSION = 1004;   // not format version 3
 
 // Frame kinds as stored (bits 10-15 of a stream key).
 enum FRAME_KIND {
-    FRAME_CARRIED_KEY = 0,  // a channel's last key frame repeated at the start of a split part
-    FRAME_AUDIO = 1,
-    FRAME_TEXT = 2,
-    FRAME_VIDEO = 3,
-    FRAME_LOG = 7,
-    FRAME_VIDEO_LOSS = 15,  // messages only
-    FRAME_GOP_LIST = 19,    // messages only
+    KIND_CARRIED_KEY = 0,  // a channel's last key frame repeated at the start of a split part
+    KIND_AUDIO = 1,
+    KIND_TEXT = 2,
+    KIND_VIDEO = 3,
+    KIND_LOG = 7,
+    KIND_VIDEO_LOSS = 15,  // messages only
+    KIND_GOP_LIST = 19,    // messages only
 };
 
 #pragma pack(push, 1)
@@ -114,7 +114,7 @@ uint16_t MakeStreamKey(int kind, int flagBit, int channel);
 inline int StreamKeyKind(uint16_t key) { return key >> 10; }
 inline int StreamKeyFlag(uint16_t key) { return (key >> 9) & 1; }
 inline int StreamKeyChannel(uint16_t key) { return key & 0xFF; }
-inline bool IsVideoKind(int kind) { return kind == FRAME_VIDEO || kind == FRAME_CARRIED_KEY; }
+inline bool IsVideoKind(int kind) { return kind == KIND_VIDEO || kind == KIND_CARRIED_KEY; }
 
 void EncodeArchiveHeader(const tagARCHIVEHEADER& header, uint8_t out[kArchiveHeaderSize]);
 // Decodes the 208 header bytes; false when fewer are given.

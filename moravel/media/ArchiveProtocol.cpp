@@ -85,7 +85,7 @@ bool ParsePlayControl(const uint8_t* body, size_t size, PlayControlRequest& out)
     size_t present = r.remaining();
     if (rounded < present)
         present = static_cast<size_t>(rounded);
-    p.channelBytes = static_cast<int>(present < kMaxPlayChannels ? present : kMaxPlayChannels);
+    p.channelBytes = static_cast<int>(present < kServerPlayChannels ? present : kServerPlayChannels);
     std::memset(p.channels, 0xFF, sizeof(p.channels));
     r.GetBytes(p.channels, p.channelBytes);
     if (!r.ok())
@@ -209,7 +209,7 @@ std::vector<uint8_t> BuildGopListMessage(const tagARCHIVEINDEX* entries, const u
 
 std::vector<uint8_t> BuildLogBlockMessage(const uint8_t* slots, size_t slotCount, bool last)
 {
-    const uint16_t key = MakeStreamKey(FRAME_LOG, 0, 0);
+    const uint16_t key = MakeStreamKey(KIND_LOG, 0, 0);
     std::vector<uint8_t> v = Begin(PB_FRAME_MESSAGE, 0);
     Put16(v, key);
     Put16(v, 1);

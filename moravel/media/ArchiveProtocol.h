@@ -26,7 +26,7 @@ enum ArchiveServerCommand : uint16_t {
 constexpr uint16_t kStatusAuthFailed = 0xF301;
 constexpr uint16_t kStatusNoData = 0xF312;
 constexpr uint16_t kStatusPosition = 0xF313;
-constexpr int kMaxPlayChannels = 64;
+constexpr int kServerPlayChannels = 64;
 constexpr uint32_t kGopListMarker = 1;
 
 struct PlayControlRequest {
@@ -38,7 +38,7 @@ struct PlayControlRequest {
     uint32_t flags = 0;          // bit 30: send audio
     uint32_t channelCount = 0;   // as sent
     int channelBytes = 0;        // bytes kept in channels (at most 64)
-    uint8_t channels[kMaxPlayChannels] = {};
+    uint8_t channels[kServerPlayChannels] = {};
 };
 
 // Each parser takes the body after the header and fails when it is short.

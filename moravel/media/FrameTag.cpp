@@ -28,7 +28,7 @@ void MD4Digest16(const uint8_t block[16], uint8_t digest[16])
     MD4Digest(block, 16, digest);
 }
 
-bool IsDigiDec(const uint8_t* payload, size_t size)
+bool HasFrameTag(const uint8_t* payload, size_t size)
 {
     return payload && size >= 4 && UnpackLE32(payload) != 0xFFFFFFFF;
 }

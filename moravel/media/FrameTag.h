@@ -25,8 +25,9 @@ uint32_t GetFrameTagConstant();
 void MD4Digest16(const uint8_t block[16], uint8_t digest[16]);
 
 // True when the payload starts with an integrity tag (its first 32-bit word
-// is not 0xFFFFFFFF). A payload shorter than one word has none.
-bool IsDigiDec(const uint8_t* payload, size_t size);
+// is not 0xFFFFFFFF). A payload shorter than one word has none. The same
+// test as the recorder client's IsDigiDec, for code that does not link it.
+bool HasFrameTag(const uint8_t* payload, size_t size);
 
 // Computes the tag of a tagged payload. `length` is the payload size less
 // the 8 tag bytes. False when the payload is too short to hold its

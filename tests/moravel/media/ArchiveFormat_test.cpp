@@ -105,7 +105,7 @@ TEST(ArchiveFormat, ValidatesHeaderAgainstFileSize)
 TEST(ArchiveFormat, IndexEntryRoundTripsInBothByteOrders)
 {
     tagARCHIVEINDEX e = {};
-    e.streamKey = MakeStreamKey(FRAME_VIDEO, 1, 4);
+    e.streamKey = MakeStreamKey(KIND_VIDEO, 1, 4);
     e.attrA = 0x11;
     e.attrB = 0x22;
     e.keyFrame = 1;

@@ -50,7 +50,7 @@ TEST(ArchiveProtocol, BoundsChannelBytesFromThePeer)
         size_t sent;
         int kept;
     } cases[] = {
-        {200, 200, kMaxPlayChannels},  // more than the list holds: the first 64
+        {200, 200, kServerPlayChannels},  // more than the list holds: the first 64
         {0xFFFFFFFF, 8, 8},            // a count far beyond the body
         {4, 100, 4},                   // trailing bytes beyond the rounded count
         {0, 0, 0},
@@ -80,7 +80,7 @@ TEST(ArchiveProtocol, ShortRequestsAreRefused)
 TEST(ArchiveProtocol, VideoFrameMessageLayout)
 {
     tagARCHIVEINDEX e = {};
-    e.streamKey = MakeStreamKey(FRAME_VIDEO, 0, 2);
+    e.streamKey = MakeStreamKey(KIND_VIDEO, 0, 2);
     e.attrA = 0xA1;
     e.attrB = 0xB2;
     e.headerWord = 0x01020304;
@@ -122,7 +122,7 @@ TEST(ArchiveProtocol, VideoFrameMessageLayout)
     EXPECT_EQ(size, 5u);
     EXPECT_EQ(0, std::memcmp(m.data() + m.size() - 5, payload, 5));
 
-    e.streamKey = MakeStreamKey(FRAME_AUDIO, 0, 1);
+    e.streamKey = MakeStreamKey(KIND_AUDIO, 0, 1);
     std::vector<uint8_t> o = BuildOtherFrameMessage(e, payload);
     ASSERT_EQ(o.size(), 8u + 5 + 24);
     EXPECT_EQ(o[8 + 8 + 3], 0);  // attribute B not sent
@@ -131,7 +131,7 @@ TEST(ArchiveProtocol, VideoFrameMessageLayout)
 TEST(ArchiveProtocol, GopListAndLogBlock)
 {
     tagARCHIVEINDEX e[2] = {};
-    e[0].streamKey = e[1].streamKey = MakeStreamKey(FRAME_VIDEO, 0, 1);
+    e[0].streamKey = e[1].streamKey = MakeStreamKey(KIND_VIDEO, 0, 1);
     e[0].size = 3;
     e[1].size = 1;
     const uint8_t p0[3] = {1, 2, 3}, p1[1] = {4};

@@ -28,7 +28,7 @@ public:
                 return false;
             e = {};
             const Entry& x = m_entries[static_cast<size_t>(i)];
-            e.streamKey = MakeStreamKey(x.kind == 'a' ? FRAME_AUDIO : FRAME_VIDEO, 0, 1);
+            e.streamKey = MakeStreamKey(x.kind == 'a' ? KIND_AUDIO : KIND_VIDEO, 0, 1);
             e.seconds = x.seconds;
             e.gop = x.kind == 'c' ? 1 : 0;
             return true;

@@ -110,10 +110,10 @@ TEST(FrameTag, TagPresenceIsTheFirstWord)
 {
     const uint8_t untagged[] = {0xFF, 0xFF, 0xFF, 0xFF, 0};
     const uint8_t tagged[] = {0xFF, 0xFF, 0xFF, 0xFE, 0};
-    EXPECT_FALSE(IsDigiDec(untagged, sizeof(untagged)));
-    EXPECT_TRUE(IsDigiDec(tagged, sizeof(tagged)));
-    EXPECT_FALSE(IsDigiDec(tagged, 3));
-    EXPECT_FALSE(IsDigiDec(nullptr, 8));
+    EXPECT_FALSE(HasFrameTag(untagged, sizeof(untagged)));
+    EXPECT_TRUE(HasFrameTag(tagged, sizeof(tagged)));
+    EXPECT_FALSE(HasFrameTag(tagged, 3));
+    EXPECT_FALSE(HasFrameTag(nullptr, 8));
 }
 
 }  // namespace
