@@ -1,0 +1,212 @@
+#include "framework/Framework.h"
+
+#include "support/Gtest.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "moravel/media/Adpcm.h"
+#include "moravel/media/AviWriter.h"
+#include "tests/moravel/media/MediaTestSupport.h"
+
+namespace {
+
+constexpr uint64_t kStartMs = 1700000000000ull;
+
+class AviWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.ok());
+        pictures = EncodeSamplePictures(352, 240, 40, 15, 1);
+        ASSERT_EQ(pictures.size(), 40u);
+    }
+
+    // The recorder payload of picture n without its tag, as the export
+    // hands it over.
+    std::vector<uint8_t> Untagged(size_t n)
+    {
+        VideoPayloadSpec spec;
+        spec.keyFrame = pictures[n].keyFrame;
+        const std::vector<uint8_t> p = MakeVideoPayload(spec, pictures[n].bitstream);
+        return std::vector<uint8_t>(p.begin() + 8, p.end());
+    }
+
+    bool Write(CAviWriter& w, size_t n, uint64_t timeMs, std::vector<uint8_t>& keep)
+    {
+        keep = Untagged(n);
+        tagAVIFRAME f = {};
+        f.size = static_cast<uint32_t>(keep.size());
+        f.keyFrame = pictures[n].keyFrame ? 1 : 0;
+        f.payload = keep.data();
+        f.timeMs = timeMs;
+        f.biasMinutes = 540;
+        return w.WriteVideo(f);
+    }
+
+    std::string Probe(const std::string& name, const std::string& what)
+    {
+        int status = -1;
+        const std::string out = CScratchFolder::Run(
+            "ffprobe -v error " + what + " -of default=noprint_wrappers=1 '" + folder.Unix(name) + "'", &status);
+        EXPECT_EQ(status, 0) << out;
+        return out;
+    }
+
+    int DecodedAudioBytes(const std::string& name)
+    {
+        int status = -1;
+        const std::string out = CScratchFolder::Run(
+            "ffmpeg -nostdin -v error -i '" + folder.Unix(name) + "' -map 0:a -f s16le - | wc -c", &status);
+        return std::atoi(out.c_str());
+    }
+
+    CScratchFolder folder;
+    std::vector<SamplePicture> pictures;
+};
+
+TEST_F(AviWriterTest, ExportPassesFfprobeAndDecodesCleanly)
+{
+    CAviWriter w;
+    ASSERT_TRUE(w.Open(folder.Win("out.avi").c_str(), folder.Win("out.smi").c_str(), 352, 240, 30, "XVID", true, true,
+                       true, true, false));
+    std::vector<uint8_t> keep;
+    // Two pictures that are not key frames come first and are dropped.
+    EXPECT_TRUE(Write(w, 14, kStartMs - 66, keep));
+    EXPECT_TRUE(Write(w, 13, kStartMs - 33, keep));
+    // 30 pictures at 30 per second: two GOPs, two seconds of time.
+    for (size_t n = 0; n < 30; ++n)
+        ASSERT_TRUE(Write(w, n, kStartMs + n * 1000 / 30 + (n >= 15 ? 1000 : 0), keep)) << n;
+    // Sound: 2 s of tone in ADPCM blocks, decoded as the export does.
+    for (int b = 0; b < 16; ++b) {
+        const std::vector<int16_t> tone = ToneSamples(1016, 440, b * 1016);
+        const std::vector<uint8_t> block = EncodeAdpcmBlock(tone.data(), 1016);
+        std::vector<int16_t> pcm(5120);
+        tagAdpcmState state;
+        AdpcmResetState(state);
+        const int samples = AdpcmDecodeBlock(block.data(), block.size(), pcm.data(), AdpcmSamplesForBlock(block.size()), state);
+        ASSERT_EQ(samples, 1016);
+        ASSERT_TRUE(w.WriteAudio(samples * 2, pcm.data(), kStartMs + uint64_t(b) * 127));
+    }
+    EXPECT_EQ(w.VideoFrames(), 60u);  // 30 pictures and 30 empty frames for the 1 s gap
+    ASSERT_TRUE(w.Close());
+
+    const std::string streams = Probe("out.avi", "-show_entries stream=codec_type,codec_name,codec_tag_string,width,height");
+    EXPECT_NE(streams.find("codec_type=video"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("codec_tag_string=XVID"), std::string::npos);
+    EXPECT_NE(streams.find("codec_name=mpeg4"), std::string::npos);
+    EXPECT_NE(streams.find("width=352"), std::string::npos);
+    EXPECT_NE(streams.find("height=240"), std::string::npos);
+    EXPECT_NE(streams.find("codec_type=audio"), std::string::npos);
+    EXPECT_NE(streams.find("codec_name=pcm_s16le"), std::string::npos);
+
+    const std::string frames = Probe("out.avi", "-select_streams v:0 -show_entries stream=nb_frames,r_frame_rate");
+    EXPECT_NE(frames.find("nb_frames=60"), std::string::npos) << frames;
+    EXPECT_NE(frames.find("r_frame_rate=30/1"), std::string::npos) << frames;
+    const std::string duration = Probe("out.avi", "-select_streams v:0 -show_entries stream=duration");
+    ASSERT_EQ(duration.rfind("duration=", 0), 0u) << duration;
+    EXPECT_NEAR(std::stod(duration.substr(9)), 2.0, 0.001);
+    // 16 blocks of 1016 samples staged into 16 KB chunks: the last chunk
+    // is padded with silence, so two chunks of 8192 samples.
+    const std::string audio = Probe("out.avi", "-select_streams a:0 -show_entries stream=sample_rate,channels");
+    EXPECT_NE(audio.find("sample_rate=8000\nchannels=1"), std::string::npos) << audio;
+    EXPECT_EQ(DecodedAudioBytes("out.avi"), 32768);
+
+    int status = -1;
+    const std::string errors = CScratchFolder::Run("ffmpeg -nostdin -v error -i '" + folder.Unix("out.avi") + "' -f null -", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(errors, "");
+
+    // The caption file: one caption a second, read by ffmpeg's SAMI reader.
+    std::ifstream smi(folder.Unix("out.smi"), std::ios::binary);
+    std::stringstream text;
+    text << smi.rdbuf();
+    const std::string captions = text.str();
+    EXPECT_EQ(captions.rfind(SamiHead(), 0), 0u);
+    EXPECT_NE(captions.find("<SYNC Start=0><P Class=KRCC>\n2023.11.15 07:13:20<br>\n"), std::string::npos) << captions;
+    EXPECT_NE(captions.find("<SYNC Start=999><P Class=KRCC>\n&nbsp;\n<SYNC Start=1000><P Class=KRCC>\n2023.11.15 07:13:21<br>\n"),
+              std::string::npos) << captions;
+    EXPECT_EQ(captions.substr(captions.size() - 15), "</BODY>\n</SAMI>");
+    const std::string srt = CScratchFolder::Run("ffmpeg -nostdin -v error -i '" + folder.Unix("out.smi") + "' -f srt -", &status);
+    EXPECT_EQ(status, 0) << srt;
+    // (ffmpeg's reader says so of the blank caption that ends the first one.)
+    EXPECT_NE(srt.find("00:00:00,000 --> 00:00:00,999\n2023.11.15 07:13:20"), std::string::npos) << srt;
+    EXPECT_NE(srt.find("00:00:01,000 --> "), std::string::npos) << srt;
+    EXPECT_NE(srt.find("2023.11.15 07:13:21"), std::string::npos) << srt;
+}
+
+TEST_F(AviWriterTest, FillsAGapWithEmptyFramesInTheirSlots)
+{
+    CAviWriter w;
+    ASSERT_TRUE(w.Open(folder.Win("gap.avi").c_str(), nullptr, 352, 240, 30, "XVID", true, true, false, false, false));
+    std::vector<uint8_t> keep;
+    ASSERT_TRUE(Write(w, 0, kStartMs, keep));
+    ASSERT_TRUE(Write(w, 1, kStartMs + 100, keep));
+    EXPECT_EQ(w.VideoFrames(), 4u);  // the picture 100 ms on lands in slot 3
+    ASSERT_TRUE(w.Close());
+    const std::string packets = Probe("gap.avi", "-select_streams v:0 -show_entries packet=pts,size");
+    EXPECT_NE(packets.find("pts=0\nsize="), std::string::npos) << packets;
+    EXPECT_NE(packets.find("pts=3\nsize="), std::string::npos) << packets;
+    const std::string streams = Probe("gap.avi", "-show_entries format=nb_streams");
+    EXPECT_NE(streams.find("nb_streams=1"), std::string::npos) << streams;
+    EXPECT_TRUE(folder.Files() == std::vector<std::string>{"gap.avi"});
+}
+
+TEST_F(AviWriterTest, LateFirstSoundIsPrecededBySilence)
+{
+    CAviWriter w;
+    ASSERT_TRUE(w.Open(folder.Win("late.avi").c_str(), nullptr, 352, 240, 30, "XVID", true, true, true, false, false));
+    std::vector<uint8_t> keep;
+    ASSERT_TRUE(Write(w, 0, kStartMs, keep));
+    std::vector<int16_t> pcm(1000, 1000);
+    // 2.5 s late: 20000 silent samples, of which 16384 go out at once.
+    ASSERT_TRUE(w.WriteAudio(2000, pcm.data(), kStartMs + 2500));
+    ASSERT_TRUE(w.Close());
+    // 16384 silent samples at once, then one chunk of the staged rest and
+    // the block, padded: three chunks of 8192 samples.
+    EXPECT_EQ(DecodedAudioBytes("late.avi"), 3 * 16384);
+    // The block's first sample sits 2.5 s in: (20000 - 16384) x 2 bytes into the last chunk.
+    int status = -1;
+    const std::string raw = CScratchFolder::Run("ffmpeg -nostdin -v error -i '" + folder.Unix("late.avi") +
+                                                    "' -map 0:a -f s16le - | od -An -td2 -v -w2 | awk 'NR==20001 || NR==20000'",
+                                                &status);
+    EXPECT_EQ(raw, "      0\n   1000\n");
+}
+
+TEST_F(AviWriterTest, ReportsChunksPastTheCapAndFailedWrites)
+{
+    CAviWriter w;
+    ASSERT_TRUE(w.Open(folder.Win("cap.avi").c_str(), nullptr, 352, 240, 30, "XVID", false, true, false, false, false));
+    std::vector<uint8_t> keep;
+    ASSERT_TRUE(Write(w, 0, kStartMs, keep));
+    tagAVIFRAME huge = {};
+    huge.size = 2000000000u;  // refused before any byte is read
+    huge.keyFrame = 1;
+    huge.payload = keep.data();
+    huge.timeMs = kStartMs + 33;
+    EXPECT_FALSE(w.WriteVideo(huge));
+    EXPECT_TRUE(w.HasFailed());
+    EXPECT_FALSE(w.Close());
+
+    CAviWriter f;
+    ASSERT_TRUE(f.Open(folder.Win("full.avi").c_str(), nullptr, 352, 240, 30, "XVID", false, true, false, false, false));
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 2100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = Write(f, 0, kStartMs, keep);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(f.Close());
+
+    EXPECT_EQ(AVI_open_output_file("Z:\\no\\such\\folder\\x.avi", nullptr), nullptr);
+    CAviWriter bad;
+    EXPECT_FALSE(bad.Open("Z:\\no\\such\\folder\\x.avi", nullptr, 352, 240, 30, "XVID", true, true, true, true, false));
+}
+
+}  // namespace
