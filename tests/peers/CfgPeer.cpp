@@ -65,6 +65,12 @@ void CCfgPeer::Script(uint16_t code, const tagCfgPeerReply& reply)
     m_scripts[code] = reply;
 }
 
+void CCfgPeer::Queue(uint16_t code, const tagCfgPeerReply& reply)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_queued[code].push_back(reply);
+}
+
 std::vector<tagCfgPeerRequest> CCfgPeer::Requests()
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -156,9 +162,14 @@ void CCfgPeer::Answer(SOCKET s)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_requests.push_back(req);
+        std::deque<tagCfgPeerReply>& queued = m_queued[req.code];
         auto found = m_scripts.find(req.code);
-        if (found != m_scripts.end())
+        if (!queued.empty()) {
+            reply = queued.front();
+            queued.pop_front();
+        } else if (found != m_scripts.end()) {
             reply = found->second;
+        }
     }
     if (!req.digestsMatch) {
         reply = tagCfgPeerReply();

@@ -9,6 +9,7 @@
 #include "framework/Framework.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -42,6 +43,9 @@ public:
 
     // The reply to every later request of this code.
     void Script(uint16_t code, const tagCfgPeerReply& reply);
+    // A reply for the next request of this code only; queued replies go
+    // before the standing script, in order.
+    void Queue(uint16_t code, const tagCfgPeerReply& reply);
 
     std::vector<tagCfgPeerRequest> Requests();
     int Connections();
@@ -61,6 +65,7 @@ private:
 
     std::mutex m_lock;
     std::map<uint16_t, tagCfgPeerReply> m_scripts;
+    std::map<uint16_t, std::deque<tagCfgPeerReply>> m_queued;
     std::vector<tagCfgPeerRequest> m_requests;
     int m_nConnections = 0;
 };

@@ -115,6 +115,8 @@ void UnscrambleField16(char field[16])
 time_t DateFieldsToTime(int year, int month, int day, int hour, int minute, int second, int dayOfWeek,
                         int dayOfYear)
 {
+    if (year < 0 || month < 1 || day < 1 || hour < 0 || minute < 0 || second < 0)
+        return -1;  // a date class reports the parts of an invalid date as -1
     std::tm t = {};
     t.tm_sec = second;
     t.tm_min = minute;

@@ -362,6 +362,33 @@ TEST_F(CfgNetCtrlTest, ReplyWithListsBeyondItsBodyIsNetworkError)
     EXPECT_EQ(reply->parm.log.entries, nullptr);
 }
 
+TEST_F(CfgNetCtrlTest, QueuedRepliesGoBeforeTheStandingScript)
+{
+    peer.Script(REQ_GET_DHCP, Body(CWireBuilder().U32(1).bytes()));
+    peer.Queue(REQ_GET_DHCP, Body(CWireBuilder().U32(0).bytes(), ERR_CONSOLE_SETUP));
+    CCfgNetCtrl ctrl;
+    ReplyPtr reply = NewReply();
+    EXPECT_FALSE(ctrl.ReqDhcp(reply.get()));
+    EXPECT_EQ(g_CfgErrorCode, ERR_CONSOLE_SETUP);
+    g_CfgErrorPending = false;
+    ASSERT_TRUE(ctrl.ReqDhcp(reply.get()));
+    EXPECT_EQ(reply->parm.word, 1u);
+    EXPECT_FALSE(g_CfgErrorPending);
+}
+
+TEST(OleDate, FrameworkDateConvertsThroughLocalMktime)
+{
+    std::tm t = {};
+    t.tm_year = 105;
+    t.tm_mon = 0;
+    t.tm_mday = 1;
+    t.tm_isdst = -1;
+    EXPECT_EQ(OleDateToTime(COleDateTime(2005, 1, 1, 0, 0, 0)), std::mktime(&t));
+    COleDateTime invalid;
+    invalid.SetStatus(COleDateTime::invalid);
+    EXPECT_EQ(OleDateToTime(invalid), time_t(-1));
+}
+
 TEST(HostName, ResolvesNamesButNotAddresses)
 {
     char out[kHostNameSize];

@@ -878,6 +878,40 @@ TEST_F(CfgCodec, BodyIsBoundedByTheBytesReceivedNotTheHeader)
     EXPECT_EQ(generic->parm.generic.body, nullptr);
 }
 
+// Random bodies for every reply code, each in a buffer that ends where the
+// message does: under the sanitizers a read past it, a leak or a bad free
+// fails the test. Counts are mostly small so that lists are also accepted.
+TEST_F(CfgCodec, SurvivesRandomRepliesOfEveryCode)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int accepted = 0, refused = 0;
+    for (uint32_t code = 0x1000; code <= 0x1FFF; ++code) {
+        for (int round = 0; round < 12; ++round) {
+            Bytes body(next() % 400);
+            for (uint8_t& b : body) {
+                const uint32_t pick = next() % 10;
+                b = pick < 5 ? 0 : pick < 8 ? static_cast<uint8_t>(next() % 5) : static_cast<uint8_t>(next());
+            }
+            const int64_t length = next() % 3 == 0 ? int64_t(next() % 500) : -1;
+            int read = 0;
+            Bytes msg = ReplyMsg(static_cast<uint16_t>(code), 0, body, length);
+            msg.shrink_to_fit();
+            auto reply = Decode(msg, &read);
+            ASSERT_LE(read, static_cast<int>(msg.size()));
+            if (read > 0)
+                ++accepted;
+            else if (read < 0)
+                ++refused;
+        }
+    }
+    EXPECT_GT(accepted, 500);
+    EXPECT_GT(refused, 10);
+}
+
 TEST_F(CfgCodec, DecodesAtARunningOffset)
 {
     Bytes buf = Hex("EE EE EE");

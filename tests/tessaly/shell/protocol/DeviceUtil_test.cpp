@@ -136,6 +136,7 @@ TEST(DeviceUtil, OleDateToTimeIsLocalMktime)
     u.tm_isdst = -1;
     EXPECT_EQ(OleDateToTime(FakeDate{2024, 7, 15, 13, 45, 30}), std::mktime(&u));
     EXPECT_EQ(OleDateToTime(FakeDate{2024, 7, 15, 13, 45, 31}) - OleDateToTime(FakeDate{2024, 7, 15, 13, 45, 30}), 1);
+    EXPECT_EQ(OleDateToTime(FakeDate{-1, -1, -1, -1, -1, -1}), time_t(-1));  // an invalid date
 }
 
 TEST(DeviceUtil, ModelKeyTables)
