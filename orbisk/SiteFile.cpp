@@ -157,6 +157,8 @@ bool CSiteFile::ReadTreeFileAndConsistLlist()
         if (DecodeFileDoxNode(reader, dox))
             InsertNodeOfFileToDoxLlist(&dox);
     }
+    AttachOrphansToRoot();
+    AttachDoxOrphansToRoot();
     return true;
 }
 

@@ -54,6 +54,8 @@ public:
     bool ResetFileIfNoFileIs(int treeKind);
 
     // The file into the two lists; false when nothing could be read.
+    // Records whose parent is not placed before them are moved under the
+    // root (AttachOrphansToRoot), so every record read reaches the tree.
     bool ReadTreeFileAndConsistLlist();
     // Append one record read from the file (passwords masked). A folder
     // without a name is dropped; false then, or when memory runs out.

@@ -5,6 +5,7 @@
 #include "tessaly/shell/protocol/ByteReader.h"
 
 #include <cstring>
+#include <ostream>
 
 namespace {
 
@@ -174,6 +175,11 @@ struct CompareCase {
     bool item;   // CItemInfo's form: address alone decides
     bool tree;   // the site tree's form: address and port 3
 };
+
+void PrintTo(const CompareCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class ComparUlmoTable : public testing::TestWithParam<CompareCase> {};
 

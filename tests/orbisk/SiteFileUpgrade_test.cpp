@@ -5,6 +5,7 @@
 #include "support/Gtest.h"
 
 #include <cstring>
+#include <ostream>
 
 namespace {
 
@@ -85,6 +86,11 @@ struct VersionCase {
     const char* model;      // what the model becomes
     uint32_t doxWord;       // the word at 160 of the server record
 };
+
+void PrintTo(const VersionCase& c, std::ostream* os)
+{
+    *os << "version 0x" << std::hex << c.version;
+}
 
 class UpgradeEveryVersion : public SiteFileUpgradeTest, public testing::WithParamInterface<VersionCase> {};
 
@@ -189,6 +195,11 @@ struct InvalidCase {
     const char* what;
     std::vector<uint8_t> bytes;
 };
+
+void PrintTo(const InvalidCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class InvalidFirstWords : public SiteFileUpgradeTest, public testing::WithParamInterface<InvalidCase> {};
 

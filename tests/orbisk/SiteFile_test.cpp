@@ -155,13 +155,46 @@ TEST_F(SiteFileTest, OrphanRecordsGoUnderTheRootAndSurviveTheNextSave)
     inside.serial = "SN-I";
     WriteBytes(site, SiteFileBytes(0x1000003, {lost, after, inside}));
     ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
-    EXPECT_EQ(file.AttachOrphansToRoot(), 1);
     EXPECT_EQ(file.m_pLlistHead->node.parentNo, 0u);
+    EXPECT_EQ(file.AttachOrphansToRoot(), 0);  // reading placed them already
     EXPECT_EQ(file.m_pLlistHead->next->next->node.parentNo, 3u);
     ASSERT_TRUE(file.ReadLlistAndUpdateFile());
     std::vector<uint8_t> b = ReadBytes(site);
     EXPECT_EQ(LE32(b, 120), 3u);
     EXPECT_EQ(TextAt(b, 132 + 2 * 1064 + 8, 50), "Inside");
+}
+
+TEST_F(SiteFileTest, OrphanServerNodesGoUnderTheirRoot)
+{
+    FixtureDox server(1, 0, "NLX-A", true, false, "nlx.example", "");
+    FixtureDox lost(2, 9, "G9", false, true, "nlx.example", "9");
+    FixtureDox group(3, 1, "G1", false, true, "nlx.example", "1");
+    WriteBytes(site, SiteFileBytes(0x1000003, {}, {server, lost, group}));
+    ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
+    const tagLinkedDoxListNode* p = file.m_pDoxLlistHead;
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->next, nullptr);
+    ASSERT_NE(p->next->next, nullptr);
+    EXPECT_EQ(p->next->node.parentNo, 0u);
+    EXPECT_EQ(p->next->next->node.parentNo, 1u);
+}
+
+TEST_F(SiteFileTest, TruncatedFileGivesWhatItHoldsAndIsWrittenWhole)
+{
+    FixtureRecord a(1, 0, "A", false);
+    a.serial = "SN-A";
+    FixtureRecord b(2, 0, "B", false);
+    b.serial = "SN-B";
+    std::vector<uint8_t> bytes = SiteFileBytes(0x1000003, {a, b});
+    bytes.resize(132 + 1064 + 500);  // the second record is cut
+    WriteBytes(site, bytes);
+    ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
+    ASSERT_NE(file.m_pLlistHead, nullptr);
+    EXPECT_EQ(file.m_pLlistHead->next, nullptr);
+    ASSERT_TRUE(file.ReadLlistAndUpdateFile());
+    std::vector<uint8_t> out = ReadBytes(site);
+    EXPECT_EQ(out.size(), 132u + 1064);
+    EXPECT_EQ(LE32(out, 120), 1u);
 }
 
 TEST_F(SiteFileTest, ServerRecordsAreKeptByATreeWithoutTheirRoot)
