@@ -788,6 +788,69 @@ TEST_F(CfgCodec, StatusTextsCarryTheirStringNumbers)
     EXPECT_EQ(FindCfgStatusText(0xF302), nullptr);
 }
 
+// Named fields sit at the message offsets the recorder uses: with a body of
+// counting bytes (the byte at message offset k is k - 7), each member must
+// hold the bytes of its offset.
+TEST_F(CfgCodec, NamedReplyFieldsSitAtTheirMessageOffsets)
+{
+    auto at = [](int k) { return static_cast<uint8_t>(k - 7); };
+    auto u16At = [&](int k) { return static_cast<uint32_t>(at(k) << 8 | at(k + 1)); };
+    auto u32At = [&](int k) { return uint32_t(at(k)) << 24 | uint32_t(at(k + 1)) << 16 | uint32_t(at(k + 2)) << 8 | at(k + 3); };
+    auto first = [](const void* p) { return *static_cast<const uint8_t*>(p); };
+    struct tagFieldCase {
+        uint16_t code;
+        int length;
+        int offset;
+        std::function<uint32_t(const tagCfgReplyPayload&)> value;
+        int width;  // 1 first byte of a field, 2 u16, 4 u32
+    };
+    const tagFieldCase cases[] = {
+        {0x1104, 154, 12, [&](const tagCfgReplyPayload& p) { return first(p.deviceInfo.model); }, 1},
+        {0x1104, 154, 60, [&](const tagCfgReplyPayload& p) { return first(p.deviceInfo.swVersion); }, 1},
+        {0x1104, 154, 92, [&](const tagCfgReplyPayload& p) { return first(p.deviceInfo.serial); }, 1},
+        {0x1104, 154, 116, [&](const tagCfgReplyPayload& p) { return p.deviceInfo.address; }, 4},
+        {0x1104, 154, 120, [&](const tagCfgReplyPayload& p) { return first(p.deviceInfo.mac); }, 1},
+        {0x1104, 154, 128, [&](const tagCfgReplyPayload& p) { return first(p.deviceInfo.name); }, 1},
+        {0x1104, 154, 160, [&](const tagCfgReplyPayload& p) { return p.deviceInfo.protocolVersion; }, 2},
+        {0x1203, 210, 18, [&](const tagCfgReplyPayload& p) { return first(p.userTable.fields); }, 1},
+        {0x1203, 210, 178, [&](const tagCfgReplyPayload& p) { return first(p.userTable.rights); }, 1},
+        {0x1301, 114, 36, [&](const tagCfgReplyPayload& p) { return p.netAddr.registerInterval; }, 4},
+        {0x1301, 114, 40, [&](const tagCfgReplyPayload& p) { return first(p.netAddr.registerServer); }, 1},
+        {0x1301, 114, 104, [&](const tagCfgReplyPayload& p) { return first(p.netAddr.groupName); }, 1},
+        {0x1303, 388, 140, [&](const tagCfgReplyPayload& p) { return first(p.xdsl.password); }, 1},
+        {0x1303, 388, 268, [&](const tagCfgReplyPayload& p) { return first(p.xdsl.statusText); }, 1},
+        {0x131E, 1281, 9, [&](const tagCfgReplyPayload& p) { return p.dial.dvrAddress; }, 4},
+        {0x131E, 1281, 145, [&](const tagCfgReplyPayload& p) { return first(p.dial.password); }, 1},
+        {0x131E, 1281, 209, [&](const tagCfgReplyPayload& p) { return p.dial.assignedAddress; }, 4},
+        {0x131E, 1281, 213, [&](const tagCfgReplyPayload& p) { return first(p.dial.phone); }, 1},
+        {0x131E, 1281, 245, [&](const tagCfgReplyPayload& p) { return p.dial.dialPrefix; }, 1},
+        {0x131E, 1281, 246, [&](const tagCfgReplyPayload& p) { return p.dial.disconnectTime; }, 2},
+        {0x131E, 1281, 249, [&](const tagCfgReplyPayload& p) { return first(p.dial.scriptCommands); }, 1},
+        {0x131E, 1281, 265, [&](const tagCfgReplyPayload& p) { return first(p.dial.scriptArgs); }, 1},
+        {0x1320, 259, 137, [&](const tagCfgReplyPayload& p) { return first(p.notify.smtpServer); }, 1},
+        {0x1320, 259, 266, [&](const tagCfgReplyPayload& p) { return p.notify.pstnDialOut; }, 1},
+        {0x1406, 237, 44, [&](const tagCfgReplyPayload& p) { return first(p.ipCamera.user); }, 1},
+        {0x1406, 237, 108, [&](const tagCfgReplyPayload& p) { return first(p.ipCamera.token); }, 1},
+        {0x1406, 237, 113, [&](const tagCfgReplyPayload& p) { return first(p.ipCamera.address); }, 1},
+        {0x1406, 237, 241, [&](const tagCfgReplyPayload& p) { return p.ipCamera.channel; }, 2},
+        {0x1501, 160, 12, [&](const tagCfgReplyPayload& p) { return first(p.ipFilter.block); }, 1},
+        {0x1501, 160, 44, [&](const tagCfgReplyPayload& p) { return p.ipFilter.ranges[0]; }, 4},
+        {0x1701, 184, 36, [&](const tagCfgReplyPayload& p) { return p.c0701.entries[0].optional; }, 4},
+        {0x1701, 184, 40, [&](const tagCfgReplyPayload& p) { return p.c0701.entries[0].shorts[0]; }, 2},
+        {0x1701, 184, 48, [&](const tagCfgReplyPayload& p) { return p.c0701.entries[1].word1; }, 4},
+        {0x170A, 72, 44, [&](const tagCfgReplyPayload& p) { return p.c070A.entries[4].byte; }, 1},
+        {0x1710, 29, 16, [&](const tagCfgReplyPayload& p) { return p.c0710.entries[1].byte; }, 1},
+        {0x1718, 44, 19, [&](const tagCfgReplyPayload& p) { return p.c0718.entries[1].byte; }, 1},
+        {0x1B07, 132, 12, [&](const tagCfgReplyPayload& p) { return first(p.c0B07.text); }, 1},
+        {0x1D07, 12, 16, [&](const tagCfgReplyPayload& p) { return p.c0D07.word2; }, 4},
+    };
+    for (const tagFieldCase& c : cases) {
+        auto reply = Decode(ReplyMsg(c.code, 0, Counting(c.length)));
+        const uint32_t expected = c.width == 4 ? u32At(c.offset) : c.width == 2 ? u16At(c.offset) : at(c.offset);
+        EXPECT_EQ(c.value(reply->parm), expected) << std::hex << c.code << std::dec << " offset " << c.offset;
+    }
+}
+
 // A settings page reads a block and sends it back unchanged: the set
 // request must carry the very bytes the get reply held.
 TEST_F(CfgCodec, ReadAndWrittenBackBodiesAreIdentical)
