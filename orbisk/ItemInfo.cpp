@@ -354,8 +354,7 @@ bool CItemInfo::GetPasswd(int slot, CString user, CString& out)
     if (stored.Compare(user) != 0)
         return false;
     MaskPassword(login.password, record.item.mac);
-    const char* clear = reinterpret_cast<const char*>(login.password);
-    out = CString(clear, int(FieldLength(clear, sizeof login.password)));
+    out = CString(login.password, int(FieldLength(login.password, sizeof login.password)));
     return true;
 }
 

@@ -57,7 +57,7 @@ static_assert(offsetof(tagSiteFileHeader, doxNodeCount) == 128, "server count at
 
 struct tagSiteLogin {
     char user[16];
-    uint8_t password[16];  // masked in the file, in clear in memory
+    char password[16];  // masked in the file, in clear in memory; may fill all 16
 };
 static_assert(sizeof(tagSiteLogin) == 32, "a login entry is 32 bytes");
 
@@ -145,6 +145,10 @@ void EncodeFileDoxNode(const FILE_DOX_NODE& node, uint8_t out[kFileDoxNodeSize])
 // 16-byte key of the record's MAC, the MAC again and its first four bytes,
 // XORed over the password. Masking and unmasking are one operation.
 void MaskPassword(uint8_t password[16], const uint8_t mac[6]);
+inline void MaskPassword(char password[16], const uint8_t mac[6])
+{
+    MaskPassword(reinterpret_cast<uint8_t*>(password), mac);
+}
 // Masks (or unmasks) every login of a record whose user name is not
 // empty: slot 0 and each table entry up to the first empty user name.
 void MaskLogins(FileItemType& item);
