@@ -1,6 +1,7 @@
 #include "tools/sample_archive/SampleMedia.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <xvid.h>
@@ -98,7 +99,12 @@ std::vector<uint8_t> EncodeAdpcmBlock(const int16_t* samples, int count)
     if (count <= 0)
         return out;
     int predictor = samples[0];
-    int index = 20;
+    // Start with the step that fits the first difference, as a recorder's
+    // encoder carries its step over from the block before.
+    int index = 0;
+    const int firstDiff = count > 1 ? std::abs(samples[1] - samples[0]) : 0;
+    while (index < 88 && kSteps[index] < firstDiff)
+        ++index;
     out.push_back(static_cast<uint8_t>(uint16_t(predictor) >> 8));
     out.push_back(static_cast<uint8_t>(predictor));
     out.push_back(static_cast<uint8_t>(index));

@@ -1,0 +1,64 @@
+// Plays PCM through one looping DirectSound buffer of four blocks that a
+// 10 ms multimedia timer keeps topped up from the owner's fill callback.
+// The timer polls the play cursor; no notification positions are used.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include <dsound.h>
+
+#include <cstdint>
+
+// Writes up to maxBytes of sound to destination and returns the bytes
+// written (0 when it has none). Runs on the timer's thread with the
+// player's lock held.
+typedef int (*SoundFillCallback)(void* user, uint8_t* destination, int maxBytes);
+
+class CSoundPlayer {
+public:
+    CSoundPlayer();
+    ~CSoundPlayer();
+
+    // The format is kept by pointer and must outlive the player.
+    bool Create(HWND window, const WAVEFORMATEX* format);
+    void SetFillCallback(void* user, SoundFillCallback callback);
+    bool Play();
+    bool Pause(int stop);
+    bool Stop();
+    bool Flush();
+    void Destroy();
+
+    bool IsCreated() const { return m_bCreated; }
+    bool IsStopped() const { return m_bStopped != 0; }
+    int BlockSize() const { return static_cast<int>(m_nBlockSize); }
+
+    // Held while the fill callback runs; a producer that changes what the
+    // callback reads takes it too.
+    HANDLE m_hLock = nullptr;
+
+private:
+    static void CALLBACK TimerProc(UINT id, UINT message, DWORD_PTR user, DWORD_PTR, DWORD_PTR);
+    void OnTimer();
+    int FillBlock();
+    bool RestoreBuffer();
+    void StopTimer();
+
+    IDirectSound* m_pSound = nullptr;
+    IDirectSoundBuffer* m_pBuffer = nullptr;
+    IDirectSoundNotify* m_pNotify = nullptr;
+    const WAVEFORMATEX* m_pFormat = nullptr;
+    DWORD m_nBlockSize = 0;
+    DWORD m_nBufferSize = 0;
+    DWORD m_nThreshold = 0;
+    DWORD m_nWritePos = 0;
+    DWORD m_nWritten = 0;
+    DWORD m_nQueued = 0;
+    uint8_t m_silence = 0;
+    HANDLE m_hEvent = nullptr;
+    UINT m_nTimer = 0;
+    volatile LONG m_nBusy = 0;
+    volatile LONG m_bStopped = 1;
+    bool m_bCreated = false;
+    SoundFillCallback m_pfnFill = nullptr;
+    void* m_pUser = nullptr;
+};
