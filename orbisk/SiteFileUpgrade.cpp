@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <set>
 
 namespace {
 
@@ -220,7 +221,7 @@ SiteBytesUpgrade UpgradeSiteBytes(const std::vector<uint8_t>& in, std::vector<ui
 }
 
 int UpgradeSiteFile(CSiteStorage& storage, const std::string& path, const std::string& tempPath,
-                    uint32_t port3Default, std::string* keptAs)
+                    uint32_t port3Default, std::string* keptAs, bool* laterVersion)
 {
     std::vector<uint8_t> file;
     CSiteStorage::ReadResult read = storage.ReadFile(path, file);
@@ -238,6 +239,8 @@ int UpgradeSiteFile(CSiteStorage& storage, const std::string& path, const std::s
     case SiteBytesUpgrade::kCurrent:
         return kSiteFileCurrent;
     case SiteBytesUpgrade::kNewer:
+        if (laterVersion)
+            *laterVersion = true;
         return kSiteFileInvalid;
     case SiteBytesUpgrade::kUpgraded:
         return storage.ReplaceFile(path, tempPath, upgraded) ? kSiteFileCurrent : kSiteFileInvalid;
@@ -263,8 +266,13 @@ int TreeFileUpgrade(int treeKind)
 {
     std::string path = GetSiteFilePath(treeKind);
     std::string keptAs;
-    int result = UpgradeSiteFile(SiteStorage(), path, SiteTempPath(path), kDefaultPort3, &keptAs);
+    bool laterVersion = false;
+    int result = UpgradeSiteFile(SiteStorage(), path, SiteTempPath(path), kDefaultPort3, &keptAs, &laterVersion);
     if (!keptAs.empty())
-        NotifySiteFileKeptAside(keptAs);
+        NotifySiteFile(SiteFileNotice::kKeptAside, keptAs);
+    // Every operation checks the file; the operator hears of it once.
+    static std::set<std::string> toldLater;
+    if (laterVersion && toldLater.insert(path).second)
+        NotifySiteFile(SiteFileNotice::kLaterVersion, path);
     return result;
 }

@@ -31,11 +31,11 @@ SiteBytesUpgrade UpgradeSiteBytes(const std::vector<uint8_t>& in, std::vector<ui
 
 // Checks and upgrades the site file at path. A file of unknown version is
 // kept aside (keptAs gets its new name) and a new empty file started; a
-// file of a later version is left as it is.
+// file of a later version is left as it is (laterVersion set).
 int UpgradeSiteFile(CSiteStorage& storage, const std::string& path, const std::string& tempPath,
-                    uint32_t port3Default, std::string* keptAs);
+                    uint32_t port3Default, std::string* keptAs, bool* laterVersion = nullptr);
 
 // The library's entry: the site file of tree kind `treeKind`, through
-// SiteStorage(); tells the operator (NotifySiteFileKeptAside) when a file
-// was put aside.
+// SiteStorage(). Tells the operator (NotifySiteFile) when a file was put
+// aside, and once per file when it is of a later version.
 int TreeFileUpgrade(int treeKind);

@@ -132,8 +132,8 @@ void SetSiteFileNotice(SiteFileNoticeFn notice)
     g_pNotice = notice;
 }
 
-void NotifySiteFileKeptAside(const std::string& keptAs)
+void NotifySiteFile(SiteFileNotice what, const std::string& path)
 {
     if (g_pNotice)
-        g_pNotice(keptAs);
+        g_pNotice(what, path);
 }

@@ -66,9 +66,12 @@ std::string SiteKeepAsidePath(CSiteStorage& storage, const std::string& sitePath
 CSiteStorage& SiteStorage();
 void SetSiteStorage(CSiteStorage* storage);
 
-// Told when a site file of unknown version was put aside and a new one
-// started, with the name it was kept under. The library's window layer
-// shows it to the operator; tests record it.
-using SiteFileNoticeFn = void (*)(const std::string& keptAs);
+// What the operator is told about a site file. The library's window layer
+// shows it; tests record it.
+enum class SiteFileNotice {
+    kKeptAside,     // unknown version: kept under `path`, a new file started
+    kLaterVersion,  // written by a later program: left alone, nothing saved to it
+};
+using SiteFileNoticeFn = void (*)(SiteFileNotice what, const std::string& path);
 void SetSiteFileNotice(SiteFileNoticeFn notice);
-void NotifySiteFileKeptAside(const std::string& keptAs);
+void NotifySiteFile(SiteFileNotice what, const std::string& path);

@@ -38,12 +38,17 @@ bool WriteAll(HANDLE file, const uint8_t* data, size_t n)
     return true;
 }
 
-void ShowKeptAside(const std::string& keptAs)
+void ShowSiteFileNotice(SiteFileNotice what, const std::string& path)
 {
     CString text;
-    text.Format("The site file could not be read by this version and was kept as \"%s\".\n"
-                "A new, empty site file was started.",
-                keptAs.c_str());
+    if (what == SiteFileNotice::kKeptAside)
+        text.Format("The site file could not be read by this version and was kept as \"%s\".\n"
+                    "A new, empty site file was started.",
+                    path.c_str());
+    else
+        text.Format("The site file \"%s\" was written by a later version of the program.\n"
+                    "It is left as it is; changes made here are not saved to it.",
+                    path.c_str());
     ::MessageBoxA(nullptr, text, "zdvr.info", MB_OK | MB_ICONWARNING);
 }
 
@@ -122,7 +127,7 @@ bool CWin32SiteStorage::FileExists(const std::string& path)
 void SetUpSiteFilesIn(const CString& installDir)
 {
     SetSiteStorage(&g_storage);
-    SetSiteFileNotice(ShowKeptAside);
+    SetSiteFileNotice(ShowSiteFileNotice);
     if (installDir.IsEmpty()) {
         SetSiteFilePath(0, "");
         SetSiteFilePath(1, "");

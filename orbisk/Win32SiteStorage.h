@@ -19,7 +19,8 @@ public:
 };
 
 // The library's site-file set-up, done by the dialog that owns the trees:
-// the Win32 storage, the operator's notice for a file that was put aside,
+// the Win32 storage, the operator's notices (a file put aside, a file of a
+// later version),
 // and the paths from "InstallDir" under "SOFTWARE\Pelmora\Velko Manager"
 // (every tree kind gets the folder, kind 2 the folder and "\zdvr.info";
 // without "InstallDir" kind 2 is "zdvr.info" in the current folder).

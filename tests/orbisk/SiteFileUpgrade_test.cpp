@@ -12,9 +12,10 @@ namespace {
 const uint8_t kMac[6] = {0x00, 0x1c, 0xa7, 0xaa, 0xbb, 0xcc};
 
 std::vector<std::string> g_notices;
-void RecordNotice(const std::string& keptAs)
+std::vector<std::string> g_later;
+void RecordNotice(SiteFileNotice what, const std::string& path)
 {
-    g_notices.push_back(keptAs);
+    (what == SiteFileNotice::kKeptAside ? g_notices : g_later).push_back(path);
 }
 
 class SiteFileUpgradeTest : public testing::Test {
@@ -24,6 +25,7 @@ protected:
         SetSiteFilePath(2, site);
         SetSiteFileNotice(RecordNotice);
         g_notices.clear();
+        g_later.clear();
     }
     void TearDown() override
     {
@@ -272,6 +274,12 @@ TEST_F(SiteFileUpgradeTest, LaterVersionIsLeftAlone)
     EXPECT_EQ(TreeFileUpgrade(2), kSiteFileInvalid);
     EXPECT_EQ(ReadBytes(site), b);
     EXPECT_FALSE(Exists(site + ".bad"));
+    EXPECT_TRUE(g_notices.empty());
+    // The operator is told once, not at every look at the file.
+    ASSERT_EQ(g_later.size(), 1u);
+    EXPECT_EQ(g_later[0], site);
+    EXPECT_EQ(TreeFileUpgrade(2), kSiteFileInvalid);
+    EXPECT_EQ(g_later.size(), 1u);
 }
 
 TEST_F(SiteFileUpgradeTest, CountsAreBoundedByTheFile)
@@ -320,6 +328,47 @@ TEST_F(SiteFileUpgradeTest, FailedUpgradeWriteKeepsTheOldFile)
     EXPECT_EQ(TreeFileUpgrade(2), kSiteFileCurrent);
     std::vector<uint8_t> b = ReadBytes(site);
     EXPECT_EQ(MaskedAt(b, 132 + 1064 + 348), Masked("0123456789abcdef", kMac));
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged files of every version, under the sanitizers: the upgrade either
+// refuses them or gives a file whose header counts match its records.
+TEST(SiteFileUpgradeBytes, DamagedFilesGiveConsistentResults)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    FixtureRecord r = Recorder();
+    for (uint32_t version : {0x1000000u, 0x1000001u, 0x1000002u, 0x1000003u}) {
+        const std::vector<uint8_t> good = SiteFileBytes(version, {Folder(), r, r}, {Server(), Server()});
+        for (int round = 0; round < 400; ++round) {
+            std::vector<uint8_t> bytes = good;
+            int changes = 1 + int(next() % 8);
+            for (int i = 0; i < changes; ++i) {
+                size_t at = next() % bytes.size();
+                // Header words get whole random values, the rest single bytes.
+                if (at < 132 && next() % 2)
+                    PutLE32At(bytes, at & ~size_t(3), next() * 2654435761u);
+                else
+                    bytes[at] = uint8_t(next());
+            }
+            if (next() % 4 == 0)
+                bytes.resize(next() % bytes.size());
+            std::vector<uint8_t> out;
+            SiteBytesUpgrade result = UpgradeSiteBytes(bytes, out);
+            if (result != SiteBytesUpgrade::kUpgraded)
+                continue;
+            ASSERT_GE(out.size(), 132u);
+            EXPECT_EQ(LE32(out, 0), 0x1000003u);
+            EXPECT_EQ(out.size(), 132u + LE32(out, 120) * 1064u + LE32(out, 128) * 164u)
+                << "version 0x" << std::hex << version << " round " << std::dec << round;
+        }
+    }
 }
 
 }  // namespace

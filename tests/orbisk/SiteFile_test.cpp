@@ -401,3 +401,45 @@ TEST_F(SiteFileRecordsTest, LastCameraSlots)
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged current files, under the sanitizers: whatever is read is written
+// back as a file whose header counts match its records.
+TEST_F(SiteFileTest, DamagedFilesReadAndWriteConsistently)
+{
+    uint32_t seed = 777;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    FixtureRecord r(2, 1, "R", false);
+    r.serial = "SN";
+    r.login0 = {"admin", "pw"};
+    r.logins1 = {{"a", "1"}, {"b", "2"}};
+    const std::vector<uint8_t> good = SiteFileBytes(
+        0x1000003, {FixtureRecord(1, 0, "F", true), r, r},
+        {FixtureDox(1, 0, "S", true, false, "nlx", ""), FixtureDox(2, 1, "G", false, true, "nlx", "1")});
+    for (int round = 0; round < 150; ++round) {
+        std::vector<uint8_t> bytes = good;
+        for (int i = 0; i < 1 + int(next() % 12); ++i)
+            bytes[next() % bytes.size()] = uint8_t(next());
+        PutLE32At(bytes, 0, 0x1000003);  // damage inside a file of this version
+        if (next() % 3 == 0)
+            PutLE32At(bytes, 120 + 8 * (next() % 2), next());
+        WriteBytes(site, bytes);
+        if (!file.ReadTreeFileAndConsistLlist())
+            continue;
+        size_t listed = 0;
+        for (const tagLinkedListNode* p = file.m_pLlistHead; p; p = p->next)
+            ++listed;
+        ASSERT_TRUE(file.ReadLlistAndUpdateFile()) << "round " << round;
+        file.DeleteLlist();
+        std::vector<uint8_t> out = ReadBytes(site);
+        ASSERT_GE(out.size(), 132u);
+        EXPECT_EQ(LE32(out, 120), listed) << "round " << round;
+        EXPECT_EQ(out.size(), 132u + LE32(out, 120) * 1064u + LE32(out, 128) * 164u) << "round " << round;
+    }
+}
+
+}  // namespace

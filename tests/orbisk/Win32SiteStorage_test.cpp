@@ -11,9 +11,10 @@
 namespace {
 
 std::vector<std::string> g_kept;
-void RecordKept(const std::string& keptAs)
+void RecordKept(SiteFileNotice what, const std::string& path)
 {
-    g_kept.push_back(keptAs);
+    if (what == SiteFileNotice::kKeptAside)
+        g_kept.push_back(path);
 }
 
 class Win32SiteStorageTest : public testing::Test {
