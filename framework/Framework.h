@@ -32,3 +32,32 @@
 #include "framework/threads/Event.h"
 #include "framework/threads/Semaphore.h"
 #include "framework/threads/SingleLock.h"
+
+// Drawing: geometry, GDI objects and device contexts.
+#include "framework/gdi/Size.h"
+#include "framework/gdi/Point.h"
+#include "framework/gdi/Rect.h"
+#include "framework/gdi/GdiObject.h"
+#include "framework/gdi/Pen.h"
+#include "framework/gdi/Brush.h"
+#include "framework/gdi/Font.h"
+#include "framework/gdi/Bitmap.h"
+#include "framework/gdi/Rgn.h"
+#include "framework/gdi/Palette.h"
+#include "framework/gdi/DC.h"
+#include "framework/gdi/PaintDC.h"
+#include "framework/gdi/ClientDC.h"
+#include "framework/gdi/WindowDC.h"
+
+// Windows: message maps, windows, threads and the application.
+#include "framework/window/TempObjects.h"
+#include "framework/window/MessageMap.h"
+#include "framework/window/CmdTarget.h"
+#include "framework/window/Wnd.h"
+#include "framework/window/WinThread.h"
+#include "framework/window/WinApp.h"
+#include "framework/window/WaitCursor.h"
+
+// Controls and menus.
+#include "framework/controls/Menu.h"
+#include "framework/controls/ScrollBar.h"
