@@ -1,0 +1,456 @@
+#include "framework/Framework.h"
+
+#include "support/Gtest.h"
+
+#include <cstring>
+#include <vector>
+
+#include "moravel/media/ArchiveFile.h"
+#include "moravel/media/ArchiveServer.h"
+#include "moravel/media/FrameTag.h"
+#include "moravel/windows/ByteOrder.h"
+#include "solvik/DVrProtocol.h"
+#include "solvik/FrameBlock.h"
+#include "tests/moravel/media/MediaTestSupport.h"
+#include "tools/sample_archive/SampleArchive.h"
+
+namespace {
+
+constexpr uint32_t kStart = 1700000000;
+constexpr DWORD kReplyWaitMs = 20000;  // a deadline for a broken server, not a speed check
+
+struct Message {
+    uint16_t command = 0;
+    uint16_t status = 0;
+    std::vector<uint8_t> body;
+};
+
+// Frames of one frame message, decoded by the recorder client's own codec.
+class CFrameCollector : public IFrameSink {
+public:
+    ~CFrameCollector() override
+    {
+        for (auto& f : frames) {
+            if (f.first == FRAME_GOP)
+                FreeMpeg4List(static_cast<tagMPEG4FRAME*>(f.second), CrtBlockHeap());
+            else
+                CrtBlockHeap().release(f.second);
+        }
+    }
+    void OnFrame(uint16_t code, void* block) override { frames.emplace_back(code, block); }
+    void OnFrameStatus(uint16_t) override {}
+    std::vector<std::pair<uint16_t, void*>> frames;
+};
+
+// A playback client over a real loopback socket, speaking through the
+// recorder client's request encoder.
+class CTestClient {
+public:
+    explicit CTestClient(int port)
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<u_short>(port));
+        connected = connect(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    }
+    ~CTestClient() { closesocket(m_socket); }
+
+    void Send(const tagDVrReqMsg& request)
+    {
+        uint8_t buffer[256];
+        int offset = 0;
+        const int n = MarshallPBMsg(buffer, offset, &request, sizeof(buffer));
+        ASSERT_GT(n, 0);
+        SendRaw(buffer, n);
+    }
+    void SendRaw(const uint8_t* data, int n) { ASSERT_EQ(send(m_socket, reinterpret_cast<const char*>(data), n, 0), n); }
+
+    void Login(const char* password)
+    {
+        tagDVrReqMsg r = {};
+        r.command = REQ_PB_LOGIN;
+        std::strncpy(r.body.user.user, "anyone", 16);
+        if (password)
+            std::strncpy(r.body.user.password, password, 16);
+        Send(r);
+    }
+    void Simple(uint16_t command)
+    {
+        tagDVrReqMsg r = {};
+        r.command = command;
+        Send(r);
+    }
+    void Range(uint16_t command, uint32_t from, uint32_t to)
+    {
+        tagDVrReqMsg r = {};
+        r.command = command;
+        r.body.range.from = from;
+        r.body.range.to = to;
+        Send(r);
+    }
+    void Play(uint32_t command, uint32_t speed, uint32_t position, std::vector<uint8_t> channels, bool audio)
+    {
+        tagDVrReqMsg r = {};
+        r.command = REQ_PB_PLAYCTRL;
+        r.body.play.command = command;
+        r.body.play.speed = speed;
+        r.body.play.position = position;
+        r.body.play.flags = audio ? (1u << 30) : 0;
+        r.body.play.channelCount = static_cast<uint32_t>(channels.size());
+        r.body.play.channels = channels.data();
+        Send(r);
+    }
+
+    // The next message; false when the connection ended or nothing came
+    // before the deadline.
+    bool Read(Message& m)
+    {
+        uint8_t head[8];
+        if (!ReadExactly(head, 8))
+            return false;
+        m.command = UnpackBE16(head);
+        m.status = UnpackBE16(head + 2);
+        m.body.resize(UnpackBE32(head + 4));
+        return m.body.empty() || ReadExactly(m.body.data(), m.body.size());
+    }
+    // Skips messages until one with this command arrives.
+    bool ReadUntil(uint16_t command, Message& m)
+    {
+        while (Read(m))
+            if (m.command == command)
+                return true;
+        return false;
+    }
+    bool Closed()
+    {
+        char c;
+        return WaitReadable() && recv(m_socket, &c, 1, 0) <= 0;
+    }
+
+    bool connected = false;
+
+private:
+    bool WaitReadable()
+    {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(m_socket, &set);
+        timeval t = {kReplyWaitMs / 1000, 0};
+        return select(0, &set, nullptr, nullptr, &t) > 0;
+    }
+    bool ReadExactly(uint8_t* p, size_t n)
+    {
+        while (n > 0) {
+            if (!WaitReadable())
+                return false;
+            const int got = recv(m_socket, reinterpret_cast<char*>(p), static_cast<int>(n), 0);
+            if (got <= 0)
+                return false;
+            p += got;
+            n -= static_cast<size_t>(got);
+        }
+        return true;
+    }
+    SOCKET m_socket = INVALID_SOCKET;
+};
+
+class ArchiveServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        s_folder = new CScratchFolder;
+        SampleArchiveSpec spec;
+        spec.startTime = kStart;
+        spec.seconds = 25;
+        spec.channels = 2;
+        spec.password = "pw";
+        spec.timeZoneIndex = 21;
+        spec.dstFlag = 1;
+        s_written = WriteSampleArchive(s_folder->Win().c_str(), "sample.dv4", spec);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        WSACleanup();
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(s_written, 0);
+        bool needsPassword = false;
+        port = server.Start(s_folder->Win("sample.dv4").c_str(), needsPassword);
+        ASSERT_GT(port, 0);
+        EXPECT_TRUE(needsPassword);
+    }
+
+    // Logs in and returns the client.
+    std::unique_ptr<CTestClient> Connect()
+    {
+        auto client = std::make_unique<CTestClient>(port);
+        EXPECT_TRUE(client->connected);
+        client->Login("pw");
+        Message m;
+        EXPECT_TRUE(client->Read(m));
+        EXPECT_EQ(m.command, 0x4101);
+        EXPECT_EQ(m.status, 0);
+        return client;
+    }
+
+    // Reads frame messages until the end of data (or a deadline), decoding
+    // them with the recorder client's codec.
+    void CollectUntilEnd(CTestClient& client, CFrameCollector& frames, int& positionReports, bool& ended)
+    {
+        ended = false;
+        Message m;
+        while (client.Read(m)) {
+            if (m.command == REQ_FRAME) {
+                ASSERT_TRUE(DecodeFrameMessage(FrameClient::Playback, m.status, m.body.data(), m.body.size(),
+                                               CrtBlockHeap(), frames));
+            } else if (m.command == 0x4110 && m.status == ST_POSITION) {
+                ++positionReports;
+            } else if (m.command == 0x4110 && m.status == ST_NO_DATA) {
+                ended = true;
+                return;
+            }
+        }
+    }
+
+    static CScratchFolder* s_folder;
+    static int s_written;
+    CArchiveServer server;
+    int port = -1;
+};
+
+CScratchFolder* ArchiveServerTest::s_folder = nullptr;
+int ArchiveServerTest::s_written = -1;
+
+TEST_F(ArchiveServerTest, AnswersLoginVersionStatusContentsAndLog)
+{
+    CTestClient client(port);
+    ASSERT_TRUE(client.connected);
+    client.Simple(REQ_PB_VERSION);  // before login: dropped without reply
+    client.Login("wrong");
+    Message m;
+    ASSERT_TRUE(client.Read(m));
+    EXPECT_EQ(m.command, 0x4101);
+    EXPECT_EQ(m.status, ST_AUTH_FAILED);
+    EXPECT_TRUE(m.body.empty());
+    client.Login("pw");  // the connection stays open for another try
+    ASSERT_TRUE(client.Read(m));
+    ASSERT_EQ(m.status, 0);
+    uint16_t zone = 0, dst = 0;
+    ASSERT_TRUE(DecodeLoginReply(m.body.data(), m.body.size(), zone, dst));
+    EXPECT_EQ(zone, 21);
+    EXPECT_EQ(dst, 1);
+
+    client.Simple(REQ_PB_VERSION);
+    ASSERT_TRUE(client.Read(m));
+    ASSERT_EQ(m.command, 0x4105);
+    tagPBVersion* version = DecodePBVersion(m.body.data(), m.body.size(), CrtBlockHeap());
+    ASSERT_NE(version, nullptr);
+    EXPECT_STREQ(version->text1, "1.0.0");
+    EXPECT_STREQ(version->text2, "3.0.0");
+    CrtBlockHeap().release(version);
+
+    CArchiveFile file;
+    ASSERT_EQ(file.Open(s_folder->Win().c_str(), "sample.dv4", 1, 0, 0), 0);
+    client.Simple(REQ_PB_HDDSTATUS);
+    ASSERT_TRUE(client.Read(m));
+    ASSERT_EQ(m.command, 0x410C);
+    tagPBHddStatus* disk = DecodeHddStatus(m.body.data(), m.body.size(), CrtBlockHeap());
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(disk->diskSize, file.FileSize() / 1000);
+    EXPECT_EQ(disk->firstTime, kStart);
+    EXPECT_EQ(disk->lastTime, kStart + 24);
+    EXPECT_EQ(disk->recordCount, file.Header().indexCount);
+    EXPECT_EQ(disk->timeZone, 21);
+    CrtBlockHeap().release(disk);
+
+    client.Simple(REQ_PB_CONTENTS);
+    ASSERT_TRUE(client.Read(m));
+    ASSERT_EQ(m.command, 0x410D);
+    tagPBContentList* contents = DecodeContentList(m.body.data(), m.body.size(), CrtBlockHeap());
+    ASSERT_NE(contents, nullptr);
+    EXPECT_EQ(contents->firstWord, 2);  // video streams
+    ASSERT_EQ(contents->count, file.StreamKeys().size());
+    EXPECT_EQ(contents->items[0].word, 0x0C01);
+    EXPECT_EQ(contents->items[1].word, 0x0C02);
+    EXPECT_EQ(contents->events[1], 0x0C02u);
+    FreeContentList(contents, CrtBlockHeap());
+
+    client.Range(REQ_PB_LOG, kStart, kStart + 24);
+    ASSERT_TRUE(client.Read(m));
+    ASSERT_EQ(m.command, 0x410E);
+    ASSERT_EQ(m.status, 0);
+    ASSERT_TRUE(client.ReadUntil(REQ_FRAME, m));
+    CFrameCollector log;
+    ASSERT_TRUE(DecodeFrameMessage(FrameClient::Playback, m.status, m.body.data(), m.body.size(), CrtBlockHeap(), log));
+    ASSERT_EQ(log.frames.size(), 1u);
+    ASSERT_EQ(log.frames[0].first, FRAME_LOG);
+    const tagETCFRAME* block = static_cast<const tagETCFRAME*>(log.frames[0].second);
+    EXPECT_EQ(block->infoByte2, 1u);         // the last block of the answer
+    EXPECT_EQ(block->length, 9u * 16);       // three blocks of two records and an empty slot
+    tagLOGRECORD record;
+    ASSERT_TRUE(DecodeLogRecord(block->data + 16 * 3, 16, record));
+    EXPECT_EQ(record.seconds, kStart + 10);
+    EXPECT_EQ(record.eventCode, 0x1200u);
+
+    client.Range(REQ_PB_REGIONSIZE, kStart, kStart + 24);
+    ASSERT_TRUE(client.Read(m));
+    ASSERT_EQ(m.command, 0x4111);
+    uint32_t kilobytes = 0, entries = 0;
+    ASSERT_TRUE(DecodeTwoWords(m.body.data(), m.body.size(), kilobytes, entries));
+    EXPECT_GT(kilobytes, 100u);
+    EXPECT_GT(entries, 500u);
+}
+
+TEST_F(ArchiveServerTest, PlaysForwardToTheEndWithIntactFrames)
+{
+    auto client = Connect();
+    client->Play(1, 0, kStart, {1, 2}, true);
+    Message m;
+    ASSERT_TRUE(client->ReadUntil(0x4110, m));
+    EXPECT_EQ(m.status, 0);
+    ASSERT_EQ(m.body.size(), 8u);
+    EXPECT_EQ(UnpackBE32(m.body.data()), kStart);
+    CFrameCollector frames;
+    int reports = 0;
+    bool ended = false;
+    CollectUntilEnd(*client, frames, reports, ended);
+    EXPECT_TRUE(ended);
+    EXPECT_GT(reports, 5);
+    int video[3] = {}, audio = 0, text = 0;
+    double last[3] = {};
+    bool keyFirst[3] = {};
+    for (auto& f : frames.frames) {
+        if (f.first == FRAME_VIDEO) {
+            const tagVIDEOFRAME* v = static_cast<const tagVIDEOFRAME*>(f.second);
+            ASSERT_TRUE(v->channel == 1 || v->channel == 2);
+            if (video[v->channel]++ == 0)
+                keyFirst[v->channel] = v->keyFrame != 0;
+            const double t = v->seconds + v->milliseconds / 1000.0;
+            EXPECT_GE(t, last[v->channel]);
+            last[v->channel] = t;
+            ASSERT_TRUE(v->tagged);
+            EXPECT_EQ(CheckFrameTag(v->channel - 1, v->data, static_cast<int>(v->length) - 8), 0);
+        } else if (f.first == FRAME_AUDIO) {
+            ++audio;
+        } else if (f.first == FRAME_TEXT) {
+            ++text;
+        }
+    }
+    EXPECT_EQ(video[1], 250);
+    EXPECT_EQ(video[2], 250);
+    EXPECT_TRUE(keyFirst[1]);
+    EXPECT_TRUE(keyFirst[2]);
+    EXPECT_GT(audio, 190);
+    EXPECT_EQ(text, 5);
+}
+
+TEST_F(ArchiveServerTest, SeeksStepsAndPlaysBackward)
+{
+    auto client = Connect();
+    // Show the picture at 12.5 s: not a key frame, so its GOP comes first.
+    client->Play(64, 1, kStart + 12, {1, 0xFF, 0xFF, 0xFF}, false);
+    Message m;
+    ASSERT_TRUE(client->ReadUntil(0x4110, m));
+    EXPECT_EQ(m.status, 0);
+    ASSERT_TRUE(client->ReadUntil(REQ_FRAME, m));
+    CFrameCollector shown;
+    ASSERT_TRUE(DecodeFrameMessage(FrameClient::Playback, m.status, m.body.data(), m.body.size(), CrtBlockHeap(), shown));
+    ASSERT_EQ(shown.frames.size(), 1u);
+    const tagVIDEOFRAME* first = static_cast<const tagVIDEOFRAME*>(shown.frames[0].second);
+    EXPECT_EQ(first->channel, 1);
+    EXPECT_EQ(first->seconds, kStart + 12);
+    EXPECT_TRUE(first->keyFrame);  // the frames at a whole second are key frames
+
+    // Step forward: the next picture of channel 1, which needs its key frame,
+    // which was just sent, so only the frame comes.
+    client->Play(2, 1, 0xFFFFFFFF, {1, 0xFF, 0xFF, 0xFF}, false);
+    ASSERT_TRUE(client->ReadUntil(0x4110, m));
+    EXPECT_EQ(m.status, 0);
+    EXPECT_EQ(UnpackBE32(m.body.data()), kStart + 12);  // position -1: the current play time
+    ASSERT_TRUE(client->ReadUntil(REQ_FRAME, m));
+    CFrameCollector step;
+    ASSERT_TRUE(DecodeFrameMessage(FrameClient::Playback, m.status, m.body.data(), m.body.size(), CrtBlockHeap(), step));
+    ASSERT_EQ(step.frames.size(), 1u);
+    ASSERT_EQ(step.frames[0].first, FRAME_VIDEO);
+    const tagVIDEOFRAME* next = static_cast<const tagVIDEOFRAME*>(step.frames[0].second);
+    EXPECT_EQ(next->seconds, kStart + 12);
+    EXPECT_EQ(next->milliseconds, 100u);
+
+    // Play backward from 3 s at full speed to the start of the file.
+    client->Play(17, 0, kStart + 3, {2, 0xFF, 0xFF, 0xFF}, false);
+    ASSERT_TRUE(client->ReadUntil(0x4110, m));
+    EXPECT_EQ(m.status, 0);
+    CFrameCollector back;
+    int reports = 0;
+    bool ended = false;
+    CollectUntilEnd(*client, back, reports, ended);
+    EXPECT_TRUE(ended);
+    double previous = 1e12;
+    int frames = 0, batches = 0;
+    for (auto& f : back.frames) {
+        if (f.first == FRAME_GOP) {
+            ++batches;
+            continue;
+        }
+        if (f.first != FRAME_VIDEO)
+            continue;
+        const tagVIDEOFRAME* v = static_cast<const tagVIDEOFRAME*>(f.second);
+        EXPECT_EQ(v->channel, 2);
+        const double t = v->seconds + v->milliseconds / 1000.0;
+        EXPECT_LE(t, previous);
+        previous = t;
+        ++frames;
+    }
+    EXPECT_EQ(frames, 40);  // 0.0 to 3.9 s of channel 2
+    EXPECT_GE(batches, 3);  // each GOP played backward comes as a batch first
+    EXPECT_EQ(previous, kStart + 0.0);
+}
+
+TEST_F(ArchiveServerTest, RefusesPositionsOutsideTheFile)
+{
+    auto client = Connect();
+    client->Play(1, 1, kStart + 100, {1}, false);
+    Message m;
+    ASSERT_TRUE(client->ReadUntil(0x4110, m));
+    EXPECT_EQ(m.status, ST_NO_DATA);
+    client->Range(REQ_PB_REGIONSIZE, kStart + 100, kStart + 200);
+    ASSERT_TRUE(client->ReadUntil(0x4111, m));
+    EXPECT_EQ(m.status, ST_NO_DATA);
+}
+
+TEST_F(ArchiveServerTest, OversizedMessageEndsTheConnection)
+{
+    auto client = Connect();
+    uint8_t header[8];
+    PackBE16(0x4005, header);
+    PackBE16(0, header + 2);
+    PackBE32(9000, header + 4);
+    client->SendRaw(header, sizeof(header));
+    EXPECT_TRUE(client->Closed());
+}
+
+TEST(ArchiveServer, StopsPromptlyWithoutAClientAndReportsOpenErrors)
+{
+    CScratchFolder folder;
+    SampleArchiveSpec spec;
+    spec.seconds = 2;
+    spec.channels = 1;
+    ASSERT_EQ(WriteSampleArchive(folder.Win().c_str(), "s.dv4", spec), 0);
+    CArchiveServer server;
+    bool needsPassword = true;
+    ASSERT_GT(server.Start(folder.Win("s.dv4").c_str(), needsPassword), 0);
+    EXPECT_FALSE(needsPassword);
+    server.Stop();  // returns: the accept wait is sliced
+
+    CArchiveServer missing;
+    EXPECT_EQ(missing.Start(folder.Win("none.dv4").c_str(), needsPassword), -1);
+    EXPECT_EQ(missing.LastOpenError(), ARCHIVE_ERR_OPEN);
+}
+
+}  // namespace
