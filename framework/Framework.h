@@ -61,3 +61,10 @@
 // Controls and menus.
 #include "framework/controls/Menu.h"
 #include "framework/controls/ScrollBar.h"
+
+// Dialogs: templates, data exchange and the common dialogs.
+#include "framework/dialog/UserException.h"
+#include "framework/dialog/Dialog.h"
+#include "framework/dialog/DataExchange.h"
+#include "framework/dialog/FileDialog.h"
+#include "framework/dialog/PrintDialog.h"

@@ -36,6 +36,9 @@ public:
         return ::PostThreadMessageA(m_nThreadID, message, wParam, lParam);
     }
     virtual CWnd* GetMainWnd();
+    // Offers the message to the windows from its target up to hWndStop
+    // (or the top); TRUE when one of them took it.
+    static BOOL PASCAL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
 
     // Overridables
     virtual BOOL InitInstance();
@@ -61,8 +64,6 @@ protected:
 
     // Hands a message without a window to the thread's map; TRUE when taken.
     BOOL DispatchThreadMessage(MSG* pMsg);
-    // Offers the message to the windows from its target up to the top.
-    static BOOL PASCAL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
 
     friend DWORD WINAPI AfxThreadEntry(LPVOID);
     DWORD m_dwCreateFlags = 0;

@@ -216,6 +216,10 @@ public:
     BOOL FlashWindow(BOOL bInvert);
     void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
     DWORD GetWindowContextHelpId() const;
+    // Fills list and combo boxes from the dialog initialisation data
+    // (resource type 240) stored under the template's name; TRUE when there
+    // was none or it was all used.
+    BOOL ExecuteDlgInit(LPCSTR lpszResourceName);
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();

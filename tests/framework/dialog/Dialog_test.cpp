@@ -1,0 +1,278 @@
+#include "framework/Framework.h"
+
+#include "support/Gtest.h"
+#include "support/WindowCapture.h"
+#include "tests/framework/dialog/DialogTestResource.h"
+#include "tests/framework/window/TestWindows.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr UINT WM_NEXT_STEP = WM_APP + 20;
+
+// The settings dialog of the test template, driven step by step: each step
+// runs from a posted message, as user input would arrive.
+class CSettingsDlg : public CDialog {
+public:
+    explicit CSettingsDlg(CWnd* parent = nullptr) : CDialog(IDD_SETTINGS, parent) {}
+
+    CString m_name;
+    UINT m_port = 0;
+    int m_enabled = 0;
+    int m_mode = -1;
+    int m_radio = -1;
+    CWnd m_nameCtrl;
+
+    std::vector<std::function<void(CSettingsDlg&)>> steps;
+    size_t nextStep = 0;
+    int initCalls = 0;
+
+    void RunStepsFromNextMessage() { PostMessage(WM_NEXT_STEP); }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CDialog::DoDataExchange(pDX);
+        DDX_Control(pDX, IDC_NAME, m_nameCtrl);
+        DDX_Text(pDX, IDC_NAME, m_name);
+        DDV_MaxChars(pDX, m_name, 8);
+        DDX_Text(pDX, IDC_PORT, m_port);
+        DDV_MinMaxUInt(pDX, m_port, 1, 65535);
+        DDX_Check(pDX, IDC_ENABLED, m_enabled);
+        DDX_CBIndex(pDX, IDC_MODE, m_mode);
+        DDX_Radio(pDX, IDC_RADIO_A, m_radio);
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        ++initCalls;
+        if (!steps.empty())
+            RunStepsFromNextMessage();
+        return TRUE;
+    }
+    afx_msg LRESULT OnNextStep(WPARAM, LPARAM)
+    {
+        if (nextStep < steps.size())
+            steps[nextStep++](*this);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSettingsDlg, CDialog)
+    ON_MESSAGE(WM_NEXT_STEP, OnNextStep)
+END_MESSAGE_MAP()
+
+CString ItemText(CWnd& dialog, int id)
+{
+    CString text;
+    dialog.GetDlgItemText(id, text);
+    return text;
+}
+
+void ClickButton(CWnd& dialog, int id)
+{
+    ::PostMessageA(::GetDlgItem(dialog.m_hWnd, id), BM_CLICK, 0, 0);
+}
+
+TEST(Dialog, ModalDialogExchangesDataBothWays)
+{
+    CSettingsDlg dlg;
+    dlg.m_name = "cam";
+    dlg.m_port = 8000;
+    dlg.m_enabled = 1;
+    dlg.m_mode = 2;
+    dlg.m_radio = 1;
+    CString shownName, shownPort, shownMode;
+    int shownModes = 0;
+    BOOL shownRadioB = FALSE, shownEnabled = FALSE, nameSubclassed = FALSE;
+    dlg.steps.push_back([&](CSettingsDlg& d) {
+        shownName = ItemText(d, IDC_NAME);
+        shownPort = ItemText(d, IDC_PORT);
+        shownEnabled = d.IsDlgButtonChecked(IDC_ENABLED) == BST_CHECKED;
+        shownRadioB = d.IsDlgButtonChecked(IDC_RADIO_B) == BST_CHECKED;
+        shownModes = static_cast<int>(d.SendDlgItemMessage(IDC_MODE, CB_GETCOUNT));
+        shownMode = ItemText(d, IDC_MODE);
+        nameSubclassed = CWnd::FromHandlePermanent(::GetDlgItem(d.m_hWnd, IDC_NAME)) == &d.m_nameCtrl;
+        // What the operator changes:
+        d.SetDlgItemText(IDC_NAME, "door");
+        d.SetDlgItemText(IDC_PORT, " 9001 ");
+        d.CheckDlgButton(IDC_ENABLED, BST_UNCHECKED);
+        d.SendDlgItemMessage(IDC_MODE, CB_SETCURSEL, 0);
+        ClickButton(d, IDC_RADIO_C);
+        ClickButton(d, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_hWnd, nullptr) << "the dialog is gone after DoModal";
+    EXPECT_EQ(dlg.initCalls, 1);
+    // Members to controls
+    EXPECT_EQ(shownName, "cam");
+    EXPECT_EQ(shownPort, "8000");
+    EXPECT_TRUE(shownEnabled);
+    EXPECT_TRUE(shownRadioB);
+    EXPECT_EQ(shownModes, 3) << "items from the template's initialisation data";
+    EXPECT_EQ(shownMode, "Off");
+    EXPECT_TRUE(nameSubclassed);
+    // Controls to members
+    EXPECT_EQ(dlg.m_name, "door");
+    EXPECT_EQ(dlg.m_port, 9001u);
+    EXPECT_EQ(dlg.m_enabled, 0);
+    EXPECT_EQ(dlg.m_mode, 0);
+    EXPECT_EQ(dlg.m_radio, 2);
+}
+
+TEST(Dialog, CancelLeavesMembersAlone)
+{
+    CSettingsDlg dlg;
+    dlg.m_name = "keep";
+    dlg.m_port = 1;
+    dlg.steps.push_back([](CSettingsDlg& d) {
+        d.SetDlgItemText(IDC_NAME, "changed");
+        ClickButton(d, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.m_name, "keep");
+}
+
+// Closes the message box that a refused value brings up, noting its text,
+// and lets the dialog's next step run.
+struct BoxWatcher {
+    static HWND dialog;
+    static std::vector<CString> texts;
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD)
+    {
+        HWND box = nullptr;
+        while ((box = ::FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr) {
+            if (box == dialog || !::IsWindowVisible(box) || (dialog && ::GetWindow(box, GW_OWNER) != dialog))
+                continue;
+            CString text;
+            for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+                char buffer[256] = {};
+                ::GetWindowTextA(child, buffer, sizeof(buffer));
+                text += buffer;
+                text += "|";
+            }
+            texts.push_back(text);
+            ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+            if (dialog)
+                ::PostMessageA(dialog, WM_NEXT_STEP, 0, 0);
+            return;
+        }
+    }
+};
+HWND BoxWatcher::dialog = nullptr;
+std::vector<CString> BoxWatcher::texts;
+
+TEST(Dialog, RefusedValueShowsBoxAndKeepsDialogOpen)
+{
+    BoxWatcher::texts.clear();
+    CSettingsDlg dlg;
+    dlg.m_name = "cam";
+    dlg.m_port = 80;
+    UINT_PTR timer = 0;
+    BOOL focusOnPort = FALSE, selectedAll = FALSE;
+    BOOL stillOpen = FALSE;
+    dlg.steps.push_back([&](CSettingsDlg& d) {
+        BoxWatcher::dialog = d.m_hWnd;
+        timer = ::SetTimer(nullptr, 0, 20, &BoxWatcher::OnTimer);
+        d.SetDlgItemText(IDC_PORT, "70000");
+        ClickButton(d, IDOK);
+    });
+    dlg.steps.push_back([&](CSettingsDlg& d) {
+        // After the box: the dialog is still up, the port edit has the
+        // focus with its text selected.
+        stillOpen = d.IsWindowVisible();
+        HWND port = ::GetDlgItem(d.m_hWnd, IDC_PORT);
+        focusOnPort = ::GetFocus() == port;
+        DWORD start = 0, end = 0;
+        ::SendMessageA(port, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        selectedAll = start == 0 && end == 5;
+        d.SetDlgItemText(IDC_NAME, "much too long");
+        d.SetDlgItemText(IDC_PORT, "443");
+        ClickButton(d, IDOK);
+    });
+    dlg.steps.push_back([&](CSettingsDlg& d) {
+        d.SetDlgItemText(IDC_NAME, "short");
+        ClickButton(d, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(focusOnPort);
+    EXPECT_TRUE(selectedAll);
+    ASSERT_EQ(BoxWatcher::texts.size(), 2u);
+    EXPECT_GE(BoxWatcher::texts[0].Find("65535"), 0) << BoxWatcher::texts[0].GetString();
+    EXPECT_GE(BoxWatcher::texts[1].Find("8 characters"), 0) << BoxWatcher::texts[1].GetString();
+    EXPECT_EQ(dlg.m_port, 443u);
+    EXPECT_EQ(dlg.m_name, "short");
+}
+
+TEST(Dialog, NonNumericTextIsRefused)
+{
+    BoxWatcher::texts.clear();
+    CSettingsDlg dlg;
+    dlg.m_port = 80;
+    UINT_PTR timer = 0;
+    dlg.steps.push_back([&](CSettingsDlg& d) {
+        BoxWatcher::dialog = d.m_hWnd;
+        timer = ::SetTimer(nullptr, 0, 20, &BoxWatcher::OnTimer);
+        d.SetDlgItemText(IDC_PORT, "12ab");
+        ClickButton(d, IDOK);
+    });
+    dlg.steps.push_back([](CSettingsDlg& d) { ClickButton(d, IDCANCEL); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(BoxWatcher::texts.size(), 1u);
+    EXPECT_EQ(dlg.m_port, 80u);
+}
+
+TEST(Dialog, ModelessDialogRunsInTheThreadLoop)
+{
+    CWinThread thread;
+    CWnd frame;
+    ASSERT_TRUE(CreateTestFrame(frame));
+    CSettingsDlg dlg(&frame);
+    dlg.m_name = "front";
+    dlg.m_port = 21;
+    ASSERT_TRUE(dlg.Create(IDD_SETTINGS, &frame));
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_EQ(ItemText(dlg, IDC_NAME), "front");
+    EXPECT_EQ(ItemText(dlg, IDC_PORT), "21");
+    EXPECT_EQ(dlg.SendDlgItemMessage(IDC_MODE, CB_GETCOUNT), 3);
+
+    // Tab moves the focus: the dialog's keys work in the ordinary loop.
+    HWND name = ::GetDlgItem(dlg.m_hWnd, IDC_NAME);
+    HWND port = ::GetDlgItem(dlg.m_hWnd, IDC_PORT);
+    ::SetFocus(name);
+    ::PostMessageA(name, WM_KEYDOWN, VK_TAB, 1);
+    EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == port; }, 10000, &thread));
+
+    dlg.SetDlgItemText(IDC_PORT, "2121");
+    ClickButton(dlg, IDOK);
+    EXPECT_TRUE(PumpUntil([&] { return !dlg.IsWindowVisible(); }, 10000, &thread));
+    EXPECT_EQ(dlg.m_port, 2121u);
+    dlg.DestroyWindow();
+    frame.DestroyWindow();
+}
+
+TEST(Dialog, MissingTemplateFailsCleanly)
+{
+    CDialog dlg(4242);
+    EXPECT_EQ(dlg.DoModal(), -1);
+    EXPECT_FALSE(dlg.Create(4242));
+}
+
+TEST(Dialog, MessageBoxTextComesFromTheStringTable)
+{
+    BoxWatcher::texts.clear();
+    BoxWatcher::dialog = nullptr;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &BoxWatcher::OnTimer);
+    EXPECT_EQ(AfxMessageBox(IDS_DIALOG_PROBE, MB_OK), IDOK);
+    ::KillTimer(nullptr, timer);
+    ASSERT_EQ(BoxWatcher::texts.size(), 1u);
+    EXPECT_GE(BoxWatcher::texts[0].Find("dialog resources loaded"), 0) << BoxWatcher::texts[0].GetString();
+}
+
+}  // namespace
