@@ -35,7 +35,8 @@ bool CAudioRing::Allocate()
             return false;
         }
     }
-    std::fill(std::begin(m_filled), std::end(m_filled), 0);
+    for (auto& f : m_filled)
+        f = 0;
     m_nQueuedBytes = m_nReadOffset = m_nBlockBytes = m_nWriteIndex = m_nReadIndex = 0;
     return true;
 }
@@ -46,7 +47,8 @@ void CAudioRing::Release()
         std::free(block);
         block = nullptr;
     }
-    std::fill(std::begin(m_filled), std::end(m_filled), 0);
+    for (auto& f : m_filled)
+        f = 0;
     m_nQueuedBytes = m_nReadOffset = m_nBlockBytes = m_nWriteIndex = m_nReadIndex = 0;
 }
 
@@ -121,7 +123,8 @@ int CAudioRing::Fill(uint8_t* buffer, int n, int volume)
 
 void CAudioRing::Reset()
 {
-    std::fill(std::begin(m_filled), std::end(m_filled), 0);
+    for (auto& f : m_filled)
+        f = 0;
     m_nWriteIndex = m_nReadIndex = m_nQueuedBytes = m_nReadOffset = 0;
 }
 
@@ -133,7 +136,7 @@ int CAudioRing::QueuedBlocks() const
 int CAudioRing::FilledBlocks() const
 {
     int n = 0;
-    for (int f : m_filled)
+    for (const auto& f : m_filled)
         n += f ? 1 : 0;
     return n;
 }

@@ -63,7 +63,7 @@ public:
 
 private:
     uint8_t* m_blocks[kAudioBlocks] = {};
-    int m_filled[kAudioBlocks] = {};
+    std::atomic<int> m_filled[kAudioBlocks] = {};
     std::atomic<int> m_nQueuedBytes{0};
     std::atomic<int> m_nReadOffset{0};
     std::atomic<int> m_nBlockBytes{0};
