@@ -25,6 +25,31 @@ bool IsVideo(const tagARCHIVEINDEX& e)
     return IsVideoKind(StreamKeyKind(e.streamKey));
 }
 
+void* ProcessHeapAlloc(size_t bytes)
+{
+    return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes);
+}
+
+void ProcessHeapRelease(void* block)
+{
+    if (block)
+        HeapFree(GetProcessHeap(), 0, block);
+}
+
+const tagBlockHeap kProcessHeap = {ProcessHeapAlloc, ProcessHeapRelease};
+
+// Hands the blocks of one frame message to the owner's callback.
+class CCallbackSink : public IFrameSink {
+public:
+    CCallbackSink(void* owner, CArchiveServer::FrameCallback callback) : m_pOwner(owner), m_pfn(callback) {}
+    void OnFrame(uint16_t code, void* block) override { m_pfn(m_pOwner, code, block); }
+    void OnFrameStatus(uint16_t) override {}
+
+private:
+    void* m_pOwner;
+    CArchiveServer::FrameCallback m_pfn;
+};
+
 }  // namespace
 
 CArchiveServer::CArchiveServer() : m_cache(kCacheEntries), m_recv(kReceiveBuffer), m_payload(kMaxVideoData)
@@ -235,6 +260,14 @@ bool CArchiveServer::SendPending()
 
 void CArchiveServer::Queue(std::vector<uint8_t> message, bool frame)
 {
+    if (m_pfnFrameCallback && message.size() >= kNetMsgHeaderSize && UnpackBE16(message.data()) == PB_FRAME_MESSAGE) {
+        // Decoded by the recorder client's own codec, so the owner gets
+        // exactly the blocks a recorder connection would give it.
+        CCallbackSink sink(m_pOwner, m_pfnFrameCallback);
+        DecodeFrameMessage(FrameClient::Playback, 0, message.data() + kNetMsgHeaderSize,
+                           message.size() - kNetMsgHeaderSize, kProcessHeap, sink);
+        return;
+    }
     SendItem item;
     item.bytes = std::move(message);
     item.frame = frame;

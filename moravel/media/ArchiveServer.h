@@ -32,6 +32,15 @@ public:
     // Speed-0 play sends as many frames a pass as flow control allows.
     bool m_bBulk = false;
 
+    // With a frame callback set, frames do not go to the socket: each is
+    // handed to the callback on the server's thread as the recorder client
+    // would deliver it (kind 1, 2, 3, 7 with one block; 19 with a
+    // tagMPEG4FRAME list). Blocks come from the process heap and belong to
+    // the receiver. Set both before Start.
+    typedef void (*FrameCallback)(void* owner, uint16_t kind, void* block);
+    void* m_pOwner = nullptr;
+    FrameCallback m_pfnFrameCallback = nullptr;
+
     static constexpr int kCacheEntries = 4000;
     static constexpr int kChannels = 64;       // per-channel tables: channels 0 to 63
     static constexpr int kBatchChannels = 4;   // GOP batch and multi-channel tables: channels 1 to 4

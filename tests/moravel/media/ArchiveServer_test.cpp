@@ -3,6 +3,7 @@
 #include "support/Gtest.h"
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "moravel/media/ArchiveFile.h"
@@ -451,6 +452,152 @@ TEST(ArchiveServer, StopsPromptlyWithoutAClientAndReportsOpenErrors)
     CArchiveServer missing;
     EXPECT_EQ(missing.Start(folder.Win("none.dv4").c_str(), needsPassword), -1);
     EXPECT_EQ(missing.LastOpenError(), ARCHIVE_ERR_OPEN);
+}
+
+}  // namespace
+
+namespace {
+
+struct CallbackLog {
+    std::mutex lock;
+    int video = 0;
+    int batches = 0;
+    int other = 0;
+};
+
+void CountAndFree(void* owner, uint16_t kind, void* block)
+{
+    CallbackLog* log = static_cast<CallbackLog*>(owner);
+    {
+        std::lock_guard<std::mutex> guard(log->lock);
+        if (kind == FRAME_VIDEO)
+            ++log->video;
+        else if (kind == FRAME_GOP)
+            ++log->batches;
+        else
+            ++log->other;
+    }
+    if (kind == FRAME_GOP) {
+        tagMPEG4FRAME* list = static_cast<tagMPEG4FRAME*>(block);
+        for (tagMPEG4FRAME* e = list; e->data; ++e)
+            HeapFree(GetProcessHeap(), 0, e->data);
+    }
+    HeapFree(GetProcessHeap(), 0, block);
+}
+
+TEST(ArchiveServer, HandsFramesToTheCallbackAndAcceptsEmptyPassword)
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    CScratchFolder folder;
+    SampleArchiveSpec spec;
+    spec.startTime = kStart;
+    spec.seconds = 3;
+    spec.channels = 1;
+    ASSERT_EQ(WriteSampleArchive(folder.Win().c_str(), "cb.dv4", spec), 0);
+    CArchiveServer server;
+    CallbackLog log;
+    server.m_pOwner = &log;
+    server.m_pfnFrameCallback = CountAndFree;
+    server.m_bBulk = true;
+    bool needsPassword = true;
+    const int port = server.Start(folder.Win("cb.dv4").c_str(), needsPassword);
+    ASSERT_GT(port, 0);
+    EXPECT_FALSE(needsPassword);
+    {
+        CTestClient client(port);
+        ASSERT_TRUE(client.connected);
+        client.Login("");  // the digest of an empty password opens a file without one
+        Message m;
+        ASSERT_TRUE(client.Read(m));
+        ASSERT_EQ(m.status, 0);
+        client.Play(1, 0, kStart + 1, {1}, true);
+        ASSERT_TRUE(client.ReadUntil(0x4110, m));
+        EXPECT_EQ(m.status, 0);
+        // Frames go to the callback; the end of data still comes by socket.
+        do {
+            ASSERT_TRUE(client.Read(m));
+            EXPECT_NE(m.command, REQ_FRAME);
+        } while (!(m.command == 0x4110 && m.status == ST_NO_DATA));
+    }
+    server.Stop();
+    EXPECT_EQ(log.video, 20);   // 1.0 s to 2.9 s at 10 frames a second
+    EXPECT_EQ(log.batches, 0);  // play started at a key frame
+    EXPECT_GT(log.other, 10);   // sound and text
+    WSACleanup();
+}
+
+TEST(ArchiveServer, CloseFramesOfOneChannelArriveCarriedInTwoChannelPlay)
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    CScratchFolder folder;
+    {
+        // Channel 1 every 30 ms, channel 2 every 100 ms, for 1.5 s.
+        CArchiveFile w;
+        ASSERT_EQ(w.Open(folder.Win().c_str(), "two.dv4", 0, 0, 0), 0);
+        std::vector<uint8_t> picture(64, 0x42);
+        for (uint32_t ms = 0; ms <= 1500; ms += 10) {
+            for (int ch : {1, 2}) {
+                if ((ch == 1 && ms % 30) || (ch == 2 && ms % 100))
+                    continue;
+                VideoPayloadSpec spec;
+                spec.channel = ch;
+                spec.keyFrame = ms == 0;
+                VideoBlock v = MakeVideoBlock(spec, kStart + ms / 1000, ms % 1000, picture);
+                ASSERT_GT(w.AddFrames(FRAME_VIDEO, v.get(), 1), 0u);
+            }
+        }
+        ASSERT_EQ(w.Close(), 0);
+    }
+    CArchiveServer server;
+    bool needsPassword = true;
+    const int port = server.Start(folder.Win("two.dv4").c_str(), needsPassword);
+    ASSERT_GT(port, 0);
+    {
+        CTestClient client(port);
+        client.Login(nullptr);
+        Message m;
+        ASSERT_TRUE(client.Read(m));
+        ASSERT_EQ(m.status, 0);
+        client.Play(1, 1, kStart, {1, 2}, false);
+        ASSERT_TRUE(client.ReadUntil(0x4110, m));
+        CFrameCollector frames;
+        bool ended = false;
+        while (!ended && client.Read(m)) {
+            if (m.command == REQ_FRAME) {
+                ASSERT_TRUE(DecodeFrameMessage(FrameClient::Playback, 0, m.body.data(), m.body.size(), CrtBlockHeap(), frames));
+            }
+            ended = m.command == 0x4110 && m.status == ST_NO_DATA;
+        }
+        ASSERT_TRUE(ended);
+        // Whatever pacing dropped, a channel-1 frame arrives carried exactly
+        // when it follows the last shown one by less than 50 ms.
+        double lastShown = -1;
+        int carried = 0, channel2 = 0;
+        for (auto& f : frames.frames) {
+            if (f.first != FRAME_VIDEO)
+                continue;
+            const tagVIDEOFRAME* v = static_cast<const tagVIDEOFRAME*>(f.second);
+            if (v->channel == 2) {
+                ++channel2;
+                EXPECT_EQ(v->bit5, 0u);
+                continue;
+            }
+            const double t = (v->seconds - kStart) + v->milliseconds / 1000.0;
+            if (v->bit5) {
+                ++carried;
+                EXPECT_LT(t - lastShown, 0.05) << t;
+            } else {
+                EXPECT_GE(t - lastShown, 0.05 - 1e-9) << t;
+                lastShown = t;
+            }
+        }
+        EXPECT_GT(carried, 5);
+        EXPECT_GT(channel2, 5);
+    }
+    server.Stop();
+    WSACleanup();
 }
 
 }  // namespace
