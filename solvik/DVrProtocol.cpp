@@ -24,20 +24,8 @@ bool IsServiceCode(uint16_t command)
 
 void PutDigests(uint8_t* buffer, int& offset, const UserInfoParm& user)
 {
-    uint8_t userDigest[kDigestSize];
-    uint8_t passwordDigest[kDigestSize];
-    char field[kDigestFieldSize + 1];
-    {
-        std::lock_guard<std::mutex> lock(DigestLock());
-        // The fields need not be terminated: a 16-character name fills one.
-        std::memcpy(field, user.user, kDigestFieldSize);
-        field[kDigestFieldSize] = 0;
-        DigestField(field, userDigest);
-        std::memcpy(field, user.password, kDigestFieldSize);
-        DigestField(field, passwordDigest);
-    }
-    PutBytes(buffer, offset, userDigest, kDigestSize);
-    PutBytes(buffer, offset, passwordDigest, kDigestSize);
+    // The fields need not be terminated: a 16-character name fills one.
+    PutFieldDigests(buffer, offset, user.user, user.password);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #pragma once
 
 #include "solvik/BlockHeap.h"
+#include "solvik/shared/NetCodes.h"
+#include "solvik/shared/PtzWire.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +18,6 @@
 constexpr uint16_t REQ_LIVE_VERSION = 0x2001;
 constexpr uint16_t REQ_LIVE_LOGOUT = 0x2005;
 constexpr uint16_t REQ_RELAY = 0x2008;
-constexpr uint16_t REQ_PTZ_LOGIN = 0x2010;
-constexpr uint16_t REQ_PTZ_LOGOUT = 0x2011;
 constexpr uint16_t REQ_LIVE_CONTENTS = 0x2012;
 constexpr uint16_t REQ_ADD_SERVICE = 0x2013;
 constexpr uint16_t REQ_MODIFY_SERVICE = 0x2014;
@@ -49,38 +49,7 @@ constexpr uint16_t REQ_PTZ_AUX = 0xE090;
 constexpr uint16_t kReplyOffset = 0x100;
 constexpr uint16_t ReplyOf(uint16_t request) { return static_cast<uint16_t>(request + kReplyOffset); }
 
-// ---- status codes ---------------------------------------------------------
-// From the recorder, in a reply's status word.
-constexpr uint16_t ST_AUTH_FAILED = 0xF301;
-constexpr uint16_t ST_CONNECT_REFUSED = 0xF302;
-constexpr uint16_t ST_VIDEO_LOSS = 0xF304;
-constexpr uint16_t ST_USER_LIMIT = 0xF305;
-constexpr uint16_t ST_CH_DISABLED = 0xF306;
-constexpr uint16_t ST_NO_PERMISSION = 0xF307;
-constexpr uint16_t ST_PASSWORD_REFUSED = 0xF308;
-constexpr uint16_t ST_HDD_NOT_FOUND = 0xF30A;
-constexpr uint16_t ST_ALREADY_CONNECTED = 0xF30B;
-constexpr uint16_t ST_SERVER_ERROR = 0xF30C;
-constexpr uint16_t ST_IN_USE = 0xF30D;
-constexpr uint16_t ST_SECTOR_ERROR = 0xF311;
-constexpr uint16_t ST_NO_DATA = 0xF312;
-constexpr uint16_t ST_POSITION = 0xF313;
-// Raised by the clients.
-constexpr uint16_t NET_ERR_CONNECT = 0xF401;
-constexpr uint16_t NET_ERR_CLOSED = 0xF402;
-constexpr uint16_t NET_ERR_SEND = 0xF403;
-constexpr uint16_t NET_ERR_TIMEOUT = 0xF405;
-
-// ---- messages to the owner (WM_USER is 0x0400) ----------------------------
-constexpr unsigned kWmUser = 0x0400;
-constexpr unsigned WM_NET_SOCKET = kWmUser + 1;
-constexpr unsigned WM_DVR_FRAME = kWmUser + 6;
-constexpr unsigned WM_NET_ERROR = kWmUser + 8;
-constexpr unsigned WM_PTZ_ERROR = kWmUser + 10;
-constexpr unsigned WM_PTZ_ACK = kWmUser + 11;
-constexpr unsigned WM_PTZ_INFO = kWmUser + 12;
-constexpr unsigned WM_NET_NOTICE = kWmUser + 13;
-constexpr unsigned WM_NET_ACK = kWmUser + 19;
+// ---- messages to the owner of the playback client -----------------------
 constexpr unsigned WM_PB_DATA = kWmUser + 20;
 constexpr unsigned WM_PB_LOGIN = kWmUser + 21;
 constexpr unsigned WM_PB_VERSION = kWmUser + 22;
@@ -97,12 +66,6 @@ constexpr int kMaxPlayChannels = 92;       // channel bytes that fit the playbac
 constexpr int kVideoParmSize = 12;
 
 // ---- caller records -------------------------------------------------------
-struct UserInfoParm {
-    char user[16];      // zero-padded text, not necessarily terminated
-    char password[16];
-};
-static_assert(sizeof(UserInfoParm) == 32, "UserInfoParm is 32 bytes");
-
 // Passed to the recorder unchanged; the meaning is the recorder's.
 struct tagReqVideoParm {
     uint8_t bytes[4];

@@ -2,53 +2,36 @@
 
 #include "solvik/queue/MessageQueue.h"
 
-namespace {
-constexpr size_t kReservedEntries = 20;
-}
-
-CMessageQueue::CMessageQueue(MSG_RELEASE release) : m_release(release), m_event(FALSE, TRUE)
-{
-    m_entries.reserve(kReservedEntries);
-}
+CMessageQueue::CMessageQueue(MSG_RELEASE release) : m_release(release) {}
 
 CMessageQueue::~CMessageQueue()
 {
     // Wakes a worker that still tests the event; the owning client has
     // stopped its worker before, so nothing takes requests any more.
-    m_event.SetEvent();
-    for (auto& entry : m_entries)
+    m_store.SignalEvent();
+    CRequestStoreLock lock(m_store);
+    for (int i = 0; i < m_store.Count(); ++i)
         if (m_release)
-            m_release(entry.second);
-    m_entries.clear();
+            m_release(static_cast<tagDVrReqMsg*>(m_store.Peek(i)));
+    m_store.Clear(nullptr);
 }
 
 int CMessageQueue::AddSingleMessage(tagDVrReqMsg* request, int priority)
 {
-    CSingleLock lock(&m_lock, TRUE);
-    const int before = static_cast<int>(m_entries.size());
-    m_entries.emplace_back(priority, request);
-    SetQueueFlag();
-    return before;
+    CRequestStoreLock lock(m_store);
+    return m_store.Append(request, priority);
 }
 
 tagDVrReqMsg* CMessageQueue::GetMessage(int index)
 {
-    CSingleLock lock(&m_lock, TRUE);
-    tagDVrReqMsg* request = nullptr;
-    if (index >= 0 && index < static_cast<int>(m_entries.size())) {
-        request = m_entries[index].second;
-        m_entries.erase(m_entries.begin() + index);
-    }
-    SetQueueFlag();
-    return request;
+    CRequestStoreLock lock(m_store);
+    return static_cast<tagDVrReqMsg*>(m_store.Take(index));
 }
 
 tagDVrReqMsg* CMessageQueue::PeekMessage(int index)
 {
-    CSingleLock lock(&m_lock, TRUE);
-    if (index < 0 || index >= static_cast<int>(m_entries.size()))
-        return nullptr;
-    return m_entries[index].second;
+    CRequestStoreLock lock(m_store);
+    return static_cast<tagDVrReqMsg*>(m_store.Peek(index));
 }
 
 tagDVrReqMsg* CMessageQueue::GetFirstMessage()
@@ -58,40 +41,38 @@ tagDVrReqMsg* CMessageQueue::GetFirstMessage()
 
 int CMessageQueue::GetMsgCount()
 {
-    CSingleLock lock(&m_lock, TRUE);
-    return static_cast<int>(m_entries.size());
+    CRequestStoreLock lock(m_store);
+    return m_store.Count();
 }
 
 BOOL CMessageQueue::IsMsgValid(int index)
 {
-    return index >= 0 && index < GetMsgCount();
+    CRequestStoreLock lock(m_store);
+    return m_store.Valid(index);
 }
 
 void CMessageQueue::RemoveAllMessages()
 {
-    CSingleLock lock(&m_lock, TRUE);
-    for (auto& entry : m_entries)
+    CRequestStoreLock lock(m_store);
+    while (m_store.Count() > 0) {
+        auto* request = static_cast<tagDVrReqMsg*>(m_store.Take(0));
         if (m_release)
-            m_release(entry.second);
-    m_entries.clear();
-    SetQueueFlag();
+            m_release(request);
+    }
 }
 
 void CMessageQueue::SetQueueFlag()
 {
-    CSingleLock lock(&m_lock, TRUE);
-    if (m_entries.empty())
-        m_event.ResetEvent();
-    else
-        m_event.SetEvent();
+    CRequestStoreLock lock(m_store);
+    m_store.UpdateEvent();
 }
 
 void CMessageQueue::BlockQueue()
 {
-    m_lock.Lock();
+    m_store.Lock();
 }
 
 void CMessageQueue::UnBlockQueue()
 {
-    m_lock.Unlock();
+    m_store.Unlock();
 }

@@ -6,9 +6,7 @@
 
 #include "framework/Framework.h"
 #include "solvik/DVrProtocol.h"
-
-#include <utility>
-#include <vector>
+#include "solvik/shared/RequestStore.h"
 
 // Releases a request and what it owns (FreeLiveMsg, FreePBMsg).
 typedef void (*MSG_RELEASE)(tagDVrReqMsg* request);
@@ -36,11 +34,9 @@ public:
     void UnBlockQueue();
 
     // Signalled while the queue is not empty.
-    HANDLE GetQueueEvent() const { return m_event; }
+    HANDLE GetQueueEvent() const { return m_store.Event(); }
 
 private:
     MSG_RELEASE m_release;
-    std::vector<std::pair<int, tagDVrReqMsg*>> m_entries;
-    CCriticalSection m_lock;
-    CEvent m_event;
+    CRequestStore m_store;
 };
