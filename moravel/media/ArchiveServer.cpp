@@ -84,8 +84,11 @@ int CArchiveServer::Start(const char* path, bool& needsPassword)
     needsPassword = IsPasswordProtected(m_archive.Header().passwordDigest);
 
     WSADATA wsa;
-    if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0)
-        return -1;
+    if (!m_bWinsock) {
+        if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0)
+            return -1;
+        m_bWinsock = true;
+    }
     m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (m_listen == INVALID_SOCKET)
         return -1;
@@ -158,7 +161,10 @@ void CArchiveServer::Stop()
     if (m_listen != INVALID_SOCKET) {
         closesocket(m_listen);
         m_listen = INVALID_SOCKET;
+    }
+    if (m_bWinsock) {
         WSACleanup();
+        m_bWinsock = false;
     }
 }
 
@@ -177,7 +183,7 @@ void CArchiveServer::Run()
     // Wait for the one client in one-second slices, so that Stop is seen.
     for (DWORD waited = 0; m_bRun && m_client == INVALID_SOCKET; ++waited) {
         if (waited >= kAcceptWaitSeconds)
-            return;
+            break;
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(m_listen, &readable);
@@ -185,6 +191,10 @@ void CArchiveServer::Run()
         if (select(0, &readable, nullptr, nullptr, &second) > 0)
             m_client = accept(m_listen, nullptr, nullptr);
     }
+    // One client only: the port is no longer served from here on, and
+    // after an hour without a client it is closed unserved.
+    closesocket(m_listen);
+    m_listen = INVALID_SOCKET;
     if (m_client == INVALID_SOCKET)
         return;
     u_long nonBlocking = 1;

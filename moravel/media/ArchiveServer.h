@@ -86,6 +86,7 @@ private:
     int m_nOpenError = 0;
 
     volatile LONG m_bRun = 0;
+    bool m_bWinsock = false;
     SOCKET m_listen = INVALID_SOCKET;
     SOCKET m_client = INVALID_SOCKET;
     HANDLE m_hThread = nullptr;

@@ -256,3 +256,46 @@ TEST(ArchiveFormat, SplitPartsAreNumberedAfterTheChosenName)
 }
 
 }  // namespace
+
+namespace {
+
+// Random headers: whatever a damaged file claims, a header that validates
+// has every section inside the file.
+TEST(ArchiveFormat, ValidatedSectionsAlwaysLieInsideTheFile)
+{
+    uint64_t x = 88172645463325252ull;
+    auto next = [&x]() {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    int valid = 0;
+    for (int i = 0; i < 20000; ++i) {
+        uint8_t bytes[kArchiveHeaderSize];
+        for (uint8_t& b : bytes)
+            b = static_cast<uint8_t>(next());
+        bytes[4] = 3;
+        bytes[5] = bytes[6] = bytes[7] = 0;
+        // Small values often enough that some headers validate.
+        for (int at : {56, 64, 72, 80, 88})
+            std::memset(bytes + at + 2, 0, 6);
+        for (int at : {96, 100, 104, 108})
+            std::memset(bytes + at + 1, 0, 3);
+        bytes[104] &= 0xF0;
+        tagARCHIVEHEADER h;
+        ASSERT_TRUE(DecodeArchiveHeader(bytes, sizeof(bytes), h));
+        const uint64_t fileSize = next() % 70000;
+        if (ValidateArchiveHeader(h, fileSize) != 0)
+            continue;
+        ++valid;
+        EXPECT_LE(h.indexOffset + uint64_t(h.indexCount) * kArchiveIndexSize, fileSize);
+        EXPECT_LE(h.logOffset + h.logSize, fileSize);
+        EXPECT_LE(h.streamKeyOffset + uint64_t(h.streamKeyCount) * 2, fileSize);
+        EXPECT_LE(h.contentOffset + uint64_t(h.contentCount) * 4, fileSize);
+        EXPECT_GE(h.dataOffset, uint64_t(kArchiveHeaderSize));
+    }
+    EXPECT_GT(valid, 50);
+}
+
+}  // namespace

@@ -425,6 +425,17 @@ TEST_F(ArchiveServerTest, RefusesPositionsOutsideTheFile)
     EXPECT_EQ(m.status, ST_NO_DATA);
 }
 
+TEST_F(ArchiveServerTest, ServesOneClientOnly)
+{
+    auto client = Connect();
+    CTestClient second(port);
+    EXPECT_FALSE(second.connected);  // the port is closed once a client is served
+    client->Simple(REQ_PB_VERSION);
+    Message m;
+    ASSERT_TRUE(client->Read(m));
+    EXPECT_EQ(m.command, 0x4105);
+}
+
 TEST_F(ArchiveServerTest, OversizedMessageEndsTheConnection)
 {
     auto client = Connect();
