@@ -3,7 +3,14 @@
 #include "support/Gtest.h"
 
 #include "tessaly/shell/RasDial.h"
+#include "platform/ras/CommandLine.h"
 #include "tests/peers/ScriptedRasLine.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <functional>
 #include <string>
@@ -412,6 +419,49 @@ TEST_F(RasDialTest, KeepsTheEntryWithinItsField)
     EXPECT_EQ(std::string(dial.user), "a-user-name-lon");
     ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }));
     EXPECT_EQ(modem->LastPhone(), number);
+}
+
+// The real-use path: the modem named in the user's dial-up configuration,
+// carried by a program (a shell script standing in for pppd).
+TEST_F(RasDialTest, DialsThroughTheConfiguredProgram)
+{
+    char pattern[] = "/tmp/rasdial-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string dir = pattern;
+    std::string script = dir + "/pppd.sh";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "read -r pw\n"
+                             "trap 'echo hungup >> \"$3/trace\"; exit 0' TERM\n"
+                             "printf '%s %s %s\\n' \"$1\" \"$2\" \"$pw\" > \"$3/trace\"\n"
+                             "echo 'Connect: ppp0 <--> /dev/ttyS0'\n"
+                             "echo 'local  IP address 10.0.0.2'\n"
+                             "while :; do sleep 0.05; done\n";
+    chmod(script.c_str(), 0700);
+    std::string config = RasDataFolder() + "dialup.ini";
+    struct tagRemove {
+        std::string path;
+        ~tagRemove() { DeleteFileA(path.c_str()); }
+    } removeConfig = {config};
+    WritePrivateProfileStringA("Modem", "Name", "Script Modem", config.c_str());
+    WritePrivateProfileStringA("Modem", "Program", script.c_str(), config.c_str());
+    WritePrivateProfileStringA("Modem", "Arguments", ("user={user} -T{phone} " + dir).c_str(), config.c_str());
+    RasUseConfiguredLines();
+
+    CRasDial dial(&m_owner);
+    m_state.dial = &dial;
+    EXPECT_EQ(dial.GetModemName(), CString("Script Modem"));
+    ASSERT_TRUE(dial.Dial(Entry("5550101"), "dialer", "s3cret", true));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }));
+    EXPECT_EQ(Last(RASDIAL_EVENT_END)->lastError, 0);
+    EXPECT_TRUE(CRasDial::IsConnected());
+    EXPECT_TRUE(CRasDial::HangUpAll());
+    EXPECT_FALSE(CRasDial::IsConnected());
+
+    std::ifstream in(dir + "/trace");
+    std::stringstream trace;
+    trace << in.rdbuf();
+    EXPECT_EQ(trace.str(), "user=dialer -T5550101 s3cret\nhungup\n");
+    system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace
