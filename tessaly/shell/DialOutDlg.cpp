@@ -1,0 +1,126 @@
+#include "framework/Framework.h"
+
+#include "tessaly/shell/DialOutDlg.h"
+
+namespace {
+
+CString LoadText(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDialOutDlg, CDialog)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_MESSAGE(WM_RASDIAL_EVENT, OnRasDialEvent)
+END_MESSAGE_MAP()
+
+CDialOutDlg::CDialOutDlg(CWnd* parent)
+    : CDialog(IDD, parent), dial(nullptr), user(), password(), entry(), statusText("Dialing ...")
+{
+}
+
+CDialOutDlg::~CDialOutDlg()
+{
+    SecureZeroMemory(password, sizeof(password));
+    delete dial;  // normally gone with the window already
+}
+
+void CDialOutDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_DIALOUT_STATUS, statusText);
+}
+
+int CDialOutDlg::OnCreate(LPCREATESTRUCT createStruct)
+{
+    if (CDialog::OnCreate(createStruct) == -1)
+        return -1;
+    dial = new CRasDial(this);
+    return 0;
+}
+
+BOOL CDialOutDlg::OnInitDialog()
+{
+    // The base set-up is left out on purpose: the controls stay as the
+    // template has them until the first status is shown.
+    entry[sizeof(entry) - 1] = '\0';
+    if (!dial)
+        dial = new CRasDial(this);
+    int count = 0;
+    RASCONN connections[kRasDialMaxConnections];
+    if (CRasDial::EnumConnections(&count, connections)) {
+        if (lstrcmpA(connections[0].szEntryName, entry) == 0) {
+            EndDialog(IDOK);  // the line is already up
+            return TRUE;
+        }
+        if (MessageBox(LoadText(IDS_DIALOUT_LINE_BUSY_ASK), LoadText(IDS_DIALOUT_CAPTION),
+                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+            EndDialog(IDCANCEL);
+            return TRUE;
+        }
+        CRasDial::HangUpAll();
+    }
+    dial->cancel = false;
+    statusText.Format("%s %s ...", static_cast<LPCSTR>(LoadText(IDS_DIALOUT_DIALING)), entry);
+    ShowStatus();
+    dial->Dial(entry, user, password, true);
+    return TRUE;
+}
+
+void CDialOutDlg::OnCancel()
+{
+    // The dialog ends when the dial reports the cancel (event 2).
+    if (dial)
+        dial->cancel = true;
+    else
+        EndDialog(IDCANCEL);
+}
+
+void CDialOutDlg::OnDestroy()
+{
+    delete dial;
+    dial = nullptr;
+    CDialog::OnDestroy();
+}
+
+LRESULT CDialOutDlg::OnRasDialEvent(WPARAM event, LPARAM text)
+{
+    if (event != RASDIAL_EVENT_END && text == 0) {
+        if (event == RASDIAL_EVENT_CANCELLED)
+            statusText = LoadText(IDS_DIALOUT_CANCELED);
+        else if (event == RASDIAL_EVENT_NO_MODEM)
+            statusText = LoadText(IDS_DIALOUT_NO_MODEM);
+        else
+            CRasDial::HangUpAll();
+        ShowError(statusText);
+        EndDialog(IDCANCEL);
+        return 0;
+    }
+    statusText = reinterpret_cast<LPCSTR>(text);
+    ShowStatus();
+    if (event == RASDIAL_EVENT_END) {
+        if (dial && dial->lastError != 0) {
+            CRasDial::HangUp(dial->connection);
+            EndDialog(IDCANCEL);
+            ShowError(statusText);
+        } else {
+            EndDialog(IDOK);
+        }
+    }
+    return 0;
+}
+
+void CDialOutDlg::ShowStatus()
+{
+    SetDlgItemText(IDC_DIALOUT_STATUS, statusText);
+}
+
+void CDialOutDlg::ShowError(LPCSTR text)
+{
+    MessageBox(text, LoadText(IDS_DIALOUT_ERROR_CAPTION), MB_OK | MB_ICONERROR);
+}
