@@ -39,6 +39,30 @@ public:
     CLocked& operator=(const CLocked&) = delete;
 };
 
+// The phone book file is shared by every program of the user: each read
+// or write of it holds this named mutex, so that two programs writing at
+// once do not lose each other's entries.
+class CPhonebookLock {
+public:
+    CPhonebookLock() : m_mutex(CreateMutexA(nullptr, FALSE, "VelkoManager.RasPhonebook"))
+    {
+        if (m_mutex)
+            WaitForSingleObject(m_mutex, INFINITE);  // an abandoned mutex is ours as well
+    }
+    ~CPhonebookLock()
+    {
+        if (m_mutex) {
+            ReleaseMutex(m_mutex);
+            CloseHandle(m_mutex);
+        }
+    }
+    CPhonebookLock(const CPhonebookLock&) = delete;
+    CPhonebookLock& operator=(const CPhonebookLock&) = delete;
+
+private:
+    HANDLE m_mutex;
+};
+
 bool g_linesSet = false;
 std::vector<std::shared_ptr<CRasLine>> g_lines;
 
@@ -383,6 +407,7 @@ DWORD RasValidateEntryNameA(LPCSTR phonebook, LPCSTR entry)
     if (!IsValidEntryName(entry))
         return ERROR_INVALID_NAME;
     CLocked locked;
+    CPhonebookLock phonebookLock;
     return EntryExists(PhonebookPath(phonebook), entry) ? ERROR_ALREADY_EXISTS : 0;
 }
 
@@ -393,6 +418,7 @@ DWORD RasSetEntryPropertiesA(LPCSTR phonebook, LPCSTR entry, LPRASENTRYA propert
     if (!IsValidEntryName(entry))
         return ERROR_INVALID_NAME;
     CLocked locked;
+    CPhonebookLock phonebookLock;
     std::string path = PhonebookPath(phonebook);
     const RASENTRYA& e = *properties;
     bool written = WriteNumber(path, entry, "Options", e.dwfOptions, true) &&
@@ -427,6 +453,7 @@ DWORD RasGetEntryPropertiesA(LPCSTR phonebook, LPCSTR entry, LPRASENTRYA propert
     if (!IsValidEntryName(entry))
         return ERROR_INVALID_NAME;
     CLocked locked;
+    CPhonebookLock phonebookLock;
     std::string path = PhonebookPath(phonebook);
     if (!EntryExists(path, entry))
         return ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
@@ -455,6 +482,7 @@ DWORD RasDeleteEntryA(LPCSTR phonebook, LPCSTR entry)
     if (!IsValidEntryName(entry))
         return ERROR_INVALID_NAME;
     CLocked locked;
+    CPhonebookLock phonebookLock;
     std::string path = PhonebookPath(phonebook);
     if (!EntryExists(path, entry))
         return ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
@@ -474,6 +502,7 @@ DWORD RasSetEntryDialParamsA(LPCSTR phonebook, LPRASDIALPARAMSA params, BOOL rem
     if (!IsValidEntryName(params->szEntryName))
         return ERROR_INVALID_NAME;
     CLocked locked;
+    CPhonebookLock phonebookLock;
     std::string path = PhonebookPath(phonebook);
     if (!EntryExists(path, params->szEntryName))
         return ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
@@ -500,6 +529,7 @@ DWORD RasGetEntryDialParamsA(LPCSTR phonebook, LPRASDIALPARAMSA params, LPBOOL h
     if (!IsValidEntryName(params->szEntryName))
         return ERROR_INVALID_NAME;
     CLocked locked;
+    CPhonebookLock phonebookLock;
     std::string path = PhonebookPath(phonebook);
     if (!EntryExists(path, params->szEntryName))
         return ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
@@ -531,6 +561,7 @@ DWORD RasDialA(LPRASDIALEXTENSIONS, LPCSTR phonebook, LPRASDIALPARAMSA params, D
         if (!IsValidEntryName(params->szEntryName))
             return ERROR_INVALID_NAME;
         CLocked locked;
+        CPhonebookLock phonebookLock;
         if (!EntryExists(connection->phonebook, params->szEntryName))
             return ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
         if (connection->phone.empty())
