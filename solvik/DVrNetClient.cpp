@@ -1,0 +1,387 @@
+#include "framework/Framework.h"
+
+#include "solvik/DVrNetClient.h"
+
+#include <cstring>
+
+namespace {
+
+void* ProcessAlloc(size_t bytes)
+{
+    return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes ? bytes : 1);
+}
+
+void ProcessRelease(void* block)
+{
+    if (block)
+        HeapFree(GetProcessHeap(), 0, block);
+}
+
+// The hidden window's class: double clicks, arrow cursor, button face.
+LPCSTR HiddenWindowClass()
+{
+    return AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW),
+                               reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)));
+}
+
+bool WouldBlock(int error)
+{
+    return error == WSAEWOULDBLOCK || error == WSAEINPROGRESS;
+}
+
+}  // namespace
+
+const tagBlockHeap& ProcessBlockHeap()
+{
+    static const tagBlockHeap heap = {ProcessAlloc, ProcessRelease};
+    return heap;
+}
+
+BEGIN_MESSAGE_MAP(CDVrNetClient, CWnd)
+    ON_WM_TIMER()
+    ON_MESSAGE(WM_NET_SOCKET, OnSocketMsg)
+END_MESSAGE_MAP()
+
+CDVrNetClient::CDVrNetClient(const tagNetProtocol& protocol, const tagMsgHandlerInfo* owner)
+    : m_protocol(protocol), m_queue(protocol.release)
+{
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    if (!owner)
+        return;
+    m_owner = *owner;
+    m_bHasOwner = true;
+    CreateEx(0, HiddenWindowClass(), protocol.windowName, WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr);
+}
+
+CDVrNetClient::~CDVrNetClient()
+{
+    // The worker stops first, so that no callback runs once the destructor
+    // has returned and the socket is no longer in use when it is closed.
+    StopWorker();
+    if (m_bConnected && m_bLoggedIn && m_hSocket) {
+        // Sent directly: the worker that would take it from the queue is gone.
+        tagDVrReqMsg* logout = NewReqMsg(m_protocol.logout);
+        uint8_t buffer[kNetMsgHeaderSize + 8];
+        int offset = 0;
+        const int n = logout ? m_protocol.marshall(buffer, offset, logout, sizeof(buffer)) : 0;
+        if (n > 0)
+            send(m_hSocket, reinterpret_cast<const char*>(buffer), n, 0);
+        m_protocol.release(logout);
+    }
+    m_bLoggedIn = false;
+    DisConnect();
+    delete m_pAssembler;
+    m_pAssembler = nullptr;
+    if (m_hWnd)
+        DestroyWindow();
+    m_queue.RemoveAllMessages();
+    WSACleanup();
+}
+
+BOOL CDVrNetClient::Queue(tagDVrReqMsg* request)
+{
+    if (!request)
+        return FALSE;
+    m_queue.AddSingleMessage(request, 1);
+    return TRUE;
+}
+
+BOOL CDVrNetClient::StartLogin(uint16_t command, const UserInfoParm* user, const char* address, int port,
+                               int slowLink)
+{
+    if (!user || !address)
+        return FALSE;
+    m_user = *user;
+    m_nTimeoutMs = slowLink ? 360000 : 180000;
+    if (!Connect(address, port))
+        return FALSE;
+    return Queue(NewLoginMsg(command, m_user, static_cast<uint32_t>(slowLink)));
+}
+
+BOOL CDVrNetClient::Logout()
+{
+    if (m_bLoggedIn)
+        Queue(NewReqMsg(m_protocol.logout));
+    m_bLoggedIn = false;
+    return TRUE;
+}
+
+BOOL CDVrNetClient::Connect(const char* address, int port)
+{
+    if (!m_hWnd || !address)
+        return FALSE;
+    // A worker left from an earlier connection ends before the socket is
+    // replaced under it.
+    StopWorker();
+    DisConnect();
+    m_peer = {};
+    m_peer.sin_family = AF_INET;
+    m_peer.sin_port = htons(static_cast<u_short>(port));
+    m_peer.sin_addr.s_addr = inet_addr(address);  // dotted text only, no name lookup
+    if (m_peer.sin_addr.s_addr == INADDR_NONE && std::strcmp(address, "255.255.255.255") != 0)
+        return FALSE;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET)
+        return FALSE;
+    m_hSocket = s;
+    bool ok = true;
+    if (m_protocol.socketSendBuffer)
+        ok &= setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&m_protocol.socketSendBuffer),
+                         sizeof(int)) == 0;
+    ok &= setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&m_protocol.socketReceiveBuffer),
+                     sizeof(int)) == 0;
+    const DWORD timeout = static_cast<DWORD>(m_nTimeoutMs);
+    ok &= setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout)) == 0;
+    ok &= setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout)) == 0;
+    ok = ok && WSAAsyncSelect(s, m_hWnd, WM_NET_SOCKET, FD_CONNECT | FD_CLOSE) == 0;
+    if (ok && connect(s, reinterpret_cast<const sockaddr*>(&m_peer), sizeof(m_peer)) != 0)
+        ok = WouldBlock(WSAGetLastError());
+    if (!ok) {
+        DisConnect();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CDVrNetClient::DisConnect()
+{
+    // The worker leaves the socket alone once `connected` is clear, and is
+    // stopped before the handle is closed under it.
+    m_bConnected = false;
+    StopWorker();
+    if (m_hSocket) {
+        if (m_protocol.lingerOnClose) {
+            shutdown(m_hSocket, SD_SEND);
+            shutdown(m_hSocket, SD_BOTH);
+            linger zero = {1, 0};
+            setsockopt(m_hSocket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&zero), sizeof(zero));
+        }
+        closesocket(m_hSocket);
+        m_hSocket = 0;
+    }
+    m_bConnected = false;
+    if (m_hWnd)
+        KillTimer(kKeepAliveTimer);
+}
+
+LRESULT CDVrNetClient::OnSocketMsg(WPARAM socket, LPARAM event)
+{
+    if (!m_hSocket || static_cast<SOCKET>(socket) != m_hSocket)
+        return 0;
+    switch (WSAGETSELECTEVENT(event)) {
+    case FD_CONNECT:
+        if (WSAGETSELECTERROR(event) == 0)
+            OnConnected();
+        else
+            ErrorHandler(NET_ERR_CONNECT);
+        break;
+    case FD_CLOSE:
+        OnClosed();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CDVrNetClient::StopWorker()
+{
+    if (!m_hWorker)
+        return;
+    m_bStop = true;
+    WaitForSingleObject(m_hWorker, INFINITE);
+    CloseHandle(m_hWorker);
+    m_hWorker = nullptr;
+    m_dwWorkerId = 0;
+}
+
+void CDVrNetClient::OnConnected()
+{
+    m_bConnected = true;
+    StopWorker();
+    m_bStop = false;
+    m_hWorker = CreateThread(nullptr, 0, WorkerEntry, this, CREATE_SUSPENDED, &m_dwWorkerId);
+    if (!m_hWorker) {
+        ConnectionLost(NET_ERR_CLOSED);
+        return;
+    }
+    SetThreadPriority(m_hWorker, m_protocol.workerPriority);
+    ResumeThread(m_hWorker);
+    SetTimer(kKeepAliveTimer, kKeepAlivePeriodMs);
+}
+
+void CDVrNetClient::OnClosed()
+{
+    if (m_bConnected.exchange(false)) {
+        ErrorHandler(NET_ERR_CLOSED);
+        return;
+    }
+    if (!m_bStop)
+        StopWorker();
+}
+
+void CDVrNetClient::OnTimer(UINT_PTR id)
+{
+    if (id == kKeepAliveTimer) {
+        if (m_bConnected)
+            Queue(NewReqMsg(m_protocol.keepAlive));
+        else
+            KillTimer(kKeepAliveTimer);
+    }
+    Default();
+}
+
+void CDVrNetClient::ErrorHandler(uint16_t code, int post)
+{
+    m_nLastError = code;
+    if (post)
+        Post(WM_NET_ERROR, code, 0);
+}
+
+void CDVrNetClient::ConnectionLost(uint16_t code)
+{
+    if (m_bConnected.exchange(false)) {
+        ErrorHandler(code);
+        // The owner's thread closes the socket; shutting it down here ends
+        // the exchange at once and lets the recorder see the close.
+        if (m_hSocket)
+            shutdown(m_hSocket, SD_BOTH);
+    }
+}
+
+void CDVrNetClient::InitNetBuffer()
+{
+    if (m_pAssembler)
+        m_pAssembler->Reset();
+    else
+        m_pAssembler = new (std::nothrow) CMsgAssembler(kMaxNetMsgBody);
+}
+
+bool CDVrNetClient::Post(unsigned message, uintptr_t w, intptr_t l)
+{
+    if (!m_bHasOwner)
+        return false;
+    if (m_owner.toThread)
+        return PostThreadMessageA(static_cast<DWORD>(m_owner.target), message, w, l) != 0;
+    return ::PostMessageA(reinterpret_cast<HWND>(m_owner.target), message, w, l) != 0;
+}
+
+bool CDVrNetClient::HasCallback() const
+{
+    return m_bHasOwner && m_owner.callback;
+}
+
+void CDVrNetClient::Callback(uint16_t code, void* block)
+{
+    m_owner.callback(m_owner.user, code, block);
+}
+
+void CDVrNetClient::SetLoggedIn()
+{
+    m_bLoggedIn = true;
+}
+
+DWORD WINAPI CDVrNetClient::WorkerEntry(void* self)
+{
+    // No exception may leave a thread procedure.
+    try {
+        return static_cast<CDVrNetClient*>(self)->Run();
+    } catch (...) {
+        static_cast<CDVrNetClient*>(self)->ConnectionLost(NET_ERR_CLOSED);
+        return 0;
+    }
+}
+
+bool CDVrNetClient::SendAll(const uint8_t* data, int length)
+{
+    // The socket is non-blocking: a full send buffer is waited out up to the
+    // socket's time-out, a real failure ends the send.
+    int sent = 0;
+    while (sent < length && !m_bStop) {
+        const int n = send(m_hSocket, reinterpret_cast<const char*>(data + sent), length - sent, 0);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n == 0 || !WouldBlock(WSAGetLastError()))
+            return false;
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(m_hSocket, &writable);
+        timeval wait = {m_nTimeoutMs / 1000, (m_nTimeoutMs % 1000) * 1000};
+        if (select(0, nullptr, &writable, nullptr, &wait) <= 0)
+            return false;
+    }
+    return sent == length;
+}
+
+UINT CDVrNetClient::Run()
+{
+    InitNetBuffer();
+    if (m_bStop)
+        return 1;
+    if (!m_pAssembler) {
+        ConnectionLost(NET_ERR_CLOSED);  // no memory for the receive buffer
+        return 1;
+    }
+    HANDLE work = m_queue.GetQueueEvent();
+    uint8_t* sendBuffer = new uint8_t[m_protocol.sendBufferSize];
+    while (!m_bStop) {
+        if (WaitForSingleObject(work, 0) != WAIT_OBJECT_0) {
+            if (m_bConnected) {
+                fd_set readable;
+                FD_ZERO(&readable);
+                FD_SET(m_hSocket, &readable);
+                timeval wait = {0, 1000};
+                const int ready = select(0, &readable, nullptr, nullptr, &wait);
+                if (ready > 0) {
+                    if (!OnReceived())
+                        ConnectionLost(NET_ERR_CLOSED);
+                } else if (ready < 0 && !WouldBlock(WSAGetLastError())) {
+                    ConnectionLost(NET_ERR_CLOSED);
+                }
+            }
+        } else if (m_bConnected && m_queue.GetMsgCount() > 0) {
+            tagDVrReqMsg* request = m_queue.GetFirstMessage();
+            int offset = 0;
+            const int n = m_protocol.marshall(sendBuffer, offset, request, m_protocol.sendBufferSize);
+            if (n > 0 && !SendAll(sendBuffer, n))
+                ConnectionLost(m_protocol.shortSendError);
+            m_protocol.release(request);
+        }
+        if (!m_bStop)
+            Sleep(1);
+    }
+    delete[] sendBuffer;
+    return 1;
+}
+
+BOOL CDVrNetClient::OnReceived()
+{
+    if (!m_bConnected || !m_pAssembler)
+        return FALSE;
+    const size_t room = m_pAssembler->FreeRoom();
+    const int n = recv(m_hSocket, reinterpret_cast<char*>(m_pAssembler->FreeSpace()),
+                       static_cast<int>(room > 0x7FFFFFFF ? 0x7FFFFFFF : room), 0);
+    if (n <= 0)
+        return n < 0 && WouldBlock(WSAGetLastError());
+    m_pAssembler->Commit(static_cast<size_t>(n));
+    for (;;) {
+        tagNetMsgHeader header;
+        const uint8_t* body = nullptr;
+        switch (m_pAssembler->NextMessage(header, body)) {
+        case CMsgAssembler::Next::NeedMore:
+            return TRUE;
+        case CMsgAssembler::Next::Oversized:
+            // A peer announcing more than any message holds is not followed.
+            return FALSE;
+        case CMsgAssembler::Next::Message:
+            if (!m_protocol.dispatch(header, body, header.length, ProcessBlockHeap(), *this))
+                return FALSE;  // a body that does not hold what it announces
+            break;
+        }
+        if (m_bStop)
+            return TRUE;
+    }
+}
