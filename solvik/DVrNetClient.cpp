@@ -255,7 +255,7 @@ void CDVrNetClient::InitNetBuffer()
     if (m_pAssembler)
         m_pAssembler->Reset();
     else
-        m_pAssembler = new (std::nothrow) CMsgAssembler(kMaxNetMsgBody);
+        m_pAssembler = new (std::nothrow) CMsgAssembler(m_protocol.maxBody);
 }
 
 bool CDVrNetClient::Post(unsigned message, uintptr_t w, intptr_t l)
@@ -375,6 +375,8 @@ BOOL CDVrNetClient::OnReceived()
             return TRUE;
         case CMsgAssembler::Next::Oversized:
             // A peer announcing more than any message holds is not followed.
+            return FALSE;
+        case CMsgAssembler::Next::NoMemory:
             return FALSE;
         case CMsgAssembler::Next::Message:
             if (!m_protocol.dispatch(header, body, header.length, ProcessBlockHeap(), *this))

@@ -48,6 +48,7 @@ struct tagNetProtocol {
     int socketSendBuffer;     // 0: leave the system's
     int socketReceiveBuffer;
     bool lingerOnClose;       // shut down both ways with a zero linger before closing
+    uint32_t maxBody;         // largest message body followed
 };
 
 class CDVrNetClient : public CWnd, protected IOwnerSink {

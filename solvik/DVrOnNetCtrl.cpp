@@ -23,6 +23,7 @@ const tagNetProtocol kLiveProtocol = {
     4096,
     131072,
     true,
+    kMaxNetMsgBody,
 };
 
 // Reply bodies the blocking calls accept; a longer one is refused.

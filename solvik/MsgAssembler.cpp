@@ -1,9 +1,11 @@
 #include "solvik/MsgAssembler.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 CMsgAssembler::CMsgAssembler(uint32_t maxBody)
-    : m_buffer(size_t(maxBody) + kNetMsgHeaderSize), m_maxBody(maxBody)
+    : m_buffer(std::min<size_t>(size_t(maxBody) + kNetMsgHeaderSize, kInitialNetBuffer)), m_maxBody(maxBody)
 {
 }
 
@@ -20,9 +22,23 @@ void CMsgAssembler::Commit(size_t n)
     m_filled += n;
 }
 
+bool CMsgAssembler::Grow(size_t needed)
+{
+    if (needed <= m_buffer.size())
+        return true;
+    try {
+        m_buffer.resize(needed);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 bool CMsgAssembler::Append(const void* data, size_t n)
 {
     Compact();
+    if (n > FreeRoom() && !Grow(std::min<size_t>(m_filled + n, size_t(m_maxBody) + kNetMsgHeaderSize)))
+        return false;
     if (n > FreeRoom())
         return false;
     std::memcpy(FreeSpace(), data, n);
@@ -55,6 +71,8 @@ CMsgAssembler::Next CMsgAssembler::NextMessage(tagNetMsgHeader& header, const ui
         return Next::Oversized;
     if (held < size_t(kNetMsgHeaderSize) + head.length) {
         Compact();  // so that the rest of the message fits behind it
+        if (!Grow(size_t(kNetMsgHeaderSize) + head.length))
+            return Next::NoMemory;
         return Next::NeedMore;
     }
     header = head;

@@ -213,7 +213,7 @@ void CPTZCtrl::OnReceived()
         const CMsgAssembler::Next next = m_assembler.NextMessage(header, body);
         if (next == CMsgAssembler::Next::NeedMore)
             return;
-        if (next == CMsgAssembler::Next::Oversized) {
+        if (next == CMsgAssembler::Next::Oversized || next == CMsgAssembler::Next::NoMemory) {
             OnClosed();  // a peer announcing more than any reply holds is not followed
             return;
         }

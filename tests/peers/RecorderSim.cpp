@@ -139,7 +139,7 @@ void CRecorderSim::Serve(Session& session)
             tagNetMsgHeader header;
             const uint8_t* body = nullptr;
             const CMsgAssembler::Next next = assembler.NextMessage(header, body);
-            if (next == CMsgAssembler::Next::Oversized)
+            if (next == CMsgAssembler::Next::Oversized || next == CMsgAssembler::Next::NoMemory)
                 return;
             if (next == CMsgAssembler::Next::NeedMore)
                 break;

@@ -178,6 +178,25 @@ TEST_F(PlaybackClientTest, PlayControlBytesPositionAndBatch)
     EXPECT_EQ(client.Queue().GetMsgCount(), 0);
 }
 
+TEST_F(PlaybackClientTest, BatchLargerThanOneFrameArrivesWhole)
+{
+    sim.Script().playBatch = 4;
+    sim.Script().videoDataSize = 100000;  // one message of about 400 KB
+    CDVrPBNetCtrl client(probe.ToWindow());
+    LogIn(client);
+    uint8_t channel = 2;
+    tagPBCtrlParm play = {1, 1, 0, 0, 500, 0, 1, &channel};
+    client.PBPlayCtrl(&play);
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_DVR_FRAME, FRAME_GOP) == 1; }));
+    const auto* list = reinterpret_cast<const tagMPEG4FRAME*>(probe.Events(WM_DVR_FRAME)[0].l);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list[i].length, 100000u);
+        EXPECT_EQ(list[i].seconds, 500u + i);
+    }
+    EXPECT_EQ(list[4].data, nullptr);
+    EXPECT_EQ(probe.Count(WM_NET_ERROR), 0);
+}
+
 TEST_F(PlaybackClientTest, FrameStatusGoesToCallbackAndWindow)
 {
     CDVrPBNetCtrl client(probe.ToCallback());

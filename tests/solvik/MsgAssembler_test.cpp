@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr size_t kMaxVideoBytes = 131072;
+
 struct Seen {
     uint16_t command;
     uint16_t status;
@@ -33,6 +35,9 @@ std::vector<Seen> Feed(CMsgAssembler& assembler, const std::vector<uint8_t>& str
             }
             if (next == CMsgAssembler::Next::NeedMore)
                 break;
+            EXPECT_EQ(next, CMsgAssembler::Next::Message);
+            if (next != CMsgAssembler::Next::Message)
+                return seen;
             seen.push_back({header.command, header.status, std::vector<uint8_t>(body, body + header.length)});
         }
     }
@@ -92,21 +97,30 @@ TEST(MsgAssembler, MessageIsHandedOutOnceWhenLastByteArrives)
 TEST(MsgAssembler, LargestMessageFitsAndLargerIsRefused)
 {
     // A full video frame message at the limit passes whole, in pieces that
-    // arrive through FreeSpace/Commit as a socket receive would write them.
+    // arrive through FreeSpace/Commit as a socket receive would write them;
+    // the buffer grows to the announced message.
     const auto full = CWireBuilder::Message(0x2203, 0, std::vector<uint8_t>(kMaxNetMsgBody, 3));
     CMsgAssembler assembler;
+    EXPECT_LT(assembler.Capacity(), full.size());
     size_t at = 0;
+    tagNetMsgHeader header;
+    const uint8_t* body = nullptr;
+    CMsgAssembler::Next next = CMsgAssembler::Next::NeedMore;
     while (at < full.size()) {
         const size_t n = std::min<size_t>(assembler.FreeRoom(), std::min<size_t>(40000, full.size() - at));
         ASSERT_GT(n, 0u);
         std::copy(full.begin() + at, full.begin() + at + n, assembler.FreeSpace());
         assembler.Commit(n);
         at += n;
+        next = assembler.NextMessage(header, body);
+        if (next != CMsgAssembler::Next::NeedMore)
+            break;
     }
-    tagNetMsgHeader header;
-    const uint8_t* body = nullptr;
-    ASSERT_EQ(assembler.NextMessage(header, body), CMsgAssembler::Next::Message);
+    ASSERT_EQ(next, CMsgAssembler::Next::Message);
+    EXPECT_EQ(at, full.size());
     EXPECT_EQ(header.length, kMaxNetMsgBody);
+    EXPECT_EQ(assembler.Capacity(), full.size());  // exactly what the message needs
+    EXPECT_EQ(body[kMaxNetMsgBody - 1], 3);
 
     CWireBuilder announce;
     announce.U16(0x2203).U16(0).U32(kMaxNetMsgBody + 1);
@@ -121,6 +135,25 @@ TEST(MsgAssembler, LargestMessageFitsAndLargerIsRefused)
     CMsgAssembler third;
     Feed(third, huge.bytes(), {8}, &oversized);
     EXPECT_TRUE(oversized);
+}
+
+TEST(MsgAssembler, PlaybackBoundTakesGroupOfPictures)
+{
+    // A batch of several full video records is legal on the playback
+    // connection, and still bounded.
+    const auto batch = CWireBuilder::Message(0x2203, 0, std::vector<uint8_t>(5 * (20 + kMaxVideoBytes), 1));
+    CMsgAssembler assembler(kMaxPBNetMsgBody);
+    const std::vector<Seen> seen = Feed(assembler, batch, {100000, 300000, batch.size() - 400000});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].body.size(), batch.size() - 8);
+
+    CWireBuilder announce;
+    announce.U16(0x2203).U16(0).U32(kMaxPBNetMsgBody + 1);
+    bool oversized = false;
+    CMsgAssembler second(kMaxPBNetMsgBody);
+    Feed(second, announce.bytes(), {8}, &oversized);
+    EXPECT_TRUE(oversized);
+    EXPECT_LT(second.Capacity(), size_t(kMaxPBNetMsgBody));  // nothing was reserved for it
 }
 
 TEST(MsgAssembler, RefusesAppendBeyondRoom)
