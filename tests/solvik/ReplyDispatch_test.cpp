@@ -4,6 +4,8 @@
 #include "solvik/DVrProtocol.h"
 #include "solvik/ReplyDispatch.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -26,8 +28,12 @@ public:
             else if (p.message == WM_DVR_FRAME || p.message == WM_PB_VERSION || p.message == WM_PB_HDDSTATUS)
                 CrtBlockHeap().release(block);
         }
-        for (const Posted& c : called)
-            CrtBlockHeap().release(reinterpret_cast<void*>(c.l));
+        for (const Posted& c : called) {
+            if (c.w == FRAME_GOP)
+                FreeMpeg4List(reinterpret_cast<tagMPEG4FRAME*>(c.l), CrtBlockHeap());
+            else
+                CrtBlockHeap().release(reinterpret_cast<void*>(c.l));
+        }
     }
     bool Post(unsigned message, uintptr_t w, intptr_t l) override
     {
@@ -254,6 +260,94 @@ TEST(ReplyDispatch, BlocksThatCannotBePostedAreFreed)
     header = {0x4105, 0, 32};
     EXPECT_TRUE(DispatchPBMessage(header, version.bytes().data(), version.size(), CrtBlockHeap(), owner));
     EXPECT_TRUE(owner.posted.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Every prefix of a valid message, in an exact-size heap block so that the
+// sanitizers see any read past it, dispatches cleanly: the whole message
+// is accepted, a cut one is refused.
+TEST(ReplyDispatch, EveryTruncationIsRefusedWithoutOverRead)
+{
+    struct Case {
+        bool playback;
+        uint16_t command;
+        uint16_t status;
+        std::vector<uint8_t> body;
+        size_t minimumAccepted;  // shorter bodies that are still whole messages
+    };
+    CWireBuilder video;
+    video.U16(0x0C01).U16(2).U32(0);
+    for (int i = 0; i < 2; ++i)
+        video.U16(0x0C01).U8(1).U8(2).U32(3).U32(4).U32(5).U32(24).U32(0xFFFFFFFF).Fill(7, 20);
+    CWireBuilder batch;
+    batch.U16(0x0C02).U16(2).U32(1);
+    for (int i = 0; i < 2; ++i)
+        batch.U16(0x0C02).U8(1).U8(2).U32(3).U32(4).U32(5).U32(6).Fill(9, 6);
+    CWireBuilder log;
+    log.U16(0x1C00).U16(1).U32(0).U16(0x1C00).U8(0).U8(1).U32(1).U32(2).U32(16).Fill(0x33, 16);
+    CWireBuilder contents;
+    contents.U16(16).U16(2).U16(0x0C01).U16(2).U8(1).U8(2).U16(0x0402).U16(0);
+    for (int i = 0; i < 32; ++i)
+        contents.U32(i);
+    CWireBuilder hdd;
+    hdd.U32(1).U32(2).U32(3).U32(4).U32(5).U32(6).U16(7).U16(8);
+    const Case cases[] = {
+        {false, 0x2203, 0, video.bytes(), 0},
+        {true, 0x2203, 0, batch.bytes(), 0},
+        {true, 0x2203, 0, log.bytes(), 0},
+        {true, 0x410D, 0, contents.bytes(), 0},
+        {true, 0x410C, 0, hdd.bytes(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.command);
+        for (size_t n = 0; n <= c.body.size(); ++n) {
+            auto* copy = static_cast<uint8_t*>(malloc(n ? n : 1));
+            if (n)
+                std::memcpy(copy, c.body.data(), n);
+            CRecordingOwner owner;
+            tagNetMsgHeader header = {c.command, c.status, static_cast<uint32_t>(n)};
+            const bool ok = c.playback ? DispatchPBMessage(header, copy, n, CrtBlockHeap(), owner)
+                                       : DispatchLiveMessage(header, copy, n, CrtBlockHeap(), owner);
+            EXPECT_EQ(ok, n == c.body.size()) << "prefix " << n;
+            free(copy);
+        }
+    }
+}
+
+// Random bodies for every reply code the clients read: never a crash, a
+// leak or a read past the body.
+TEST(ReplyDispatch, RandomBodiesAreHandledSafely)
+{
+    const uint16_t live[] = {0x2116, 0x2105, 0x2107, 0x2108, 0x2109, 0x2113, 0x2203, 0x2101, 0x2112};
+    const uint16_t playback[] = {0x4101, 0x4105, 0x410C, 0x410D, 0x410E, 0x4110, 0x4111, 0x2203};
+    const uint16_t statuses[] = {0, ST_VIDEO_LOSS, ST_POSITION, ST_NO_DATA};
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const bool pb = next() & 1;
+        const uint16_t command = pb ? playback[next() % 8] : live[next() % 9];
+        const size_t n = next() % 200;
+        auto* body = static_cast<uint8_t*>(malloc(n ? n : 1));
+        for (size_t i = 0; i < n; ++i)
+            body[i] = static_cast<uint8_t>(next());
+        if (n >= 4 && (next() & 1))
+            body[2] = body[3] = 0;  // small counts reach the records more often
+        CRecordingOwner owner;
+        owner.withCallback = next() & 1;
+        tagNetMsgHeader header = {command, statuses[next() % 4], static_cast<uint32_t>(n)};
+        if (pb)
+            DispatchPBMessage(header, body, n, CrtBlockHeap(), owner);
+        else
+            DispatchLiveMessage(header, body, n, CrtBlockHeap(), owner);
+        free(body);
+    }
+    SUCCEED();
 }
 
 }  // namespace
