@@ -278,4 +278,28 @@ TEST_F(DialOutDlgTest, FailuresShowTheirTextAndEndWithCancel)
     }
 }
 
+// The state texts are looked up by number in the program's strings: a
+// language library or another program's numbers change them.
+TEST_F(DialOutDlgTest, StateTextsComeFromTheProgramsStringTable)
+{
+    auto modem = Line("Test Modem", {{RASCS_ConnectDevice, 0, true}});
+    RasSetLines({modem});
+    tagRasDialTexts texts = kConfigDialTexts;
+    texts.dialing = IDS_DIALOUT_CAPTION;  // "Dial-out connection", a text of this program
+    CRasDial::SetTexts(texts);
+    CRasDial dial(nullptr);
+    lstrcpyA(dial.entry, "5557000");
+    RASDIALPARAMS params = {};
+    params.dwSize = sizeof(params);
+    lstrcpyA(params.szPhoneNumber, "5557000");
+    ASSERT_EQ(RasDial(nullptr, nullptr, &params, 1, reinterpret_cast<LPVOID>(&CRasDial::Notifier),
+                      &dial.connection),
+              0u);
+    ASSERT_TRUE(modem->WaitHeldOrEnded(kBound));
+    EXPECT_TRUE(dial.CheckStatus());
+    CRasDial::SetTexts(kConfigDialTexts);
+    EXPECT_STREQ(dial.statusText, "Dial-out connection 5557000 ...");
+    EXPECT_TRUE(CRasDial::HangUp(dial.connection));
+}
+
 }  // namespace
