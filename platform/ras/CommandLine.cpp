@@ -64,10 +64,13 @@ void CCommandLine::Run(CRasCall& call)
     call.Report(RASCS_PortOpened);
     call.Report(RASCS_ConnectDevice);
     bool ended = false;
+    bool connected = false;
     std::string line;
     while (command.ReadLine(&line)) {
-        if (ended)
-            continue;  // drain until the program is gone
+        // Once connected, the call lasts as long as the program; before,
+        // a failure ends it. Either way the output is read to its end.
+        if (ended || connected)
+            continue;
         DWORD error = 0;
         RASCONNSTATE state = RASCS_ConnectDevice;
         switch (ClassifyDialOutput(line, m_setup.patterns)) {
@@ -78,6 +81,7 @@ void CCommandLine::Run(CRasCall& call)
             continue;
         case DialEvent::Connected:
             call.Report(RASCS_Connected);
+            connected = true;
             continue;
         case DialEvent::Busy:
             error = ERROR_LINE_BUSY;

@@ -460,6 +460,26 @@ TEST_F(CommandLineDial, MapsModemFailuresToTheirErrors)
     }
 }
 
+TEST_F(CommandLineDial, ProgramEndingAfterConnectingIsADrop)
+{
+    UseScript("echo 'local  IP address 10.0.0.2'\n"
+              "sleep 0.2\n"
+              "echo 'NO CARRIER'\n"
+              "exit 16\n");
+    RASDIALPARAMSA params = Params("", "5551234", "dialer", "pw");
+    HRASCONN connection = nullptr;
+    ASSERT_EQ(RasDialA(nullptr, nullptr, &params, 0, nullptr, &connection), 0u);
+    DWORD result = 0;
+    RASCONNSTATUSA status = Status(connection, &result);
+    for (DWORD start = GetTickCount(); status.rasconnstate != RASCS_Disconnected && GetTickCount() - start < kWait;
+         Sleep(20))
+        status = Status(connection, &result);
+    EXPECT_EQ(status.rasconnstate, RASCS_Disconnected);
+    EXPECT_EQ(status.dwError, 0u);
+    EXPECT_TRUE(ListConnections().empty());
+    EXPECT_EQ(RasHangUpA(connection), 0u);
+}
+
 TEST_F(CommandLineDial, NeverRunsTheProgramForAnUndiallableNumber)
 {
     UseScript("touch \"$3/trace\"\n");
