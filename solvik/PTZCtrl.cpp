@@ -257,18 +257,8 @@ void CPTZCtrl::OnTimer(UINT_PTR id)
 
 void CPTZCtrl::errorHandler(uint16_t code, int post)
 {
-    switch (code) {
-    case ST_AUTH_FAILED:
-    case ST_CONNECT_REFUSED:
-    case ST_USER_LIMIT:
-    case NET_ERR_CONNECT:
-    case NET_ERR_SEND:
-    case NET_ERR_TIMEOUT:
+    if (PtzClosesOn(code))
         CloseSocket();
-        break;
-    default:
-        break;
-    }
     if (post && m_hMsgWnd)
         ::PostMessageA(m_hMsgWnd, WM_PTZ_ERROR, code, 0);
 }

@@ -9,6 +9,7 @@
 #include "tessaly/shell/protocol/Md4.h"
 
 #include <cstring>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -334,6 +335,53 @@ TEST_F(LiveClientTest, DestructorLogsOutAndStopsDelivery)
     client.reset();
     EXPECT_TRUE(sim.WaitForRequest(REQ_LIVE_LOGOUT));
     EXPECT_TRUE(sim.WaitForClosed(1));
+}
+
+TEST_F(LiveClientTest, ServiceRepliesFollowTheReplyTable)
+{
+    CDVrOnNetCtrl client(probe.ToWindow());
+    LogIn(client);
+    tagReqServiceItem item;
+    tagReqVideoParm parm;
+    tagReqServiceParm service = OneService(FRAME_AUDIO, 1, item, parm);
+    ASSERT_TRUE(client.ModifyService(&service));
+    ASSERT_TRUE(client.DeleteService(&service));
+    // 0x2114 is acknowledged; 0x2115 is not a reply the client knows, so it
+    // reaches the owner as an error carrying its status word (0).
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_NET_ACK, 0x2114) == 1 && probe.Count(WM_NET_ERROR, 0) == 1; }));
+    sim.Lock().lock();
+    sim.Script().serviceStatus = ST_CH_DISABLED;
+    sim.Lock().unlock();
+    ASSERT_TRUE(client.AddService(&service));
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_NET_ERROR, ST_CH_DISABLED) == 1; }));
+}
+
+TEST_F(LiveClientTest, NoCallbackAfterDestructorReturns)
+{
+    sim.Script().framesPerService = 400;  // frames keep coming while the client goes
+    std::atomic<int> calls{0};
+    struct Counter {
+        static void CALLBACK Count(DWORD_PTR user, DWORD, void* data)
+        {
+            ++*reinterpret_cast<std::atomic<int>*>(user);
+            HeapFree(GetProcessHeap(), 0, data);
+        }
+    };
+    tagMsgHandlerInfo owner = probe.ToWindow();
+    owner.callback = Counter::Count;
+    owner.user = reinterpret_cast<DWORD_PTR>(&calls);
+    auto client = std::make_unique<CDVrOnNetCtrl>(owner);
+    LogIn(*client);
+    tagReqServiceItem item;
+    tagReqVideoParm parm;
+    tagReqServiceParm service = OneService(FRAME_VIDEO, 1, item, parm);
+    ASSERT_TRUE(client->AddService(&service));
+    ASSERT_TRUE(probe.PumpUntil([&] { return calls >= 10; }));
+    client.reset();
+    const int after = calls;
+    ASSERT_TRUE(sim.WaitForClosed(1));
+    probe.Drain();
+    EXPECT_EQ(calls, after);
 }
 
 // ---- blocking calls -------------------------------------------------------

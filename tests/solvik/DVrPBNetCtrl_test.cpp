@@ -197,6 +197,18 @@ TEST_F(PlaybackClientTest, BatchLargerThanOneFrameArrivesWhole)
     EXPECT_EQ(probe.Count(WM_NET_ERROR), 0);
 }
 
+TEST_F(PlaybackClientTest, DeleteRangeAndSlowLink)
+{
+    CDVrPBNetCtrl client(probe.ToWindow());
+    UserInfoParm user = {};
+    ASSERT_TRUE(client.Login(&user, kLoopback, sim.Port(), 1));
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_PB_LOGIN) == 1; }));
+    EXPECT_EQ(sim.Requests().at(0).header.status, 1);  // the slow-link flag
+    client.DelFilesTime(10, 20);
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_NET_ACK, 0x4108) == 1; }));
+    EXPECT_EQ(FirstBody(sim, REQ_PB_DELETE), CWireBuilder().U32(10).U32(20).bytes());
+}
+
 TEST_F(PlaybackClientTest, FrameStatusGoesToCallbackAndWindow)
 {
     CDVrPBNetCtrl client(probe.ToCallback());
