@@ -68,3 +68,7 @@
 #include "framework/dialog/DataExchange.h"
 #include "framework/dialog/FileDialog.h"
 #include "framework/dialog/PrintDialog.h"
+
+// Net: sockets with notifications through the thread's message loop.
+#include "framework/net/AsyncSocket.h"
+#include "framework/net/Socket.h"

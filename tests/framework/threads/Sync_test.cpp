@@ -2,46 +2,11 @@
 
 #include "support/Gtest.h"
 
-#include <functional>
-#include <vector>
+#include "framework/TestThreads.h"
 
 namespace {
 
-// Win32 threads (a thread that calls Win32 must be made by Win32).
-class Threads {
-public:
-    ~Threads() { Join(); }
-
-    void Start(std::function<void()> body)
-    {
-        m_bodies.push_back(new std::function<void()>(std::move(body)));
-        HANDLE thread = CreateThread(nullptr, 0, &Threads::Run, m_bodies.back(), 0, nullptr);
-        ASSERT_NE(thread, nullptr);
-        m_handles.push_back(thread);
-    }
-
-    void Join()
-    {
-        for (HANDLE h : m_handles) {
-            WaitForSingleObject(h, INFINITE);
-            CloseHandle(h);
-        }
-        m_handles.clear();
-        for (auto* body : m_bodies)
-            delete body;
-        m_bodies.clear();
-    }
-
-private:
-    static DWORD WINAPI Run(void* param)
-    {
-        (*static_cast<std::function<void()>*>(param))();
-        return 0;
-    }
-
-    std::vector<HANDLE> m_handles;
-    std::vector<std::function<void()>*> m_bodies;
-};
+using Threads = Win32Threads;
 
 // Whether another thread can take the object right now.
 BOOL LockableFromOtherThread(CSyncObject& object)
