@@ -124,12 +124,13 @@ BOOL CDVrOnNetCtrl::SendAudioFrame(tagETCFRAME* frame)
     tagDVrReqMsg* request = NewReqMsg(REQ_FRAME);
     if (!request)
         return FALSE;
-    request->body.audio = static_cast<tagETCFRAME*>(std::malloc(sizeof(tagETCFRAME)));
+    request->body.audio = static_cast<tagETCFRAME*>(std::calloc(1, sizeof(tagETCFRAME)));
     if (!request->body.audio) {
         FreeLiveMsg(request);
         return FALSE;
     }
-    std::memcpy(request->body.audio, frame, sizeof(tagETCFRAME));
+    // The header and the data it counts; a caller's block may be no longer.
+    std::memcpy(request->body.audio, frame, kEtcFrameHeaderSize + frame->length);
     return Queue(request);
 }
 
