@@ -171,7 +171,10 @@ int CQN7OnNetCtrl::startService(tagReqServiceParm parm, int port)
 {
     m_nOwnerKind = parm.ownerKind;
     m_nOwner = parm.owner;
-    m_startParm = parm;
+    {
+        CSingleLock lock(&m_parmLock, TRUE);
+        m_startParm = parm;
+    }
     char address[sizeof(parm.address) + 1] = {};
     std::memcpy(address, parm.address, sizeof(parm.address));  // the field need not be terminated
     WipeBytes(&parm, sizeof(parm));
@@ -254,7 +257,10 @@ int CQN7OnNetCtrl::changeService(tagReqChangeParm parm)
 {
     if (!m_bConnected)
         return 0;
-    m_changeParm = parm;
+    {
+        CSingleLock lock(&m_parmLock, TRUE);
+        m_changeParm = parm;
+    }
     tagOnLineMsgType request = {};
     request.command = REQ_CAM_CHANGE;
     request.body.change = parm;
@@ -314,9 +320,11 @@ void CQN7OnNetCtrl::errorHandler(uint16_t code)
 
 void CQN7OnNetCtrl::ackHandler(uint16_t command)
 {
-    if (command == CamReplyOf(REQ_CAM_CHANGE))
+    if (command == CamReplyOf(REQ_CAM_CHANGE)) {
+        CSingleLock lock(&m_parmLock, TRUE);
         std::memcpy(reinterpret_cast<uint8_t*>(&m_startParm) + kChangePartOffset, &m_changeParm,
                     sizeof(m_changeParm));
+    }
     Post(WM_CAM_ACK, command, 0);
 }
 
@@ -393,7 +401,10 @@ void CQN7OnNetCtrl::OnConnected(bool versionSocket)
     WSAAsyncSelect(m_hSocket.load(), m_hWnd, WM_NET_SOCKET, FD_READ | FD_CLOSE);
     tagOnLineMsgType request = {};
     request.command = REQ_CAM_START;
-    request.body.start = m_startParm;
+    {
+        CSingleLock lock(&m_parmLock, TRUE);
+        request.body.start = m_startParm;
+    }
     SendRequest(request, true);
     WipeBytes(&request, sizeof(request));
 }

@@ -104,6 +104,8 @@ protected:
     int m_nProcessing = 0;
     char m_szAddress[32] = {};
     int m_nPort = 0;
+    // The caller's thread writes these, the window's thread reads them.
+    CCriticalSection m_parmLock;
     tagReqServiceParm m_startParm = {};
     tagReqChangeParm m_changeParm = {};
     tagOnLineMsgType m_versionRequest = {};
