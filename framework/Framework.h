@@ -61,6 +61,23 @@
 // Controls and menus.
 #include "framework/controls/Menu.h"
 #include "framework/controls/ScrollBar.h"
+#include "framework/controls/ImageList.h"
+#include "framework/controls/Button.h"
+#include "framework/controls/Edit.h"
+#include "framework/controls/Static.h"
+#include "framework/controls/ListBox.h"
+#include "framework/controls/ComboBox.h"
+#include "framework/controls/HeaderCtrl.h"
+#include "framework/controls/ListCtrl.h"
+#include "framework/controls/TreeCtrl.h"
+#include "framework/controls/TabCtrl.h"
+#include "framework/controls/SliderCtrl.h"
+#include "framework/controls/SpinButtonCtrl.h"
+#include "framework/controls/ProgressCtrl.h"
+#include "framework/controls/IPAddressCtrl.h"
+#include "framework/controls/DateTimeCtrl.h"
+#include "framework/controls/MonthCalCtrl.h"
+#include "framework/controls/ToolTipCtrl.h"
 
 // Dialogs: templates, data exchange and the common dialogs.
 #include "framework/dialog/UserException.h"
