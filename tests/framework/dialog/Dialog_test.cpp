@@ -12,6 +12,35 @@ namespace {
 
 constexpr UINT WM_NEXT_STEP = WM_APP + 20;
 
+// An edit that counts the times it gets the focus and the Enter keys that
+// reach it. Other test programs on the same display may take the
+// activation at any moment, so the tests look at what the control was
+// told, not at who has the focus afterwards.
+class CWatchedEdit : public CEdit {
+public:
+    int focusGained = 0;
+    int returnKeys = 0;
+
+protected:
+    afx_msg void OnSetFocus(CWnd* pOldWnd)
+    {
+        ++focusGained;
+        CEdit::OnSetFocus(pOldWnd);
+    }
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+    {
+        if (nChar == VK_RETURN)
+            ++returnKeys;
+        CEdit::OnKeyDown(nChar, nRepCnt, nFlags);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CWatchedEdit, CEdit)
+    ON_WM_SETFOCUS()
+    ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
 // The settings dialog of the test template, driven step by step: each step
 // runs from a posted message, as user input would arrive.
 class CSettingsDlg : public CDialog {
@@ -23,7 +52,8 @@ public:
     int m_enabled = 0;
     int m_mode = -1;
     int m_radio = -1;
-    CWnd m_nameCtrl;
+    CWatchedEdit m_nameCtrl;
+    CWatchedEdit m_portCtrl;
 
     std::vector<std::function<void(CSettingsDlg&)>> steps;
     size_t nextStep = 0;
@@ -36,6 +66,7 @@ protected:
     {
         CDialog::DoDataExchange(pDX);
         DDX_Control(pDX, IDC_NAME, m_nameCtrl);
+        DDX_Control(pDX, IDC_PORT, m_portCtrl);
         DDX_Text(pDX, IDC_NAME, m_name);
         DDV_MaxChars(pDX, m_name, 8);
         DDX_Text(pDX, IDC_PORT, m_port);
@@ -145,7 +176,11 @@ struct BoxWatcher {
     {
         HWND box = nullptr;
         while ((box = ::FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr) {
-            if (box == dialog || !::IsWindowVisible(box) || (dialog && ::GetWindow(box, GW_OWNER) != dialog))
+            // Other test programs share the display: only this program's boxes.
+            DWORD process = 0;
+            ::GetWindowThreadProcessId(box, &process);
+            if (process != ::GetCurrentProcessId() || box == dialog || !::IsWindowVisible(box) ||
+                (dialog && ::GetWindow(box, GW_OWNER) != dialog))
                 continue;
             CString text;
             for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
@@ -178,6 +213,7 @@ TEST(Dialog, RefusedValueShowsBoxAndKeepsDialogOpen)
         BoxWatcher::dialog = d.m_hWnd;
         timer = ::SetTimer(nullptr, 0, 20, &BoxWatcher::OnTimer);
         d.SetDlgItemText(IDC_PORT, "70000");
+        d.m_portCtrl.focusGained = 0;
         ClickButton(d, IDOK);
     });
     dlg.steps.push_back([&](CSettingsDlg& d) {
@@ -185,7 +221,7 @@ TEST(Dialog, RefusedValueShowsBoxAndKeepsDialogOpen)
         // focus with its text selected.
         stillOpen = d.IsWindowVisible();
         HWND port = ::GetDlgItem(d.m_hWnd, IDC_PORT);
-        focusOnPort = ::GetFocus() == port;
+        focusOnPort = d.m_portCtrl.focusGained > 0;
         DWORD start = 0, end = 0;
         ::SendMessageA(port, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         selectedAll = start == 0 && end == 5;
@@ -242,17 +278,13 @@ TEST(Dialog, ModelessDialogRunsInTheThreadLoop)
     EXPECT_EQ(ItemText(dlg, IDC_PORT), "21");
     EXPECT_EQ(dlg.SendDlgItemMessage(IDC_MODE, CB_GETCOUNT), 3);
 
-    // Tab moves the focus: the dialog's keys work in the ordinary loop.
-    HWND name = ::GetDlgItem(dlg.m_hWnd, IDC_NAME);
-    HWND port = ::GetDlgItem(dlg.m_hWnd, IDC_PORT);
-    ::SetFocus(name);
-    ::PostMessageA(name, WM_KEYDOWN, VK_TAB, 1);
-    EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == port; }, 10000, &thread));
-
+    // Enter in an edit presses the default button: the dialog's keys work
+    // in the ordinary loop, and the edit never sees the key.
     dlg.SetDlgItemText(IDC_PORT, "2121");
-    ClickButton(dlg, IDOK);
+    dlg.m_nameCtrl.PostMessage(WM_KEYDOWN, VK_RETURN, 1);
     EXPECT_TRUE(PumpUntil([&] { return !dlg.IsWindowVisible(); }, 10000, &thread));
     EXPECT_EQ(dlg.m_port, 2121u);
+    EXPECT_EQ(dlg.m_nameCtrl.returnKeys, 0);
     dlg.DestroyWindow();
     frame.DestroyWindow();
 }
