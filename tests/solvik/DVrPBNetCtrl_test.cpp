@@ -209,6 +209,17 @@ TEST_F(PlaybackClientTest, DeleteRangeAndSlowLink)
     EXPECT_EQ(FirstBody(sim, REQ_PB_DELETE), CWireBuilder().U32(10).U32(20).bytes());
 }
 
+TEST_F(PlaybackClientTest, KeepAliveTickQueuesPlaybackKeepAlive)
+{
+    CDVrPBNetCtrl client(probe.ToWindow());
+    LogIn(client);
+    // A tick of the 10 s timer, delivered at once.
+    ::SendMessageA(client.GetSafeHwnd(), WM_TIMER, kKeepAliveTimer, 0);
+    ASSERT_TRUE(sim.WaitForRequest(REQ_PB_KEEPALIVE));
+    EXPECT_TRUE(FirstBody(sim, REQ_PB_KEEPALIVE).empty());
+    EXPECT_EQ(sim.CountRequests(REQ_KEEPALIVE), 0);  // not the live one
+}
+
 TEST_F(PlaybackClientTest, FrameStatusGoesToCallbackAndWindow)
 {
     CDVrPBNetCtrl client(probe.ToCallback());
