@@ -91,9 +91,11 @@ public:
     int FindOneOf(LPCSTR charSet) const;
 
     // Formatting, printf style.
-    void Format(LPCSTR format, ...);
-    void FormatV(LPCSTR format, va_list args);
-    void AppendFormat(LPCSTR format, ...);
+    // The compiler checks the arguments: a CString must be passed as
+    // (LPCSTR)text, since an object cannot travel through "...".
+    void Format(LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
+    void FormatV(LPCSTR format, va_list args) __attribute__((format(printf, 2, 0)));
+    void AppendFormat(LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
 
     // A string from the string table of the resource handle (or of the
     // given module); FALSE and an empty string if there is none.

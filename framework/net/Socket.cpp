@@ -2,6 +2,8 @@
 
 #include "framework/net/SocketWindow.h"
 
+#include <vector>
+
 IMPLEMENT_DYNAMIC(CSocket, CAsyncSocket)
 
 namespace {
@@ -186,6 +188,7 @@ BOOL CSocket::PumpMessages(long stopEvents)
     bool done = false;
     bool quit = false;
     WPARAM quitCode = 0;
+    std::vector<MSG> threadMessages;
 
     // A notice from the socket window: ours and awaited ends the wait,
     // anything else waits until the call is over.
@@ -246,9 +249,20 @@ BOOL CSocket::PumpMessages(long stopEvents)
             takeNotice(msg);
             continue;
         }
+        if (!msg.hwnd) {
+            // A thread message has no window to go to: it waits for the
+            // thread's own loop.
+            threadMessages.push_back(msg);
+            continue;
+        }
+        CWinThread* thread = AfxGetThread();
+        if (thread && thread->PreTranslateMessage(&msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    for (const MSG& held : threadMessages)
+        PostThreadMessageA(GetCurrentThreadId(), held.message, held.wParam, held.lParam);
 
     m_pbBlocking = nullptr;
     if (window)

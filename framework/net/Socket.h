@@ -2,10 +2,11 @@
 // thread's messages meanwhile so that windows stay alive. Before each
 // message it pumps, a blocking call asks OnMessagePending, which may end
 // the call with CancelBlockingCall or Close (the call then fails with
-// WSAEINTR). Socket notices for other sockets wait until the call ends; a
-// close seen during a call ends it (the call then reports the close) and
-// is not passed to OnClose.
-// Between blocking calls the notifications of CAsyncSocket arrive as usual.
+// WSAEINTR). Window messages go through the thread's PreTranslateMessage
+// and are dispatched; thread messages and the notices of other sockets
+// wait until the call ends. A close seen during a call ends it (the call
+// then reports the close) and is not passed to OnClose. Between blocking
+// calls the notifications of CAsyncSocket arrive as usual.
 #pragma once
 
 #include "framework/net/AsyncSocket.h"

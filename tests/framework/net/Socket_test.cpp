@@ -282,6 +282,32 @@ TEST_F(BlockingSocket, QuitDuringACallEndsItAndStaysForTheLoop)
     EXPECT_EQ(msg.wParam, 7u);
 }
 
+TEST_F(BlockingSocket, ThreadMessagesWaitForTheThreadsOwnLoop)
+{
+    RawPeer peer;
+    peer.Serve([&](SOCKET s) {
+        peer.m_go.Lock(60000);
+        send(s, "ok", 2, 0);
+    });
+    CScriptedSocket socket;
+    ConnectTo(socket, peer);
+    socket.m_pending = 0;  // count from here on
+    socket.m_onPending = [&](int n) {
+        if (n == 1)
+            peer.m_go.SetEvent();
+    };
+    constexpr UINT kThreadMessage = WM_APP + 3;
+    PostThreadMessageA(GetCurrentThreadId(), kThreadMessage, 11, 22);
+    char buffer[4];
+    ASSERT_EQ(socket.Receive(buffer, sizeof(buffer)), 2);
+    EXPECT_GE(socket.m_pending, 1);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, kThreadMessage, kThreadMessage, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, nullptr);
+    EXPECT_EQ(msg.wParam, 11u);
+    EXPECT_EQ(msg.lParam, 22);
+}
+
 // A datagram socket that records whether its notice came while another
 // socket was inside a blocking call.
 class CBystander : public CAsyncSocket {
