@@ -16,6 +16,7 @@ struct CRecorderSim::Session {
     HANDLE thread = nullptr;
     std::mutex sendLock;
     volatile LONG open = 1;
+    std::vector<std::vector<uint8_t>> held;  // frames waiting for acknowledgements
 };
 
 CRecorderSim::CRecorderSim()
@@ -300,11 +301,15 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
             const uint32_t kind = GroupKind(content);
             for (int f = 0; f < script.framesPerService; ++f) {
                 const uint32_t seconds = 1000 + f * script.framesPerMessage;
-                if (kind == FRAME_VIDEO)
-                    out.push_back(VideoFrameMessage(GroupChannel(content), script.framesPerMessage, seconds,
-                                                    script.videoDataSize));
+                std::vector<uint8_t> frame =
+                    kind == FRAME_VIDEO
+                        ? VideoFrameMessage(GroupChannel(content), script.framesPerMessage, seconds, script.videoDataSize)
+                        : EtcFrameMessage(kind, GroupChannel(content), script.framesPerMessage, seconds, 32);
+                // With one frame in flight the rest wait for acknowledgements.
+                if (script.framePerAck && f > 0)
+                    session.held.push_back(std::move(frame));
                 else
-                    out.push_back(EtcFrameMessage(kind, GroupChannel(content), script.framesPerMessage, seconds, 32));
+                    out.push_back(std::move(frame));
             }
         }
         break;
@@ -360,8 +365,14 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
     case REQ_PTZ_AUX:
         out.push_back(Reply(header.command, script.ptzCommandStatus));
         break;
+    case REQ_FRAME_ACK:
+        if (!session.held.empty()) {
+            out.push_back(std::move(session.held.front()));
+            session.held.erase(session.held.begin());
+        }
+        break;
     default:
-        break;  // frame acknowledgements and upstream audio need no answer
+        break;  // upstream audio needs no answer
     }
 
     for (const std::vector<uint8_t>& message : out) {

@@ -37,6 +37,7 @@ struct tagSimScript {
     uint32_t hdd[6] = {1000000, 250000, 0x60000000, 0x60010000, 0x5FFF0000, 1234};
     uint32_t regionSize[2] = {4096, 17};
     int framesPerService = 0;    // frames sent after an accepted add-service
+    bool framePerAck = false;    // send the next of them only on a frame acknowledgement
     int framesPerMessage = 1;    // records per frame message
     size_t videoDataSize = 600;  // data bytes of each video record
     int logFrames = 0;           // log frames before the end of a log search

@@ -320,6 +320,24 @@ TEST_F(LiveClientTest, FrameAckAndUpstreamAudioBytes)
                                              .U32(0).U32(4).U8(1).U8(2).U8(3).U8(4).bytes());
 }
 
+TEST_F(LiveClientTest, EachAcknowledgementReleasesTheNextFrame)
+{
+    sim.Script().framesPerService = 3;
+    sim.Script().framePerAck = true;  // a recorder that keeps one frame in flight
+    CDVrOnNetCtrl client(probe.ToWindow());
+    LogIn(client);
+    tagReqServiceItem item;
+    tagReqVideoParm parm;
+    tagReqServiceParm service = OneService(FRAME_VIDEO, 1, item, parm);
+    ASSERT_TRUE(client.AddService(&service));
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_DVR_FRAME) == i; }));
+        EXPECT_EQ(reinterpret_cast<const tagVIDEOFRAME*>(probe.Events(WM_DVR_FRAME).back().l)->seconds, 999u + i);
+        ASSERT_TRUE(client.ReqNextFrame());
+        ASSERT_TRUE(sim.WaitForRequest(REQ_FRAME_ACK, i));
+    }
+}
+
 TEST_F(LiveClientTest, KeepAliveOnItsTimer)
 {
     CDVrOnNetCtrl client(probe.ToWindow());
