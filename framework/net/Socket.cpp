@@ -249,9 +249,10 @@ BOOL CSocket::PumpMessages(long stopEvents)
             takeNotice(msg);
             continue;
         }
-        if (!msg.hwnd) {
+        if (!msg.hwnd && msg.message != WM_TIMER) {
             // A thread message has no window to go to: it waits for the
-            // thread's own loop.
+            // thread's own loop. (A thread timer's tick is dispatched: it
+            // runs its timer procedure, if any, and comes again anyway.)
             threadMessages.push_back(msg);
             continue;
         }

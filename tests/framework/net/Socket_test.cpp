@@ -308,6 +308,33 @@ TEST_F(BlockingSocket, ThreadMessagesWaitForTheThreadsOwnLoop)
     EXPECT_EQ(msg.lParam, 22);
 }
 
+int g_timerTicks = 0;
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    ++g_timerTicks;
+}
+
+TEST_F(BlockingSocket, ThreadTimerTicksDuringACallReachTheirProcedure)
+{
+    RawPeer peer;
+    peer.Serve([&](SOCKET s) {
+        peer.m_go.Lock(60000);
+        send(s, "ok", 2, 0);
+    });
+    CScriptedSocket socket;
+    ConnectTo(socket, peer);
+    g_timerTicks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, &CountTick);
+    socket.m_onPending = [&](int) {
+        if (g_timerTicks >= 3)
+            peer.m_go.SetEvent();
+    };
+    char buffer[4];
+    EXPECT_EQ(socket.Receive(buffer, sizeof(buffer)), 2);
+    KillTimer(nullptr, timer);
+    EXPECT_GE(g_timerTicks, 3);
+}
+
 // A datagram socket that records whether its notice came while another
 // socket was inside a blocking call.
 class CBystander : public CAsyncSocket {
