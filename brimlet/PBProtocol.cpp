@@ -1,0 +1,209 @@
+#include "brimlet/PBProtocol.h"
+
+#include "solvik/FrameBlock.h"
+#include "tessaly/shell/protocol/ByteReader.h"
+#include "tessaly/shell/protocol/DeviceUtil.h"
+#include "tessaly/shell/protocol/Md4.h"
+#include "tessaly/shell/protocol/WireFormat.h"
+
+#include <cstring>
+
+namespace brimlet {
+
+namespace {
+
+constexpr size_t kFieldSize = 16;
+
+// The password change keeps its three 16-byte fields in the request body.
+struct tagPasswordFields {
+    char user[kFieldSize];
+    char oldPassword[kFieldSize];
+    char newPassword[kFieldSize];
+};
+static_assert(sizeof(tagPasswordFields) <= sizeof(tagDVrReqMsg::body), "password fields fit the request");
+
+void CopyField(char out[kFieldSize], const char* text)
+{
+    std::memset(out, 0, kFieldSize);
+    if (text)
+        std::strncpy(out, text, kFieldSize);
+}
+
+void PutDigest(uint8_t* buffer, int& offset, const char field[kFieldSize])
+{
+    char text[kFieldSize + 1] = {};
+    std::memcpy(text, field, kFieldSize);
+    uint8_t digest[kDigestSize];
+    // No process-wide lock: the digest keeps no shared state, and two
+    // clients may encode at once.
+    DigestField(text, digest);
+    PutBytes(buffer, offset, digest, kDigestSize);
+}
+
+}  // namespace
+
+tagPBHddStatus* DecodeHddStatus(const uint8_t* body, size_t length, const tagBlockHeap& heap)
+{
+    CByteReader reader(body, length);
+    tagPBHddStatus status = {};
+    reader.GetU32(status.diskSize);
+    reader.GetU32(status.freeSpace);
+    reader.GetU32(status.firstTime);
+    reader.GetU32(status.firstTimeUs);
+    reader.GetU32(status.lastTime);
+    reader.GetU32(status.lastTimeUs);
+    reader.GetU32(status.startTime);
+    reader.GetU32(status.recordCount);
+    reader.GetU16(status.timeZone);
+    reader.GetU16(status.dstFlag);
+    if (!reader.ok())
+        return nullptr;
+    auto* record = static_cast<tagPBHddStatus*>(heap.alloc(sizeof(tagPBHddStatus)));
+    if (record)
+        *record = status;
+    return record;
+}
+
+tagPBContentList* DecodeContentList(const uint8_t* body, size_t length, const tagBlockHeap& heap)
+{
+    CByteReader reader(body, length);
+    uint16_t firstWord = 0, count = 0;
+    reader.GetU16(firstWord);
+    reader.GetU16(count);
+    // Each entry takes at least 4 bytes: a count the body cannot hold is
+    // refused before anything is allocated.
+    if (!reader.ok() || static_cast<size_t>(count) * 4 > reader.remaining())
+        return nullptr;
+    auto* list = static_cast<tagPBContentList*>(heap.alloc(sizeof(tagPBContentList)));
+    if (!list)
+        return nullptr;
+    list->firstWord = firstWord;
+    if (count) {
+        list->items = static_cast<tagContentItem*>(heap.alloc(sizeof(tagContentItem) * count));
+        if (!list->items) {
+            heap.release(list);
+            return nullptr;
+        }
+        list->count = count;
+    }
+    for (uint16_t i = 0; i < count; ++i) {
+        tagContentItem& item = list->items[i];
+        uint16_t word = 0, extra = 0;
+        reader.GetU16(word);
+        reader.GetU16(extra);
+        const uint8_t* data = reader.Take(extra);
+        if (!reader.ok()) {
+            brimlet::FreeContentList(list, heap);
+            return nullptr;
+        }
+        item.word = word;
+        item.kind = GroupKind(word);
+        item.flag = GroupFlag(word);
+        item.channel = GroupChannel(word);
+        item.length = extra;
+        if (extra) {
+            item.data = static_cast<uint8_t*>(heap.alloc(extra));
+            if (!item.data) {
+                brimlet::FreeContentList(list, heap);
+                return nullptr;
+            }
+            std::memcpy(item.data, data, extra);
+        }
+    }
+    for (int i = 0; i < kContentTableWords && reader.remaining() >= 4; ++i)
+        reader.GetU32(list->events[i]);
+    return list;
+}
+
+void FreeContentList(tagPBContentList* list, const tagBlockHeap& heap)
+{
+    if (!list)
+        return;
+    if (list->items) {
+        for (uint16_t i = 0; i < list->count; ++i)
+            heap.release(list->items[i].data);
+        heap.release(list->items);
+    }
+    heap.release(list);
+}
+
+tagDVrReqMsg* NewPasswordChangeMsg(const char* user, const char* oldPassword, const char* newPassword)
+{
+    tagDVrReqMsg* request = NewReqMsg(REQ_PB_PASSWORD);
+    if (!request)
+        return nullptr;
+    tagPasswordFields fields;
+    CopyField(fields.user, user);
+    CopyField(fields.oldPassword, oldPassword);
+    CopyField(fields.newPassword, newPassword);
+    std::memcpy(request->body.raw, &fields, sizeof(fields));
+    return request;
+}
+
+void FreePBMsg(tagDVrReqMsg* request)
+{
+    if (request && request->command == REQ_PB_PASSWORD)
+        std::memset(&request->body, 0, sizeof(request->body));
+    ::FreePBMsg(request);
+}
+
+int PBMsgLength(const tagDVrReqMsg* request)
+{
+    if (request && request->command == REQ_PB_PASSWORD)
+        return kNetMsgHeaderSize + 3 * 16;
+    return ::PBMsgLength(request);
+}
+
+int MarshallPBMsg(uint8_t* buffer, int& offset, const tagDVrReqMsg* request, int capacity)
+{
+    if (!request || request->command != REQ_PB_PASSWORD)
+        return ::MarshallPBMsg(buffer, offset, request, capacity);
+    const int length = brimlet::PBMsgLength(request);
+    if (offset < 0 || length > capacity - offset)
+        return 0;
+    tagPasswordFields fields;
+    std::memcpy(&fields, request->body.raw, sizeof(fields));
+    const int start = offset;
+    BeginMessage(buffer, offset, request->command, request->status);
+    PutDigest(buffer, offset, fields.user);
+    PutDigest(buffer, offset, fields.oldPassword);
+    ScrambleField16(fields.newPassword);
+    PutBytes(buffer, offset, fields.newPassword, kFieldSize);
+    std::memset(&fields, 0, sizeof(fields));
+    return EndMessage(buffer, start, offset);
+}
+
+bool DispatchPBMessage(const tagNetMsgHeader& header, const uint8_t* body, size_t length, const tagBlockHeap& heap,
+                       IOwnerSink& owner)
+{
+    switch (header.command) {
+    case ReplyOf(REQ_PB_HDDSTATUS): {
+        if (header.status != 0) {
+            owner.Post(WM_PB_HDDSTATUS, header.status, 0);
+            return true;
+        }
+        tagPBHddStatus* status = brimlet::DecodeHddStatus(body, length, heap);
+        if (!status)
+            return false;
+        if (!owner.Post(WM_PB_HDDSTATUS, 0, reinterpret_cast<intptr_t>(status)))
+            heap.release(status);
+        return true;
+    }
+    case ReplyOf(REQ_PB_CONTENTS): {
+        if (header.status != 0) {
+            owner.Post(WM_PB_CONTENTS, header.status, 0);
+            return true;
+        }
+        tagPBContentList* list = brimlet::DecodeContentList(body, length, heap);
+        if (!list)
+            return false;
+        if (!owner.Post(WM_PB_CONTENTS, 0, reinterpret_cast<intptr_t>(list)))
+            brimlet::FreeContentList(list, heap);
+        return true;
+    }
+    default:
+        return ::DispatchPBMessage(header, body, length, heap, owner);
+    }
+}
+
+}  // namespace brimlet
