@@ -173,6 +173,39 @@ int MarshallPBMsg(uint8_t* buffer, int& offset, const tagDVrReqMsg* request, int
     return EndMessage(buffer, start, offset);
 }
 
+std::vector<uint8_t> BuildLocalDiskStatusReply(const tagLocalDiskStatus& status)
+{
+    uint8_t message[kNetMsgHeaderSize + 36];
+    int offset = 0;
+    BeginMessage(message, offset, ReplyOf(REQ_PB_HDDSTATUS), 0);
+    PutU32(message, offset, static_cast<uint32_t>(status.fileSize / 1000));
+    PutU32(message, offset, 0);
+    PutU32(message, offset, status.firstTime);
+    PutU32(message, offset, status.firstMicros);
+    PutU32(message, offset, status.lastTime);
+    PutU32(message, offset, status.lastMicros);
+    PutU32(message, offset, status.startTime ? status.startTime : status.firstTime);
+    PutU32(message, offset, status.entryCount);
+    PutU16(message, offset, status.timeZone);
+    PutU16(message, offset, status.dstFlag);
+    const int n = EndMessage(message, 0, offset);
+    return std::vector<uint8_t>(message, message + n);
+}
+
+void ArchiveNameFromPath(const char* path, char out[512])
+{
+    std::memset(out, 0, 512);
+    if (!path)
+        return;
+    const char* name = std::strrchr(path, '\\');
+    name = name ? name + 1 : path;
+    size_t length = std::strlen(name);
+    length = length > 4 ? length - 4 : 0;
+    if (length > 511)
+        length = 511;
+    std::memcpy(out, name, length);
+}
+
 bool DispatchPBMessage(const tagNetMsgHeader& header, const uint8_t* body, size_t length, const tagBlockHeap& heap,
                        IOwnerSink& owner)
 {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace brimlet {
 
@@ -38,6 +39,24 @@ int PBMsgLength(const tagDVrReqMsg* request);
 // Releases a request; a password change's fields are wiped first.
 void FreePBMsg(tagDVrReqMsg* request);
 int MarshallPBMsg(uint8_t* buffer, int& offset, const tagDVrReqMsg* request, int capacity = kPBSendBufferSize);
+
+// The local archive server's disk-status reply 0x410C (status 0, 36 bytes).
+struct tagLocalDiskStatus {
+    uint64_t fileSize;     // bytes; the reply carries it in thousands
+    uint32_t firstTime;    // first video frame, or the archive's first time
+    uint32_t firstMicros;  // 0 without a video frame
+    uint32_t lastTime;
+    uint32_t lastMicros;
+    uint32_t startTime;    // the header's start-time word, or the first time when it is 0
+    uint32_t entryCount;
+    uint16_t timeZone;
+    uint16_t dstFlag;
+};
+std::vector<uint8_t> BuildLocalDiskStatusReply(const tagLocalDiskStatus& status);
+
+// The archive's name as the window title shows it: the path's last
+// component (behind the last backslash) without its last four characters.
+void ArchiveNameFromPath(const char* path, char out[512]);
 
 bool DispatchPBMessage(const tagNetMsgHeader& header, const uint8_t* body, size_t length, const tagBlockHeap& heap,
                        IOwnerSink& owner);

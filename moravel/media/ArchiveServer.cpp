@@ -268,6 +268,20 @@ bool CArchiveServer::SendPending()
     return true;
 }
 
+std::vector<uint8_t> CArchiveServer::DiskStatusReply()
+{
+    const tagARCHIVEHEADER& h = m_archive.Header();
+    DiskStatusInfo d;
+    d.fileSize = m_archive.FileSize();
+    d.firstTime = h.firstVideoTime;
+    d.lastTime = h.lastVideoTime;
+    d.nfsTime = h.nfsTime;
+    d.entryCount = h.indexCount;
+    d.timeZoneIndex = h.timeZoneIndex;
+    d.dstFlag = h.dstFlag;
+    return BuildDiskStatusReply(d);
+}
+
 void CArchiveServer::Queue(std::vector<uint8_t> message, bool frame)
 {
     if (m_pfnFrameCallback && message.size() >= kNetMsgHeaderSize && UnpackBE16(message.data()) == PB_FRAME_MESSAGE) {
@@ -308,18 +322,9 @@ void CArchiveServer::HandleRequest(uint16_t command, const uint8_t* body, uint32
     case PB_REQ_LOGOUT:
         Queue(BuildMessage(PB_REQ_LOGOUT + PB_REPLY_OFFSET, 0, nullptr, 0), false);
         break;
-    case PB_REQ_HDD_STATUS: {
-        DiskStatusInfo d;
-        d.fileSize = m_archive.FileSize();
-        d.firstTime = h.firstVideoTime;
-        d.lastTime = h.lastVideoTime;
-        d.nfsTime = h.nfsTime;
-        d.entryCount = h.indexCount;
-        d.timeZoneIndex = h.timeZoneIndex;
-        d.dstFlag = h.dstFlag;
-        Queue(BuildDiskStatusReply(d), false);
+    case PB_REQ_HDD_STATUS:
+        Queue(DiskStatusReply(), false);
         break;
-    }
     case PB_REQ_CONTENTS: {
         const std::vector<uint16_t>& keys = m_archive.StreamKeys();
         // A recorder always sends 32 content words and clients expect them:

@@ -50,6 +50,12 @@ public:
     static constexpr int kLogBlockRoom = 522;
     static constexpr DWORD kAcceptWaitSeconds = 3600;
 
+protected:
+    // The reply to the disk-status request 0x400C; a variant may answer
+    // with a longer record.
+    virtual std::vector<uint8_t> DiskStatusReply();
+    CArchiveFile& Archive() { return m_archive; }
+
 private:
     static DWORD WINAPI ThreadProc(void* self);
     void Run();
