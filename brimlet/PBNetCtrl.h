@@ -1,0 +1,160 @@
+// The archive playback program's playback control thread: it starts the
+// local archive server on one archive file, logs in to it over loopback
+// with the built-in client, reads version, content list and disk status,
+// chooses the channel to show, hands video frames and GOP batches to the
+// video display, decodes and plays the sound, and carries out the control
+// panel's play commands. One archive, one channel; no event log, text list
+// or dial-up. Its windows are reached through an IArchivePlayerView.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include "brimlet/ArchiveServer.h"
+#include "brimlet/DVrPBNetCtrl.h"
+#include "moravel/media/Adpcm.h"
+#include "moravel/media/AudioRing.h"
+#include "moravel/media/DvrTime.h"
+#include "moravel/media/SoundPlayer.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace brimlet {
+
+// Notices to the main view travel as WM_NET_ERROR (WM_USER+8) with this
+// wParam and the string id 61000 + n in lParam.
+constexpr WPARAM PB_NOTICE_TEXT = WM_USER + 40;
+constexpr LPARAM IDS_NO_DATA_CLOSED = 61020;   // "Recorded data does not exist, Connection closed."
+constexpr LPARAM IDS_BAD_VERSION = 61021;      // "Received version information from DVR is invalid."
+constexpr LPARAM IDS_BAD_CONTENTS = 61022;     // "Received content values from DVR are invalid."
+constexpr LPARAM IDS_BAD_HDD_STATUS = 61023;   // "Received HDD informaion from DVR is invalid."
+constexpr int kChannelBytes = 16;
+
+// The windows of the program as the thread sees them. Calls come from the
+// caller's thread, the thread itself and the server's serving thread.
+class IArchivePlayerView {
+public:
+    virtual ~IArchivePlayerView() = default;
+    virtual HWND SoundWindow() { return nullptr; }
+    // WM_USER+8 to the main view.
+    virtual void PostNetError(WPARAM /*w*/, LPARAM /*l*/) {}
+    // Video display: copies the frame; takes the batch over.
+    virtual bool HasVideoDialog() { return true; }
+    virtual void OnVideoFrame(const tagVIDEOFRAME* /*frame*/) {}
+    virtual void SetFrameBatch(tagMPEG4FRAME* batch);
+    virtual void SetSelectedChannel(uint8_t /*channel*/) {}
+    // Control panel.
+    virtual void SetTimeRange(int /*hundredths*/) {}
+    virtual void EnableControls(bool /*on*/) {}
+    virtual void SetAudioActive(bool /*on*/) {}
+    virtual void EnablePlayButtons(bool /*on*/) {}  // buttons 1016 and 1013
+    // Main view: its 16 channel bytes and its title label.
+    virtual void SetChannelBytes(const uint8_t* /*bytes*/) {}
+    virtual void SetTitle(const char* /*text*/) {}
+};
+
+// Shared with the program's windows.
+extern tagPBHddStatus g_RangeRecord;
+extern double g_dFirstTime;
+extern double g_dLastTime;
+extern int g_nZoneBias;             // seconds
+extern const uint32_t* g_pContentTable;
+extern std::atomic<int> g_nPlaybackVolume;  // 0..128, initially 100
+
+// Seconds to add to an archive time to show it in the archive's local time.
+int GetDvrTimeBias(int64_t t);
+
+class CPBNetCtrl : public CWinThread {
+    DECLARE_DYNCREATE(CPBNetCtrl)
+public:
+    explicit CPBNetCtrl(IArchivePlayerView* view = nullptr);
+    ~CPBNetCtrl() override;
+
+    bool Start();  // resumes the thread and waits for the ready event
+    BOOL InitInstance() override;
+
+    bool StartLocalServer(tagPBLoginInfo* login, bool& needPassword);
+    bool Connect(tagPBLoginInfo* login);
+    void Play(uint32_t command);
+    void Step(uint32_t command);
+    void Pause();
+    void Locate(int32_t t);
+    void SelectChannel(uint8_t channel);
+    void EnableAudio(bool on);
+    void SendPlayCtrl();
+    void ReqVersion();
+    void ReqContentList();
+    void ReqHddStatus();
+
+    // Frames: from the server's serving thread (callback mode) or the
+    // client's worker.
+    static void ServerCallback(void* owner, uint16_t kind, void* block);
+    static void CALLBACK DataCallback(DWORD_PTR user, DWORD kind, void* block);
+    void OnData(DWORD kind, void* block);
+    void OnAudioFrame(tagETCFRAME* frame);
+    int FillAudio(uint8_t* buffer, int n);
+    static int AudioFillCallback(void* user, uint8_t* buffer, int n);
+    void ResetAudio();
+    int GetQueuedBlocks() const { return m_ring.QueuedBlocks(); }
+
+    // Written by the main view too (play reports of the video display).
+    std::atomic<int32_t> m_nPosition{0};
+    std::atomic<bool> m_bPositionValid{false};
+    // Read and cleared by the control panel's sound indicator.
+    std::atomic<int32_t> m_nLastAudioTime{0};
+    std::atomic<bool> m_bFirstAudio{false};
+
+    bool IsConnected() const { return m_bConnected; }
+    bool IsLoggedIn() const { return m_bLoggedIn; }
+    bool HasContents() const { return m_bContent; }
+    bool HasLocalServer() const { return m_bLocalServer; }
+    const tagPBCtrlParm& Request() const { return m_request; }
+    uint8_t PlayedChannel() const { return m_channel[0]; }
+    const char* VersionTexts() const { return m_versions; }
+    const CAudioRing& Ring() const { return m_ring; }
+    bool IsAudioOpen() const { return m_bAudioOpen; }
+    CArchiveServer* Server() { return m_pServer; }
+
+protected:
+    afx_msg void OnPBData(WPARAM kind, LPARAM block);
+    afx_msg void OnError(WPARAM w, LPARAM l);
+    afx_msg void OnAck(WPARAM w, LPARAM l);
+    afx_msg void OnLogin(WPARAM w, LPARAM l);
+    afx_msg void OnVersion(WPARAM status, LPARAM record);
+    afx_msg void OnContentList(WPARAM status, LPARAM record);
+    afx_msg void OnHddStatus(WPARAM status, LPARAM record);
+    afx_msg void OnPosition(WPARAM w, LPARAM l);
+
+    void Notice(WPARAM w, LPARAM l);
+    void OpenAudio();
+    void FreeContentList();
+    bool Playing() const { return m_request.command == 1 || m_request.command == 17; }
+
+    IArchivePlayerView* m_pView;
+    HANDLE m_hReady = nullptr;
+    CDVrPBNetCtrl* m_pClient = nullptr;
+    CArchiveServer* m_pServer = nullptr;
+    std::atomic<bool> m_bConnected{false};
+    std::atomic<bool> m_bLoggedIn{false};
+    std::atomic<bool> m_bContent{false};
+    bool m_bLocalServer = false;
+    uint8_t m_channel[1] = {1};
+    tagPBCtrlParm m_request = {48, 1, 0, 0, 0xFFFFFFFF, 0xBFFFFFFF, 1, m_channel};
+    char m_versions[32] = {};
+    tagPBContentList* m_pContentList = nullptr;
+    UserInfoParm m_credentials = {};
+
+    // Audio.
+    CAudioRing m_ring;
+    WAVEFORMATEX m_waveFormat = {};
+    CSoundPlayer m_player;
+    tagAdpcmState m_adpcm = {};
+    std::atomic<bool> m_bAudioOpen{false};
+    std::atomic<bool> m_bAudioEnabled{true};
+    std::atomic<bool> m_bWaiting{false};
+    HANDLE m_hFreed = nullptr;  // released by the fill callback when it empties a block
+
+    DECLARE_MESSAGE_MAP()
+};
+
+}  // namespace brimlet

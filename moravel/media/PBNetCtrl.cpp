@@ -1,0 +1,904 @@
+#include "framework/Framework.h"
+
+#include "moravel/media/PBNetCtrl.h"
+
+#include "moravel/media/ArchiveServer.h"
+#include "moravel/windows/TimeZone.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+const uint32_t* g_pContentCodes = nullptr;
+tagAdpcmState g_AdpcmState = {};
+
+namespace {
+
+constexpr uint32_t kStoppedPeriod = 10000;
+constexpr uint32_t kPlayingPeriod = 30000;
+constexpr uint32_t kDialOutLogSpan = 900;
+constexpr int32_t kLogMargin = 1800;
+constexpr int32_t kSeekBeforeEnd = 60;
+constexpr int kAudioFlushBlocks = 14;
+constexpr int kAudioStartBlocks = 3;
+constexpr uint32_t kAudioKind = 1;
+
+struct tagSpeedStep {
+    uint32_t code;
+    uint32_t slack;
+};
+const tagSpeedStep kSpeedSteps[8] = {
+    {130, 7}, {1, 7}, {2, 14}, {4, 28}, {8, 56}, {15, 112}, {32, 224}, {0, 7},
+};
+
+int32_t WallSeconds()
+{
+    return static_cast<int32_t>(std::time(nullptr));
+}
+
+void FreeFrame(DWORD kind, void* block)
+{
+    if (!block)
+        return;
+    if (kind == FRAME_GOP)
+        FreeMpeg4List(static_cast<tagMPEG4FRAME*>(block), ProcessBlockHeap());
+    else
+        ProcessBlockHeap().release(block);
+}
+
+}  // namespace
+
+void IPBNetView::DispatchFrameBatch(tagMPEG4FRAME* batch)
+{
+    FreeMpeg4List(batch, ProcessBlockHeap());
+}
+
+void IPBNetView::OnTextFrame(tagETCFRAME* frame)
+{
+    ProcessBlockHeap().release(frame);
+}
+
+bool IPBNetView::LoadLogBlock(tagETCFRAME* block, int32_t&, int32_t&)
+{
+    ProcessBlockHeap().release(block);
+    return false;
+}
+
+IMPLEMENT_DYNCREATE(CPBNetCtrl, CWinThread)
+
+BEGIN_MESSAGE_MAP(CPBNetCtrl, CWinThread)
+    ON_THREAD_MESSAGE(WM_PB_DATA, OnPBData)
+    ON_THREAD_MESSAGE(WM_NET_ERROR, OnNetError)
+    ON_THREAD_MESSAGE(WM_NET_ACK, OnNetAck)
+    ON_THREAD_MESSAGE(WM_PB_LOGIN, OnLogin)
+    ON_THREAD_MESSAGE(WM_PB_VERSION, OnVersion)
+    ON_THREAD_MESSAGE(WM_PB_CONTENTS, OnContents)
+    ON_THREAD_MESSAGE(WM_PB_HDDSTATUS, OnHddStatusMsg)
+    ON_THREAD_MESSAGE(WM_PB_POSITION, OnPositionMsg)
+    ON_THREAD_MESSAGE(WM_PB_LOADLOG, OnLoadLog)
+END_MESSAGE_MAP()
+
+CPBNetCtrl::CPBNetCtrl(IPBNetView* view) : m_pView(view)
+{
+    m_bAutoDelete = FALSE;
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);  // the address is resolved before the client exists
+    m_hStartEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    m_waveFormat.wFormatTag = WAVE_FORMAT_PCM;
+    m_waveFormat.nChannels = 1;
+    m_waveFormat.nSamplesPerSec = 8000;
+    m_waveFormat.nAvgBytesPerSec = 16000;
+    m_waveFormat.nBlockAlign = 2;
+    m_waveFormat.wBitsPerSample = 16;
+    m_waveFormat.cbSize = 0;
+    CreateThread(CREATE_SUSPENDED);
+}
+
+CPBNetCtrl::~CPBNetCtrl()
+{
+    m_bConnectIssued = false;
+    // The client's worker calls back into this object: it ends first.
+    delete m_pClient;
+    m_pClient = nullptr;
+    m_player.Destroy();
+    m_ring.Release();
+    m_bSoundOpen = false;
+    if (m_pLocalServer) {
+        m_pLocalServer->Stop();
+        delete m_pLocalServer;
+        m_pLocalServer = nullptr;
+    }
+    g_pContentCodes = nullptr;
+    FreeContentList(m_pContentList, ProcessBlockHeap());
+    m_pContentList = nullptr;
+    if (m_hThread) {
+        ::PostThreadMessageA(m_nThreadID, WM_QUIT, 0, 0);
+        if (WaitForSingleObject(m_hThread, 1000) != WAIT_OBJECT_0) {
+            // A thread still held suspended never started its loop.
+            ResumeThread();
+            WaitForSingleObject(m_hThread, 1000);
+        }
+    }
+    if (m_hStartEvent)
+        CloseHandle(m_hStartEvent);
+    WSACleanup();
+}
+
+bool CPBNetCtrl::Start()
+{
+    if (!m_hThread)
+        return false;
+    ResumeThread();
+    return WaitForSingleObject(m_hStartEvent, INFINITE) == WAIT_OBJECT_0;
+}
+
+BOOL CPBNetCtrl::InitInstance()
+{
+    SetEvent(m_hStartEvent);
+    return TRUE;
+}
+
+bool CPBNetCtrl::StartLocalServer(tagPBLoginInfo* login, bool& needPassword)
+{
+    needPassword = false;
+    if (!login)
+        return false;
+    if (m_pLocalServer) {
+        m_pLocalServer->Stop();
+        delete m_pLocalServer;
+        m_pLocalServer = nullptr;
+    }
+    int port = 0;
+    if (login->serve == 1) {
+        m_pLocalServer = new CArchiveServer();
+        char path[sizeof(login->archivePath) + 1] = {};
+        std::memcpy(path, login->archivePath, sizeof(login->archivePath));
+        port = m_pLocalServer->Start(path, needPassword);
+        if (port < 0) {
+            delete m_pLocalServer;
+            m_pLocalServer = nullptr;
+            return false;
+        }
+    }
+    login->port = static_cast<uint32_t>(port);
+    return true;
+}
+
+bool CPBNetCtrl::Connect(tagPBLoginInfo* login)
+{
+    if (!login || m_pClient)
+        return false;
+    m_handler.toThread = 1;
+    m_handler.target = m_nThreadID;
+    m_handler.callback = DataCallback;
+    m_handler.user = reinterpret_cast<DWORD_PTR>(this);
+    m_credentials = {};
+    std::memcpy(m_credentials.user, login->user, sizeof(m_credentials.user));
+    std::memcpy(m_credentials.password, login->password, sizeof(m_credentials.password));
+    m_nPort = static_cast<int>(login->port);
+
+    char address[sizeof(login->address) + 1] = {};
+    std::memcpy(address, login->address, sizeof(login->address));
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(address, nullptr, &hints, &found) != 0 || !found)
+        return false;
+    const auto* resolved = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    const uint32_t ip = ntohl(resolved->sin_addr.s_addr);
+    freeaddrinfo(found);
+    std::snprintf(m_host, sizeof(m_host), "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF);
+
+    const bool dialOut = m_pView && m_pView->IsDialOut();
+    m_pClient = new CDVrPBNetCtrl(m_handler);
+    m_bConnectIssued = m_pClient->Login(&m_credentials, m_host, m_nPort, dialOut ? 1 : 0) != FALSE;
+    if (dialOut)
+        m_nLogSpan = kDialOutLogSpan;
+    return m_bConnectIssued;
+}
+
+// ---- play commands --------------------------------------------------------
+
+void CPBNetCtrl::SendPlayCtrl(tagPBCtrlParm& request)
+{
+    if (!m_pClient || !m_bLoggedIn)
+        return;
+    EmptyAudio();
+    const bool dialOut = m_pView && m_pView->IsDialOut();
+    if (request.command == PB_PLAY && m_nSpeed == 1 && m_bAudioEnabled && request.channelCount == 1 && !dialOut)
+        request.flags |= kSoundFlag;
+    else
+        request.flags &= ~kSoundFlag;
+    if (dialOut && m_pView)
+        m_pView->PostBusy(1);
+    request.speed = request.command == PB_SHOW ? 130 : m_nSpeed;
+    m_pClient->PBPlayCtrl(&request);
+}
+
+void CPBNetCtrl::Play(uint32_t command)
+{
+    if (!m_pClient || !m_bLoggedIn)
+        return;
+    if (m_pView)
+        m_pView->FindRecordedTime(static_cast<int>(command));
+    m_request.command = command;
+    m_request.position = m_bPositionReported ? static_cast<uint32_t>(m_nCurrentTime.load()) : kNoPosition;
+    m_bPositionReported = false;
+    SendPlayCtrl(m_request);
+    if (m_nTimerPeriod != kPlayingPeriod) {
+        m_nTimerPeriod = kPlayingPeriod;
+        if (m_pView)
+            m_pView->StartRefreshTimer(m_nTimerPeriod);
+    }
+}
+
+void CPBNetCtrl::Step(uint32_t command)
+{
+    if (!m_pClient || !m_bLoggedIn)
+        return;
+    if (Playing()) {
+        Pause();
+        return;
+    }
+    m_bStepPending = true;
+    m_nStepTime = WallSeconds();
+    m_request.position = kNoPosition;
+    m_request.command = command;
+    SendPlayCtrl(m_request);
+    // The next step steps again: the stored command is "stopped".
+    m_request.command = PB_SHOW;
+}
+
+void CPBNetCtrl::Pause()
+{
+    if (!m_pClient || !m_bLoggedIn || m_request.command == PB_SHOW)
+        return;
+    EmptyAudio();
+    m_request.flags &= ~kSoundFlag;
+    if (m_pView)
+        m_pView->MarkIdlePanes(m_nCurrentTime, false);
+    m_request.position = kNoPosition;
+    m_request.command = PB_SHOW;
+    m_pClient->PBPlayCtrl(&m_request);  // unchanged: no speed or sound adjustment
+    m_request.position = static_cast<uint32_t>(m_nCurrentTime.load());
+    if (m_nTimerPeriod != kStoppedPeriod) {
+        m_nTimerPeriod = kStoppedPeriod;
+        if (m_pView)
+            m_pView->RestartRefreshTimer(m_nTimerPeriod);
+    }
+}
+
+void CPBNetCtrl::Locate(int32_t t)
+{
+    if (!m_pClient || t <= 0)
+        return;
+    m_nCurrentTime = t;
+    m_request.position = static_cast<uint32_t>(t);
+    m_request.command = PB_SHOW;
+    SendPlayCtrl(m_request);
+    if (m_nTimerPeriod != kStoppedPeriod) {
+        m_nTimerPeriod = kStoppedPeriod;
+        if (m_pView)
+            m_pView->StartRefreshTimer(m_nTimerPeriod);
+    }
+}
+
+void CPBNetCtrl::SeekTo(int32_t t)
+{
+    if (!m_pClient || !m_bLoggedIn)
+        return;
+    const int32_t earliest = static_cast<int32_t>(g_DvrStatus.firstTime);
+    const int32_t latest = static_cast<int32_t>(g_DvrStatus.lastTime);
+    if (t >= latest)
+        t = latest - kSeekBeforeEnd;
+    if (t < earliest)
+        t = earliest;
+    if (m_request.command == PB_SHOW) {
+        Locate(t);
+    } else {
+        m_request.position = static_cast<uint32_t>(t);
+        SendPlayCtrl(m_request);
+    }
+    if (m_pView) {
+        m_pView->StartWaitTimer(t);
+        m_pView->SetSearchTime(t);
+    }
+}
+
+void CPBNetCtrl::JumpTo(int32_t t)
+{
+    if (m_pView)
+        m_pView->StopWaitTimer();
+    m_nCurrentTime = t;
+    SeekTo(t);
+}
+
+void CPBNetCtrl::PlayChannelAt(int32_t t, uint8_t channel)
+{
+    m_nCurrentTime = t;
+    if (Playing() || channel == 255) {
+        JumpTo(t);
+        return;
+    }
+    m_nSingleChannel = channel;
+    uint8_t one = channel;
+    tagPBCtrlParm copy = m_request;
+    copy.command = PB_SHOW;
+    copy.position = static_cast<uint32_t>(t);
+    copy.channelCount = 1;
+    copy.channels = &one;
+    SendPlayCtrl(copy);
+}
+
+void CPBNetCtrl::SelectAllChannels()
+{
+    if (!m_pClient || !m_bLoggedIn)
+        return;
+    const int count = std::clamp(m_nChannelCount, 0, kMaxPlayedChannels);
+    std::memcpy(m_requestChannels, m_channels, sizeof(m_requestChannels));
+    m_request.channelCount = static_cast<uint32_t>(count);
+    if (Playing())
+        SendPlayCtrl(m_request);
+}
+
+void CPBNetCtrl::SelectChannel(uint8_t channel)
+{
+    if (!m_pClient || !m_bLoggedIn)
+        return;
+    m_nSingleChannel = channel;
+    m_requestChannels[0] = channel;
+    m_request.channelCount = 1;
+    if (Playing())
+        SendPlayCtrl(m_request);
+    EmptyAudio();
+}
+
+void CPBNetCtrl::SetAudioChannel(uint8_t)
+{
+    EmptyAudio();
+}
+
+void CPBNetCtrl::SetChannels(int count, const uint8_t* channels)
+{
+    count = std::clamp(count, 0, kMaxPlayedChannels);
+    m_nChannelCount = count;
+    std::memset(m_channels, 255, sizeof(m_channels));
+    std::memset(m_recorderChannels, 255, sizeof(m_recorderChannels));
+    if (channels && count > 0) {
+        std::memcpy(m_channels, channels, static_cast<size_t>(count));
+        std::memcpy(m_recorderChannels, channels, static_cast<size_t>(count));
+    }
+    std::memcpy(m_requestChannels, m_channels, sizeof(m_requestChannels));
+    m_request.channelCount = static_cast<uint32_t>(count);
+    if (Playing()) {
+        m_request.position = static_cast<uint32_t>(m_nCurrentTime.load());
+        SendPlayCtrl(m_request);
+    } else {
+        Locate(m_nCurrentTime);
+    }
+    EmptyAudio();
+}
+
+void CPBNetCtrl::EnableAudio(bool on)
+{
+    m_bAudioEnabled = on;
+    if (m_request.command == PB_PLAY && m_nSpeed == 1) {
+        m_request.position = static_cast<uint32_t>(m_nCurrentTime.load());
+        SendPlayCtrl(m_request);
+    }
+}
+
+void CPBNetCtrl::SetSpeedStep(int step)
+{
+    if (!m_bLoggedIn || !m_pClient)
+        return;
+    const bool known = step >= 0 && step < 8;
+    if (known)
+        m_nSpeed = kSpeedSteps[step].code;
+    if (Playing())
+        SendPlayCtrl(m_request);
+    if (m_pView)
+        m_pView->SetSlack(known ? kSpeedSteps[step].slack : 7);
+}
+
+void CPBNetCtrl::RequestLog(int32_t start, uint32_t span)
+{
+    m_request.windowStart = static_cast<uint32_t>(start);
+    m_request.windowEnd = static_cast<uint32_t>(start) + m_nLogSpan;
+    PostThreadMessage(WM_PB_LOADLOG, static_cast<WPARAM>(static_cast<uint32_t>(start)), static_cast<LPARAM>(span));
+}
+
+void CPBNetCtrl::ReqLog(int32_t from, int32_t to)
+{
+    if (m_pClient && m_bRangeKnown)
+        m_pClient->ReqLog(from, to);
+}
+
+void CPBNetCtrl::ReqVersion()
+{
+    if (m_pClient)
+        m_pClient->ReqVersion();
+}
+
+void CPBNetCtrl::ReqContentList()
+{
+    if (m_pClient)
+        m_pClient->ReqContentList();
+}
+
+void CPBNetCtrl::ReqHddStatus()
+{
+    if (m_pClient)
+        m_pClient->ReqHddStatus();
+}
+
+// ---- results --------------------------------------------------------------
+
+void CPBNetCtrl::OnError(uint16_t code, intptr_t l)
+{
+    if (!m_pView)
+        return;
+    if (code == ST_VIDEO_LOSS) {
+        m_bStepPending = false;
+        m_nStepTime = 0;
+        return;
+    }
+    if (code == ST_NO_DATA && l == ReplyOf(REQ_PB_LOG)) {
+        m_pView->PostRangeChanged(true);
+        return;
+    }
+    m_pView->PostNetError(code, l);
+}
+
+void CPBNetCtrl::OnNetError(WPARAM code, LPARAM l)
+{
+    OnError(static_cast<uint16_t>(code), static_cast<intptr_t>(l));
+}
+
+void CPBNetCtrl::OnNetAck(WPARAM reply, LPARAM)
+{
+    if (reply == ReplyOf(REQ_PB_PLAYCTRL) && m_pView && m_pView->IsDialOut())
+        m_pView->PostBusy(0);
+}
+
+void CPBNetCtrl::OnLogin(WPARAM w, LPARAM l)
+{
+    if (l == -1) {
+        OnError(static_cast<uint16_t>(w), 0);
+        return;
+    }
+    m_bLoggedIn = true;
+    if (m_pView)
+        m_pView->EnableControls(true);
+    ReqVersion();
+}
+
+void CPBNetCtrl::OnVersion(WPARAM status, LPARAM record)
+{
+    auto* version = reinterpret_cast<tagPBVersion*>(record);
+    if (!version) {
+        OnError(static_cast<uint16_t>(PB_ERR_TEXT), IDS_BAD_VERSION);
+        return;
+    }
+    if (status != 0) {
+        ProcessBlockHeap().release(version);
+        OnError(static_cast<uint16_t>(status), 0);
+        return;
+    }
+    m_version = *version;
+    ProcessBlockHeap().release(version);
+    ReqContentList();
+    ReqHddStatus();
+}
+
+void CPBNetCtrl::OnContents(WPARAM status, LPARAM record)
+{
+    OnContentList(static_cast<uint16_t>(status), reinterpret_cast<tagPBContentList*>(record));
+}
+
+void CPBNetCtrl::OnContentList(uint16_t status, tagPBContentList* list)
+{
+    g_pContentCodes = nullptr;
+    FreeContentList(m_pContentList, ProcessBlockHeap());
+    m_pContentList = list;
+    if (!list) {
+        OnError(static_cast<uint16_t>(PB_ERR_TEXT), IDS_BAD_CONTENTS);
+        return;
+    }
+    if (status != 0) {
+        FreeContentList(list, ProcessBlockHeap());
+        m_pContentList = nullptr;
+        OnError(status, 0);
+        return;
+    }
+    std::memset(m_videoChannels, 0, sizeof(m_videoChannels));
+    for (uint16_t i = 0; i < list->count; ++i) {
+        const tagContentItem& item = list->items[i];
+        // The table holds channels 1 to 16; a higher channel has no slot.
+        if (item.kind == FRAME_VIDEO && item.channel >= 1 && item.channel <= kVideoChannelSlots)
+            m_videoChannels[item.channel - 1] = item.channel;
+    }
+    const bool launchChose = m_pView && m_pView->IsAutoLaunch() && m_nChannelCount > 0;
+    if (!launchChose) {
+        m_nChannelCount = 0;
+        std::memset(m_recorderChannels, 255, sizeof(m_recorderChannels));
+        for (int c = 0; c < kVideoChannelSlots && m_nChannelCount < kMaxPlayedChannels; ++c)
+            if (m_videoChannels[c])
+                m_recorderChannels[m_nChannelCount++] = m_videoChannels[c];
+    }
+    if (m_pView)
+        m_pView->PostChannels(m_nChannelCount, m_recorderChannels);
+    g_pContentCodes = list->events;
+}
+
+void CPBNetCtrl::OnHddStatusMsg(WPARAM status, LPARAM record)
+{
+    OnHddStatus(static_cast<uint16_t>(status), reinterpret_cast<tagPBHddStatus*>(record));
+}
+
+void CPBNetCtrl::SetStatus(const tagPBHddStatus& record)
+{
+    tagDvrStatus status = {};
+    status.diskSize = record.diskSize;
+    status.freeSpace = record.freeSpace;
+    status.firstTime = record.firstTime;
+    status.spare1 = record.firstTimeUs;
+    status.lastTime = record.lastTime;
+    status.spare2 = record.lastTimeUs;
+    status.nfsTime = record.startTime;
+    status.recordCount = record.recordCount;
+    status.zoneWord = record.timeZone | (static_cast<uint32_t>(record.dstFlag) << 16);
+    status.zoneBias = GetZoneBias(record.timeZone);
+    g_DvrStatus = status;
+}
+
+void CPBNetCtrl::OnHddStatus(uint16_t status, tagPBHddStatus* record)
+{
+    if (!record) {
+        OnError(static_cast<uint16_t>(PB_ERR_TEXT), IDS_BAD_HDD_STATUS);
+        return;
+    }
+    if (record->recordCount == 0) {
+        ProcessBlockHeap().release(record);
+        OnError(static_cast<uint16_t>(PB_ERR_TEXT), IDS_NO_RECORDED_DATA);
+        return;
+    }
+    if (status != 0) {
+        ProcessBlockHeap().release(record);
+        OnError(status, 0);
+        return;
+    }
+    const bool wasKnown = m_bRangeKnown;
+    if (!wasKnown) {
+        SetStatus(*record);
+        ProcessBlockHeap().release(record);
+        InitPlayRange();
+    } else {
+        const tagDvrStatus& held = g_DvrStatus;
+        const uint32_t words[9] = {held.diskSize, held.freeSpace, held.firstTime, held.spare1, held.lastTime,
+                                   held.spare2,   held.nfsTime,   held.recordCount, held.zoneWord};
+        const uint32_t fresh[9] = {record->diskSize,    record->freeSpace, record->firstTime,
+                                   record->firstTimeUs, record->lastTime,  record->lastTimeUs,
+                                   record->startTime,   record->recordCount,
+                                   record->timeZone | (static_cast<uint32_t>(record->dstFlag) << 16)};
+        if (std::memcmp(words, fresh, sizeof(words)) == 0) {
+            ProcessBlockHeap().release(record);
+            return;
+        }
+        SetStatus(*record);
+        ProcessBlockHeap().release(record);
+        UpdatePlayRange();
+    }
+    if (m_pView) {
+        m_pView->UpdateHddStatus();
+        m_pView->SetMediaRange(wasKnown);
+    }
+    m_bRangeKnown = true;
+    if (m_pView)
+        m_pView->StartRefreshTimer(m_nTimerPeriod);
+}
+
+void CPBNetCtrl::InitPlayRange()
+{
+    m_nLastNfsTime = g_DvrStatus.nfsTime;
+    const int32_t earliest = static_cast<int32_t>(g_DvrStatus.firstTime);
+    const int32_t latest = static_cast<int32_t>(g_DvrStatus.lastTime);
+    int32_t t = 0;
+    bool have = false;
+    if (m_pView && m_pView->LaunchTime(t))
+        have = true;
+    else if (m_pView && m_pView->IsArchiveSite()) {
+        t = earliest;
+        have = true;
+    }
+    if (!have || t < earliest || t > latest) {
+        const int32_t d = latest - earliest;
+        t = d < static_cast<int32_t>(m_nLogSpan) ? latest - d / 2 : latest - static_cast<int32_t>(m_nLogSpan / 2);
+    }
+    if (!m_pView)
+        return;
+    Locate(t);
+    m_pView->UpdateMediaRange(t, true);
+    m_pView->ActivateTimeSpan(m_nLogSpan);
+    m_pView->ActivateDiskPanel();
+    m_pView->PostPlayTime(t, 0);
+}
+
+void CPBNetCtrl::UpdatePlayRange()
+{
+    if (!m_pView)
+        return;
+    const int32_t earliest = static_cast<int32_t>(g_DvrStatus.firstTime);
+    const int32_t latest = static_cast<int32_t>(g_DvrStatus.lastTime);
+    int32_t s = 0, e = 0, m = 0;
+    m_pView->GetShownWindow(s, e, m);
+    int32_t p = s;
+    bool located = false;
+    if (earliest >= e) {
+        p = earliest;
+        Locate(earliest);
+        located = true;
+    } else if (s < earliest) {
+        p = earliest;
+        if (m < earliest) {
+            Locate(earliest);
+            located = true;
+        }
+    } else if (m >= latest) {
+        p = latest - static_cast<int32_t>(m_nLogSpan);
+        Locate(latest);
+        located = true;
+    }
+    m_pView->UpdateMediaRange(p, false);
+    if (latest >= p && latest <= e) {
+        RequestLog(p, m_nLogSpan);
+        m_pView->PostRangeChanged(false);
+        m_pView->ShowRange(p, latest);
+    }
+    if (g_DvrStatus.nfsTime != m_nLastNfsTime) {
+        m_nLastNfsTime = g_DvrStatus.nfsTime;
+        const int32_t nfs = static_cast<int32_t>(m_nLastNfsTime);
+        if (nfs >= p && nfs <= e) {
+            if (m < nfs)
+                m_pView->SetPlayMark(nfs);
+            m_pView->PostRangeChanged(false);
+        }
+    }
+    if (located) {
+        m_pView->SetPlayMark(static_cast<int32_t>(m_request.position));
+        m_pView->SetTimeSpan(m_nLogSpan);
+    }
+}
+
+void CPBNetCtrl::OnPositionMsg(WPARAM w, LPARAM t)
+{
+    OnPosition(static_cast<uint32_t>(w), static_cast<int32_t>(t));
+}
+
+void CPBNetCtrl::OnPosition(uint32_t w, int32_t t)
+{
+    if (t <= 0)
+        return;
+    m_nCurrentTime = t;
+    m_bPositionReported = true;
+    if (!m_pView)
+        return;
+    if (w == 1)
+        m_pView->ShowLoading(t, Playing());
+    m_pView->ClearFilterArmed();
+    m_pView->PostPlayTime(t, 0);
+}
+
+void CPBNetCtrl::OnLoadLog(WPARAM start, LPARAM span)
+{
+    OnRequestLog(static_cast<int32_t>(static_cast<uint32_t>(start)), static_cast<uint32_t>(span));
+}
+
+void CPBNetCtrl::OnRequestLog(int32_t start, uint32_t span)
+{
+    if (!m_pView || !m_bRangeKnown)
+        return;
+    m_nLogSpan = span;
+    m_pView->SetLogWindow(start, start + static_cast<int32_t>(span));
+    const int32_t from = start - kLogMargin;
+    const int32_t to = start + static_cast<int32_t>(span) + kLogMargin;
+    const int32_t loadedFrom = m_nLogFrom, loadedTo = m_nLogTo;
+    if (loadedFrom == 0 || loadedTo == 0 || to < loadedFrom || from > loadedTo) {
+        m_pView->PostLogClear();
+        ReqLog(from, to);
+    } else if (from >= loadedFrom && to <= loadedTo) {
+        m_pView->PostLogRebuild();
+        return;
+    } else if (from < loadedFrom && to <= loadedTo) {
+        ReqLog(from, loadedFrom);
+    } else if (from >= loadedFrom && to > loadedTo) {
+        ReqLog(loadedTo, to);
+    } else {
+        ReqLog(from, to);
+    }
+    m_pView->PostLogRebuild();
+}
+
+// ---- frames ---------------------------------------------------------------
+
+void CALLBACK CPBNetCtrl::DataCallback(DWORD_PTR user, DWORD kind, void* block)
+{
+    auto* self = reinterpret_cast<CPBNetCtrl*>(user);
+    if (!self || !block)
+        return;
+    if (!self->m_pView) {
+        FreeFrame(kind, block);
+        return;
+    }
+    if (kind == FRAME_LOG) {
+        if (!self->PostThreadMessage(WM_PB_DATA, kind, reinterpret_cast<LPARAM>(block)))
+            FreeFrame(kind, block);
+        return;
+    }
+    self->OnData(kind, block);
+}
+
+void CPBNetCtrl::OnPBData(WPARAM kind, LPARAM block)
+{
+    OnData(static_cast<DWORD>(kind), reinterpret_cast<void*>(block));
+}
+
+void CPBNetCtrl::OnData(DWORD kind, void* block)
+{
+    if (!block)
+        return;
+    if (!m_pView) {
+        FreeFrame(kind, block);
+        return;
+    }
+    switch (kind) {
+    case FRAME_AUDIO: {
+        auto* frame = static_cast<tagETCFRAME*>(block);
+        if (frame->marker && frame->channel != 0 &&
+            !(m_request.channelCount == 1 && m_request.channels && m_request.channels[0] == frame->channel)) {
+            ProcessBlockHeap().release(frame);
+            return;
+        }
+        OnAudioFrame(frame);
+        return;
+    }
+    case FRAME_TEXT:
+        m_pView->OnTextFrame(static_cast<tagETCFRAME*>(block));
+        return;
+    case FRAME_VIDEO: {
+        auto* frame = static_cast<tagVIDEOFRAME*>(block);
+        const uint32_t position = m_request.position;
+        const int64_t gap = static_cast<int64_t>(position) - static_cast<int64_t>(frame->seconds);
+        if (position == kNoPosition || (gap < 0 ? -gap : gap) <= static_cast<int64_t>(m_pView->Slack()) ||
+            frame->keyFrame)
+            m_pView->StopWaitTimer();
+        m_pView->DispatchFrame(frame);
+        ProcessBlockHeap().release(frame);
+        m_bPositionReported = false;
+        m_bStepPending = false;
+        if (m_ring.FilledBlocks() >= kAudioFlushBlocks)
+            EmptyAudio();
+        return;
+    }
+    case FRAME_LOG: {
+        int32_t first = 0, last = 0;
+        if (m_pView->LoadLogBlock(static_cast<tagETCFRAME*>(block), first, last)) {
+            if (first < m_nLogFrom || m_nLogFrom == 0)
+                m_nLogFrom = first;
+            if (last > m_nLogTo || m_nLogTo == 0)
+                m_nLogTo = last;
+            m_pView->PostRangeChanged(true);
+        }
+        return;
+    }
+    case FRAME_GOP:
+        m_pView->DispatchFrameBatch(static_cast<tagMPEG4FRAME*>(block));
+        return;
+    default:
+        FreeFrame(kind, block);
+        return;
+    }
+}
+
+// ---- audio ring -----------------------------------------------------------
+
+void CPBNetCtrl::OpenAudio()
+{
+    if (!m_pView || m_bSoundOpen)
+        return;
+    if (!m_ring.Allocate())
+        return;
+    m_player.SetFillCallback(this, AudioFillCallback);
+    HWND window = m_pView->SoundWindow();
+    if (window)
+        m_player.Create(window, &m_waveFormat);
+    AdpcmResetState(g_AdpcmState);
+    m_nVolume = kFullVolume;
+    m_bSoundOpen = true;
+}
+
+void CPBNetCtrl::EmptyAudio()
+{
+    if (m_bSoundOpen)
+        ResetAudio();
+}
+
+uint8_t* CPBNetCtrl::GetFreeAudioBlock()
+{
+    if (m_player.m_hLock)
+        WaitForSingleObject(m_player.m_hLock, INFINITE);
+    uint8_t* block = m_ring.GetFreeBlock();
+    if (m_player.m_hLock)
+        ReleaseMutex(m_player.m_hLock);
+    return block;
+}
+
+void CPBNetCtrl::CommitAudioBlock()
+{
+    const int index = m_ring.AdvanceWrite();
+    if (m_player.m_hLock)
+        WaitForSingleObject(m_player.m_hLock, INFINITE);
+    m_ring.MarkFilled(index);
+    if (m_player.m_hLock)
+        ReleaseMutex(m_player.m_hLock);
+}
+
+void CPBNetCtrl::ResetAudio()
+{
+    if (m_player.m_hLock)
+        WaitForSingleObject(m_player.m_hLock, INFINITE);
+    m_ring.Reset();
+    if (m_player.m_hLock)
+        ReleaseMutex(m_player.m_hLock);
+    if (m_player.IsCreated())
+        m_player.Flush();
+}
+
+void CPBNetCtrl::OnAudioFrame(tagETCFRAME* frame)
+{
+    if (!frame)
+        return;
+    if (!m_bSoundOpen)
+        OpenAudio();
+    if (frame->length == 0 || !m_bSoundOpen) {
+        ProcessBlockHeap().release(frame);
+        return;
+    }
+    const size_t length = std::min<size_t>(frame->length, kMaxEtcData);
+    uint8_t* block = GetFreeAudioBlock();
+    if (block) {
+        m_ring.Decode(block, frame->data, length, g_AdpcmState);
+        CommitAudioBlock();
+        if (m_player.IsCreated() && m_player.IsStopped() && m_ring.FilledBlocks() > kAudioStartBlocks)
+            m_player.Play();
+    } else {
+        ResetAudio();  // the ring is full: this frame's sound is dropped
+    }
+    if (m_pView) {
+        const double when = frame->seconds + frame->subSeconds * 0.000001;
+        m_nCurrentTime = static_cast<int32_t>(when);
+        m_pView->PostPlayTime(m_nCurrentTime, 0);
+        m_pView->ClearIdlePanes(m_nCurrentTime, 2);
+        m_nLastAudioTick = WallSeconds();
+        if (!m_bAudioSeen) {
+            m_bAudioSeen = true;
+            m_pView->SetAudioBlink(true);
+        }
+    }
+    ProcessBlockHeap().release(frame);
+}
+
+int CPBNetCtrl::FillAudio(uint8_t* buffer, int n)
+{
+    if (m_ring.QueuedBytes() == 0) {
+        m_player.Pause(1);
+        return 0;
+    }
+    return m_ring.Fill(buffer, n, m_nVolume);
+}
+
+int CPBNetCtrl::AudioFillCallback(void* user, uint8_t* buffer, int n)
+{
+    return static_cast<CPBNetCtrl*>(user)->FillAudio(buffer, n);
+}

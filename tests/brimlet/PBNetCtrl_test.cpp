@@ -1,0 +1,282 @@
+#include "framework/Framework.h"
+
+#include "support/Gtest.h"
+
+#include "brimlet/PBNetCtrl.h"
+#include "moravel/media/ArchiveFile.h"
+#include "moravel/windows/TimeZone.h"
+#include "tests/moravel/media/MediaTestSupport.h"
+#include "tools/sample_archive/SampleMedia.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PumpMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+constexpr DWORD kGuardMs = 20000;  // a deadline for a broken peer, not a speed check
+constexpr uint32_t kStart = 1700000000;
+
+class CRecordingPlayerView : public brimlet::IArchivePlayerView {
+public:
+    void Note(const std::string& name, int64_t a = 0, int64_t b = 0)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        calls.push_back({name, a, b});
+    }
+    int Count(const std::string& name)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        int n = 0;
+        for (const auto& c : calls)
+            n += c.name == name ? 1 : 0;
+        return n;
+    }
+    std::vector<std::pair<int64_t, int64_t>> Args(const std::string& name)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::vector<std::pair<int64_t, int64_t>> out;
+        for (const auto& c : calls)
+            if (c.name == name)
+                out.emplace_back(c.a, c.b);
+        return out;
+    }
+    bool WaitFor(const std::function<bool()>& done)
+    {
+        // The clients' hidden windows belong to this thread, as they belong
+        // to the main window's thread in the program: their socket
+        // notifications are pumped here.
+        for (DWORD waited = 0; waited < kGuardMs; waited += 10) {
+            PumpMessages();
+            if (done())
+                return true;
+            Sleep(10);
+        }
+        PumpMessages();
+        return done();
+    }
+
+    void PostNetError(WPARAM w, LPARAM l) override { Note("NetError", static_cast<int64_t>(w), l); }
+    void OnVideoFrame(const tagVIDEOFRAME* frame) override { Note("Video", frame->channel, frame->seconds); }
+    void SetFrameBatch(tagMPEG4FRAME* batch) override
+    {
+        Note("Batch", batch[0].channel, batch[0].seconds);
+        IArchivePlayerView::SetFrameBatch(batch);
+    }
+    void SetSelectedChannel(uint8_t channel) override { Note("Selected", channel); }
+    void SetTimeRange(int hundredths) override { Note("TimeRange", hundredths); }
+    void EnableControls(bool on) override { Note("EnableControls", on); }
+    void SetAudioActive(bool on) override { Note("AudioActive", on); }
+    void EnablePlayButtons(bool on) override { Note("PlayButtons", on); }
+    void SetChannelBytes(const uint8_t* bytes) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        channelBytes.assign(bytes, bytes + 16);
+        calls.push_back({"ChannelBytes", 0, 0});
+    }
+    void SetTitle(const char* text) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        title = text;
+    }
+
+    struct tagCall {
+        std::string name;
+        int64_t a, b;
+    };
+    std::mutex lock;
+    std::vector<tagCall> calls;
+    std::vector<uint8_t> channelBytes;
+    std::string title;
+};
+
+// An archive whose video streams carry the marker bit, on channels 3 and 1
+// (in that order), three seconds at 5 frames a second, with marked sound
+// on channel 1 and on channel 3. Picture payloads are small stand-ins: the
+// engine does not decode them.
+int WriteMarkedArchive(const std::string& folder, const char* name, const char* password)
+{
+    CArchiveFile archive;
+    int result = archive.Open(folder.c_str(), name, 0, 21, 1);
+    if (result != 0)
+        return result;
+    archive.SetPassword(password);
+    const uint32_t content[32] = {0x0E03, 0x0E01};
+    archive.SetContentTable(content, 32);
+    auto video = std::make_unique<tagVIDEOFRAME>();
+    auto etc = std::make_unique<tagETCFRAME>();
+    for (int n = 0; n < 15; ++n) {
+        const uint32_t seconds = kStart + static_cast<uint32_t>(n / 5);
+        for (uint8_t ch : {3, 1}) {
+            VideoPayloadSpec ps;
+            ps.channel = ch;
+            ps.keyFrame = n % 5 == 0;
+            ps.gop = (n / 5) & 0x1F;
+            ps.pictureTime = seconds;
+            const std::vector<uint8_t> payload = MakeVideoPayload(ps, std::vector<uint8_t>(200, 0x5A));
+            std::memset(video.get(), 0, kVideoFrameHeaderSize);
+            video->kind = FRAME_VIDEO;
+            video->channel = ch;
+            video->marker = 1;
+            video->length = static_cast<uint32_t>(payload.size());
+            video->tagged = 1;
+            video->seconds = seconds;
+            video->milliseconds = static_cast<uint32_t>((n % 5) * 200 + 10);
+            video->picWord0 = seconds;
+            video->keyFrame = ps.keyFrame ? 1 : 0;
+            video->ntsc = 1;
+            std::memcpy(video->data, payload.data(), payload.size());
+            if (archive.AddFrames(FRAME_VIDEO, video.get(), 1) == 0)
+                return -1;
+            std::memset(etc.get(), 0, kEtcFrameHeaderSize);
+            etc->kind = FRAME_AUDIO;
+            etc->channel = ch;
+            etc->marker = 1;
+            etc->length = 404;  // 800 samples
+            etc->seconds = seconds;
+            etc->subSeconds = static_cast<uint32_t>((n % 5) * 200000 + 20000);
+            etc->data[0] = 0x01;
+            etc->data[2] = 20;
+            for (int i = 4; i < 404; ++i)
+                etc->data[i] = static_cast<uint8_t>(i * 13 + ch);
+            if (archive.AddFrames(FRAME_AUDIO, etc.get(), 1) == 0)
+                return -1;
+        }
+    }
+    return archive.Close();
+}
+
+class BrimletEngineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new CScratchFolder;
+        s_written = WriteMarkedArchive(s_folder->Win(), "marked.dv4", "pw");
+    }
+    static void TearDownTestSuite() { delete s_folder; }
+    void TearDown() override
+    {
+        engine.reset();
+        brimlet::g_RangeRecord = {};
+    }
+
+    void Open(const char* password)
+    {
+        ASSERT_EQ(s_written, 0);
+        engine = std::make_unique<brimlet::CPBNetCtrl>(&view);
+        ASSERT_TRUE(engine->Start());
+        tagPBLoginInfo login = {};
+        std::strcpy(login.address, "127.0.0.1");
+        std::strcpy(login.password, password);
+        login.archive = 1;
+        login.serve = 1;
+        std::strcpy(login.archivePath, s_folder->Win("marked.dv4").c_str());
+        bool needPassword = false;
+        ASSERT_TRUE(engine->StartLocalServer(&login, needPassword));
+        EXPECT_TRUE(needPassword);
+        EXPECT_GT(login.port, 0u);
+        EXPECT_TRUE(engine->HasLocalServer());
+        ASSERT_TRUE(engine->Connect(&login));
+    }
+
+    static CScratchFolder* s_folder;
+    static int s_written;
+    CRecordingPlayerView view;
+    std::unique_ptr<brimlet::CPBNetCtrl> engine;
+};
+
+CScratchFolder* BrimletEngineTest::s_folder = nullptr;
+int BrimletEngineTest::s_written = -1;
+
+TEST_F(BrimletEngineTest, OpensTheArchiveChoosesTheLowestChannelAndShowsTheFirstPicture)
+{
+    Open("pw");
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("EnableControls") == 1; }));
+    EXPECT_TRUE(engine->IsLoggedIn());
+    EXPECT_TRUE(engine->HasContents());
+    EXPECT_STREQ(engine->VersionTexts(), "1.0.0");
+    EXPECT_STREQ(engine->VersionTexts() + 16, "3.0.0");
+    {
+        std::lock_guard<std::mutex> hold(view.lock);
+        const std::vector<uint8_t> expected = {1, 3, 255, 255, 255, 255, 255, 255,
+                                               255, 255, 255, 255, 255, 255, 255, 255};
+        EXPECT_EQ(view.channelBytes, expected);
+        EXPECT_EQ(view.title, "    marked - Channel 1");
+    }
+    EXPECT_EQ(engine->PlayedChannel(), 1);
+    EXPECT_EQ(view.Args("Selected").at(0).first, 1);
+
+    // The range from the server's 36-byte disk status, microseconds kept.
+    EXPECT_EQ(brimlet::g_RangeRecord.firstTime, kStart);
+    EXPECT_EQ(brimlet::g_RangeRecord.firstTimeUs, 10000u);
+    EXPECT_EQ(brimlet::g_RangeRecord.lastTime, kStart + 2);
+    EXPECT_EQ(brimlet::g_RangeRecord.lastTimeUs, 810000u);
+    EXPECT_EQ(brimlet::g_RangeRecord.timeZone, 21);
+    EXPECT_NEAR(view.Args("TimeRange").at(0).first, 280, 1);
+    EXPECT_EQ(brimlet::g_nZoneBias, GetZoneBias(21));
+    EXPECT_EQ(engine->Request().command, 64u);
+    EXPECT_EQ(engine->Request().windowStart, kStart);
+    EXPECT_EQ(engine->Request().windowEnd, kStart + 2);
+
+    // The first picture of the played channel arrives.
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("Video") + view.Count("Batch") > 0; }));
+    for (const auto& v : view.Args("Video"))
+        EXPECT_EQ(v.first, 1);
+}
+
+TEST_F(BrimletEngineTest, PlaysForwardWithSoundOfThePlayedChannelOnly)
+{
+    Open("pw");
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("EnableControls") == 1; }));
+    engine->Play(1);
+    EXPECT_EQ(engine->Request().flags & 0x40000000u, 0x40000000u);
+    EXPECT_EQ(view.Args("PlayButtons").back().first, 0);
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("AudioActive") == 1 && engine->Ring().QueuedBytes() > 0; }));
+    EXPECT_TRUE(engine->IsAudioOpen());
+    EXPECT_EQ(engine->Ring().BlockBytes(), 1600);
+    // Video of channel 1 only: the server sends the selected channel.
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("Video") + view.Count("Batch") >= 3; }));
+
+    engine->Step(2);  // while playing: a pause
+    EXPECT_EQ(engine->Request().command, 64u);
+    EXPECT_EQ(view.Args("PlayButtons").back().first, 1);
+    const size_t buttons = view.Args("PlayButtons").size();
+    engine->Pause();  // already stopped: nothing
+    EXPECT_EQ(view.Args("PlayButtons").size(), buttons);
+}
+
+TEST_F(BrimletEngineTest, WrongPasswordIsReportedToTheMainView)
+{
+    Open("nope");
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("NetError") == 1; }));
+    EXPECT_EQ(view.Args("NetError")[0].first, 0xF301);
+    EXPECT_EQ(view.Args("NetError")[0].second, 0);
+    EXPECT_FALSE(engine->IsLoggedIn());
+}
+
+TEST_F(BrimletEngineTest, ArchiveThatCannotBeOpenedStartsNoServer)
+{
+    engine = std::make_unique<brimlet::CPBNetCtrl>(&view);
+    ASSERT_TRUE(engine->Start());
+    tagPBLoginInfo login = {};
+    login.serve = 1;
+    std::strcpy(login.archivePath, s_folder->Win("missing.dv4").c_str());
+    bool needPassword = true;
+    EXPECT_FALSE(engine->StartLocalServer(&login, needPassword));
+    EXPECT_FALSE(needPassword);
+    EXPECT_EQ(engine->Server(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,417 @@
+#include "framework/Framework.h"
+
+#include "support/Gtest.h"
+
+#include "moravel/media/PBNetCtrl.h"
+#include "peers/RecorderSim.h"
+#include "peers/WireBuilder.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PumpMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+constexpr DWORD kGuardMs = 20000;  // a deadline for a broken peer, not a speed check
+
+// The windows of the playback program as the network thread sees them:
+// every call is written down.
+class CRecordingView : public IPBNetView {
+public:
+    struct tagCall {
+        std::string name;
+        int64_t a = 0;
+        int64_t b = 0;
+    };
+
+    void Note(const std::string& name, int64_t a = 0, int64_t b = 0)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        calls.push_back({name, a, b});
+    }
+    int Count(const std::string& name)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        int n = 0;
+        for (const tagCall& c : calls)
+            n += c.name == name ? 1 : 0;
+        return n;
+    }
+    std::vector<tagCall> Calls(const std::string& name)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::vector<tagCall> out;
+        for (const tagCall& c : calls)
+            if (c.name == name)
+                out.push_back(c);
+        return out;
+    }
+    bool WaitFor(const std::function<bool()>& done)
+    {
+        // The clients' hidden windows belong to this thread, as they belong
+        // to the main window's thread in the program: their socket
+        // notifications are pumped here.
+        for (DWORD waited = 0; waited < kGuardMs; waited += 10) {
+            PumpMessages();
+            if (done())
+                return true;
+            Sleep(10);
+        }
+        PumpMessages();
+        return done();
+    }
+
+    bool IsDialOut() override { return dialOut; }
+    void PostNetError(uint16_t code, intptr_t l) override { Note("NetError", code, l); }
+    void PostChannels(int count, const uint8_t* channels) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        channelList.assign(channels, channels + 4);
+        calls.push_back({"Channels", count, 0});
+    }
+    void PostBusy(int busy) override { Note("Busy", busy); }
+    void StartRefreshTimer(uint32_t period) override { Note("Timer", period); }
+    void RestartRefreshTimer(uint32_t period) override { Note("RestartTimer", period); }
+    void FindRecordedTime(int command) override { Note("FindRecordedTime", command); }
+    void UpdateMediaRange(int32_t t, bool toEnd) override { Note("UpdateMediaRange", t, toEnd); }
+    void PostPlayTime(int32_t t, int flag) override { Note("PlayTime", t, flag); }
+    void PostRangeChanged(bool loaded) override { Note("RangeChanged", loaded); }
+    void MarkIdlePanes(int32_t t, bool loading) override { Note("MarkIdle", t, loading); }
+    void StartWaitTimer(int32_t t) override { Note("StartWait", t); }
+    void StopWaitTimer() override { Note("StopWait"); }
+    void SetSearchTime(int32_t t) override { Note("SearchTime", t); }
+    void SetSlack(uint32_t s) override { Note("Slack", s); }
+    void EnableControls(bool on) override { Note("EnableControls", on); }
+    void SetAudioBlink(bool on) override { Note("AudioBlink", on); }
+    void SetMediaRange(bool keep) override { Note("SetMediaRange", keep); }
+    void ActivateTimeSpan(uint32_t span) override { Note("TimeSpan", span); }
+    void DispatchFrame(const tagVIDEOFRAME* frame) override { Note("Video", frame->channel, frame->seconds); }
+    void DispatchFrameBatch(tagMPEG4FRAME* batch) override
+    {
+        Note("Batch", batch[0].channel);
+        IPBNetView::DispatchFrameBatch(batch);
+    }
+    void OnTextFrame(tagETCFRAME* frame) override
+    {
+        Note("Text", frame->channel, frame->length);
+        IPBNetView::OnTextFrame(frame);
+    }
+    void SetLogWindow(int32_t from, int32_t to) override { Note("LogWindow", from, to); }
+    void PostLogClear() override
+    {
+        Note("LogClear");
+        if (engine)
+            engine->ClearLoadedLog();
+    }
+    void PostLogRebuild() override { Note("LogRebuild"); }
+    bool LoadLogBlock(tagETCFRAME* block, int32_t& first, int32_t& last) override
+    {
+        Note("Log", block->length);
+        ProcessBlockHeap().release(block);
+        first = logFirst;
+        last = logLast;
+        return true;
+    }
+
+    std::mutex lock;
+    std::vector<tagCall> calls;
+    std::vector<uint8_t> channelList;
+    bool dialOut = false;
+    int32_t logFirst = 0, logLast = 0;
+    CPBNetCtrl* engine = nullptr;
+};
+
+struct tagPlayRequest {
+    uint32_t command, speed, windowStart, windowEnd, position, flags, count;
+    std::vector<uint8_t> channels;
+};
+
+tagPlayRequest ParsePlay(const std::vector<uint8_t>& body)
+{
+    auto word = [&](size_t i) {
+        return static_cast<uint32_t>(body[4 * i] << 24 | body[4 * i + 1] << 16 | body[4 * i + 2] << 8 | body[4 * i + 3]);
+    };
+    tagPlayRequest r = {word(0), word(1), word(2), word(3), word(4), word(5), word(6), {}};
+    r.channels.assign(body.begin() + 28, body.end());
+    return r;
+}
+
+// An audio frame message of one record: the group word carries the marker
+// bit when asked.
+std::vector<uint8_t> AudioMessage(uint8_t channel, bool marked, uint32_t seconds, size_t dataSize)
+{
+    const uint16_t group = static_cast<uint16_t>((1 << 10) | (marked ? 1 << 9 : 0) | channel);
+    CWireBuilder body;
+    body.U16(group).U16(1).U32(0);
+    body.U16(group).U8(0).U8(0).U32(seconds).U32(250000).U32(static_cast<uint32_t>(dataSize));
+    body.U16(0x0100).U8(20).U8(0);
+    for (size_t b = 4; b < dataSize; ++b)
+        body.U8(static_cast<uint8_t>(b * 7));
+    return CWireBuilder::Message(REQ_FRAME, 0, body.bytes());
+}
+
+const uint32_t kFirst = 0x60000000;
+const uint32_t kLast = 0x60010000;
+
+class PBNetCtrlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim.Script().content = {{0x0C02, {}}, {0x0C05, {}}, {0x0C09, {}}, {0x0C0C, {}}, {0x0C10, {}}, {0x0401, {}}};
+        ASSERT_TRUE(sim.Start());
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        sim.Stop();
+        g_DvrStatus = {};
+    }
+
+    // Starts the thread and logs in; returns when the first disk status
+    // has set the range.
+    void LogIn()
+    {
+        engine = std::make_unique<CPBNetCtrl>(&view);
+        view.engine = engine.get();
+        ASSERT_TRUE(engine->Start());
+        tagPBLoginInfo login = {};
+        std::strcpy(login.user, "admin");
+        std::strcpy(login.password, "1234");
+        std::strcpy(login.address, "localhost");
+        login.port = static_cast<uint32_t>(sim.Port());
+        ASSERT_TRUE(engine->Connect(&login));
+        EXPECT_STREQ(engine->Host(), "127.0.0.1");
+        ASSERT_TRUE(view.WaitFor([&] { return engine->IsRangeKnown(); }));
+        ASSERT_TRUE(sim.WaitForRequest(REQ_PB_PLAYCTRL, 1));
+    }
+
+    // The play requests the recorder received, in order.
+    std::vector<tagPlayRequest> PlayRequests()
+    {
+        std::vector<tagPlayRequest> out;
+        for (const tagSimRequest& r : sim.Requests())
+            if (r.header.command == REQ_PB_PLAYCTRL)
+                out.push_back(ParsePlay(r.body));
+        return out;
+    }
+    tagPlayRequest NextPlay(size_t count)
+    {
+        EXPECT_TRUE(sim.WaitForRequest(REQ_PB_PLAYCTRL, static_cast<int>(count)));
+        std::vector<tagPlayRequest> all = PlayRequests();
+        return all.size() >= count ? all[count - 1] : tagPlayRequest{};
+    }
+
+    CRecorderSim sim;
+    CRecordingView view;
+    std::unique_ptr<CPBNetCtrl> engine;
+};
+
+TEST_F(PBNetCtrlTest, LoginReadsVersionChannelsAndRangeThenShowsTheMiddleOfTheWindow)
+{
+    LogIn();
+    EXPECT_TRUE(engine->IsLoggedIn());
+    EXPECT_STREQ(engine->Version().text1, "HW-1.20");
+    EXPECT_STREQ(engine->Version().text2, "SW-3.45");
+    ASSERT_EQ(view.Count("Channels"), 1);
+    EXPECT_EQ(view.Calls("Channels")[0].a, 4);
+    EXPECT_EQ(view.channelList, (std::vector<uint8_t>{2, 5, 9, 12}));
+    const uint8_t expectedSlots[16] = {0, 2, 0, 0, 5, 0, 0, 0, 9, 0, 0, 12, 0, 0, 0, 16};
+    EXPECT_EQ(std::memcmp(engine->VideoChannels(), expectedSlots, 16), 0);
+    ASSERT_NE(g_pContentCodes, nullptr);
+
+    EXPECT_EQ(g_DvrStatus.diskSize, 1000000u);
+    EXPECT_EQ(g_DvrStatus.freeSpace, 250000u);
+    EXPECT_EQ(g_DvrStatus.firstTime, kFirst);
+    EXPECT_EQ(g_DvrStatus.lastTime, kLast);
+    EXPECT_EQ(g_DvrStatus.recordCount, 1234u);
+    EXPECT_EQ(DvrZoneIndex(g_DvrStatus), 9);
+    EXPECT_TRUE(DvrDstFlag(g_DvrStatus));
+    EXPECT_EQ(g_DvrStatus.zoneBias, -360 * 60);
+
+    // The recorded range is longer than the window: half a window before the end.
+    const tagPlayRequest first = NextPlay(1);
+    EXPECT_EQ(first.command, PB_SHOW);
+    EXPECT_EQ(first.position, kLast - 1800);
+    EXPECT_EQ(first.speed, 130u);
+    EXPECT_EQ(first.flags & kSoundFlag, 0u);
+    ASSERT_EQ(view.Count("UpdateMediaRange"), 1);
+    EXPECT_EQ(view.Calls("UpdateMediaRange")[0].a, static_cast<int32_t>(kLast - 1800));
+    EXPECT_EQ(view.Calls("TimeSpan").at(0).a, 3600);
+    EXPECT_EQ(view.Calls("Timer").back().a, 10000);
+    EXPECT_EQ(view.Count("EnableControls"), 1);
+}
+
+TEST_F(PBNetCtrlTest, PlayStepPauseAndSeekBecomePlayRequests)
+{
+    LogIn();
+    engine->SetChannels(2, view.channelList.data());
+    tagPlayRequest r = NextPlay(2);
+    EXPECT_EQ(r.command, PB_SHOW);
+    EXPECT_EQ(r.count, 4u);
+    EXPECT_EQ(r.channels, (std::vector<uint8_t>{2, 5, 255, 255}));
+
+    engine->PlayForward();
+    r = NextPlay(3);
+    EXPECT_EQ(r.command, PB_PLAY);
+    EXPECT_EQ(r.speed, 1u);
+    EXPECT_EQ(r.flags & kSoundFlag, 0u) << "sound only for one channel";
+    EXPECT_EQ(view.Calls("Timer").back().a, 30000);
+    EXPECT_EQ(view.Calls("FindRecordedTime").back().a, 1);
+
+    engine->StepForward();  // while playing: a pause instead
+    r = NextPlay(4);
+    EXPECT_EQ(r.command, PB_SHOW);
+    EXPECT_EQ(r.position, kNoPosition);
+    EXPECT_EQ(view.Calls("RestartTimer").back().a, 10000);
+
+    engine->StepForward();
+    r = NextPlay(5);
+    EXPECT_EQ(r.command, PB_STEP);
+    EXPECT_EQ(r.position, kNoPosition);
+    EXPECT_EQ(engine->Request().command, PB_SHOW) << "the next step steps again";
+    engine->StepBackward();
+    EXPECT_EQ(NextPlay(6).command, PB_STEP_BACK);
+
+    engine->SelectChannel(5);
+    engine->PlayBackward();
+    r = NextPlay(7);
+    EXPECT_EQ(r.command, PB_REVERSE);
+    EXPECT_EQ(r.count, 4u);
+    EXPECT_EQ(r.channels, (std::vector<uint8_t>{5, 255, 255, 255}));
+    EXPECT_EQ(r.flags & kSoundFlag, 0u) << "no sound backwards";
+
+    engine->PlayForward();
+    r = NextPlay(8);
+    EXPECT_EQ(r.command, PB_PLAY);
+    EXPECT_NE(r.flags & kSoundFlag, 0u) << "forward at speed 1 on one channel asks for sound";
+    engine->SetSpeedStep(3);
+    r = NextPlay(9);
+    EXPECT_EQ(r.speed, 4u);
+    EXPECT_EQ(r.flags & kSoundFlag, 0u);
+    EXPECT_EQ(view.Calls("Slack").back().a, 28);
+
+    engine->Pause();
+    EXPECT_EQ(NextPlay(10).command, PB_SHOW);
+    engine->Pause();  // already stopped: nothing
+    engine->SeekTo(static_cast<int32_t>(kLast + 100));
+    r = NextPlay(11);
+    EXPECT_EQ(r.position, kLast - 60);
+    EXPECT_EQ(r.command, PB_SHOW);
+    engine->SeekTo(static_cast<int32_t>(kFirst - 5));
+    r = NextPlay(12);
+    EXPECT_EQ(r.position, kFirst);
+    EXPECT_EQ(view.Calls("SearchTime").back().a, static_cast<int32_t>(kFirst));
+    EXPECT_EQ(PlayRequests().size(), 12u);
+}
+
+TEST_F(PBNetCtrlTest, FramesAreSortedByKind)
+{
+    LogIn();
+    engine->SelectChannel(2);
+    ASSERT_TRUE(sim.SendRaw(CRecorderSim::VideoFrameMessage(2, 2, kLast - 10, 600)));
+    ASSERT_TRUE(sim.SendRaw(CRecorderSim::EtcFrameMessage(FRAME_TEXT, 1, 1, kLast - 9, 40)));
+    ASSERT_TRUE(sim.SendRaw(CRecorderSim::VideoFrameMessage(1, 3, kLast - 8, 600, false, 0, true)));
+    ASSERT_TRUE(sim.SendRaw(AudioMessage(2, true, kLast - 7, 504)));   // the played channel
+    ASSERT_TRUE(sim.SendRaw(AudioMessage(3, true, kLast - 7, 504)));   // another channel: dropped
+    ASSERT_TRUE(sim.SendRaw(AudioMessage(0, true, kLast - 7, 504)));   // channel 0: played
+    ASSERT_TRUE(sim.SendRaw(AudioMessage(7, false, kLast - 7, 504)));  // unmarked: played
+    ASSERT_TRUE(sim.SendRaw(AudioMessage(2, false, kLast - 6, 0)));    // empty: only freed
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("AudioBlink") == 1 && engine->Ring().QueuedBytes() == 6000; }))
+        << "blink " << view.Count("AudioBlink") << " queued " << engine->Ring().QueuedBytes() << " video "
+        << view.Count("Video") << " text " << view.Count("Text") << " open " << engine->IsSoundOpen();
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("Video") == 2 && view.Count("Batch") == 1 && view.Count("Text") == 1; }));
+    EXPECT_EQ(view.Calls("Video")[0].a, 2);
+    EXPECT_EQ(view.Calls("Batch")[0].a, 1);
+    EXPECT_EQ(view.Calls("Text")[0].b, 40);
+    EXPECT_TRUE(engine->IsSoundOpen());
+    EXPECT_EQ(engine->Ring().BlockBytes(), 2000);  // 504 data bytes: 1000 samples
+    EXPECT_EQ(engine->GetQueuedBlocks(), 3);
+    EXPECT_EQ(engine->CurrentTime(), static_cast<int32_t>(kLast - 7));
+}
+
+TEST_F(PBNetCtrlTest, LogIsLoadedOnlyWhereTheWindowIsNotYetLoaded)
+{
+    LogIn();
+    // A first window loads [start - 1800, start + span + 1800].
+    engine->RequestLog(3000, 3600);
+    ASSERT_TRUE(sim.WaitForRequest(REQ_PB_LOG, 1));
+    EXPECT_EQ(view.Count("LogClear"), 1);
+    // The log answer says what is now loaded: [1000, 5000].
+    view.logFirst = 1000;
+    view.logLast = 5000;
+    ASSERT_TRUE(sim.SendRaw(CRecorderSim::EtcFrameMessage(FRAME_LOG, 0, 1, 1000, 32, 0, 1)));
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("Log") == 1; }));
+    ASSERT_TRUE(view.WaitFor([&] {
+        int32_t from = 0, to = 0;
+        engine->LoadedLog(from, to);
+        return from == 1000 && to == 5000;
+    }));
+    engine->RequestLog(3000, 3600);
+    ASSERT_TRUE(sim.WaitForRequest(REQ_PB_LOG, 2));
+    std::vector<std::vector<uint8_t>> logs;
+    for (const tagSimRequest& r : sim.Requests())
+        if (r.header.command == REQ_PB_LOG)
+            logs.push_back(r.body);
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[0], CWireBuilder().U32(3000 - 1800).U32(3000 + 3600 + 1800).bytes());
+    EXPECT_EQ(logs[1], CWireBuilder().U32(5000).U32(8400).bytes());
+    EXPECT_EQ(view.Count("LogClear"), 1);
+    EXPECT_EQ(engine->Request().windowStart, 3000u);
+    EXPECT_EQ(engine->Request().windowEnd, 3000u + 3600u);
+}
+
+TEST_F(PBNetCtrlTest, StatusWithNoRecordsAndRefusedLoginReachTheMainWindow)
+{
+    sim.Script().hdd[5] = 0;  // record count 0
+    engine = std::make_unique<CPBNetCtrl>(&view);
+    ASSERT_TRUE(engine->Start());
+    tagPBLoginInfo login = {};
+    std::strcpy(login.address, "127.0.0.1");
+    login.port = static_cast<uint32_t>(sim.Port());
+    ASSERT_TRUE(engine->Connect(&login));
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("NetError") == 1; }));
+    EXPECT_EQ(view.Calls("NetError")[0].a, static_cast<int64_t>(PB_ERR_TEXT));
+    EXPECT_EQ(view.Calls("NetError")[0].b, IDS_NO_RECORDED_DATA);
+    EXPECT_FALSE(engine->IsRangeKnown());
+    engine.reset();
+
+    sim.Script().loginStatus = ST_AUTH_FAILED;
+    CRecordingView refused;
+    engine = std::make_unique<CPBNetCtrl>(&refused);
+    ASSERT_TRUE(engine->Start());
+    ASSERT_TRUE(engine->Connect(&login));
+    ASSERT_TRUE(refused.WaitFor([&] { return refused.Count("NetError") == 1; }));
+    EXPECT_EQ(refused.Calls("NetError")[0].a, ST_AUTH_FAILED);
+    EXPECT_FALSE(engine->IsLoggedIn());
+}
+
+TEST_F(PBNetCtrlTest, UnresolvableAddressOrNoViewIsHandled)
+{
+    engine = std::make_unique<CPBNetCtrl>(nullptr);
+    ASSERT_TRUE(engine->Start());
+    tagPBLoginInfo login = {};
+    std::strcpy(login.address, "no.such.host.invalid");
+    login.port = 1;
+    EXPECT_FALSE(engine->Connect(&login));
+    EXPECT_FALSE(engine->IsConnectIssued());
+    // Without windows every delivered block is only freed.
+    auto* frame = static_cast<tagETCFRAME*>(ProcessBlockHeap().alloc(sizeof(tagETCFRAME)));
+    frame->kind = FRAME_AUDIO;
+    frame->length = 100;
+    CPBNetCtrl::DataCallback(reinterpret_cast<DWORD_PTR>(engine.get()), FRAME_AUDIO, frame);
+    EXPECT_FALSE(engine->IsSoundOpen());
+}
+
+}  // namespace
