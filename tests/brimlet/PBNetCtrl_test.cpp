@@ -266,6 +266,29 @@ TEST_F(BrimletEngineTest, WrongPasswordIsReportedToTheMainView)
     EXPECT_FALSE(engine->IsLoggedIn());
 }
 
+TEST_F(BrimletEngineTest, ArchiveWithNoFramesPostsNoRecordedData)
+{
+    {
+        CArchiveFile empty;
+        ASSERT_EQ(empty.Open(s_folder->Win().c_str(), "empty.dv4", 0, 0, 0), 0);
+        empty.SetPassword("");
+        ASSERT_EQ(empty.Close(), 0);
+    }
+    engine = std::make_unique<brimlet::CPBNetCtrl>(&view);
+    ASSERT_TRUE(engine->Start());
+    tagPBLoginInfo login = {};
+    std::strcpy(login.address, "127.0.0.1");
+    login.serve = 1;
+    std::strcpy(login.archivePath, s_folder->Win("empty.dv4").c_str());
+    bool needPassword = true;
+    ASSERT_TRUE(engine->StartLocalServer(&login, needPassword));
+    ASSERT_TRUE(engine->Connect(&login));
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("NetError") == 1; }));
+    EXPECT_EQ(view.Args("NetError")[0].first, static_cast<int64_t>(brimlet::PB_NOTICE_TEXT));
+    EXPECT_EQ(view.Args("NetError")[0].second, brimlet::IDS_NO_DATA_CLOSED);
+    EXPECT_EQ(view.Count("EnableControls"), 0);
+}
+
 TEST_F(BrimletEngineTest, ArchiveThatCannotBeOpenedStartsNoServer)
 {
     engine = std::make_unique<brimlet::CPBNetCtrl>(&view);
@@ -277,6 +300,55 @@ TEST_F(BrimletEngineTest, ArchiveThatCannotBeOpenedStartsNoServer)
     EXPECT_FALSE(engine->StartLocalServer(&login, needPassword));
     EXPECT_FALSE(needPassword);
     EXPECT_EQ(engine->Server(), nullptr);
+}
+
+tagETCFRAME* AudioBlock(uint8_t channel, bool marked, size_t n)
+{
+    auto* frame = static_cast<tagETCFRAME*>(ProcessBlockHeap().alloc(sizeof(tagETCFRAME)));
+    frame->kind = FRAME_AUDIO;
+    frame->channel = channel;
+    frame->marker = marked ? 1 : 0;
+    frame->length = static_cast<uint32_t>(n);
+    frame->data[2] = 10;
+    for (size_t i = 4; i < n; ++i)
+        frame->data[i] = static_cast<uint8_t>(i * 5);
+    return frame;
+}
+
+TEST(BrimletEngineAudio, SoundOfOtherMarkedChannelsIsDroppedAndAFullRingEmptied)
+{
+    CRecordingPlayerView view;  // no sound window: nothing drains the ring
+    brimlet::CPBNetCtrl engine(&view);
+    ASSERT_TRUE(engine.Start());
+    EXPECT_EQ(engine.PlayedChannel(), 1);
+    engine.OnData(FRAME_AUDIO, AudioBlock(2, true, 104));   // another marked channel
+    EXPECT_EQ(engine.Ring().FilledBlocks(), 0);
+    engine.OnData(FRAME_AUDIO, AudioBlock(1, true, 104));   // the played channel
+    engine.OnData(FRAME_AUDIO, AudioBlock(0, true, 104));   // channel 0
+    engine.OnData(FRAME_AUDIO, AudioBlock(5, false, 104));  // unmarked
+    EXPECT_EQ(engine.Ring().FilledBlocks(), 3);
+    EXPECT_EQ(view.Count("AudioActive"), 1);
+    for (int i = 3; i < kAudioBlocks; ++i)
+        engine.OnData(FRAME_AUDIO, AudioBlock(1, false, 104));
+    EXPECT_EQ(engine.Ring().FilledBlocks(), kAudioBlocks);
+    // No block comes free within the wait: the ring is emptied.
+    engine.OnData(FRAME_AUDIO, AudioBlock(1, false, 104));
+    EXPECT_EQ(engine.Ring().FilledBlocks(), 0);
+    EXPECT_EQ(engine.Ring().QueuedBytes(), 0);
+}
+
+TEST(BrimletEngineAudio, WithoutAViewEveryBlockIsOnlyFreed)
+{
+    brimlet::CPBNetCtrl engine(nullptr);
+    ASSERT_TRUE(engine.Start());
+    engine.OnData(FRAME_AUDIO, AudioBlock(1, false, 104));
+    auto* batch = static_cast<tagMPEG4FRAME*>(ProcessBlockHeap().alloc(2 * sizeof(tagMPEG4FRAME)));
+    batch[0].channel = 1;
+    batch[0].length = 10;
+    batch[0].data = static_cast<uint8_t*>(ProcessBlockHeap().alloc(10));
+    brimlet::CPBNetCtrl::DataCallback(reinterpret_cast<DWORD_PTR>(&engine), FRAME_GOP, batch);
+    EXPECT_FALSE(engine.IsAudioOpen());
+    EXPECT_EQ(engine.Ring().FilledBlocks(), 0);
 }
 
 }  // namespace

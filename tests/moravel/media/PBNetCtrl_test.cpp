@@ -73,6 +73,7 @@ public:
         return done();
     }
 
+    HWND SoundWindow() override { return soundWindow; }
     bool IsDialOut() override { return dialOut; }
     void PostNetError(uint16_t code, intptr_t l) override { Note("NetError", code, l); }
     void PostChannels(int count, const uint8_t* channels) override
@@ -129,6 +130,7 @@ public:
     std::vector<tagCall> calls;
     std::vector<uint8_t> channelList;
     bool dialOut = false;
+    HWND soundWindow = nullptr;
     int32_t logFirst = 0, logLast = 0;
     CPBNetCtrl* engine = nullptr;
 };
@@ -412,6 +414,73 @@ TEST_F(PBNetCtrlTest, UnresolvableAddressOrNoViewIsHandled)
     frame->length = 100;
     CPBNetCtrl::DataCallback(reinterpret_cast<DWORD_PTR>(engine.get()), FRAME_AUDIO, frame);
     EXPECT_FALSE(engine->IsSoundOpen());
+}
+
+// One unmarked audio frame block of n ADPCM data bytes, as the client
+// delivers it.
+tagETCFRAME* AudioBlock(size_t n, uint32_t seconds)
+{
+    auto* frame = static_cast<tagETCFRAME*>(ProcessBlockHeap().alloc(sizeof(tagETCFRAME)));
+    frame->kind = FRAME_AUDIO;
+    frame->channel = 1;
+    frame->length = static_cast<uint32_t>(n);
+    frame->seconds = seconds;
+    frame->data[0] = 0x03;
+    frame->data[2] = 30;
+    for (size_t i = 4; i < n; ++i)
+        frame->data[i] = static_cast<uint8_t>(i % 3 ? 0x71 : 0x9E);
+    return frame;
+}
+
+TEST(PBNetCtrlAudio, FullRingIsEmptiedAndTheFrameDropped)
+{
+    CRecordingView view;  // no sound window: nothing drains the ring
+    CPBNetCtrl engine(&view);
+    ASSERT_TRUE(engine.Start());
+    for (int i = 0; i < kAudioBlocks; ++i)
+        engine.OnData(FRAME_AUDIO, AudioBlock(104, 1000 + i));
+    EXPECT_EQ(engine.Ring().FilledBlocks(), kAudioBlocks);
+    EXPECT_EQ(engine.Ring().QueuedBytes(), kAudioBlocks * 400);
+    engine.OnData(FRAME_AUDIO, AudioBlock(104, 2000));
+    EXPECT_EQ(engine.Ring().FilledBlocks(), 0);
+    EXPECT_EQ(engine.Ring().QueuedBytes(), 0);
+    // 14 queued blocks are dropped when a picture arrives.
+    for (int i = 0; i < 14; ++i)
+        engine.OnData(FRAME_AUDIO, AudioBlock(104, 3000 + i));
+    auto* video = static_cast<tagVIDEOFRAME*>(ProcessBlockHeap().alloc(sizeof(tagVIDEOFRAME)));
+    video->kind = FRAME_VIDEO;
+    video->channel = 1;
+    engine.OnData(FRAME_VIDEO, video);
+    EXPECT_EQ(engine.Ring().FilledBlocks(), 0);
+    EXPECT_EQ(view.Count("Video"), 1);
+    // An empty frame changes nothing.
+    engine.OnData(FRAME_AUDIO, AudioBlock(0, 4000));
+    EXPECT_EQ(engine.Ring().FilledBlocks(), 0);
+}
+
+TEST(PBNetCtrlAudio, SoundStartsAfterMoreThanThreeBlocksAndStopsWhenDrained)
+{
+    HWND window = CreateWindowA("STATIC", "sound", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    CRecordingView view;
+    view.soundWindow = window;
+    {
+        CPBNetCtrl engine(&view);
+        ASSERT_TRUE(engine.Start());
+        for (int i = 0; i < 3; ++i)
+            engine.OnData(FRAME_AUDIO, AudioBlock(504, 1000));
+        ASSERT_TRUE(engine.Player().IsCreated());
+        EXPECT_EQ(engine.Volume(), kFullVolume);
+        EXPECT_TRUE(engine.Player().IsStopped()) << "three blocks are not enough to start";
+        engine.SetVolume(64);
+        engine.OnData(FRAME_AUDIO, AudioBlock(504, 1001));
+        EXPECT_FALSE(engine.Player().IsStopped());
+        // Half a second of sound drains; the fill callback then stops the player.
+        EXPECT_TRUE(view.WaitFor([&] { return engine.Player().IsStopped(); }));
+        EXPECT_EQ(engine.Ring().QueuedBytes(), 0);
+        EXPECT_EQ(engine.Ring().FilledBlocks(), 0);
+    }
+    DestroyWindow(window);
 }
 
 }  // namespace
