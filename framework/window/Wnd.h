@@ -16,6 +16,9 @@ class CFont;
 class CMenu;
 class CRgn;
 class CScrollBar;
+// What a frame passes to the windows it creates (document and view); the
+// framework itself only hands it on.
+struct CCreateContext;
 
 class CWnd;
 HWND AfxSafeHwnd(const CWnd* pWnd);
@@ -49,7 +52,7 @@ public:
 
     // Creation. A null class name means the framework's own class.
     virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                        CWnd* pParentWnd, UINT nID, void* pContext = nullptr);
+                        CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
     BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
                   int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
     BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,

@@ -519,3 +519,105 @@ TEST(Painting, PaintHandlerDrawsWhatCaptureSees)
 }
 
 }  // namespace
+
+namespace {
+
+// A static that chooses its own colours when its parent is asked.
+class CColoredLabel : public CStatic {
+public:
+    int asked = 0;
+    CBrush brush{RGB(0, 0, 255)};
+
+protected:
+    afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor)
+    {
+        ++asked;
+        EXPECT_EQ(nCtlColor, static_cast<UINT>(CTLCOLOR_STATIC));
+        pDC->SetBkColor(RGB(0, 0, 255));
+        return brush;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColoredLabel, CStatic)
+    ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+// A parent that hears the scroll of its track bar with typed arguments.
+class CScrollParent : public CWnd {
+public:
+    UINT lastCode = 0xFFFF;
+    UINT lastPos = 0;
+    CScrollBar* lastBar = nullptr;
+
+protected:
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+    {
+        lastCode = nSBCode;
+        lastPos = nPos;
+        lastBar = pScrollBar;
+        CWnd::OnHScroll(nSBCode, nPos, pScrollBar);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CScrollParent, CWnd)
+    ON_WM_HSCROLL()
+END_MESSAGE_MAP()
+
+TEST(Reflection, ControlChoosesItsOwnColours)
+{
+    CWnd parent;
+    ASSERT_TRUE(CreateTestFrame(parent, 200, 120));
+    CColoredLabel label;
+    const CRect where(10, 10, 110, 40);
+    ASSERT_TRUE(label.Create("", WS_VISIBLE, where, &parent, 20));
+    label.Invalidate();
+    label.UpdateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return label.asked > 0; }));
+    CWindowCapture capture;
+    ASSERT_TRUE(capture.Capture(parent.m_hWnd));
+    CPoint middle = where.CenterPoint();
+    EXPECT_EQ(capture.Pixel(middle.x, middle.y), RGB(0, 0, 255))
+        << "see " << capture.SaveForFailure("ControlChoosesItsOwnColours");
+    parent.DestroyWindow();
+}
+
+TEST(MessageMap, ScrollMessagesNameTheirControl)
+{
+    CScrollParent parent;
+    ASSERT_TRUE(CreateTestFrame(parent, 240, 120));
+    CSliderCtrl slider;
+    ASSERT_TRUE(slider.Create(WS_VISIBLE | TBS_HORZ, CRect(10, 10, 200, 40), &parent, 21));
+    slider.SetRange(0, 50);
+    slider.SendMessage(WM_KEYDOWN, VK_END, 1);  // the control's own keyboard handling
+    EXPECT_EQ(slider.GetPos(), 50);
+    EXPECT_EQ(parent.lastBar, static_cast<CWnd*>(&slider)) << "the control's own object, not a stand-in";
+    EXPECT_TRUE(parent.lastCode == TB_BOTTOM || parent.lastCode == TB_ENDTRACK);
+    parent.DestroyWindow();
+}
+
+TEST(WindowLife, FontsAndRegionsReachTheWindow)
+{
+    CWnd frame;
+    ASSERT_TRUE(CreateTestFrame(frame, 200, 120));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE, CRect(10, 10, 150, 30), &frame, 22));
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(120, "Tahoma"));
+    edit.SetFont(&font);
+    ASSERT_NE(edit.GetFont(), nullptr);
+    EXPECT_EQ(edit.GetFont()->m_hObject, font.m_hObject);
+
+    CRgn round;
+    ASSERT_TRUE(round.CreateEllipticRgn(0, 0, 100, 60));
+    ASSERT_NE(frame.SetWindowRgn(static_cast<HRGN>(round.Detach()), TRUE), 0);  // the window owns it now
+    CRgn copy;
+    copy.CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(frame.GetWindowRgn(copy), COMPLEXREGION);
+    EXPECT_TRUE(copy.PtInRegion(50, 30));
+    EXPECT_FALSE(copy.PtInRegion(1, 1));
+    frame.DestroyWindow();
+}
+
+}  // namespace
