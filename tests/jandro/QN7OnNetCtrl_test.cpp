@@ -355,6 +355,18 @@ TEST_F(CamClientTest, BlockingVersionPutsTextsInSwappedHalves)
     EXPECT_EQ(request.body, expected.bytes());
 }
 
+TEST_F(CamClientTest, BlockingVersionRefusesBodyBeyondItsRecord)
+{
+    peer.Script().versionBody = std::vector<uint8_t>(65, 'x');
+    tagONLINEVERSION2 version;
+    std::memset(&version, 0x55, sizeof(version));
+    EXPECT_EQ(ctrl->getServerVersion(&version, Credentials(), "127.0.0.1", peer.Port()), 0);
+    EXPECT_EQ(version.text1[0], 0x55);  // nothing was copied
+    peer.Script().versionBody = std::vector<uint8_t>(64, 'y');
+    EXPECT_EQ(ctrl->getServerVersion(&version, Credentials(), "127.0.0.1", peer.Port()), 1);
+    EXPECT_EQ(version.text1[31], 'y');
+}
+
 TEST_F(CamClientTest, NonBlockingVersionArrivesThroughTheWindow)
 {
     StartAccepted();  // the stream names the owner

@@ -232,7 +232,7 @@ bool CCameraPeer::Answer(Session& session, const tagNetMsgHeader& header, const 
     case 0x2001: {
         CWireBuilder b;
         b.Text(script.version1, 32).Text(script.version2, 32);
-        reply = Reply(header.command, 0, b.bytes());
+        reply = Reply(header.command, 0, script.versionBody.empty() ? b.bytes() : script.versionBody);
         break;
     }
     case 0x2002:

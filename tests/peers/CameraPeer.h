@@ -21,6 +21,7 @@ struct tagCameraScript {
     uint16_t passwordStatus = 0;  // reply 0x2107
     std::string version1 = "CAM-HW-2.1";  // first 32-byte text of 0x2101
     std::string version2 = "CAM-SW-5.7";
+    std::vector<uint8_t> versionBody;  // when not empty, sent in place of the two texts
     std::vector<uint8_t> chinfo = {1, 2, 3, 4, 5};  // sent as u16 length + bytes
     std::vector<uint8_t> noticeBody = {0, 0, 0, 3};  // body of 0x2108
     uint32_t installWord = 0x00010203;               // 0x2109
