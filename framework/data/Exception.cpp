@@ -46,10 +46,7 @@ int CException::ReportError(UINT type, UINT messageId)
             fallback = "An unsupported operation was attempted.";
         CopyText(text, sizeof(text), fallback);
     }
-    char title[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, title, sizeof(title));
-    const char* name = strrchr(title, '\\');
-    return MessageBoxA(GetActiveWindow(), text, name ? name + 1 : title, type | MB_ICONEXCLAMATION);
+    return AfxMessageBox(text, type | MB_ICONEXCLAMATION);
 }
 
 CMemoryException::CMemoryException() : CException(TRUE) {}

@@ -19,8 +19,8 @@ public:
 
     // The text for the operator; FALSE when there is none.
     virtual BOOL GetErrorMessage(LPSTR buffer, UINT maxLength, PUINT helpContext = nullptr);
-    // Shows the text in a message box (or messageId's string when there
-    // is none) and returns the box's result.
+    // Shows the text in the application's message box (or messageId's
+    // string when there is none) and returns the box's result.
     virtual int ReportError(UINT type = MB_OK, UINT messageId = 0);
 
 protected:

@@ -43,7 +43,13 @@ constexpr int kMaxResourceString = 4096;
 
 }  // namespace
 
-CString::CString(LPCSTR text) : m_text(orEmpty(text)) {}
+CString::CString(LPCSTR text)
+{
+    if (IS_INTRESOURCE(text) && text)
+        LoadString(static_cast<UINT>(reinterpret_cast<UINT_PTR>(text)));
+    else
+        m_text = orEmpty(text);
+}
 
 CString::CString(LPCSTR text, int length)
 {
@@ -61,6 +67,10 @@ CString::CString(const unsigned char* text) : CString(reinterpret_cast<LPCSTR>(t
 
 CString& CString::operator=(LPCSTR text)
 {
+    if (IS_INTRESOURCE(text) && text) {
+        LoadString(static_cast<UINT>(reinterpret_cast<UINT_PTR>(text)));
+        return *this;
+    }
     // The text may point into this string.
     m_text = std::string(orEmpty(text));
     return *this;

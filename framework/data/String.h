@@ -12,6 +12,8 @@ public:
     CString() = default;
     CString(const CString& other) = default;
     CString(CString&& other) noexcept = default;
+    // A text, or (from MAKEINTRESOURCE) the string table entry of that
+    // number.
     CString(LPCSTR text);  // NOLINT: converts like a C string
     CString(LPCSTR text, int length);
     CString(char ch, int repeat = 1);

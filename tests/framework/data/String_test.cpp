@@ -229,6 +229,13 @@ TEST(CStringResources, LoadsTextsFromTheResourceHandle)
     EXPECT_FALSE(text.LoadString(IDS_SUPPORT_PROBE));
     EXPECT_TRUE(text.IsEmpty());
     EXPECT_TRUE(text.LoadString(module, IDS_SUPPORT_PROBE));
+    // A number in place of a text names a string of the table.
+    AfxSetResourceHandle(module);
+    EXPECT_STREQ(CString(MAKEINTRESOURCEA(IDS_SUPPORT_PROBE)), "resource module loaded");
+    CString assigned;
+    assigned = MAKEINTRESOURCEA(IDS_SUPPORT_PROBE);
+    EXPECT_STREQ(assigned, "resource module loaded");
+    AfxSetResourceHandle(before);
     FreeLibrary(module);
 }
 
