@@ -169,7 +169,11 @@ LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
             CWnd* pWnd = t_wndInit;
             t_wndInit = nullptr;
             if (pWnd->Attach(hWnd)) {
-                pWnd->PreSubclassWindow();
+                try {
+                    pWnd->PreSubclassWindow();
+                } catch (...) {
+                    Report("framework: exception escaped PreSubclassWindow\n");
+                }
                 WNDPROC old = reinterpret_cast<WNDPROC>(
                     ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
                 if (old != &AfxWndProc)
@@ -417,6 +421,10 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
     LRESULT result = 0;
     try {
         result = pWnd->WindowProc(message, wParam, lParam);
+    } catch (CException* e) {
+        Report("framework: exception escaped a message handler\n");
+        e->Delete();
+        result = message == WM_CREATE ? -1 : 0;
     } catch (...) {
         // An exception must never unwind through Windows' own frames.
         Report("framework: exception escaped a message handler\n");
