@@ -109,6 +109,18 @@ TEST_F(NetThreadTest, RequestsQueuedBeforeTheConnectionAreReleasedUnsent)
     EXPECT_EQ(peer.CountRequests(0x2009), 0);
 }
 
+TEST_F(NetThreadTest, RefusedStartClosesTheStreamAndDropsWaitingRequests)
+{
+    peer.Script().startStatus = 0xF305;
+    ASSERT_EQ(thread->m_pCtrl->startService(StartRecord(owner.Window()), peer.Port()), 1);
+    ASSERT_TRUE(owner.PumpUntil([&] { return owner.Count(WM_NET_ERROR, 0xF305) == 1; }));
+    EXPECT_FALSE(thread->m_pCtrl->isConnected());
+    EXPECT_TRUE(peer.WaitForClosed(1));
+    ASSERT_EQ(thread->m_pCtrl->reqDout(1), 1);
+    ASSERT_TRUE(owner.PumpUntil([&] { return OnLineMsgsOutstanding() == m_before; }));
+    EXPECT_EQ(peer.CountRequests(0x2008), 0);
+}
+
 TEST_F(NetThreadTest, StopEndsTheLoopThreadLivesUntilQuit)
 {
     thread->StopThread();
