@@ -5,6 +5,8 @@
 #include "moravel/media/PBNetCtrl.h"
 #include "peers/RecorderSim.h"
 #include "peers/WireBuilder.h"
+#include "tests/moravel/media/MediaTestSupport.h"
+#include "tools/sample_archive/SampleArchive.h"
 
 #include <cstring>
 #include <functional>
@@ -74,6 +76,7 @@ public:
     }
 
     HWND SoundWindow() override { return soundWindow; }
+    bool IsArchiveSite() override { return archiveSite; }
     bool IsDialOut() override { return dialOut; }
     void PostNetError(uint16_t code, intptr_t l) override { Note("NetError", code, l); }
     void PostChannels(int count, const uint8_t* channels) override
@@ -131,6 +134,7 @@ public:
     std::vector<uint8_t> channelList;
     bool dialOut = false;
     HWND soundWindow = nullptr;
+    bool archiveSite = false;
     int32_t logFirst = 0, logLast = 0;
     CPBNetCtrl* engine = nullptr;
 };
@@ -481,6 +485,45 @@ TEST(PBNetCtrlAudio, SoundStartsAfterMoreThanThreeBlocksAndStopsWhenDrained)
         EXPECT_EQ(engine.Ring().FilledBlocks(), 0);
     }
     DestroyWindow(window);
+}
+
+TEST(PBNetCtrlArchive, PlaysAnArchiveFileThroughTheLocalServerFromItsFirstTime)
+{
+    CScratchFolder folder;
+    SampleArchiveSpec spec;
+    spec.startTime = 1700000000;
+    spec.seconds = 4;
+    spec.password = "pw";
+    ASSERT_EQ(WriteSampleArchive(folder.Win().c_str(), "clip.dv4", spec), 0);
+    CRecordingView view;
+    view.archiveSite = true;
+    CPBNetCtrl engine(&view);
+    view.engine = &engine;
+    ASSERT_TRUE(engine.Start());
+    tagPBLoginInfo login = {};
+    std::strcpy(login.address, "127.0.0.1");
+    std::strcpy(login.password, "pw");
+    login.archive = 1;
+    login.serve = 1;
+    std::strcpy(login.archivePath, folder.Win("clip.dv4").c_str());
+    bool needPassword = false;
+    ASSERT_TRUE(engine.StartLocalServer(&login, needPassword));
+    EXPECT_TRUE(needPassword);
+    ASSERT_GT(login.port, 0u);
+    ASSERT_TRUE(engine.Connect(&login));
+    ASSERT_TRUE(view.WaitFor([&] { return engine.IsRangeKnown(); }));
+    EXPECT_EQ(g_DvrStatus.firstTime, spec.startTime);
+    EXPECT_EQ(view.channelList, (std::vector<uint8_t>{1, 2, 255, 255}));
+    // An archive starts at its first time, and its first picture comes.
+    EXPECT_EQ(view.Calls("UpdateMediaRange").at(0).a, static_cast<int32_t>(spec.startTime));
+    engine.SetChannels(2, view.channelList.data());
+    engine.PlayForward();
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("Video") + view.Count("Batch") >= 3; }));
+
+    tagPBLoginInfo missing = login;
+    std::strcpy(missing.archivePath, folder.Win("none.dv4").c_str());
+    EXPECT_FALSE(engine.StartLocalServer(&missing, needPassword));
+    g_DvrStatus = {};
 }
 
 }  // namespace
