@@ -308,3 +308,34 @@ TEST(Dialog, MessageBoxTextComesFromTheStringTable)
 }
 
 }  // namespace
+
+namespace {
+
+// A modeless dialog that owns itself: Cancel destroys it and the object
+// goes with its window.
+class CSelfDeletingDlg : public CDialog {
+public:
+    explicit CSelfDeletingDlg(bool* deleted) : CDialog(IDD_SETTINGS), m_deleted(deleted) {}
+    ~CSelfDeletingDlg() override { *m_deleted = true; }
+
+protected:
+    void OnCancel() override { DestroyWindow(); }
+    void PostNcDestroy() override { delete this; }
+
+private:
+    bool* m_deleted;
+};
+
+TEST(Dialog, ModelessDialogCanOwnItself)
+{
+    CWinThread thread;
+    bool deleted = false;
+    auto* dlg = new CSelfDeletingDlg(&deleted);
+    ASSERT_TRUE(dlg->Create(IDD_SETTINGS));
+    HWND hWnd = dlg->m_hWnd;
+    ClickButton(*dlg, IDCANCEL);
+    EXPECT_TRUE(PumpUntil([&] { return deleted; }, 10000, &thread));
+    EXPECT_FALSE(::IsWindow(hWnd));
+}
+
+}  // namespace

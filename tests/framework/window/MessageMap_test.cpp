@@ -621,3 +621,24 @@ TEST(WindowLife, FontsAndRegionsReachTheWindow)
 }
 
 }  // namespace
+
+namespace {
+
+class CRefusingWnd : public CWnd {
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT) { throw std::runtime_error("cannot start"); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRefusingWnd, CWnd)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(WindowLife, ExceptionInOnCreateRefusesTheWindow)
+{
+    CRefusingWnd wnd;
+    EXPECT_FALSE(CreateTestFrame(wnd));
+    EXPECT_EQ(wnd.m_hWnd, nullptr);
+}
+
+}  // namespace
