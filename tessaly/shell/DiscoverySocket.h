@@ -1,0 +1,42 @@
+// The add-recorder dialog's discovery socket: broadcasts the hand-built
+// discovery request and passes each answer of an accepted model to its
+// owner window as a heap RES_DISCOVER_ITEM (SendMessage, lParam the
+// record), which the owner frees with free().
+#pragma once
+
+#include "framework/Framework.h"
+#include "tessaly/shell/protocol/DiscoveryRecords.h"
+
+constexpr UINT WM_DISCOVER_ITEM = WM_USER + 216;
+
+class CDiscoverySocket : public CAsyncSocket {
+public:
+    // The playback and live monitoring programs' copies send their own
+    // message number and compare model names without regard to case.
+    explicit CDiscoverySocket(UINT message = WM_DISCOVER_ITEM, bool ignoreModelCase = false);
+    ~CDiscoverySocket() override;
+
+    void Init(CWnd* owner);
+    // The address the broadcasts go to (tests use a loopback address).
+    void SetDestination(const char* address);
+    // The recorders' discovery port, 8404: requests go to it and answers
+    // count only from it. Tests run their responders on ports of their own.
+    void SetDiscoveryPort(uint16_t port) { m_nDiscoveryPort = port; }
+    bool ReqDiscoveryMsg();
+    void OnReceive(int errorCode) override;
+
+    bool IsAcceptedModel(const char model[16]) const;
+
+protected:
+    // "Send Broadcast Message Fialed !!!" in a message box.
+    virtual void ReportSendFailed();
+
+private:
+    bool EnsureSocket();
+
+    CWnd* m_pOwner = nullptr;
+    UINT m_nMessage;
+    bool m_bIgnoreModelCase;
+    CString m_strDestination;
+    uint16_t m_nDiscoveryPort = kDiscoveryPort;
+};

@@ -1,0 +1,61 @@
+// The configuration program's discovery socket, owned by the device-family
+// pane: broadcasts the discovery request, probes single addresses, asks a
+// recorder to change its address by its MAC, and hands every answer to the
+// pane at once, inside OnReceive, on the main thread.
+#pragma once
+
+#include "framework/Framework.h"
+#include "tessaly/shell/protocol/DiscoveryRecords.h"
+
+#include <cstdint>
+
+// What the pane takes from the discovery socket.
+class CDiscoveryListener {
+public:
+    virtual ~CDiscoveryListener() = default;
+    // Every answer 0x1101 or 0x1111; the record is lent for the call.
+    virtual void ResDiscoverProc(const RES_DISCOVER_IVREL* answer) = 0;
+    // An address-change reply with status 0.
+    virtual void StoreChangedAddress() = 0;
+};
+
+class CMsgSocket : public CAsyncSocket {
+public:
+    static constexpr UINT IDS_PASSWORD_INCORRECT = 61857;
+
+    CMsgSocket();
+    ~CMsgSocket() override;
+
+    // Broadcasting on, the destination 255.255.255.255:8404, the owner.
+    void Init(CDiscoveryListener* owner);
+    // The address the broadcasts go to (tests use a loopback address).
+    void SetDestination(const char* address);
+    // The recorders' discovery port, 8404: requests go to it and answers
+    // count only from it. Tests run their responders on ports of their own.
+    void SetDiscoveryPort(uint16_t port) { m_nDiscoveryPort = port; }
+
+    // 1 when the request went out; 0 while a dial-up line is up (nothing is
+    // sent) or when the send failed.
+    int ReqDiscoveryMsg();
+    bool ReqUniQuestMsg(CString& address);
+    // password16: the 16-byte password field; mac6: the recorder's MAC.
+    int ReqChngIPAddrMsg(const char* password16, const char* mac6, uint32_t newAddress);
+
+    void OnReceive(int errorCode) override;
+
+protected:
+    // Whether a dial-up connection is up; broadcasts then stay home.
+    virtual bool IsDialUpConnected();
+    // A refused address change: "Password incorrect." in a message box.
+    virtual void ReportPasswordIncorrect();
+
+private:
+    // A socket closed by a failed send is made again, so that one bad send
+    // does not end discovery for the rest of the run.
+    bool EnsureSocket();
+    int SendRequest(const tagCfgRequest& req, const char* address);
+
+    CDiscoveryListener* m_pOwner = nullptr;
+    CString m_strDestination;
+    uint16_t m_nDiscoveryPort = kDiscoveryPort;
+};
