@@ -1,0 +1,117 @@
+#include "framework/Framework.h"
+
+#include "orbisk/MsgSocket.h"
+
+#include "orbisk/DeviceCodec.h"
+#include "orbisk/ThreadNLX.h"
+#include "tessaly/shell/protocol/DeviceUtil.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const char kBroadcastAddress[] = "255.255.255.255";
+
+std::unique_ptr<tagCfgRequest> NewRequest(uint16_t code, uint32_t length)
+{
+    std::unique_ptr<tagCfgRequest> req(new tagCfgRequest());
+    req->code = code;
+    req->length = length;
+    return req;
+}
+
+}  // namespace
+
+CMsgSocket::CMsgSocket() : m_strDestination(kBroadcastAddress) {}
+
+CMsgSocket::~CMsgSocket() = default;
+
+void CMsgSocket::Init(CWnd* owner)
+{
+    const BOOL on = TRUE;
+    SetSockOpt(SO_BROADCAST, &on, sizeof(on));
+    m_strDestination = kBroadcastAddress;
+    m_pOwner = owner;
+}
+
+void CMsgSocket::SetDestination(const char* address)
+{
+    m_strDestination = address;
+}
+
+bool CMsgSocket::EnsureSocket()
+{
+    if (m_hSocket != INVALID_SOCKET)
+        return true;
+    if (!Create(0, SOCK_DGRAM))
+        return false;
+    const BOOL on = TRUE;
+    SetSockOpt(SO_BROADCAST, &on, sizeof(on));
+    return true;
+}
+
+int CMsgSocket::SendRequest(const tagCfgRequest& req, const char* address)
+{
+    if (!EnsureSocket())
+        return 0;
+    uint8_t buffer[kDiscoveryDatagramSize] = {};
+    int offset = 0;
+    const int length = EncodeDeviceRequest(buffer, sizeof(buffer), offset, req);
+    if (length <= 0)
+        return 0;
+    const int sent = SendTo(buffer, length, m_nDiscoveryPort, address);
+    if (sent == 0)
+        Close();  // made again by the next request
+    return sent > 0 ? 1 : 0;
+}
+
+int CMsgSocket::ReqDiscoveryMsg()
+{
+    auto req = NewRequest(REQ_DISCOVERY, 4);
+    req->parm.word = kDiscoveryParameter;
+    return SendRequest(*req, m_strDestination);
+}
+
+bool CMsgSocket::ReqUniQuestMsg(CString& address)
+{
+    auto req = NewRequest(REQ_DISCOVERY, 4);
+    req->parm.word = kDiscoveryParameter;
+    return SendRequest(*req, address) == 1;
+}
+
+int CMsgSocket::ReqChngIPAddrMsg(char* password16, char* mac6, unsigned newAddress)
+{
+    auto req = NewRequest(REQ_CHANGE_IP, kChangeIpRequestLength);
+    std::strncpy(req->user, CFG_FIXED_USER, sizeof(req->user));
+    if (password16)
+        std::memcpy(req->password, password16, sizeof(req->password));
+    req->parm.changeIp.newAddress = newAddress;
+    if (mac6)
+        std::memcpy(req->parm.changeIp.mac, mac6, sizeof(req->parm.changeIp.mac));
+    return SendRequest(*req, m_strDestination);
+}
+
+void CMsgSocket::OnReceive(int errorCode)
+{
+    uint8_t buffer[kDiscoveryDatagramSize] = {};
+    CString sender;
+    UINT senderPort = 0;
+    const int n = ReceiveFrom(buffer, sizeof(buffer), sender, senderPort);
+    tagNetMsgHeader header;
+    // Only answers 0x1101 and 0x1111 whose body came whole are read; the
+    // address-change reply and everything else are dropped.
+    if (n > 0 && senderPort == m_nDiscoveryPort && CheckDiscoveryDatagram(buffer, static_cast<size_t>(n), header) &&
+        header.command != RES_CHANGE_IP) {
+        std::unique_ptr<tagCfgReply> reply(new tagCfgReply());
+        int offset = 0;
+        if (DecodeDeviceReply(buffer, n, offset, *reply) > 0) {
+            RES_DISCOVER_IVREL answer;
+            BuildDiscoverIvrel(*reply, ParseDottedNumbers(sender), answer);
+            const HWND owner = m_pOwner ? m_pOwner->GetSafeHwnd() : nullptr;
+            if (owner)
+                ::SendMessageA(owner, WM_RES_DISCOVER, reinterpret_cast<WPARAM>(&answer), 0);
+        }
+    }
+    CAsyncSocket::OnReceive(errorCode);
+}

@@ -1,0 +1,162 @@
+#include "framework/Framework.h"
+
+#include "tests/peers/NlxUdpServer.h"
+
+#include "tests/peers/WireBuilder.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+uint32_t LE32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+
+std::vector<uint8_t> Masked(std::vector<uint8_t> bytes, uint8_t mask, bool head)
+{
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (!head || i != 13)
+            bytes[i] ^= mask;
+    if (head)
+        bytes[13] = mask;
+    return bytes;
+}
+
+std::vector<uint8_t> Head(uint32_t total, uint32_t start, uint32_t count)
+{
+    CWireBuilder b;
+    b.LE32(0xFFFFFFFF).LE32(0).LE32(0xFFFFFFFF).U8(32).U8(0).U16(0).LE32(0).LE32(580).LE32(total).LE32(start)
+        .LE32(count).LE32(0);
+    return b.bytes();
+}
+
+std::vector<uint8_t> Record(int index, const std::string& identifier)
+{
+    char name[32], serial[32], mac[32], address[32];
+    std::snprintf(name, sizeof(name), "DVR-%03d", index);
+    std::snprintf(serial, sizeof(serial), "SN%05d", index);
+    std::snprintf(mac, sizeof(mac), "00:1A:2B:00:%02X:%02X", (index >> 8) & 0xFF, index & 0xFF);
+    std::snprintf(address, sizeof(address), "10.2.%d.%d", (index >> 8) & 0xFF, index & 0xFF);
+    CWireBuilder b;
+    b.Text(identifier, 68).Text("MORRIX", 16).Text("", 128).Text(name, 256).Text(serial, 32).Text(mac, 24)
+        .Text(address, 24).LE32(1000 + index).LE32(0).LE32(0).LE32(0).Text("", 16);
+    return b.bytes();
+}
+
+}  // namespace
+
+CNlxUdpServer::~CNlxUdpServer() { Stop(); }
+
+bool CNlxUdpServer::Start(const tagNlxUdpOptions& options)
+{
+    m_options = options;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_requests.clear();
+    }
+    m_hSocket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = inet_addr("127.0.0.1");
+    if (m_hSocket == INVALID_SOCKET || bind(m_hSocket, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
+        Stop();
+        return false;
+    }
+    int length = sizeof(local);
+    getsockname(m_hSocket, reinterpret_cast<sockaddr*>(&local), &length);
+    m_nPort = ntohs(local.sin_port);
+    m_bStop = 0;
+    m_hThread = ::CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
+    return m_hThread != nullptr;
+}
+
+void CNlxUdpServer::Stop()
+{
+    ::InterlockedExchange(&m_bStop, 1);
+    if (m_hThread) {
+        ::WaitForSingleObject(m_hThread, INFINITE);
+        ::CloseHandle(m_hThread);
+        m_hThread = nullptr;
+    }
+    if (m_hSocket != INVALID_SOCKET)
+        closesocket(m_hSocket);
+    m_hSocket = INVALID_SOCKET;
+}
+
+std::vector<tagNlxUdpRequest> CNlxUdpServer::Requests()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_requests;
+}
+
+DWORD WINAPI CNlxUdpServer::ThreadMain(LPVOID self)
+{
+    static_cast<CNlxUdpServer*>(self)->Serve();
+    return 0;
+}
+
+void CNlxUdpServer::Serve()
+{
+    while (!m_bStop) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(m_hSocket, &readable);
+        timeval slice = {0, 50 * 1000};
+        if (select(0, &readable, nullptr, nullptr, &slice) <= 0)
+            continue;
+        uint8_t buffer[2048];
+        sockaddr_in from = {};
+        int fromLength = sizeof(from);
+        const int n = recvfrom(m_hSocket, reinterpret_cast<char*>(buffer), sizeof(buffer), 0,
+                               reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n > 0)
+            Answer(buffer, n, from);
+    }
+}
+
+void CNlxUdpServer::Send(const std::vector<uint8_t>& datagram, const sockaddr_in& to)
+{
+    sendto(m_hSocket, reinterpret_cast<const char*>(datagram.data()), static_cast<int>(datagram.size()), 0,
+           reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+}
+
+void CNlxUdpServer::Answer(const uint8_t* data, int n, const sockaddr_in& to)
+{
+    tagNlxUdpRequest req;
+    req.size = static_cast<size_t>(n);
+    if (n < 40 + 68)
+        return;
+    std::vector<uint8_t> plain(data, data + n);
+    const uint8_t requestMask = plain[13];
+    plain = Masked(plain, requestMask, true);
+    req.modelWord = LE32(&plain[4]);
+    req.kind = plain[12];
+    req.fieldBits = LE32(&plain[16]);
+    req.bodyLength = LE32(&plain[20]);
+    req.start = LE32(&plain[28]);
+    req.count = LE32(&plain[32]);
+    req.identifier.assign(reinterpret_cast<const char*>(&plain[40]), strnlen(reinterpret_cast<const char*>(&plain[40]), 68));
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_requests.push_back(req);
+    }
+
+    const int total = m_options.total;
+    int sent = total - static_cast<int>(req.start);
+    if (sent > static_cast<int>(req.count))
+        sent = static_cast<int>(req.count);
+    if (sent < 0 || (m_options.emptyFrom >= 0 && static_cast<int>(req.start) >= m_options.emptyFrom))
+        sent = 0;
+    m_nMask = static_cast<uint8_t>(m_nMask % 250 + 1);
+    if (m_options.staleHead)
+        Send(Masked(Head(total, req.start + 1000, 3), m_nMask, true), to);
+    Send(Masked(Head(total, req.start, sent), m_nMask, true), to);
+    for (int i = 0; i < sent; ++i) {
+        const std::vector<uint8_t> record = Masked(Record(static_cast<int>(req.start) + i, req.identifier), m_nMask, false);
+        if (m_options.splitAt > 0) {
+            Send(std::vector<uint8_t>(record.begin(), record.begin() + m_options.splitAt), to);
+            Send(std::vector<uint8_t>(record.begin() + m_options.splitAt, record.end()), to);
+        } else {
+            Send(record, to);
+        }
+    }
+}
