@@ -148,7 +148,7 @@ void CNlxUdpServer::Answer(const uint8_t* data, int n, const sockaddr_in& to)
         sent = 0;
     m_nMask = static_cast<uint8_t>(m_nMask % 250 + 1);
     if (m_options.staleHead)
-        Send(Masked(Head(total, req.start + 1000, 3), m_nMask, true), to);
+        Send(Masked(Head(total, req.start + 1, 1), m_nMask, true), to);
     Send(Masked(Head(total, req.start, sent), m_nMask, true), to);
     for (int i = 0; i < sent; ++i) {
         const std::vector<uint8_t> record = Masked(Record(static_cast<int>(req.start) + i, req.identifier), m_nMask, false);

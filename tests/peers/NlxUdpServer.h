@@ -27,7 +27,7 @@ struct tagNlxUdpOptions {
     int total = 0;
     int emptyFrom = -1;     // answers from this start index carry no record
     int splitAt = 0;        // > 0: each record goes out in two datagrams, cut here
-    bool staleHead = false;  // a head of another list goes out before each answer
+    bool staleHead = false;  // a head for another start index goes out before each answer
 };
 
 class CNlxUdpServer {
