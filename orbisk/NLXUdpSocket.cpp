@@ -13,6 +13,9 @@ CNLXUdpSocket::~CNLXUdpSocket() = default;
 
 void CNLXUdpSocket::Init(CWnd* owner)
 {
+    // A batch comes as 101 datagrams at once; room for all of them.
+    const int receiveBuffer = 256 * 1024;
+    SetSockOpt(SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
     m_pOwner = owner;
     m_nPending = 0;
     ResetListState();

@@ -362,6 +362,8 @@ TEST_F(NLXUdpSocketTest, ListsAssembleRecordsAndEndAsAnnounced)
         ASSERT_TRUE(socket.ReqListMsg("127.0.0.1", "G")) << c.name;
         ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= c.requests; })) << c.name;
         ASSERT_TRUE(PumpUntil([&] { return dialog.nodes.size() >= c.nodes; })) << c.name;
+        EXPECT_TRUE(PumpUntil([&] { return socket.ListStartIndex() == 0; }))
+            << c.name << ": the list is over, no further batch is due";
         EXPECT_EQ(c.nodes, dialog.nodes.size()) << c.name;
         for (size_t i = 0; i < dialog.nodes.size(); ++i) {
             char name[32];
@@ -369,7 +371,6 @@ TEST_F(NLXUdpSocketTest, ListsAssembleRecordsAndEndAsAnnounced)
             EXPECT_STREQ(name, dialog.nodes[i].name) << c.name;
         }
         EXPECT_EQ(c.requests, server.Requests().size()) << c.name;
-        EXPECT_EQ(0u, socket.ListStartIndex()) << c.name << ": the list is over, no further batch is due";
         socket.Close();
         server.Stop();
     }
