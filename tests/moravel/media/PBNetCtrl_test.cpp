@@ -77,6 +77,14 @@ public:
 
     HWND SoundWindow() override { return soundWindow; }
     bool IsArchiveSite() override { return archiveSite; }
+    void GetShownWindow(int32_t& start, int32_t& end, int32_t& mark) override
+    {
+        start = shownStart;
+        end = shownEnd;
+        mark = shownMark;
+    }
+    void UpdateHddStatus() override { Note("UpdateHdd"); }
+    void ShowRange(int32_t from, int32_t to) override { Note("ShowRange", from, to); }
     bool IsDialOut() override { return dialOut; }
     void PostNetError(uint16_t code, intptr_t l) override { Note("NetError", code, l); }
     void PostChannels(int count, const uint8_t* channels) override
@@ -135,6 +143,7 @@ public:
     bool dialOut = false;
     HWND soundWindow = nullptr;
     bool archiveSite = false;
+    int32_t shownStart = 0, shownEnd = 0, shownMark = 0;
     int32_t logFirst = 0, logLast = 0;
     CPBNetCtrl* engine = nullptr;
 };
@@ -345,6 +354,35 @@ TEST_F(PBNetCtrlTest, FramesAreSortedByKind)
     EXPECT_EQ(engine->Ring().BlockBytes(), 2000);  // 504 data bytes: 1000 samples
     EXPECT_EQ(engine->GetQueuedBlocks(), 3);
     EXPECT_EQ(engine->CurrentTime(), static_cast<int32_t>(kLast - 7));
+}
+
+TEST_F(PBNetCtrlTest, IdenticalStatusChangesNothingAndAMovedEndLoadsTheLog)
+{
+    LogIn();
+    ASSERT_EQ(view.Count("UpdateHdd"), 1);
+    const int timers = view.Count("Timer");
+    const int32_t last = static_cast<int32_t>(kLast);
+    view.shownStart = last - 3000;
+    view.shownEnd = last + 600;
+    view.shownMark = last - 1800;
+    engine->ReqHddStatus();  // the same status again
+    {
+        std::lock_guard<std::mutex> hold(sim.Lock());
+        sim.Script().hdd[3] = kLast + 100;  // the recorded range grew
+    }
+    ASSERT_TRUE(sim.WaitForRequest(REQ_PB_HDDSTATUS, 2));
+    engine->ReqHddStatus();
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("UpdateHdd") == 2; }));
+    EXPECT_EQ(view.Count("Timer"), timers + 1) << "only the changed status restarts the timer";
+    EXPECT_EQ(g_DvrStatus.lastTime, kLast + 100);
+    // The new end lies in the shown window: the log of the window is asked for.
+    ASSERT_EQ(view.Count("ShowRange"), 1);
+    EXPECT_EQ(view.Calls("ShowRange")[0].a, last - 3000);
+    EXPECT_EQ(view.Calls("ShowRange")[0].b, last + 100);
+    EXPECT_EQ(view.Calls("UpdateMediaRange").back().a, last - 3000);
+    EXPECT_EQ(view.Calls("UpdateMediaRange").back().b, 0);
+    ASSERT_TRUE(sim.WaitForRequest(REQ_PB_LOG, 1));
+    EXPECT_EQ(PlayRequests().size(), 1u) << "no locate: the play mark is inside the range";
 }
 
 TEST_F(PBNetCtrlTest, LogIsLoadedOnlyWhereTheWindowIsNotYetLoaded)
