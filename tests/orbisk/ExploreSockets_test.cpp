@@ -8,6 +8,7 @@
 #include "support/Gtest.h"
 #include "support/WindowCapture.h"
 #include "tessaly/shell/protocol/DeviceUtil.h"
+#include "tessaly/shell/protocol/Md4.h"
 #include "tests/peers/CfgPeer.h"
 #include "tests/peers/DiscoveryAnswer.h"
 #include "tests/peers/DiscoveryResponder.h"
@@ -125,6 +126,20 @@ TEST_F(ExploreMsgSocketTest, IgnoresAddressChangeRepliesAndCutAnswers)
     ASSERT_TRUE(PumpUntil([&] { return !dialog.answers.empty(); }));
     ASSERT_EQ(1u, dialog.answers.size());
     EXPECT_STREQ("LAST", dialog.answers[0].serial);
+}
+
+TEST_F(ExploreMsgSocketTest, AddressChangeGoesOutWithDigestsAddressAndMac)
+{
+    char password[16] = {'1', '2', '3', '4'};
+    char mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    EXPECT_EQ(1, socket.ReqChngIPAddrMsg(password, mac, 0xC0A8010A));
+    ASSERT_TRUE(responder.WaitForRequests(1));
+    uint8_t userDigest[16], passwordDigest[16];
+    DigestField(CFG_FIXED_USER, userDigest);
+    DigestField("1234", passwordDigest);
+    CWireBuilder expected;
+    expected.U16(0x0102).U16(0).U32(42).Bytes(userDigest, 16).Bytes(passwordDigest, 16).U32(0xC0A8010A).Bytes(mac, 6);
+    EXPECT_EQ(expected.bytes(), responder.Requests()[0]);
 }
 
 TEST_F(ExploreMsgSocketTest, AnswerWithoutTheDialogsWindowGoesNowhere)

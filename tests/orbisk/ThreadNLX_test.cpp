@@ -142,6 +142,27 @@ TEST_F(ThreadNLXTest, FetchesTheTotalInBatchesOfTwenty)
     }
 }
 
+TEST_F(ThreadNLXTest, ReadsNoMoreRecordsThanItAskedFor)
+{
+    tagNlxFtpPeerOptions options;
+    options.total = 45;
+    options.extra = 7;  // every answer says 7 records more than it should and carries them
+    ASSERT_TRUE(peer.Start(options));
+    CEchoThreadNLX* thread = NewThread();
+    const std::vector<NLX_NODE> nodes = Run(*thread, Query("GRP-7"));
+    delete thread;
+    // 20 of the 27 at 0 and at 20, then all 12 at 40 (fewer than asked for).
+    ASSERT_EQ(52u, nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "DVR-%03zu", i);
+        EXPECT_STREQ(name, nodes[i].name);
+    }
+    const std::vector<std::string> requests = peer.Requests();
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ(0u, requests[2].find("start=40 "));
+}
+
 TEST_F(ThreadNLXTest, EndsOnTotalZeroOrAnEmptyAnswer)
 {
     struct {

@@ -30,6 +30,10 @@ bool CNlxFtpPeer::Start(const tagNlxFtpPeerOptions& options)
                                      "--user", options.user, "--password", options.password,
                                      "--total", std::to_string(options.total), "--mode", options.mode,
                                      "--log", m_strLog, "--home", m_strFolder};
+    if (options.extra > 0) {
+        args.push_back("--extra");
+        args.push_back(std::to_string(options.extra));
+    }
     if (options.emptyFrom >= 0) {
         args.push_back("--empty-from");
         args.push_back(std::to_string(options.emptyFrom));

@@ -14,6 +14,7 @@ struct tagNlxFtpPeerOptions {
     std::string password = "kq";
     int total = 0;
     int emptyFrom = -1;           // answers from this start index carry no record
+    int extra = 0;                // records beyond those asked for in every answer
     std::string mode = "normal";  // "stall": answer 150 and send nothing; "cut": half a record
 };
 

@@ -111,6 +111,8 @@ class Handler(FTPHandler):
         sent = max(0, min(count, total - start))
         if opts.empty_from is not None and start >= opts.empty_from:
             sent = 0
+        # --extra: the answer carries more records than were asked for.
+        sent += opts.extra if sent else 0
         head = bytearray(struct.pack("<III BB2x I I I I I I", 0xFFFFFFFF, 0, 0xFFFFFFFF, 32, 0, 0, RECORD,
                                      total, start, sent, 0))
         answer_mask = Handler.answer_mask
@@ -129,6 +131,7 @@ def main():
     parser.add_argument("--password", default="kq")
     parser.add_argument("--total", type=int, default=0)
     parser.add_argument("--empty-from", type=int, default=None)
+    parser.add_argument("--extra", type=int, default=0)
     parser.add_argument("--mode", default="normal", choices=["normal", "stall", "cut"])
     parser.add_argument("--log", default=None)
     parser.add_argument("--home", default="/tmp")
