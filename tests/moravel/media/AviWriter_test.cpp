@@ -106,6 +106,9 @@ TEST_F(AviWriterTest, ExportPassesFfprobeAndDecodesCleanly)
     const std::string frames = Probe("out.avi", "-select_streams v:0 -show_entries stream=nb_frames,r_frame_rate");
     EXPECT_NE(frames.find("nb_frames=60"), std::string::npos) << frames;
     EXPECT_NE(frames.find("r_frame_rate=30/1"), std::string::npos) << frames;
+    // The file starts at the first key frame: the two earlier pictures are gone.
+    const std::string first = Probe("out.avi", "-select_streams v:0 -read_intervals %+#1 -show_entries packet=pts,flags");
+    EXPECT_EQ(first.rfind("pts=0\nflags=K", 0), 0u) << first;
     const std::string duration = Probe("out.avi", "-select_streams v:0 -show_entries stream=duration");
     ASSERT_EQ(duration.rfind("duration=", 0), 0u) << duration;
     EXPECT_NEAR(std::stod(duration.substr(9)), 2.0, 0.001);
