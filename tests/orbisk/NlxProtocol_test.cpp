@@ -231,6 +231,30 @@ TEST(NlxProtocolTest, NodeTextsEndWithZeroWhenTheRecordFillsItsFields)
     EXPECT_EQ(63u, std::strlen(node.serverAddress));
 }
 
+TEST(NlxProtocolTest, RandomAnswersGiveTerminatedNodes)
+{
+    uint32_t seed = 777;
+    Bytes raw(kNlxRecordSize);
+    for (int round = 0; round < 500; ++round) {
+        for (uint8_t& b : raw) {
+            seed = seed * 1103515245 + 12345;
+            b = static_cast<uint8_t>(seed >> 16);
+        }
+        tagNlxRecord r;
+        ASSERT_TRUE(ReadNlxRecord(raw.data(), raw.size(), static_cast<uint8_t>(round), r));
+        NLX_NODE node;
+        MakeNlxNodeUdp(r, "127.0.0.1", node);
+        ConvertNlxNode(node);
+        EXPECT_LT(strnlen(node.name, sizeof(node.name)), sizeof(node.name));
+        EXPECT_LT(strnlen(node.macText, sizeof(node.macText)), sizeof(node.macText));
+        MakeNlxNodeFtp(r, "127.0.0.1", node);
+        EXPECT_LT(strnlen(node.identifier, sizeof(node.identifier)), sizeof(node.identifier));
+        tagNlxHead h;
+        EXPECT_TRUE(ReadNlxHead(raw.data(), kNlxHeadSize, h));
+        EXPECT_EQ(raw[13], h.mask);
+    }
+}
+
 TEST(NlxProtocolTest, MaskFromTimeIsNeverZero)
 {
     for (uint64_t t : {0ull, 0x01010101ull, 0x12345678ull, 0xFFFFFFFFull, 0x100ull})

@@ -123,6 +123,42 @@ TEST(DiscoveryRecordsTest, ItemRefusesStatusZeroLengthAndCutBodies)
     }
 }
 
+TEST(DiscoveryRecordsTest, EveryCutOfAnAnswerIsRefusedAndRandomBytesAreSafe)
+{
+    for (uint16_t code : {uint16_t(0x1101), uint16_t(0x1111)}) {
+        const Bytes whole = BuildDiscoveryAnswer(Answer(code));
+        for (size_t n = 0; n < whole.size(); ++n) {
+            const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(n));
+            tagNetMsgHeader h;
+            RES_DISCOVER_ITEM item;
+            EXPECT_FALSE(CheckDiscoveryDatagram(cut.data(), cut.size(), h)) << n;
+            EXPECT_FALSE(BuildDiscoverItem(cut.data(), cut.size(), item)) << n;
+        }
+    }
+    uint32_t seed = 12345;
+    for (int round = 0; round < 2000; ++round) {
+        Bytes noise(static_cast<size_t>(round % 200));
+        for (uint8_t& b : noise) {
+            seed = seed * 1103515245 + 12345;
+            b = static_cast<uint8_t>(seed >> 16);
+        }
+        if (noise.size() >= 2 && round % 2) {
+            noise[0] = 0x11;
+            noise[1] = round % 4 == 1 ? 0x01 : 0x11;
+        }
+        tagNetMsgHeader h;
+        RES_DISCOVER_ITEM item;
+        if (CheckDiscoveryDatagram(noise.data(), noise.size(), h) && h.command != 0x1102) {
+            std::unique_ptr<tagCfgReply> reply(new tagCfgReply());
+            int offset = 0;
+            EXPECT_GT(DecodeCfgReply(noise.data(), static_cast<int>(noise.size()), offset, *reply), 0);
+            EXPECT_LE(static_cast<size_t>(offset), noise.size());
+        }
+        BuildDiscoverItem(noise.data(), noise.size(), item);
+        EXPECT_LT(strnlen(item.addressText, sizeof(item.addressText)), sizeof(item.addressText));
+    }
+}
+
 TEST(DiscoveryRecordsTest, AcceptedModelsCompareAsTexts)
 {
     struct {
