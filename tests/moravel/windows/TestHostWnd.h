@@ -1,0 +1,28 @@
+// A top-level window for the control tests: on top, out of the way of
+// other tests' windows, never taking the activation from them; a
+// framework window, so the notifications of its children are reflected.
+#pragma once
+
+#include "framework/Framework.h"
+
+class CTestHostWnd : public CWnd {
+public:
+    static constexpr int kX = 840;
+    static constexpr int kY = 680;
+
+    BOOL Make(int width, int height, COLORREF background = RGB(0, 0, 0))
+    {
+        m_background.CreateSolidBrush(background);
+        LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW),
+                                         static_cast<HBRUSH>(m_background.GetSafeHandle()));
+        if (!CreateEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, cls, "drawing test host",
+                      WS_POPUP | WS_CLIPCHILDREN, kX, kY, width, height, nullptr, nullptr))
+            return FALSE;
+        ShowWindow(SW_SHOWNOACTIVATE);
+        UpdateWindow();
+        return TRUE;
+    }
+
+private:
+    CBrush m_background;
+};
