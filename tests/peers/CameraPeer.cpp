@@ -13,117 +13,11 @@ constexpr uint16_t kReply = 0x100;
 constexpr uint16_t kIgnoredPtzReply = 0xE890;
 }  // namespace
 
-struct CCameraPeer::Session {
-    CCameraPeer* peer;
-    SOCKET socket;
-    int id;
-    HANDLE thread = nullptr;
-    std::mutex sendLock;
-    volatile LONG open = 1;
-};
-
-CCameraPeer::CCameraPeer()
-{
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    m_changed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-}
+CCameraPeer::CCameraPeer() : CLoopbackServer(true) {}
 
 CCameraPeer::~CCameraPeer()
 {
     Stop();
-    CloseHandle(m_changed);
-    WSACleanup();
-}
-
-bool CCameraPeer::Start()
-{
-    m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (m_listen == INVALID_SOCKET)
-        return false;
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof(address);
-    if (bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(m_listen, 8) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        closesocket(m_listen);
-        m_listen = INVALID_SOCKET;
-        return false;
-    }
-    m_port = ntohs(address.sin_port);
-    m_acceptThread = CreateThread(nullptr, 0, AcceptThread, this, 0, nullptr);
-    return m_acceptThread != nullptr;
-}
-
-void CCameraPeer::Stop()
-{
-    if (InterlockedExchange(&m_stopping, 1))
-        return;
-    if (m_listen != INVALID_SOCKET) {
-        closesocket(m_listen);
-        m_listen = INVALID_SOCKET;
-    }
-    if (m_acceptThread) {
-        WaitForSingleObject(m_acceptThread, INFINITE);
-        CloseHandle(m_acceptThread);
-        m_acceptThread = nullptr;
-    }
-    CloseAll();
-    std::vector<Session*> sessions;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        sessions.swap(m_sessions);
-    }
-    for (Session* session : sessions) {
-        WaitForSingleObject(session->thread, INFINITE);
-        CloseHandle(session->thread);
-        delete session;
-    }
-}
-
-DWORD WINAPI CCameraPeer::AcceptThread(void* self)
-{
-    auto* peer = static_cast<CCameraPeer*>(self);
-    for (;;) {
-        SOCKET client = accept(peer->m_listen, nullptr, nullptr);
-        if (client == INVALID_SOCKET)
-            return 0;  // the listening socket was closed
-        BOOL noDelay = TRUE;
-        setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
-        auto* session = new Session;
-        session->peer = peer;
-        session->socket = client;
-        {
-            std::lock_guard<std::mutex> lock(peer->m_mutex);
-            if (peer->m_stopping) {
-                closesocket(client);
-                delete session;
-                return 0;
-            }
-            peer->m_sessions.push_back(session);
-            session->id = static_cast<int>(peer->m_sessions.size());
-        }
-        session->thread = CreateThread(nullptr, 0, SessionThread, session, 0, nullptr);
-        SetEvent(peer->m_changed);
-    }
-}
-
-DWORD WINAPI CCameraPeer::SessionThread(void* parameter)
-{
-    auto* session = static_cast<Session*>(parameter);
-    session->peer->Serve(*session);
-    {
-        std::lock_guard<std::mutex> lock(session->sendLock);
-        if (InterlockedExchange(&session->open, 0))
-            closesocket(session->socket);
-    }
-    {
-        std::lock_guard<std::mutex> lock(session->peer->m_mutex);
-        ++session->peer->m_closed;
-    }
-    SetEvent(session->peer->m_changed);
-    return 0;
 }
 
 namespace {
@@ -140,7 +34,7 @@ bool ReceiveExactly(SOCKET s, uint8_t* buffer, size_t n)
 }
 }  // namespace
 
-void CCameraPeer::Serve(Session& session)
+void CCameraPeer::Serve(Connection& session)
 {
     for (;;) {
         uint8_t head[kNetMsgHeaderSize];
@@ -156,11 +50,7 @@ void CCameraPeer::Serve(Session& session)
         std::vector<uint8_t> body(header.length);
         if (header.length && !ReceiveExactly(session.socket, body.data(), body.size()))
             return;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_requests.push_back({session.id, header, body});
-        }
-        SetEvent(m_changed);
+        Record(session, header, body);
         if (!Answer(session, header, body))
             return;
     }
@@ -197,7 +87,7 @@ std::vector<uint8_t> CCameraPeer::FrameMessage(uint8_t sizeCode, const std::vect
     return CWireBuilder::Message(0x2202, status, payload.bytes());
 }
 
-bool CCameraPeer::SendNextFrame(Session& session)
+bool CCameraPeer::SendNextFrame(Connection& session)
 {
     std::vector<uint8_t> message;
     {
@@ -212,7 +102,7 @@ bool CCameraPeer::SendNextFrame(Session& session)
     return SendWhole(session, message, false);
 }
 
-bool CCameraPeer::Answer(Session& session, const tagNetMsgHeader& header, const std::vector<uint8_t>& body)
+bool CCameraPeer::Answer(Connection& session, const tagNetMsgHeader& header, const std::vector<uint8_t>& body)
 {
     (void)body;
     tagCameraScript script;
@@ -287,7 +177,7 @@ bool CCameraPeer::Answer(Session& session, const tagNetMsgHeader& header, const 
     return !framesFollow || SendNextFrame(session);
 }
 
-bool CCameraPeer::SendWhole(Session& session, const std::vector<uint8_t>& message, bool split)
+bool CCameraPeer::SendWhole(Connection& session, const std::vector<uint8_t>& message, bool split)
 {
     std::lock_guard<std::mutex> lock(session.sendLock);
     if (!session.open)
@@ -301,30 +191,11 @@ bool CCameraPeer::SendWhole(Session& session, const std::vector<uint8_t>& messag
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (i)
             Sleep(30);  // lets the client see the pieces apart, as far as the stack allows
-        size_t sent = 0;
-        while (sent < pieces[i]) {
-            const int n = send(session.socket, reinterpret_cast<const char*>(message.data() + at + sent),
-                               static_cast<int>(pieces[i] - sent), 0);
-            if (n <= 0)
-                return false;
-            sent += static_cast<size_t>(n);
-        }
+        if (!SendAll(session.socket, message.data() + at, pieces[i]))
+            return false;
         at += pieces[i];
     }
     return true;
-}
-
-std::vector<tagCameraRequest> CCameraPeer::Requests()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_requests;
-}
-
-int CCameraPeer::CountRequests(uint16_t command)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(std::count_if(m_requests.begin(), m_requests.end(),
-                                          [&](const tagCameraRequest& r) { return r.header.command == command; }));
 }
 
 bool CCameraPeer::LastRequest(uint16_t command, tagCameraRequest& out)
@@ -338,59 +209,17 @@ bool CCameraPeer::LastRequest(uint16_t command, tagCameraRequest& out)
     return false;
 }
 
-int CCameraPeer::Connections()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(m_sessions.size());
-}
-
-int CCameraPeer::ClosedConnections()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_closed;
-}
-
 int CCameraPeer::FramesSent()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_framesSent;
 }
 
-bool CCameraPeer::WaitFor(DWORD guardMs, bool (CCameraPeer::*done)(int, uint16_t), int count, uint16_t command)
-{
-    const DWORD start = GetTickCount();
-    while (!(this->*done)(count, command)) {
-        if (GetTickCount() - start > guardMs)
-            return false;
-        WaitForSingleObject(m_changed, 50);
-    }
-    return true;
-}
-
-bool CCameraPeer::WaitForRequest(uint16_t command, int count, DWORD guardMs)
-{
-    return WaitFor(guardMs, &CCameraPeer::HasRequests, count, command);
-}
-
-bool CCameraPeer::WaitForConnections(int count, DWORD guardMs)
-{
-    return WaitFor(guardMs, &CCameraPeer::HasConnections, count, 0);
-}
-
-bool CCameraPeer::WaitForClosed(int count, DWORD guardMs)
-{
-    return WaitFor(guardMs, &CCameraPeer::HasClosed, count, 0);
-}
-
 bool CCameraPeer::SendRaw(const std::vector<uint8_t>& bytes, const std::vector<size_t>& pieces)
 {
-    Session* session = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_sessions.empty())
-            return false;
-        session = m_sessions.back();
-    }
+    Connection* session = Newest();
+    if (!session)
+        return false;
     std::lock_guard<std::mutex> lock(session->sendLock);
     if (!session->open)
         return false;
@@ -400,31 +229,9 @@ bool CCameraPeer::SendRaw(const std::vector<uint8_t>& bytes, const std::vector<s
         if (i)
             Sleep(30);
         const size_t piece = std::min(cuts[i], bytes.size() - at);
-        size_t sent = 0;
-        while (sent < piece) {
-            const int n = send(session->socket, reinterpret_cast<const char*>(bytes.data() + at + sent),
-                               static_cast<int>(piece - sent), 0);
-            if (n <= 0)
-                return false;
-            sent += static_cast<size_t>(n);
-        }
+        if (!SendAll(session->socket, bytes.data() + at, piece))
+            return false;
         at += piece;
     }
     return true;
-}
-
-void CCameraPeer::CloseAll()
-{
-    std::vector<Session*> sessions;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        sessions = m_sessions;
-    }
-    for (Session* session : sessions) {
-        std::lock_guard<std::mutex> lock(session->sendLock);
-        if (InterlockedExchange(&session->open, 0)) {
-            shutdown(session->socket, SD_BOTH);
-            closesocket(session->socket);
-        }
-    }
 }

@@ -7,6 +7,7 @@
 
 #include "framework/Framework.h"
 
+#include "peers/LoopbackServer.h"
 #include "tessaly/shell/protocol/WireFormat.h"
 
 #include <cstdint>
@@ -47,45 +48,25 @@ struct tagCameraScript {
     uint16_t closeAfterRequest = 0; // close when this request arrives, without answer
 };
 
-struct tagCameraRequest {
-    int connection;  // 1, 2, ... in the order connections were accepted
-    tagNetMsgHeader header;
-    std::vector<uint8_t> body;
-};
+using tagCameraRequest = tagPeerRequest;
 
-class CCameraPeer {
+class CCameraPeer : public CLoopbackServer {
 public:
     CCameraPeer();
     ~CCameraPeer();
     CCameraPeer(const CCameraPeer&) = delete;
     CCameraPeer& operator=(const CCameraPeer&) = delete;
 
-    bool Start();  // listens on 127.0.0.1 at a free port
-    void Stop();
-    int Port() const { return m_port; }
-
     // Change before the client connects, or under Lock().
     tagCameraScript& Script() { return m_script; }
-    std::mutex& Lock() { return m_mutex; }
 
-    std::vector<tagCameraRequest> Requests();
-    int CountRequests(uint16_t command);
     // The last request with this command; false when there is none.
     bool LastRequest(uint16_t command, tagCameraRequest& out);
-    // Wait until the condition holds; false when the guard time passes
-    // first (a hang, not a timing check).
-    bool WaitForRequest(uint16_t command, int count = 1, DWORD guardMs = 20000);
-    bool WaitForConnections(int count, DWORD guardMs = 20000);
-    bool WaitForClosed(int count, DWORD guardMs = 20000);
-    int Connections();
-    int ClosedConnections();
     int FramesSent();
 
     // Sends bytes on the newest connection in the given pieces (all at once
     // when empty), pausing between pieces.
     bool SendRaw(const std::vector<uint8_t>& bytes, const std::vector<size_t>& pieces = {});
-    // Closes every open connection from the camera's side.
-    void CloseAll();
 
     // A 0x2202 frame message as the camera builds it: the 34-byte fixed
     // part with header length 32, then the data.
@@ -95,27 +76,11 @@ public:
     static std::vector<uint8_t> Reply(uint16_t request, uint16_t status, const std::vector<uint8_t>& body = {});
 
 private:
-    struct Session;
-    static DWORD WINAPI AcceptThread(void* self);
-    static DWORD WINAPI SessionThread(void* session);
-    void Serve(Session& session);
-    bool Answer(Session& session, const tagNetMsgHeader& header, const std::vector<uint8_t>& body);
-    bool SendNextFrame(Session& session);
-    bool SendWhole(Session& session, const std::vector<uint8_t>& message, bool split);
-    bool WaitFor(DWORD guardMs, bool (CCameraPeer::*done)(int, uint16_t), int count, uint16_t command);
-    bool HasRequests(int count, uint16_t command) { return CountRequests(command) >= count; }
-    bool HasConnections(int count, uint16_t) { return Connections() >= count; }
-    bool HasClosed(int count, uint16_t) { return ClosedConnections() >= count; }
+    void Serve(Connection& session) override;
+    bool Answer(Connection& session, const tagNetMsgHeader& header, const std::vector<uint8_t>& body);
+    bool SendNextFrame(Connection& session);
+    bool SendWhole(Connection& session, const std::vector<uint8_t>& message, bool split);
 
-    SOCKET m_listen = INVALID_SOCKET;
-    int m_port = 0;
-    HANDLE m_acceptThread = nullptr;
-    HANDLE m_changed = nullptr;  // auto-reset: set on every recorded change
-    volatile LONG m_stopping = 0;
     tagCameraScript m_script;
-    std::mutex m_mutex;
-    std::vector<tagCameraRequest> m_requests;
-    std::vector<Session*> m_sessions;
-    int m_closed = 0;
     int m_framesSent = 0;
 };

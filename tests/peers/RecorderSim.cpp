@@ -9,126 +9,16 @@
 
 #include <algorithm>
 
-struct CRecorderSim::Session {
-    CRecorderSim* sim;
-    SOCKET socket;
-    int id;
-    HANDLE thread = nullptr;
-    std::mutex sendLock;
-    volatile LONG open = 1;
-    std::vector<std::vector<uint8_t>> held;  // frames waiting for acknowledgements
-};
-
-CRecorderSim::CRecorderSim()
-{
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    m_changed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-}
+CRecorderSim::CRecorderSim() : CLoopbackServer(false) {}
 
 CRecorderSim::~CRecorderSim()
 {
     Stop();
-    CloseHandle(m_changed);
-    WSACleanup();
 }
 
-bool CRecorderSim::Start()
+void CRecorderSim::Serve(Connection& connection)
 {
-    m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (m_listen == INVALID_SOCKET)
-        return false;
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    int length = sizeof(address);
-    if (bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(m_listen, 8) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        closesocket(m_listen);
-        m_listen = INVALID_SOCKET;
-        return false;
-    }
-    m_port = ntohs(address.sin_port);
-    m_acceptThread = CreateThread(nullptr, 0, AcceptThread, this, 0, nullptr);
-    return m_acceptThread != nullptr;
-}
-
-void CRecorderSim::Stop()
-{
-    if (InterlockedExchange(&m_stopping, 1))
-        return;
-    if (m_listen != INVALID_SOCKET) {
-        closesocket(m_listen);
-        m_listen = INVALID_SOCKET;
-    }
-    if (m_acceptThread) {
-        WaitForSingleObject(m_acceptThread, INFINITE);
-        CloseHandle(m_acceptThread);
-        m_acceptThread = nullptr;
-    }
-    CloseAll();
-    std::vector<Session*> sessions;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        sessions.swap(m_sessions);
-    }
-    for (Session* session : sessions) {
-        WaitForSingleObject(session->thread, INFINITE);
-        CloseHandle(session->thread);
-        delete session;
-    }
-}
-
-DWORD WINAPI CRecorderSim::AcceptThread(void* self)
-{
-    auto* sim = static_cast<CRecorderSim*>(self);
-    for (;;) {
-        SOCKET client = accept(sim->m_listen, nullptr, nullptr);
-        if (client == INVALID_SOCKET)
-            return 0;  // the listening socket was closed
-        auto* session = new Session;
-        session->sim = sim;
-        session->socket = client;
-        {
-            std::lock_guard<std::mutex> lock(sim->m_mutex);
-            if (sim->m_stopping) {
-                closesocket(client);
-                delete session;
-                return 0;
-            }
-            sim->m_sessions.push_back(session);
-            session->id = static_cast<int>(sim->m_sessions.size());
-        }
-        session->thread = CreateThread(nullptr, 0, SessionThread, session, 0, nullptr);
-        sim->Signal();
-    }
-}
-
-DWORD WINAPI CRecorderSim::SessionThread(void* parameter)
-{
-    auto* session = static_cast<Session*>(parameter);
-    session->sim->Serve(*session);
-    {
-        std::lock_guard<std::mutex> lock(session->sendLock);
-        if (InterlockedExchange(&session->open, 0))
-            closesocket(session->socket);
-    }
-    {
-        std::lock_guard<std::mutex> lock(session->sim->m_mutex);
-        ++session->sim->m_closed;
-    }
-    session->sim->Signal();
-    return 0;
-}
-
-void CRecorderSim::Signal()
-{
-    SetEvent(m_changed);
-}
-
-void CRecorderSim::Serve(Session& session)
-{
+    Session& session = static_cast<Session&>(connection);
     CMsgAssembler assembler(1 << 20);
     for (;;) {
         const int n = recv(session.socket, reinterpret_cast<char*>(assembler.FreeSpace()),
@@ -181,14 +71,8 @@ bool CRecorderSim::SendWhole(Session& session, const std::vector<uint8_t>& messa
     for (size_t piece : pieces) {
         if (!session.open)
             return false;
-        size_t sent = 0;
-        while (sent < piece) {
-            const int n = send(session.socket, reinterpret_cast<const char*>(message.data() + at + sent),
-                               static_cast<int>(piece - sent), 0);
-            if (n <= 0)
-                return false;
-            sent += static_cast<size_t>(n);
-        }
+        if (!SendAll(session.socket, message.data() + at, piece))
+            return false;
         at += piece;
         if (pieces.size() > 1)
             Sleep(20);  // lets the client see the pieces as separate receives
@@ -390,102 +274,21 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
     }
 }
 
-std::vector<tagSimRequest> CRecorderSim::Requests()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_requests;
-}
-
-int CRecorderSim::CountRequests(uint16_t command)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(std::count_if(m_requests.begin(), m_requests.end(),
-                                          [&](const tagSimRequest& r) { return r.header.command == command; }));
-}
-
-int CRecorderSim::Connections()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(m_sessions.size());
-}
-
-int CRecorderSim::ClosedConnections()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_closed;
-}
-
-namespace {
-
-bool WaitFor(HANDLE changed, DWORD guardMs, const std::function<bool()>& done)
-{
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > guardMs)
-            return false;
-        WaitForSingleObject(changed, 50);
-    }
-    return true;
-}
-
-}  // namespace
-
-bool CRecorderSim::WaitForRequest(uint16_t command, int count, DWORD guardMs)
-{
-    return WaitFor(m_changed, guardMs, [&] { return CountRequests(command) >= count; });
-}
-
-bool CRecorderSim::WaitForConnections(int count, DWORD guardMs)
-{
-    return WaitFor(m_changed, guardMs, [&] { return Connections() >= count; });
-}
-
-bool CRecorderSim::WaitForClosed(int count, DWORD guardMs)
-{
-    return WaitFor(m_changed, guardMs, [&] { return ClosedConnections() >= count; });
-}
-
 bool CRecorderSim::SendRaw(const std::vector<uint8_t>& bytes, const std::vector<size_t>& pieces)
 {
-    Session* session = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_sessions.empty())
-            return false;
-        session = m_sessions.back();
-    }
+    auto* session = static_cast<Session*>(Newest());
+    if (!session)
+        return false;
     if (pieces.empty())
         return SendWhole(*session, bytes, false);
     std::lock_guard<std::mutex> lock(session->sendLock);
     size_t at = 0;
     for (size_t piece : pieces) {
         piece = std::min(piece, bytes.size() - at);
-        size_t sent = 0;
-        while (sent < piece) {
-            const int n = send(session->socket, reinterpret_cast<const char*>(bytes.data() + at + sent),
-                               static_cast<int>(piece - sent), 0);
-            if (n <= 0)
-                return false;
-            sent += static_cast<size_t>(n);
-        }
+        if (!SendAll(session->socket, bytes.data() + at, piece))
+            return false;
         at += piece;
         Sleep(20);
     }
     return at == bytes.size();
-}
-
-void CRecorderSim::CloseAll()
-{
-    std::vector<Session*> sessions;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        sessions = m_sessions;
-    }
-    for (Session* session : sessions) {
-        std::lock_guard<std::mutex> lock(session->sendLock);
-        if (InterlockedExchange(&session->open, 0)) {
-            shutdown(session->socket, SD_BOTH);
-            closesocket(session->socket);
-        }
-    }
 }

@@ -7,6 +7,7 @@
 
 #include "framework/Framework.h"
 
+#include "peers/LoopbackServer.h"
 #include "solvik/DVrProtocol.h"
 #include "tessaly/shell/protocol/WireFormat.h"
 
@@ -52,43 +53,21 @@ struct tagSimScript {
     uint16_t closeAfterRequest = 0; // close when this request arrives, without answer
 };
 
-struct tagSimRequest {
-    int connection;  // 1, 2, ... in the order connections were accepted
-    tagNetMsgHeader header;
-    std::vector<uint8_t> body;
-};
+using tagSimRequest = tagPeerRequest;
 
-class CRecorderSim {
+class CRecorderSim : public CLoopbackServer {
 public:
     CRecorderSim();
     ~CRecorderSim();
     CRecorderSim(const CRecorderSim&) = delete;
     CRecorderSim& operator=(const CRecorderSim&) = delete;
 
-    bool Start();  // listens on 127.0.0.1 at a free port
-    void Stop();
-    int Port() const { return m_port; }
-
     tagSimScript& Script() { return m_script; }
-    std::mutex& Lock() { return m_mutex; }
-
-    // Requests received so far (a copy).
-    std::vector<tagSimRequest> Requests();
-    int CountRequests(uint16_t command);
-    // Waits until `count` requests with this command have arrived; false
-    // when the guard time passes first (a hang, not a timing check).
-    bool WaitForRequest(uint16_t command, int count = 1, DWORD guardMs = 20000);
-    bool WaitForConnections(int count, DWORD guardMs = 20000);
-    bool WaitForClosed(int count, DWORD guardMs = 20000);
-    int Connections();
-    int ClosedConnections();
 
     // Sends bytes on the newest connection, in the given pieces (all at once
     // when empty), pausing between pieces so they arrive as separate
     // receives as far as the stack allows.
     bool SendRaw(const std::vector<uint8_t>& bytes, const std::vector<size_t>& pieces = {});
-    // Closes every open connection from the recorder's side.
-    void CloseAll();
 
     // Frame messages as a recorder builds them.
     static std::vector<uint8_t> VideoFrameMessage(uint8_t channel, int records, uint32_t seconds, size_t dataSize,
@@ -98,22 +77,13 @@ public:
     static std::vector<uint8_t> Reply(uint16_t request, uint16_t status, const std::vector<uint8_t>& body = {});
 
 private:
-    struct Session;
-    static DWORD WINAPI AcceptThread(void* self);
-    static DWORD WINAPI SessionThread(void* session);
-    void Serve(Session& session);
+    struct Session : Connection {
+        std::vector<std::vector<uint8_t>> held;  // frames waiting for acknowledgements
+    };
+    Connection* NewConnection() override { return new Session; }
+    void Serve(Connection& connection) override;
     void Answer(Session& session, const tagNetMsgHeader& header, const std::vector<uint8_t>& body);
     bool SendWhole(Session& session, const std::vector<uint8_t>& message, bool split);
-    void Signal();
 
-    SOCKET m_listen = INVALID_SOCKET;
-    int m_port = 0;
-    HANDLE m_acceptThread = nullptr;
-    HANDLE m_changed = nullptr;  // auto-reset: set on every recorded change
-    volatile LONG m_stopping = 0;
     tagSimScript m_script;
-    std::mutex m_mutex;
-    std::vector<tagSimRequest> m_requests;
-    std::vector<Session*> m_sessions;
-    int m_closed = 0;
 };
