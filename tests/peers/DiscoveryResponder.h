@@ -9,6 +9,8 @@
 
 #include "framework/Framework.h"
 
+#include "tests/peers/UdpLoop.h"
+
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -38,15 +40,13 @@ public:
     uint16_t LastSenderPort();
 
 private:
-    static DWORD WINAPI ThreadMain(LPVOID self);
-    void Serve();
+    void Answer(const uint8_t* buffer, int n, const sockaddr_in& from, int fromLength);
 
     std::string m_strAddress;
     uint16_t m_nPort;
     SOCKET m_hSocket = INVALID_SOCKET;
     SOCKET m_hOther = INVALID_SOCKET;
-    HANDLE m_hThread = nullptr;
-    volatile LONG m_bStop = 0;
+    CUdpLoop m_loop;
 
     std::mutex m_lock;
     std::map<uint16_t, std::vector<Bytes>> m_scripts;

@@ -53,30 +53,19 @@ bool CNlxUdpServer::Start(const tagNlxUdpOptions& options)
         std::lock_guard<std::mutex> lock(m_lock);
         m_requests.clear();
     }
-    m_hSocket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = inet_addr("127.0.0.1");
-    if (m_hSocket == INVALID_SOCKET || bind(m_hSocket, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
+    m_hSocket = CUdpLoop::Bind("127.0.0.1", 0);
+    if (m_hSocket == INVALID_SOCKET) {
         Stop();
         return false;
     }
-    int length = sizeof(local);
-    getsockname(m_hSocket, reinterpret_cast<sockaddr*>(&local), &length);
-    m_nPort = ntohs(local.sin_port);
-    m_bStop = 0;
-    m_hThread = ::CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
-    return m_hThread != nullptr;
+    m_nPort = CUdpLoop::BoundPort(m_hSocket);
+    return m_loop.Start(m_hSocket,
+                        [this](const uint8_t* data, int n, const sockaddr_in& from, int) { Answer(data, n, from); });
 }
 
 void CNlxUdpServer::Stop()
 {
-    ::InterlockedExchange(&m_bStop, 1);
-    if (m_hThread) {
-        ::WaitForSingleObject(m_hThread, INFINITE);
-        ::CloseHandle(m_hThread);
-        m_hThread = nullptr;
-    }
+    m_loop.Stop();
     if (m_hSocket != INVALID_SOCKET)
         closesocket(m_hSocket);
     m_hSocket = INVALID_SOCKET;
@@ -86,31 +75,6 @@ std::vector<tagNlxUdpRequest> CNlxUdpServer::Requests()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_requests;
-}
-
-DWORD WINAPI CNlxUdpServer::ThreadMain(LPVOID self)
-{
-    static_cast<CNlxUdpServer*>(self)->Serve();
-    return 0;
-}
-
-void CNlxUdpServer::Serve()
-{
-    while (!m_bStop) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(m_hSocket, &readable);
-        timeval slice = {0, 50 * 1000};
-        if (select(0, &readable, nullptr, nullptr, &slice) <= 0)
-            continue;
-        uint8_t buffer[2048];
-        sockaddr_in from = {};
-        int fromLength = sizeof(from);
-        const int n = recvfrom(m_hSocket, reinterpret_cast<char*>(buffer), sizeof(buffer), 0,
-                               reinterpret_cast<sockaddr*>(&from), &fromLength);
-        if (n > 0)
-            Answer(buffer, n, from);
-    }
 }
 
 void CNlxUdpServer::Send(const std::vector<uint8_t>& datagram, const sockaddr_in& to)

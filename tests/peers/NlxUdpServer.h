@@ -7,6 +7,8 @@
 
 #include "framework/Framework.h"
 
+#include "tests/peers/UdpLoop.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -41,16 +43,13 @@ public:
     std::vector<tagNlxUdpRequest> Requests();
 
 private:
-    static DWORD WINAPI ThreadMain(LPVOID self);
-    void Serve();
     void Answer(const uint8_t* data, int n, const sockaddr_in& to);
     void Send(const std::vector<uint8_t>& datagram, const sockaddr_in& to);
 
     tagNlxUdpOptions m_options;
     SOCKET m_hSocket = INVALID_SOCKET;
-    HANDLE m_hThread = nullptr;
+    CUdpLoop m_loop;
     uint16_t m_nPort = 0;
-    volatile LONG m_bStop = 0;
     uint8_t m_nMask = 0x21;
     std::mutex m_lock;
     std::vector<tagNlxUdpRequest> m_requests;
