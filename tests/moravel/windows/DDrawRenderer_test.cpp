@@ -28,8 +28,8 @@ public:
 };
 
 // Screen corner where the test windows go.
-constexpr int kWindowX = 840;
-constexpr int kWindowY = 680;
+constexpr int kWindowX = 876;
+constexpr int kWindowY = 720;
 
 // A DIB picture whose left half is one colour and right half another, at
 // any bit depth (8 bits with a two-entry table, 16 bits as 5-5-5).

@@ -7,8 +7,8 @@
 
 class CTestHostWnd : public CWnd {
 public:
-    static constexpr int kX = 840;
-    static constexpr int kY = 680;
+    static constexpr int kX = 960;
+    static constexpr int kY = 940;
 
     BOOL Make(int width, int height, COLORREF background = RGB(0, 0, 0))
     {
