@@ -216,6 +216,28 @@ TEST_F(DDrawRendererTest, CaptionsDrawnThroughTheSurfaceContextAreShown)
     })) << "see " << capture.SaveForFailure("renderer_caption");
 }
 
+TEST_F(DDrawRendererTest, CrossHairIsADottedCrossThroughTheMiddle)
+{
+    TestPicture picture(24, RGB(0, 0, 0), RGB(0, 0, 0));
+    const COLORREF white = RGB(255, 255, 255);
+    ASSERT_EQ(renderer.DrawImage(kPictureWidth, kPictureHeight, kPictureWidth, kPictureHeight, picture.bits.data(),
+                                 picture.bits.size(), picture.Info(), DIB_RGB_COLORS, SRCCOPY, TRUE),
+              S_OK);
+    // The middle of 352 x 240 is (176, 120), at (200, 150) in the window.
+    EXPECT_TRUE(ShowsOnScreen([&](const CWindowCapture& c) {
+        return c.CountColor(CRect(197, 0, 204, 140), white, 60) > 10 &&
+               c.CountColor(CRect(0, 147, 190, 154), white, 60) > 10 &&
+               c.CountColor(CRect(0, 0, 190, 140), white, 60) == 0 &&
+               c.CountColor(CRect(210, 160, 400, 300), white, 60) == 0;
+    })) << "see " << capture.SaveForFailure("renderer_cross");
+    // Without the flag the picture alone.
+    ASSERT_EQ(renderer.DrawImage(kPictureWidth, kPictureHeight, kPictureWidth, kPictureHeight, picture.bits.data(),
+                                 picture.bits.size(), picture.Info(), DIB_RGB_COLORS, SRCCOPY),
+              S_OK);
+    EXPECT_TRUE(ShowsOnScreen([&](const CWindowCapture& c) { return c.AllColor(CRect(0, 0, 400, 300), RGB(0, 0, 0)); }))
+        << "see " << capture.SaveForFailure("renderer_no_cross");
+}
+
 TEST_F(DDrawRendererTest, ReleasedRendererRefusesToDraw)
 {
     renderer.Release();
