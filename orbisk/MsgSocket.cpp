@@ -9,19 +9,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-
 const char kBroadcastAddress[] = "255.255.255.255";
-
-std::unique_ptr<tagCfgRequest> NewRequest(uint16_t code, uint32_t length)
-{
-    std::unique_ptr<tagCfgRequest> req(new tagCfgRequest());
-    req->code = code;
-    req->length = length;
-    return req;
-}
-
-}  // namespace
 
 CMsgSocket::CMsgSocket() : m_strDestination(kBroadcastAddress) {}
 
@@ -68,27 +56,19 @@ int CMsgSocket::SendRequest(const tagCfgRequest& req, const char* address)
 
 int CMsgSocket::ReqDiscoveryMsg()
 {
-    auto req = NewRequest(REQ_DISCOVERY, 4);
-    req->parm.word = kDiscoveryParameter;
+    auto req = NewDiscoveryRequest();
     return SendRequest(*req, m_strDestination);
 }
 
 bool CMsgSocket::ReqUniQuestMsg(CString& address)
 {
-    auto req = NewRequest(REQ_DISCOVERY, 4);
-    req->parm.word = kDiscoveryParameter;
+    auto req = NewDiscoveryRequest();
     return SendRequest(*req, address) == 1;
 }
 
 int CMsgSocket::ReqChngIPAddrMsg(char* password16, char* mac6, unsigned newAddress)
 {
-    auto req = NewRequest(REQ_CHANGE_IP, kChangeIpRequestLength);
-    std::strncpy(req->user, CFG_FIXED_USER, sizeof(req->user));
-    if (password16)
-        std::memcpy(req->password, password16, sizeof(req->password));
-    req->parm.changeIp.newAddress = newAddress;
-    if (mac6)
-        std::memcpy(req->parm.changeIp.mac, mac6, sizeof(req->parm.changeIp.mac));
+    auto req = NewChangeIpRequest(password16, mac6, newAddress);
     return SendRequest(*req, m_strDestination);
 }
 

@@ -8,19 +8,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-
 const char kBroadcastAddress[] = "255.255.255.255";
-
-std::unique_ptr<tagCfgRequest> NewRequest(uint16_t code, uint32_t length)
-{
-    std::unique_ptr<tagCfgRequest> req(new tagCfgRequest());
-    req->code = code;
-    req->length = length;
-    return req;
-}
-
-}  // namespace
 
 CMsgSocket::CMsgSocket() : m_strDestination(kBroadcastAddress) {}
 
@@ -82,27 +70,19 @@ int CMsgSocket::ReqDiscoveryMsg()
 {
     if (IsDialUpConnected())
         return 0;
-    auto req = NewRequest(REQ_DISCOVERY, 4);
-    req->parm.word = kDiscoveryParameter;
+    auto req = NewDiscoveryRequest();
     return SendRequest(*req, m_strDestination);
 }
 
 bool CMsgSocket::ReqUniQuestMsg(CString& address)
 {
-    auto req = NewRequest(REQ_DISCOVERY, 4);
-    req->parm.word = kDiscoveryParameter;
+    auto req = NewDiscoveryRequest();
     return SendRequest(*req, address) == 1;
 }
 
 int CMsgSocket::ReqChngIPAddrMsg(const char* password16, const char* mac6, uint32_t newAddress)
 {
-    auto req = NewRequest(REQ_CHANGE_IP, kChangeIpRequestLength);
-    std::strncpy(req->user, CFG_FIXED_USER, sizeof(req->user));
-    if (password16)
-        std::memcpy(req->password, password16, sizeof(req->password));
-    req->parm.changeIp.newAddress = newAddress;
-    if (mac6)
-        std::memcpy(req->parm.changeIp.mac, mac6, sizeof(req->parm.changeIp.mac));
+    auto req = NewChangeIpRequest(password16, mac6, newAddress);
     // The recorder's present address may be unreachable: always broadcast.
     return SendRequest(*req, m_strDestination);
 }

@@ -1,6 +1,7 @@
 #include "tessaly/shell/protocol/DiscoveryRecords.h"
 
 #include "tessaly/shell/protocol/ByteReader.h"
+#include "tessaly/shell/protocol/DeviceUtil.h"
 
 #include <cctype>
 #include <cstdio>
@@ -9,6 +10,29 @@
 const uint8_t kHandBuiltDiscoveryRequest[kDiscoveryRequestSize] = {
     0x01, 0x01, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x47, 0x4F, 0x52, 0x58,
 };
+
+std::unique_ptr<tagCfgRequest> NewDiscoveryRequest()
+{
+    std::unique_ptr<tagCfgRequest> req(new tagCfgRequest());
+    req->code = REQ_DISCOVERY;
+    req->length = 4;
+    req->parm.word = kDiscoveryParameter;
+    return req;
+}
+
+std::unique_ptr<tagCfgRequest> NewChangeIpRequest(const char* password16, const char* mac6, uint32_t newAddress)
+{
+    std::unique_ptr<tagCfgRequest> req(new tagCfgRequest());
+    req->code = REQ_CHANGE_IP;
+    req->length = kChangeIpRequestLength;
+    std::strncpy(req->user, CFG_FIXED_USER, sizeof(req->user));
+    if (password16)
+        std::memcpy(req->password, password16, sizeof(req->password));
+    req->parm.changeIp.newAddress = newAddress;
+    if (mac6)
+        std::memcpy(req->parm.changeIp.mac, mac6, sizeof(req->parm.changeIp.mac));
+    return req;
+}
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 constexpr uint16_t kDiscoveryPort = 8404;
 constexpr int kDiscoveryDatagramSize = 1024;  // longer datagrams are cut by the receive
@@ -30,6 +31,15 @@ constexpr uint32_t kChangeIpRequestLength = 42;  // header length field: digests
 // least significant byte first and the parameter bytes reversed. Recorders
 // answer it like the codec form.
 extern const uint8_t kHandBuiltDiscoveryRequest[kDiscoveryRequestSize];
+
+// The discovery request record the sockets encode: length 4 and the
+// discovery parameter.
+std::unique_ptr<tagCfgRequest> NewDiscoveryRequest();
+
+// The address-change request record: the fixed user, the 16-byte password
+// field and the recorder's 6-byte MAC (each left zero when null), the new
+// address. Recorders take it only as a broadcast, by MAC.
+std::unique_ptr<tagCfgRequest> NewChangeIpRequest(const char* password16, const char* mac6, uint32_t newAddress);
 
 // The 152-byte answer record of the discovery socket of the device lists
 // and the site explorer. Built on the stack and lent to the receiver.

@@ -1,5 +1,6 @@
 #include "support/Gtest.h"
 #include "tessaly/shell/protocol/CfgProtocol.h"
+#include "tessaly/shell/protocol/DeviceUtil.h"
 #include "tessaly/shell/protocol/DiscoveryRecords.h"
 #include "tests/peers/DiscoveryAnswer.h"
 
@@ -182,6 +183,36 @@ TEST(DiscoveryRecordsTest, HandBuiltRequestReversesLengthAndParameter)
 {
     const uint8_t expected[] = {0x01, 0x01, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x47, 0x4F, 0x52, 0x58};
     EXPECT_EQ(0, std::memcmp(expected, kHandBuiltDiscoveryRequest, sizeof(expected)));
+}
+
+TEST(DiscoveryRecordsTest, DiscoveryRequestCarriesTheParameterAndNoCredentials)
+{
+    const std::unique_ptr<tagCfgRequest> req = NewDiscoveryRequest();
+    EXPECT_EQ(REQ_DISCOVERY, req->code);
+    EXPECT_EQ(4u, req->length);
+    EXPECT_EQ(kDiscoveryParameter, req->parm.word);
+    EXPECT_EQ('\0', req->user[0]);
+    EXPECT_EQ('\0', req->password[0]);
+}
+
+TEST(DiscoveryRecordsTest, ChangeIpRequestTakesUserPasswordMacAndAddress)
+{
+    char password[16] = "secret";
+    const char mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    std::unique_ptr<tagCfgRequest> req = NewChangeIpRequest(password, mac, 0x0A000105);
+    EXPECT_EQ(REQ_CHANGE_IP, req->code);
+    EXPECT_EQ(kChangeIpRequestLength, req->length);
+    EXPECT_STREQ(CFG_FIXED_USER, req->user);
+    EXPECT_EQ(0, std::memcmp(password, req->password, sizeof(password)));
+    EXPECT_EQ(0, std::memcmp(mac, req->parm.changeIp.mac, sizeof(mac)));
+    EXPECT_EQ(0x0A000105u, req->parm.changeIp.newAddress);
+
+    // Without a password or MAC those fields stay zero.
+    req = NewChangeIpRequest(nullptr, nullptr, 7);
+    const char zero[16] = {};
+    EXPECT_EQ(0, std::memcmp(zero, req->password, sizeof(req->password)));
+    EXPECT_EQ(0, std::memcmp(zero, req->parm.changeIp.mac, sizeof(req->parm.changeIp.mac)));
+    EXPECT_EQ(7u, req->parm.changeIp.newAddress);
 }
 
 TEST(DiscoveryRecordsTest, FormatsDottedNumbersMostSignificantFirst)
