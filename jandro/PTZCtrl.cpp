@@ -3,6 +3,7 @@
 #include "jandro/PTZCtrl.h"
 
 #include "jandro/CamProtocol.h"
+#include "solvik/shared/PtzConnect.h"
 #include "tessaly/shell/protocol/ByteReader.h"
 #include "tessaly/shell/protocol/WireFormat.h"
 
@@ -87,24 +88,9 @@ int CPTZCtrl::open_ptz(int channel, const char* user, const char* password, cons
     if (port <= 0 || port > 0xFFFF)
         return 0;
 
-    sockaddr_in peer = {};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(static_cast<u_short>(port));
-    peer.sin_addr.s_addr = inet_addr(m_szAddress);
-    if (peer.sin_addr.s_addr == INADDR_NONE)
-        return 0;
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET)
-        return 0;
-    m_hSocket = s;
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    bool ok = bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) == 0 &&
-              WSAAsyncSelect(s, m_hWnd, WM_NET_SOCKET, FD_CONNECT | FD_CLOSE) == 0;
-    if (ok && connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof(peer)) != 0)
-        ok = WSAGetLastError() == WSAEWOULDBLOCK;
-    if (!ok) {
-        CloseSocket();
+    if (!StartPtzConnect(m_szAddress, port, m_hWnd, WM_NET_SOCKET, m_hSocket)) {
+        if (m_hSocket)
+            CloseSocket();
         return 0;
     }
     return 1;

@@ -3,6 +3,7 @@
 #include "solvik/PTZCtrl.h"
 
 #include "solvik/DVrNetClient.h"
+#include "solvik/shared/PtzConnect.h"
 
 #include <cstring>
 
@@ -69,24 +70,9 @@ int CPTZCtrl::open_ptz(int channel, const char* user, const char* password, cons
     m_nChannel = channel;
     m_nPort = port;
 
-    sockaddr_in peer = {};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(static_cast<u_short>(port));
-    peer.sin_addr.s_addr = inet_addr(m_szAddress);
-    if (peer.sin_addr.s_addr == INADDR_NONE)
-        return 0;
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET)
-        return 0;
-    m_hSocket = s;
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    bool ok = bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) == 0 &&
-              WSAAsyncSelect(s, m_hWnd, WM_NET_SOCKET, FD_CONNECT | FD_CLOSE) == 0;
-    if (ok && connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof(peer)) != 0)
-        ok = WSAGetLastError() == WSAEWOULDBLOCK;
-    if (!ok) {
-        CloseSocket();
+    if (!StartPtzConnect(m_szAddress, port, m_hWnd, WM_NET_SOCKET, m_hSocket)) {
+        if (m_hSocket)
+            CloseSocket();
         return 0;
     }
     return 1;
