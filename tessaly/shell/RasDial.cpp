@@ -245,8 +245,13 @@ bool CRasDial::DialProc()
         }
         if (cancel) {
             // The line is freed even when nobody listens for the event.
+            // Hanging up waits until the line has ended the call; after
+            // that nothing of this object is touched, so a caller without
+            // an owner window may delete it once the line is down.
+            HWND window = OwnerWindow();
             HangUp(connection);
-            PostEvent(RASDIAL_EVENT_CANCELLED, 0);
+            if (window)
+                ::PostMessageA(window, WM_RASDIAL_EVENT, RASDIAL_EVENT_CANCELLED, 0);
             return false;
         }
         bool inProgress = CheckStatus();

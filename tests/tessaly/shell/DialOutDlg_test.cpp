@@ -147,6 +147,9 @@ protected:
     {
         return std::make_shared<CScriptedRasLine>(name, steps);
     }
+    // The default phone book is one file for every program of the Wine
+    // prefix, and the dial-up class's tests run beside these: the numbers
+    // here (555xxxx) are used by no other test program.
     const char* Entry(const char* number)
     {
         RasDeleteEntry(nullptr, number);

@@ -1,6 +1,7 @@
 #include "framework/Framework.h"
 
 #include "support/Gtest.h"
+#include "support/WindowCapture.h"
 
 #include "tessaly/shell/RasDial.h"
 #include "platform/ras/CommandLine.h"
@@ -45,23 +46,6 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Runs the thread's messages until `done` holds.
-bool PumpUntil(const std::function<bool()>& done)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > kBound)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-    return true;
-}
-
 class RasDialTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -91,7 +75,10 @@ protected:
     {
         return std::make_shared<CScriptedRasLine>(name, steps);
     }
-    // The dial's entries are removed after the test.
+    // The dial's entries are removed after the test. The default phone
+    // book is one file for every program of the Wine prefix, the dial-out
+    // dialog's tests included, and they run at the same time as these:
+    // the numbers here (556xxxx) are used by no other test program.
     const char* Entry(const char* number)
     {
         RasDeleteEntry(nullptr, number);
@@ -128,16 +115,16 @@ TEST_F(RasDialTest, ConnectedDialEndsWithSuccessAndLeavesTheLineUp)
                                      {RASCS_Authenticate, 0, false},
                                      {RASCS_Connected, 0, false}});
     RasSetLines({modem});
-    const char* number = Entry("5551234");
+    const char* number = Entry("5561234");
     auto* dial = new CRasDial(&m_owner);
     m_state.dial = dial;
     ASSERT_TRUE(dial->Dial(number, "dialer", "pw", true));
 
     // The progress line while the modem dials.
-    ASSERT_TRUE(PumpUntil([&] { return Last(RASDIAL_EVENT_STATUS) && !Last(RASDIAL_EVENT_STATUS)->text.empty(); }));
-    EXPECT_EQ(Last(RASDIAL_EVENT_STATUS)->text, "Dialing 5551234 ...");
+    ASSERT_TRUE(PumpUntil([&] { return Last(RASDIAL_EVENT_STATUS) && !Last(RASDIAL_EVENT_STATUS)->text.empty(); }, kBound));
+    EXPECT_EQ(Last(RASDIAL_EVENT_STATUS)->text, "Dialing 5561234 ...");
     modem->Release();
-    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }, kBound));
     EXPECT_EQ(Last(RASDIAL_EVENT_END)->lastError, 0);
     EXPECT_EQ(Last(RASDIAL_EVENT_END)->text, "Connection to remote server was successful. Please wait...");
     m_state.dial = nullptr;
@@ -150,7 +137,7 @@ TEST_F(RasDialTest, ConnectedDialEndsWithSuccessAndLeavesTheLineUp)
     RASCONN list[kRasDialMaxConnections];
     ASSERT_TRUE(CRasDial::EnumConnections(&count, list));
     ASSERT_EQ(count, 1);
-    EXPECT_STREQ(list[0].szEntryName, "5551234");
+    EXPECT_STREQ(list[0].szEntryName, "5561234");
 
     // The entry the dial wrote to the phone book.
     RASENTRY entry = {};
@@ -158,7 +145,7 @@ TEST_F(RasDialTest, ConnectedDialEndsWithSuccessAndLeavesTheLineUp)
     DWORD bytes = sizeof(entry);
     ASSERT_EQ(RasGetEntryProperties(nullptr, number, &entry, &bytes, nullptr, nullptr), 0u);
     EXPECT_EQ(entry.dwfOptions, 0x3DAD0308u);
-    EXPECT_STREQ(entry.szLocalPhoneNumber, "5551234");
+    EXPECT_STREQ(entry.szLocalPhoneNumber, "5561234");
     EXPECT_STREQ(entry.szDeviceType, "modem");
     EXPECT_STREQ(entry.szDeviceName, "Test Modem");
     EXPECT_EQ(entry.dwfNetProtocols, static_cast<DWORD>(RASNP_Ip));
@@ -182,11 +169,11 @@ TEST_F(RasDialTest, ExistingEntryIsLeftUntouched)
 {
     auto modem = Line("Test Modem", {{RASCS_Connected, 0, false}});
     RasSetLines({modem});
-    const char* number = Entry("5552000");
+    const char* number = Entry("5562000");
     RASENTRY entry = {};
     entry.dwSize = sizeof(entry);
     entry.dwfOptions = 0x00000100;
-    lstrcpyA(entry.szLocalPhoneNumber, "5552000");
+    lstrcpyA(entry.szLocalPhoneNumber, "5562000");
     lstrcpyA(entry.szDeviceType, "modem");
     lstrcpyA(entry.szDeviceName, "Test Modem");
     ASSERT_EQ(RasSetEntryProperties(nullptr, number, &entry, sizeof(entry), nullptr, 0), 0u);
@@ -199,7 +186,7 @@ TEST_F(RasDialTest, ExistingEntryIsLeftUntouched)
     CRasDial dial(&m_owner);
     m_state.dial = &dial;
     ASSERT_TRUE(dial.Dial(number, "other", "pw", true));
-    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }, kBound));
     EXPECT_EQ(Last(RASDIAL_EVENT_END)->lastError, 0);
     EXPECT_EQ(modem->LastUser(), "other");  // the dial uses its own account
 
@@ -232,7 +219,7 @@ TEST_F(RasDialTest, FailedDialsEndWithTheirText)
          "Authentication failed."},
         {"dropped", {{RASCS_ConnectDevice, 0, false}, {RASCS_Disconnected, 0, false}}, "Connection closed."},
     };
-    const char* number = Entry("5553000");
+    const char* number = Entry("5563000");
     for (const auto& c : cases) {
         m_state.events.clear();
         auto modem = Line("Test Modem", c.steps);
@@ -240,7 +227,7 @@ TEST_F(RasDialTest, FailedDialsEndWithTheirText)
         CRasDial dial(&m_owner);
         m_state.dial = &dial;
         ASSERT_TRUE(dial.Dial(number, "dialer", "pw", true)) << c.name;
-        ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); })) << c.name;
+        ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }, kBound)) << c.name;
         EXPECT_EQ(Last(RASDIAL_EVENT_END)->text, c.text) << c.name;
         EXPECT_EQ(Last(RASDIAL_EVENT_END)->lastError, -1) << c.name;
         EXPECT_FALSE(CRasDial::IsConnected()) << c.name;
@@ -254,7 +241,7 @@ TEST_F(RasDialTest, RefusedStartEndsWithTheSystemText)
     // The entry names a device the PC does not have.
     auto modem = Line("Test Modem", {{RASCS_Connected, 0, false}});
     RasSetLines({modem});
-    const char* number = Entry("5554000");
+    const char* number = Entry("5564000");
     RASENTRY entry = {};
     entry.dwSize = sizeof(entry);
     lstrcpyA(entry.szLocalPhoneNumber, number);
@@ -264,7 +251,7 @@ TEST_F(RasDialTest, RefusedStartEndsWithTheSystemText)
     CRasDial dial(&m_owner);
     m_state.dial = &dial;
     EXPECT_FALSE(dial.Dial(number, "dialer", "pw", false));
-    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }, kBound));
     EXPECT_EQ(Last(RASDIAL_EVENT_END)->lastError, ERROR_DEVICE_DOES_NOT_EXIST);
     EXPECT_EQ(Last(RASDIAL_EVENT_END)->text, "The device does not exist.");
     EXPECT_EQ(modem->Calls(), 0);
@@ -276,10 +263,10 @@ TEST_F(RasDialTest, CancelHangsUpAndReportsCancelled)
     RasSetLines({modem});
     CRasDial dial(&m_owner);
     m_state.dial = &dial;
-    ASSERT_TRUE(dial.Dial(Entry("5555000"), "dialer", "pw", true));
-    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_STATUS); }));
+    ASSERT_TRUE(dial.Dial(Entry("5565000"), "dialer", "pw", true));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_STATUS); }, kBound));
     dial.cancel = true;
-    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_CANCELLED); }));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_CANCELLED); }, kBound));
     EXPECT_TRUE(modem->WasHungUp());
     EXPECT_FALSE(HasEvent(RASDIAL_EVENT_END));
     EXPECT_FALSE(CRasDial::IsConnected());
@@ -290,7 +277,7 @@ TEST_F(RasDialTest, CancelHangsUpEvenWithoutAnOwner)
     auto modem = Line("Test Modem", {{RASCS_ConnectDevice, 0, true}, {RASCS_Connected, 0, false}});
     RasSetLines({modem});
     CRasDial dial(nullptr);
-    ASSERT_TRUE(dial.Dial(Entry("5556000"), "dialer", "pw", true));
+    ASSERT_TRUE(dial.Dial(Entry("5566000"), "dialer", "pw", true));
     ASSERT_TRUE(modem->WaitHeldOrEnded(kBound));
     dial.cancel = true;
     ASSERT_TRUE(modem->WaitEnded(kBound));
@@ -305,8 +292,8 @@ TEST_F(RasDialTest, NoModemReportsEventThree)
     EXPECT_EQ(CRasDial::CountModems(), 0);
     CRasDial dial(&m_owner);
     EXPECT_EQ(dial.GetModemName(), CString());
-    EXPECT_FALSE(dial.Dial("5557000", "dialer", "pw", false));
-    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_NO_MODEM); }));
+    EXPECT_FALSE(dial.Dial("5567000", "dialer", "pw", false));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_NO_MODEM); }, kBound));
     EXPECT_EQ(isdn->Calls(), 0);
 }
 
@@ -326,8 +313,8 @@ TEST_F(RasDialTest, DialHangsUpOnlyItsOwnEntrysConnection)
     auto first = Line("First Modem", {{RASCS_Connected, 0, false}});
     auto second = Line("Second Modem", {{RASCS_Connected, 0, false}});
     RasSetLines({first, second});
-    const char* mine = Entry("5558000");
-    const char* other = Entry("5558999");
+    const char* mine = Entry("5568000");
+    const char* other = Entry("5568999");
     RASENTRY entry = {};
     entry.dwSize = sizeof(entry);
     lstrcpyA(entry.szDeviceType, "modem");
@@ -347,7 +334,7 @@ TEST_F(RasDialTest, DialHangsUpOnlyItsOwnEntrysConnection)
     CRasDial dial(&m_owner);
     m_state.dial = &dial;
     ASSERT_TRUE(dial.Dial(mine, "dialer", "pw", true));
-    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }, kBound));
     EXPECT_EQ(Last(RASDIAL_EVENT_END)->lastError, 0);
     EXPECT_EQ(second->Calls(), 2);  // hung up, then dialled again
     EXPECT_FALSE(first->WasHungUp());
@@ -366,7 +353,7 @@ TEST_F(RasDialTest, CheckStatusGivesTheTextAndOutcomeOfEachState)
         bool inProgress;
         int lastError;
     } cases[] = {
-        {{RASCS_ConnectDevice, 0, true}, "Dialing 5559000 ...", true, 7},
+        {{RASCS_ConnectDevice, 0, true}, "Dialing 5569000 ...", true, 7},
         {{RASCS_Authenticate, 0, true}, "Verifying user name and password...", true, 7},
         {{RASCS_LogonNetwork, 0, true}, "Logging on to the network...", true, 7},
         {{RASCS_AuthNotify, 0, true}, "", true, 7},
@@ -382,23 +369,26 @@ TEST_F(RasDialTest, CheckStatusGivesTheTextAndOutcomeOfEachState)
         auto modem = Line("Test Modem", {c.step});
         RasSetLines({modem});
         CRasDial dial(nullptr);
-        lstrcpyA(dial.entry, "5559000");
+        lstrcpyA(dial.entry, "5569000");
         dial.lastError = 7;
         InterlockedExchange(&g_RasDialError, 0);
         RASDIALPARAMS params = {};
         params.dwSize = sizeof(params);
-        lstrcpyA(params.szPhoneNumber, "5559000");
+        lstrcpyA(params.szPhoneNumber, "5569000");
         ASSERT_EQ(RasDial(nullptr, nullptr, &params, 1, reinterpret_cast<LPVOID>(&CRasDial::Notifier),
                           &dial.connection),
                   0u);
         if (c.step.hold)
             ASSERT_TRUE(modem->WaitHeldOrEnded(kBound));
         else
+            // The notifier hears of a failure just after the state can be
+            // read: the busy line is known only from the notifier's record.
             ASSERT_TRUE(PumpUntil([&] {
                 RASCONNSTATUS s = {};
                 s.dwSize = sizeof(s);
-                return RasGetConnectStatus(dial.connection, &s) == 0 && s.rasconnstate == c.step.state;
-            }));
+                return RasGetConnectStatus(dial.connection, &s) == 0 && s.rasconnstate == c.step.state &&
+                       g_RasDialError == static_cast<LONG>(c.step.error);
+            }, kBound));
         EXPECT_EQ(dial.CheckStatus(), c.inProgress) << c.text;
         EXPECT_STREQ(dial.statusText, c.text);
         EXPECT_EQ(dial.lastError, c.lastError) << c.text;
@@ -417,7 +407,7 @@ TEST_F(RasDialTest, KeepsTheEntryWithinItsField)
     ASSERT_TRUE(dial.Dial(longNumber.c_str(), "a-user-name-longer-than-15", "pw", true));
     EXPECT_EQ(std::string(dial.entry), std::string(number));
     EXPECT_EQ(std::string(dial.user), "a-user-name-lon");
-    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }, kBound));
     EXPECT_EQ(modem->LastPhone(), number);
 }
 
@@ -450,8 +440,8 @@ TEST_F(RasDialTest, DialsThroughTheConfiguredProgram)
     CRasDial dial(&m_owner);
     m_state.dial = &dial;
     EXPECT_EQ(dial.GetModemName(), CString("Script Modem"));
-    ASSERT_TRUE(dial.Dial(Entry("5550101"), "dialer", "s3cret", true));
-    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }));
+    ASSERT_TRUE(dial.Dial(Entry("5560101"), "dialer", "s3cret", true));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_END); }, kBound));
     EXPECT_EQ(Last(RASDIAL_EVENT_END)->lastError, 0);
     EXPECT_TRUE(CRasDial::IsConnected());
     EXPECT_TRUE(CRasDial::HangUpAll());
@@ -460,7 +450,7 @@ TEST_F(RasDialTest, DialsThroughTheConfiguredProgram)
     std::ifstream in(dir + "/trace");
     std::stringstream trace;
     trace << in.rdbuf();
-    EXPECT_EQ(trace.str(), "user=dialer -T5550101 s3cret\nhungup\n");
+    EXPECT_EQ(trace.str(), "user=dialer -T5560101 s3cret\nhungup\n");
     system(("rm -rf '" + dir + "'").c_str());
 }
 
