@@ -336,6 +336,10 @@ TEST_F(RasLayer, RemoteDropEndsAConnectedCall)
     DWORD result = 0;
     EXPECT_EQ(Status(connection, &result).rasconnstate, RASCS_Disconnected);
     EXPECT_FALSE(line->WasHungUp());
+    // The notifier hears of the drop just after the state can be read.
+    for (int i = 0; i < 400 && (Notices().empty() || Notices().back().state != RASCS_Disconnected); ++i)
+        Sleep(25);
+    ASSERT_FALSE(Notices().empty());
     EXPECT_EQ(Notices().back().state, RASCS_Disconnected);
     EXPECT_EQ(RasHangUpA(connection), 0u);
 }
