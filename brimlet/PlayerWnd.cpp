@@ -1,0 +1,662 @@
+#include "framework/Framework.h"
+
+#include "brimlet/PlayerWnd.h"
+
+#include "brimlet/ArchiveLoginDlg.h"
+#include "brimlet/DstResourceLoader.h"
+#include "brimlet/PlayerControlDlg.h"
+#include "brimlet/PlayerTexts.h"
+#include "brimlet/VideoDlg.h"
+#include "resources/brimlet/BrimletRes.h"
+#include "solvik/DVrNetClient.h"
+
+#include <cstring>
+
+CPlayerWnd* g_pPlayerWnd = nullptr;
+
+namespace {
+constexpr UINT WM_TITLE_CHANGED = WM_APP + 2;
+constexpr UINT kViewId = 0xE900;
+const COLORREF kSkin = RGB(79, 117, 222);
+constexpr double kPictureRatio = 240.0 / 352.0;
+constexpr int kCornerSize = 20;
+constexpr int kTitleButtons[4] = {IDC_ABOUT, IDC_MINIMIZE, IDC_MAXIMIZE, IDC_CLOSE};
+const char* const kTitleButtonTexts[4] = {"?", "_", "+", "x"};
+
+void DrawBevel(HDC dc, RECT r, COLORREF light, COLORREF dark)
+{
+    HPEN lightPen = CreatePen(PS_SOLID, 1, light);
+    HPEN darkPen = CreatePen(PS_SOLID, 1, dark);
+    HGDIOBJ old = SelectObject(dc, lightPen);
+    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+    LineTo(dc, r.left, r.top);
+    LineTo(dc, r.right - 1, r.top);
+    SelectObject(dc, darkPen);
+    LineTo(dc, r.right - 1, r.bottom - 1);
+    LineTo(dc, r.left, r.bottom - 1);
+    SelectObject(dc, old);
+    DeleteObject(lightPen);
+    DeleteObject(darkPen);
+}
+}  // namespace
+
+void FitPicture(int w, int h, int& width, int& height)
+{
+    int aw = w - 44;
+    int ah = h - 126;
+    if (aw * kPictureRatio <= ah) {
+        width = aw;
+        height = static_cast<int>(aw * kPictureRatio);
+    } else {
+        height = ah;
+        width = static_cast<int>(ah / kPictureRatio);
+    }
+}
+
+bool CPlayerEngine::StartWithin(DWORD milliseconds)
+{
+    if (!m_hThread || !m_hReady)
+        return false;
+    ResumeThread();
+    return WaitForSingleObject(m_hReady, milliseconds) == WAIT_OBJECT_0;
+}
+
+BEGIN_MESSAGE_MAP(CPlayerWnd, CWnd)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_ERASEBKGND()
+    ON_WM_PAINT()
+    ON_WM_SIZE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_WM_CONTEXTMENU()
+    ON_MESSAGE(WM_NET_ERROR, OnNetError)
+    ON_MESSAGE(WM_PLAYER_POSITION, OnPlayerPosition)
+    ON_MESSAGE(WM_PLAYER_CLOSE, OnStopPlayback)
+    ON_MESSAGE(WM_PLAYER_START, OnStartPlayback)
+    ON_MESSAGE(WM_PLAYER_OPEN, OnOpenArchive)
+    ON_MESSAGE(WM_TITLE_CHANGED, OnTitleChanged)
+END_MESSAGE_MAP()
+
+CPlayerWnd::CPlayerWnd()
+{
+    std::memset(m_channels, 0xFF, sizeof(m_channels));
+}
+
+CPlayerWnd::~CPlayerWnd()
+{
+    m_pEngine.reset();
+    delete m_pVideo;
+    delete m_pControl;
+}
+
+BOOL CPlayerWnd::CreateView(CWnd* frame)
+{
+    LPCSTR cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW));
+    CRect rect(0, 0, 0, 0);
+    return CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, frame, kViewId);
+}
+
+int CPlayerWnd::OnCreate(LPCREATESTRUCT create)
+{
+    if (CWnd::OnCreate(create) == -1)
+        return -1;
+    LoadDstResourceFromModule(GetModuleHandleA(nullptr));
+    g_pPlayerWnd = this;
+    for (int i = 0; i < 4; ++i)
+        m_buttons[i].Create(kTitleButtonTexts[i], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 17, 15), this,
+                            kTitleButtons[i]);
+    m_strTitle = CString("    ") + g_strProgramTitle;
+    m_pControl = new CPlayerControlDlg;
+    m_pControl->Create(IDD_PLAYER_CONTROL, this);
+    m_pControl->ShowWindow(SW_SHOW);
+    m_pVideo = new CVideoDlg;
+    m_pVideo->Create(this);
+    m_pVideo->SetWindowPos(nullptr, 0, 0, CVideoDlg::kWidth, CVideoDlg::kNtscHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+    std::memset(m_channels, 0xFF, sizeof(m_channels));
+    m_hMenu = ::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_CONTEXT_MENU));
+    std::memset(&m_login, 0, sizeof(m_login));
+    PostMessage(WM_PLAYER_OPEN, 0, 0);
+    return 0;
+}
+
+void CPlayerWnd::OnDestroy()
+{
+    g_pPlayerWnd = nullptr;
+    if (m_hChannelMenu)
+        DestroyMenu(m_hChannelMenu);
+    m_hChannelMenu = nullptr;
+    if (m_hMenu)
+        DestroyMenu(m_hMenu);
+    m_hMenu = nullptr;
+    m_pEngine.reset();
+    CWnd::OnDestroy();
+}
+
+BOOL CPlayerWnd::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CPlayerWnd::OnPaint()
+{
+    CPaintDC paint(this);
+    CRect client;
+    GetClientRect(&client);
+    int w = client.Width(), h = client.Height();
+    HDC memory = CreateCompatibleDC(paint.m_hDC);
+    HBITMAP bitmap = CreateCompatibleBitmap(paint.m_hDC, std::max(1, w), std::max(1, h));
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    HBRUSH skin = CreateSolidBrush(kSkin);
+    FillRect(memory, &client, skin);
+    DeleteObject(skin);
+    DrawBevel(memory, client, RGB(160, 190, 255), RGB(20, 40, 110));
+    RECT outer = {1, 1, w - 1, h - 1};
+    DrawBevel(memory, outer, RGB(130, 160, 240), RGB(40, 70, 160));
+    RECT panel = {15, 24, w - 16, h - 76};
+    DrawBevel(memory, panel, RGB(30, 50, 130), RGB(170, 200, 255));
+    RECT title = {17, 6, 17 + std::max(0, w - 202), 28};
+    HBRUSH titleBrush = CreateSolidBrush(m_bTitleActive ? RGB(40, 70, 170) : RGB(60, 95, 195));
+    FillRect(memory, &title, titleBrush);
+    DeleteObject(titleBrush);
+    CString text;
+    {
+        std::lock_guard<std::mutex> hold(m_textLock);
+        text = m_strTitle;
+    }
+    SetBkMode(memory, TRANSPARENT);
+    SetTextColor(memory, m_bTitleActive ? RGB(255, 255, 255) : RGB(203, 240, 255));
+    HGDIOBJ oldFont = SelectObject(memory, GetStockObject(DEFAULT_GUI_FONT));
+    DrawTextA(memory, text, text.GetLength(), &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    SelectObject(memory, oldFont);
+    BitBlt(paint.m_hDC, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+}
+
+void CPlayerWnd::OnSize(UINT, int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    int pw = 0, ph = 0;
+    FitPicture(w, h, pw, ph);
+    const int xs[4] = {w - 94, w - 69, w - 49, w - 24};
+    for (int i = 0; i < 4; ++i)
+        if (m_buttons[i].m_hWnd)
+            m_buttons[i].MoveWindow(xs[i], 10, 17, 15, TRUE);
+    if (m_pVideo && m_pVideo->m_hWnd)
+        m_pVideo->MoveWindow((w - pw - 21) / 2 + 11, (h - ph - 103) / 2 + 26, pw, ph, TRUE);
+    if (m_pControl && m_pControl->m_hWnd)
+        m_pControl->MoveWindow(6, h - 74, w - 12, 66, TRUE);
+    Invalidate(FALSE);
+}
+
+void CPlayerWnd::OnLButtonDown(UINT, CPoint point)
+{
+    if (m_bMaximized)
+        return;
+    CWnd* frame = GetParent();
+    CRect frameRect;
+    frame->GetWindowRect(&frameRect);
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    m_bMoving = !(screen.x >= frameRect.right - kCornerSize && screen.y >= frameRect.bottom - kCornerSize);
+    if (!m_bMoving)
+        ::SetCursor(::LoadCursor(nullptr, IDC_SIZENWSE));
+    m_lastPoint = screen;
+    m_bDragging = true;
+    SetCapture();
+}
+
+void CPlayerWnd::OnMouseMove(UINT flags, CPoint point)
+{
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    CWnd* frame = GetParent();
+    CRect frameRect;
+    frame->GetWindowRect(&frameRect);
+    if (!m_bDragging || (flags & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != MK_LBUTTON) {
+        if (screen.x >= frameRect.right - kCornerSize && screen.y >= frameRect.bottom - kCornerSize)
+            ::SetCursor(::LoadCursor(nullptr, IDC_SIZENWSE));
+        return;
+    }
+    if (screen == m_lastPoint)
+        return;
+    if (m_bMoving) {
+        frame->SetWindowPos(nullptr, frameRect.left + screen.x - m_lastPoint.x, frameRect.top + screen.y - m_lastPoint.y,
+                            0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    } else {
+        RECT r = {frameRect.left, frameRect.top, screen.x, screen.y};
+        frame->SendMessage(WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&r));
+        frame->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    }
+    m_lastPoint = screen;
+}
+
+void CPlayerWnd::OnLButtonUp(UINT, CPoint)
+{
+    if (!m_bDragging)
+        return;
+    ReleaseCapture();
+    m_bDragging = false;
+    if (!m_bMoving)
+        Invalidate(FALSE);
+}
+
+BOOL CPlayerWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    int id = LOWORD(wParam);
+    CWnd* frame = GetParent();
+    switch (id) {
+    case IDC_ABOUT:
+    case ID_APP_ABOUT: {
+        CDialog about(IDD_ABOUTBOX, this);
+        about.DoModal();
+        return TRUE;
+    }
+    case IDC_MINIMIZE:
+        frame->ShowWindow(SW_MINIMIZE);
+        return TRUE;
+    case IDC_MAXIMIZE:
+        m_bMaximized = !m_bMaximized;
+        frame->ShowWindow(m_bMaximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
+        Invalidate(FALSE);
+        return TRUE;
+    case IDC_CLOSE:
+        ::PostQuitMessage(0);
+        return TRUE;
+    case ID_DIRECTX:
+        if (m_pVideo) {
+            m_pVideo->m_bDirectDraw = !m_pVideo->m_bDirectDraw;
+            m_pVideo->Refresh();
+        }
+        return TRUE;
+    default:
+        break;
+    }
+    if (id >= ID_CHANNEL_FIRST && id < ID_CHANNEL_FIRST + brimlet::kChannelBytes) {
+        OnSelectChannel(id - ID_CHANNEL_FIRST);
+        return TRUE;
+    }
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+CString CPlayerWnd::BrowseArchive()
+{
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof(folder), folder);
+    CString initial(folder);
+    initial += initial.Right(1) == "\\" ? "*.dv4" : "\\*.dv4";
+    CFileDialog dialog(TRUE, "*.dv4", initial, OFN_HIDEREADONLY | OFN_ENABLESIZING, "Backup Files (*.dv4)|*.dv4||",
+                       this);
+    if (dialog.DoModal() != IDOK)
+        return CString();
+    return dialog.GetPathName();
+}
+
+bool CPlayerWnd::OpenArchive()
+{
+    if (m_pEngine) {
+        PostMessage(WM_PLAYER_CLOSE, 0, 0);
+        return false;
+    }
+    CString path = g_strPendingPath;
+    g_strPendingPath.Empty();
+    if (path.IsEmpty())
+        path = BrowseArchive();
+    if (path.IsEmpty())
+        return false;
+    CString ending = path.Right(4);
+    ending.MakeLower();
+    if (ending == ".dv4" && path.GetLength() < static_cast<int>(sizeof(m_login.archivePath))) {
+        std::memset(&m_login, 0, sizeof(m_login));
+        m_login.archive = 1;
+        m_login.serve = 1;
+        std::strcpy(m_login.address, "127.0.0.1");
+        std::strcpy(m_login.archivePath, path);
+        PostMessage(WM_PLAYER_START, 0, 0);
+        return true;
+    }
+    CString text;
+    text.Format("Ths %s file is invalid backup file.\n\tOpen Failed.", static_cast<LPCSTR>(path));
+    PlayerMessageBox(m_hWnd, text);
+    return false;
+}
+
+LRESULT CPlayerWnd::OnOpenArchive(WPARAM, LPARAM)
+{
+    OpenArchive();
+    return 0;
+}
+
+LRESULT CPlayerWnd::OnStartPlayback(WPARAM, LPARAM)
+{
+    m_pEngine.reset();
+    m_bConnected = false;
+    m_pEngine = std::make_unique<CPlayerEngine>(this);
+    // The thread that never signals it is ready must not hang the window.
+    if (!m_pEngine->StartWithin(kEngineReadyMs)) {
+        m_pEngine.reset();
+        PlayerMessageBox(m_hWnd, LoadPlayerText(19));
+        return 0;
+    }
+    bool needPassword = false;
+    if (!m_pEngine->StartLocalServer(&m_login, needPassword)) {
+        PlayerMessageBox(m_hWnd, LoadPlayerText(19));
+        m_pEngine.reset();
+        return 0;
+    }
+    if (needPassword) {
+        CArchiveLoginDlg login;
+        if (login.DoModal() != IDOK) {
+            StopPlayback();
+            return 0;
+        }
+        std::memset(m_login.password, 0, sizeof(m_login.password));
+        std::strncpy(m_login.password, login.m_strPassword, sizeof(m_login.password) - 1);
+    }
+    if (!m_pEngine->Connect(&m_login)) {
+        PlayerMessageBox(m_hWnd, LoadPlayerText(3));
+        StopPlayback();
+        return 0;
+    }
+    m_bConnected = true;
+    return 0;
+}
+
+void CPlayerWnd::StopPlayback()
+{
+    m_pEngine.reset();
+    m_bConnected = false;
+    // The path stays for a second try; the password does not.
+    std::memset(&m_login, 0, sizeof(m_login));
+}
+
+LRESULT CPlayerWnd::OnStopPlayback(WPARAM, LPARAM)
+{
+    StopPlayback();
+    if (m_pVideo)
+        m_pVideo->ClearPicture(true);
+    if (m_pControl) {
+        m_pControl->SetTimeRange(1);
+        m_pControl->EnableControls(false);
+    }
+    m_bTitleActive = false;
+    SetTitleText(CString("    ") + g_strProgramTitle);
+    return 0;
+}
+
+LRESULT CPlayerWnd::OnNetError(WPARAM w, LPARAM l)
+{
+    if (!m_pEngine || !m_bConnected)
+        return 0;
+    switch (w) {
+    case ST_AUTH_FAILED:
+        PlayerMessageBox(m_hWnd, LoadPlayerText(2));
+        PostMessage(WM_PLAYER_START, 0, 0);
+        return 0;
+    case ST_NO_DATA:
+        OnNoMoreData();
+        return 0;
+    case brimlet::PB_NOTICE_TEXT:
+        PlayerMessageBox(m_hWnd, LoadPlayerText(static_cast<int>(l) - 61000));
+        break;
+    case NET_ERR_CONNECT:
+        PlayerMessageBox(m_hWnd, LoadPlayerText(3));
+        break;
+    case NET_ERR_CLOSED:
+        PlayerMessageBox(m_hWnd, LoadPlayerText(4));
+        break;
+    default:
+        break;
+    }
+    if (m_pEngine)
+        PostMessage(WM_PLAYER_CLOSE, 0, 0);
+    return 0;
+}
+
+void CPlayerWnd::OnNoMoreData()
+{
+    auto first = static_cast<int32_t>(brimlet::g_RangeRecord.firstTime);
+    auto last = static_cast<int32_t>(brimlet::g_RangeRecord.lastTime);
+    int32_t t = m_pEngine->m_nPosition.load();
+    if (t < first)
+        t = first;
+    if (t > last)
+        t = last;
+    m_pEngine->Pause();
+    m_pEngine->m_bPositionValid = true;
+    m_pEngine->m_nPosition = t;
+    if (m_pControl)
+        m_pControl->SetPlayState(CPlayerControlDlg::kPaused);
+}
+
+LRESULT CPlayerWnd::OnPlayerPosition(WPARAM w, LPARAM l)
+{
+    if (!m_pEngine || !m_bConnected)
+        return 0;
+    m_pEngine->m_nPosition = static_cast<int32_t>(l);
+    double hundredths = (static_cast<double>(w) / 1000.0 + static_cast<double>(l) - brimlet::g_dFirstTime) * 100.0;
+    if (hundredths >= 0 && m_pControl)
+        m_pControl->SetTimePosition(static_cast<int>(hundredths));
+    return 0;
+}
+
+void CPlayerWnd::OnSelectChannel(int slot)
+{
+    if (!m_pEngine || !m_pVideo || slot < 0 || slot >= brimlet::kChannelBytes)
+        return;
+    uint8_t channel;
+    {
+        std::lock_guard<std::mutex> hold(m_textLock);
+        channel = m_channels[slot];
+    }
+    if (channel == 0xFF || channel == m_pEngine->PlayedChannel())
+        return;
+    if (m_pVideo->m_bPictureUp) {
+        m_pEngine->Pause();
+        m_pVideo->m_bPictureUp = false;
+        m_pVideo->ClearPicture(true);
+    }
+    m_pEngine->SelectChannel(channel);
+    m_pVideo->m_nSelectedChannel = channel;
+    if (m_pControl)
+        m_pControl->SetPlayState(CPlayerControlDlg::kPaused);
+    CString title;
+    title.Format("    %s - Channel %d", m_pEngine->Server() ? m_pEngine->Server()->ArchiveName() : "", channel);
+    SetTitleText(title);
+}
+
+void CPlayerWnd::OnContextMenu(CWnd*, CPoint point)
+{
+    if (!m_pEngine || !m_hMenu)
+        return;
+    HMENU popup = GetSubMenu(m_hMenu, 0);
+    CheckMenuItem(popup, ID_DIRECTX, MF_BYCOMMAND | (m_pVideo && m_pVideo->m_bDirectDraw ? MF_CHECKED : MF_UNCHECKED));
+    while (GetMenuItemCount(popup) > 1)
+        RemoveMenu(popup, 1, MF_BYPOSITION);
+    if (m_hChannelMenu)
+        DestroyMenu(m_hChannelMenu);
+    m_hChannelMenu = nullptr;
+    uint8_t channels[brimlet::kChannelBytes];
+    {
+        std::lock_guard<std::mutex> hold(m_textLock);
+        std::memcpy(channels, m_channels, sizeof(channels));
+    }
+    if (channels[1] != 0xFF) {
+        m_hChannelMenu = CreatePopupMenu();
+        for (int i = 0; i < brimlet::kChannelBytes && channels[i] != 0xFF; ++i) {
+            char text[16];
+            std::snprintf(text, sizeof(text), "CH %d", channels[i]);
+            UINT flags = MF_STRING | (channels[i] == m_pEngine->PlayedChannel() ? MF_CHECKED : 0);
+            AppendMenuA(m_hChannelMenu, flags, ID_CHANNEL_FIRST + i, text);
+        }
+        AppendMenuA(popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(m_hChannelMenu), LoadPlayerText(11));
+    }
+    if (point.x == -1 && point.y == -1) {
+        point = CPoint(0, 0);
+        ClientToScreen(&point);
+    }
+    TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0, m_hWnd, nullptr);
+}
+
+void CPlayerWnd::SetTitleText(const CString& text)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_textLock);
+        m_strTitle = text;
+    }
+    if (m_hWnd)
+        PostMessage(WM_TITLE_CHANGED, 0, 0);
+}
+
+LRESULT CPlayerWnd::OnTitleChanged(WPARAM, LPARAM)
+{
+    RECT title = {17, 6, 0, 28};
+    CRect client;
+    GetClientRect(&client);
+    title.right = client.right - 185;
+    InvalidateRect(&title, FALSE);
+    return 0;
+}
+
+void CPlayerWnd::StartAuthenticityCheck(CWnd*)
+{
+}
+
+// ---- the playback thread's calls ------------------------------------------
+
+void CPlayerWnd::PostNetError(WPARAM w, LPARAM l)
+{
+    if (m_hWnd)
+        ::PostMessageA(m_hWnd, WM_NET_ERROR, w, l);
+}
+
+void CPlayerWnd::OnVideoFrame(const tagVIDEOFRAME* frame)
+{
+    if (m_pVideo)
+        m_pVideo->OnVideoFrame(frame);
+}
+
+void CPlayerWnd::SetFrameBatch(tagMPEG4FRAME* batch)
+{
+    if (m_pVideo)
+        m_pVideo->SetFrameBatch(batch);
+    else
+        FreeMpeg4List(batch, ProcessBlockHeap());
+}
+
+void CPlayerWnd::SetSelectedChannel(uint8_t channel)
+{
+    if (m_pVideo)
+        m_pVideo->m_nSelectedChannel = channel;
+}
+
+void CPlayerWnd::SetTimeRange(int hundredths)
+{
+    if (m_pControl)
+        m_pControl->SetTimeRange(hundredths);
+}
+
+void CPlayerWnd::EnableControls(bool on)
+{
+    if (m_pControl)
+        m_pControl->EnableControls(on);
+}
+
+void CPlayerWnd::SetAudioActive(bool on)
+{
+    if (m_pControl)
+        m_pControl->SetAudioActive(on);
+}
+
+void CPlayerWnd::EnablePlayButtons(bool on)
+{
+    if (m_pControl)
+        m_pControl->EnablePlayButtons(on);
+}
+
+void CPlayerWnd::SetChannelBytes(const uint8_t* bytes)
+{
+    std::lock_guard<std::mutex> hold(m_textLock);
+    std::memcpy(m_channels, bytes, sizeof(m_channels));
+}
+
+void CPlayerWnd::SetTitle(const char* text)
+{
+    m_bTitleActive = true;
+    SetTitleText(CString(text));
+}
+
+// ---- the frame ------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CMainFrame, CWnd)
+    ON_WM_CREATE()
+    ON_WM_SIZE()
+    ON_WM_MOVE()
+    ON_WM_SIZING()
+    ON_WM_GETMINMAXINFO()
+    ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
+BOOL CMainFrame::CreateFrame(LPCSTR title)
+{
+    LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
+    return CreateEx(0, cls, title, WS_POPUP | WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+                    CW_USEDEFAULT, CW_USEDEFAULT, kMinWidth, kMinHeight, nullptr, nullptr);
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT create)
+{
+    if (CWnd::OnCreate(create) == -1)
+        return -1;
+    return m_view.CreateView(this) ? 0 : -1;
+}
+
+void CMainFrame::OnSize(UINT, int cx, int cy)
+{
+    if (m_view.m_hWnd)
+        m_view.MoveWindow(0, 0, cx, cy, TRUE);
+    HRGN region = CreateRectRgn(2, 2, cx + 2, cy + 2);
+    ::SetWindowRgn(m_hWnd, region, TRUE);
+}
+
+void CMainFrame::OnMove(int, int)
+{
+    if (m_view.Video())
+        m_view.Video()->Refresh();
+}
+
+void CMainFrame::OnSizing(UINT, LPRECT rect)
+{
+    if (rect->right - rect->left <= kMinWidth - 1)
+        rect->right = rect->left + kMinWidth;
+    if (rect->bottom - rect->top <= kMinHeight - 1)
+        rect->bottom = rect->top + kMinHeight;
+}
+
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
+{
+    info->ptMinTrackSize.x = kMinWidth;
+    info->ptMinTrackSize.y = kMinHeight;
+}
+
+void CMainFrame::OnSetFocus(CWnd*)
+{
+    if (m_view.m_hWnd)
+        m_view.SetFocus();
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    // Commands go to the view first.
+    if (m_view.m_hWnd && m_view.SendMessage(WM_COMMAND, wParam, lParam))
+        return TRUE;
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+void CMainFrame::PostNcDestroy()
+{
+}

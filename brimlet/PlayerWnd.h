@@ -1,0 +1,129 @@
+// The main view of the archive playback program: skin, title bar buttons,
+// dragging the frame, the picture and the control panel, and the road from
+// choosing an archive to playing it.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include "brimlet/PBNetCtrl.h"
+#include "moravel/media/DvrTime.h"
+
+#include <memory>
+#include <mutex>
+
+class CVideoDlg;
+class CPlayerControlDlg;
+
+constexpr UINT WM_PLAYER_CLOSE = WM_USER + 42;
+constexpr UINT WM_PLAYER_START = WM_USER + 43;
+constexpr UINT WM_PLAYER_OPEN = WM_USER + 44;
+
+// How long the main view waits for the playback thread to come up.
+constexpr DWORD kEngineReadyMs = 10000;
+
+// Picture size of the main view's layout: the 352:240 ratio fitted into
+// the area left by the skin.
+void FitPicture(int clientWidth, int clientHeight, int& width, int& height);
+
+// The playback thread with a bounded wait for its ready event.
+class CPlayerEngine : public brimlet::CPBNetCtrl {
+public:
+    explicit CPlayerEngine(brimlet::IArchivePlayerView* view) : CPBNetCtrl(view) {}
+    bool StartWithin(DWORD milliseconds);
+};
+
+class CPlayerWnd : public CWnd, public brimlet::IArchivePlayerView {
+public:
+    CPlayerWnd();
+    ~CPlayerWnd() override;
+
+    BOOL CreateView(CWnd* frame);
+    bool OpenArchive();
+    brimlet::CPBNetCtrl* Engine() { return m_pEngine.get(); }
+    CVideoDlg* Video() { return m_pVideo; }
+    void StartAuthenticityCheck(CWnd* owner);
+
+    // The playback thread's view of the windows.
+    HWND SoundWindow() override { return m_hWnd; }
+    void PostNetError(WPARAM w, LPARAM l) override;
+    bool HasVideoDialog() override { return m_pVideo != nullptr; }
+    void OnVideoFrame(const tagVIDEOFRAME* frame) override;
+    void SetFrameBatch(tagMPEG4FRAME* batch) override;
+    void SetSelectedChannel(uint8_t channel) override;
+    void SetTimeRange(int hundredths) override;
+    void EnableControls(bool on) override;
+    void SetAudioActive(bool on) override;
+    void EnablePlayButtons(bool on) override;
+    void SetChannelBytes(const uint8_t* bytes) override;
+    void SetTitle(const char* text) override;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT create);
+    afx_msg void OnDestroy();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnPaint();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg LRESULT OnNetError(WPARAM w, LPARAM l);
+    afx_msg LRESULT OnPlayerPosition(WPARAM w, LPARAM l);
+    afx_msg LRESULT OnStopPlayback(WPARAM, LPARAM);
+    afx_msg LRESULT OnStartPlayback(WPARAM, LPARAM);
+    afx_msg LRESULT OnOpenArchive(WPARAM, LPARAM);
+    afx_msg LRESULT OnTitleChanged(WPARAM, LPARAM);
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    CString BrowseArchive();
+    void StopPlayback();
+    void OnNoMoreData();
+    void OnSelectChannel(int slot);
+    void SetTitleText(const CString& text);
+
+    std::unique_ptr<CPlayerEngine> m_pEngine;
+    bool m_bConnected = false;
+    tagPBLoginInfo m_login = {};
+    CVideoDlg* m_pVideo = nullptr;
+    CPlayerControlDlg* m_pControl = nullptr;
+    CButton m_buttons[4];
+    bool m_bMaximized = false;
+    bool m_bDragging = false;
+    bool m_bMoving = false;
+    CPoint m_lastPoint;
+    std::mutex m_textLock;  // the channel slots and the title, written by the playback thread
+    uint8_t m_channels[brimlet::kChannelBytes];
+    CString m_strTitle;
+    bool m_bTitleActive = false;
+    HMENU m_hMenu = nullptr;
+    HMENU m_hChannelMenu = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// The main view while it lives; null before and after.
+extern CPlayerWnd* g_pPlayerWnd;
+
+// The program's frame: a captionless pop-up holding the main view.
+class CMainFrame : public CWnd {
+public:
+    static constexpr int kMinWidth = 396;
+    static constexpr int kMinHeight = 366;
+
+    BOOL CreateFrame(LPCSTR title);
+    CPlayerWnd* View() { return &m_view; }
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT create);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnMove(int x, int y);
+    afx_msg void OnSizing(UINT side, LPRECT rect);
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+    afx_msg void OnSetFocus(CWnd* old);
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override;
+
+    CPlayerWnd m_view;
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,125 @@
+// The picture of the archive playback program: decodes the frames of the
+// selected channel as the playback thread delivers them, keeps the pictures
+// of the current picture group for backward steps, and draws them with the
+// time caption on a back buffer stretched over the dialog.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include "brimlet/XvidDecoder.h"
+#include "solvik/FrameBlock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+constexpr UINT WM_PLAYER_POSITION = WM_USER + 41;
+constexpr UINT WM_SAVE_IMAGE = WM_USER + 44;
+constexpr UINT WM_PRINT_IMAGE = WM_USER + 45;
+
+// The frame header without its data, as the cache keeps it.
+struct tagFrameHeader {
+    uint8_t channel = 0;
+    uint32_t length = 0;
+    uint32_t tagged = 0;
+    uint32_t events = 0;
+    uint32_t seconds = 0;
+    uint32_t milliseconds = 0;
+    uint32_t pictureTime = 0;
+    uint16_t sequence = 0;
+    uint8_t stream = 0;
+    uint32_t ntsc = 1;
+    uint32_t keyFrame = 0;
+    uint8_t dst = 0;
+    int16_t zoneMinutes = 0;
+};
+tagFrameHeader HeaderOf(const tagVIDEOFRAME& frame);
+tagFrameHeader HeaderOf(const tagMPEG4FRAME& frame);
+
+// Bytes of the sub-header before the MPEG-4 picture: the 8-byte integrity
+// tag when present, then 20 bytes. -1 when the data is shorter than that.
+int PictureOffset(uint32_t length, bool tagged);
+
+// "%Y/%m/%d %H:%M:%S" (or with dots) of picture time + zone + DST, " DST"
+// appended; "Time Error" for a negative time.
+CString FormatCaptionTime(uint32_t pictureTime, int16_t zoneMinutes, uint8_t dst, bool dotted);
+
+class CVideoDlg : public CDialog {
+public:
+    static constexpr int kWidth = 352;
+    static constexpr int kNtscHeight = 240;
+    static constexpr int kPalHeight = 288;
+
+    CVideoDlg();
+    ~CVideoDlg() override;
+
+    BOOL Create(CWnd* owner);
+
+    // From the delivering thread.
+    void OnVideoFrame(const tagVIDEOFRAME* frame);
+    void SetFrameBatch(tagMPEG4FRAME* batch);
+
+    // From the window thread.
+    void ClearPicture(bool reset);
+    void Refresh();
+
+    // Snapshot of the shown picture as a 24-bit bottom-up DIB; false when
+    // none is up.
+    bool CopyPicture(std::vector<uint8_t>& bits, BITMAPINFOHEADER& header, tagFrameHeader& frame);
+    CString TimeText();
+
+    std::atomic<bool> m_bDirectDraw{false};
+    std::atomic<bool> m_bPictureUp{false};
+    std::atomic<uint8_t> m_nSelectedChannel{0};
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg LRESULT OnSaveImage(WPARAM, LPARAM);
+    afx_msg LRESULT OnPrintImage(WPARAM, LPARAM);
+
+    struct CacheEntry {
+        int state = 0;  // 0 empty, 1 corrupted, -1 decoded
+        tagFrameHeader header;
+        std::vector<uint8_t> data;
+        std::vector<uint8_t> picture;
+    };
+    void ResetState();
+    void ResetCache();
+    void GrowCache(size_t count);
+    int FindInCache(const tagFrameHeader& h);
+    int LookupCache(const tagFrameHeader& h);
+    int DisplayFrame(const tagFrameHeader& h, const uint8_t* data, bool replay);
+    void DrawPicture(const uint8_t* picture, int height, const tagFrameHeader& h);
+    void ShowCorrupted(const tagFrameHeader& h);
+    void ShowVideoLoss();
+    void EnsureBackBuffer(bool repaint);
+    void DrawTimeCaption(CDC& dc, const tagFrameHeader& h, int height);
+    void DrawOutlinedText(CDC& dc, LPCSTR text, COLORREF color, int x, int y);
+    void PresentBackBuffer();
+
+    CWnd* m_pOwner = nullptr;
+    std::recursive_mutex m_lock;
+    CXvidDecoder m_ntscDecoder;
+    CXvidDecoder m_palDecoder;
+    std::vector<CacheEntry> m_cache;
+    int m_nCurrent = -1;
+    int m_nStream = -1;
+    const uint8_t* m_pCurrentPicture = nullptr;
+    int m_nCurrentHeight = kNtscHeight;
+    tagFrameHeader m_current;
+    CString m_strTimeText;
+    CString m_strText;  // shown instead of the picture
+    HDC m_backDC = nullptr;
+    HBITMAP m_backBitmap = nullptr;
+    HGDIOBJ m_backOld = nullptr;
+    int m_backWidth = 0;
+    int m_backHeight = 0;
+
+    DECLARE_MESSAGE_MAP()
+};

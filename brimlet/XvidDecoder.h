@@ -1,0 +1,32 @@
+// The one place that speaks to xvidcore: library set-up, a decoder of one
+// picture size, and decoding one MPEG-4 picture into bottom-up 24-bit BGR
+// rows, as a device-independent bitmap holds them.
+#pragma once
+
+#include <cstdint>
+
+class CXvidDecoder {
+public:
+    CXvidDecoder() = default;
+    ~CXvidDecoder();
+    CXvidDecoder(const CXvidDecoder&) = delete;
+    CXvidDecoder& operator=(const CXvidDecoder&) = delete;
+
+    // Sets the library up once per process; false when it refuses.
+    static bool InitLibrary();
+
+    bool Create(int width, int height);
+    void Destroy();
+    bool IsOpen() const { return m_handle != nullptr; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    // Decodes `length` bytes into `out`, which holds Width() * Height() * 3
+    // bytes. False on a decoder error or when no picture came out.
+    bool Decode(const uint8_t* data, int length, uint8_t* out);
+
+private:
+    void* m_handle = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+};
