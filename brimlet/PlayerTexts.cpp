@@ -61,12 +61,13 @@ static bool FindStringIn(HINSTANCE module, UINT id, LANGID language, CString& ou
 CString LoadStringForLanguage(HINSTANCE module, UINT id, LANGID language)
 {
     CString text;
-    if (FindStringIn(module, id, language, text) || FindStringIn(module, id, kEnglishUs, text))
+    if (FindStringIn(module, id, language, text))
         return text;
     // A text missing in the user's language comes from another one.
-    char buffer[512] = {};
-    if (LoadStringA(module, id, buffer, sizeof(buffer)) > 0)
-        return CString(buffer);
+    static const LANGID kOthers[] = {kEnglishUs, 1034, 1036, 1040, 1043, 2070, 1031, 2052};
+    for (LANGID other : kOthers)
+        if (FindStringIn(module, id, other, text))
+            return text;
     return CString();
 }
 

@@ -18,7 +18,6 @@ namespace {
 constexpr UINT WM_TITLE_CHANGED = WM_APP + 2;
 constexpr UINT kViewId = 0xE900;
 const COLORREF kSkin = RGB(79, 117, 222);
-constexpr double kPictureRatio = 240.0 / 352.0;
 constexpr int kCornerSize = 20;
 constexpr int kTitleButtons[4] = {IDC_ABOUT, IDC_MINIMIZE, IDC_MAXIMIZE, IDC_CLOSE};
 const char* const kTitleButtonTexts[4] = {"?", "_", "+", "x"};
@@ -44,12 +43,13 @@ void FitPicture(int w, int h, int& width, int& height)
 {
     int aw = w - 44;
     int ah = h - 126;
-    if (aw * kPictureRatio <= ah) {
+    // In whole numbers: 352 wide must give exactly 240 high.
+    if (aw * 240 <= ah * 352) {
         width = aw;
-        height = static_cast<int>(aw * kPictureRatio);
+        height = aw * 240 / 352;
     } else {
         height = ah;
-        width = static_cast<int>(ah / kPictureRatio);
+        width = ah * 352 / 240;
     }
 }
 
