@@ -2,7 +2,10 @@
 
 #include "brimlet/VideoDlg.h"
 
+#include "brimlet/MemoDlg.h"
+#include "brimlet/PBNetCtrl.h"
 #include "brimlet/PlayerTexts.h"
+#include "brimlet/Snapshot.h"
 #include "moravel/media/FrameTag.h"
 #include "resources/brimlet/BrimletRes.h"
 #include "solvik/DVrNetClient.h"
@@ -458,6 +461,43 @@ CString CVideoDlg::TimeText()
 
 LRESULT CVideoDlg::OnSaveImage(WPARAM, LPARAM)
 {
+    if (!m_hWnd)
+        return 0;
+    std::vector<uint8_t> picture;
+    BITMAPINFOHEADER header;
+    tagFrameHeader frame;
+    if (!CopyPicture(picture, header, frame))
+        return 0;
+    CMemoDlg memo;
+    memo.m_bSaveMode = true;
+    if (memo.DoModal() != IDOK)
+        return 0;
+    int64_t local = static_cast<int64_t>(frame.seconds) + brimlet::GetDvrTimeBias(frame.seconds);
+    CString name = SnapshotFileName(frame.channel, local);
+    CFileDialog dialog(FALSE, "*.bmp", name,
+                       OFN_OVERWRITEPROMPT | OFN_CREATEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING,
+                       "Windows Bitmap File (*.bmp)|*.bmp||", m_pOwner);
+    if (dialog.DoModal() != IDOK)
+        return 0;
+    CString path = dialog.GetPathName();
+    CString ending = path.Right(3);
+    ending.MakeUpper();
+    if (ending != "BMP")
+        path += ".bmp";
+    CString timeText = TimeText();
+    tagSnapshot shot;
+    shot.picture = picture.data();
+    shot.width = header.biWidth;
+    shot.height = header.biHeight;
+    shot.channel = m_nSelectedChannel.load();
+    shot.timeText = timeText;
+    shot.memo = memo.m_strMemo;
+    // A picture that could not be written is not lost in silence.
+    if (!WriteSnapshot(path, shot)) {
+        CString text;
+        text.Format("%s\n%s", static_cast<LPCSTR>(LoadPlayerText(19)), static_cast<LPCSTR>(path));
+        PlayerMessageBox(m_hWnd, text);
+    }
     return 0;
 }
 

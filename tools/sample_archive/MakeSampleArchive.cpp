@@ -15,6 +15,7 @@ int main(int argc, char** argv)
         return 2;
     }
     SampleArchiveSpec spec;
+    spec.videoMark = true;  // archives for the players: their channels are found by the mark
     if (argc > 2)
         spec.seconds = std::atoi(argv[2]);
     if (argc > 3)

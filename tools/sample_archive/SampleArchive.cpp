@@ -60,7 +60,7 @@ int WriteSampleArchive(const char* folder, const char* name, const SampleArchive
             std::memset(video.get(), 0, kVideoFrameHeaderSize);
             video->kind = FRAME_VIDEO;
             video->channel = static_cast<uint8_t>(ch);
-            video->marker = 1;  // recorders mark their video streams (stream-key bit 9)
+            video->marker = spec.videoMark ? 1 : 0;
             video->length = static_cast<uint32_t>(payload.size());
             video->tagged = 1;
             video->seconds = seconds;

@@ -17,6 +17,7 @@ struct SampleArchiveSpec {
     const char* password = nullptr;
     int timeZoneIndex = 0;
     int dstFlag = 0;
+    bool videoMark = false;           // stream-key bit 9 on video, as recorders set it
 };
 
 // Returns 0, or the archive's error code, or -1 when writing failed.

@@ -1,0 +1,122 @@
+#include "framework/Framework.h"
+
+#include "brimlet/Snapshot.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+void OutlinedText(HDC dc, const char* text, int x, int y)
+{
+    int len = static_cast<int>(std::strlen(text));
+    SetTextColor(dc, RGB(0, 0, 0));
+    TextOutA(dc, x - 1, y - 1, text, len);
+    TextOutA(dc, x + 1, y - 1, text, len);
+    TextOutA(dc, x - 1, y + 1, text, len);
+    TextOutA(dc, x + 1, y + 1, text, len);
+    SetTextColor(dc, RGB(255, 255, 255));
+    TextOutA(dc, x, y, text, len);
+}
+
+void PutLE16(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void PutLE32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+CString SnapshotFileName(int channel, int64_t localSeconds)
+{
+    time_t v = static_cast<time_t>(localSeconds < 0 ? 0 : localSeconds);
+    struct tm t;
+    gmtime_r(&v, &t);
+    CString name;
+    name.Format("CH%d_%02d%02d_%02d%02d%02d", channel, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    return name;
+}
+
+bool WriteSnapshot(const char* path, const tagSnapshot& shot)
+{
+    if (!path || !shot.picture || shot.width <= 0 || shot.height <= 0)
+        return false;
+    const int w = shot.width;
+    const int h = shot.height;
+    const int total = h + 20;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = total;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!bitmap) {
+        DeleteDC(dc);
+        return false;
+    }
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    BITMAPINFO pictureInfo = info;
+    pictureInfo.bmiHeader.biHeight = h;
+    SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, shot.picture, &pictureInfo, DIB_RGB_COLORS);
+    HFONT font = CreateFontA(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    char channel[32];
+    std::snprintf(channel, sizeof(channel), "Channel %d", shot.channel);
+    OutlinedText(dc, channel, 6, 6);
+    OutlinedText(dc, shot.timeText ? shot.timeText : "", 6, 18);
+    if (shot.eventText && *shot.eventText)
+        OutlinedText(dc, shot.eventText, 6, h - 19);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Rectangle(dc, 0, h, w, h + 50);
+    if (shot.memo && *shot.memo) {
+        SetTextColor(dc, RGB(0, 0, 0));
+        TextOutA(dc, 6, h + 3, shot.memo, static_cast<int>(std::strlen(shot.memo)));
+    }
+    GdiFlush();
+    const uint32_t row = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
+    const uint32_t pixelBytes = row * static_cast<uint32_t>(total);
+    std::vector<uint8_t> file(54 + pixelBytes, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    PutLE32(&file[2], static_cast<uint32_t>(file.size()));
+    PutLE32(&file[10], 54);
+    PutLE32(&file[14], 40);
+    PutLE32(&file[18], static_cast<uint32_t>(w));
+    PutLE32(&file[22], static_cast<uint32_t>(total));
+    PutLE16(&file[26], 1);
+    PutLE16(&file[28], 24);
+    std::memcpy(&file[54], bits, pixelBytes);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(pen);
+    DeleteObject(font);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+
+    HANDLE out = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(out, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
+    BOOL closed = CloseHandle(out);
+    return ok && closed && written == file.size();
+}
