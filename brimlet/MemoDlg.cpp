@@ -20,7 +20,7 @@ BOOL CMemoDlg::OnInitDialog()
 void CMemoDlg::OnOK()
 {
     char text[kMaxMemo + 1] = {};
-    GetDlgItemTextA(m_hWnd, IDC_MEMO_EDIT, text, sizeof(text));
+    ::GetDlgItemTextA(m_hWnd, IDC_MEMO_EDIT, text, sizeof(text));
     m_strMemo = text;
     if (m_bSaveMode) {
         // A saved picture has one line of memo under it.
