@@ -46,11 +46,11 @@ TEST(Snapshot, WritesABitmapThatAnIndependentReaderAccepts)
     int status = -1;
     std::string out = CScratchFolder::Run("identify -format '%m %w %h %z' '" + folder.Unix("CH2_1114_221320.bmp") + "'", &status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(out, "BMP 352 260 8");
+    EXPECT_EQ(out, "BMP3 352 260 8");  // the 40-byte header form
     // The picture sits at the top, the white memo band below it.
     std::string colours = CScratchFolder::Run("convert '" + folder.Unix("CH2_1114_221320.bmp") +
                                               "' -format '%[pixel:p{300,60}] %[pixel:p{300,200}] %[pixel:p{300,250}]' info:");
-    EXPECT_EQ(colours, "srgb(0,180,0) srgb(0,0,200) white");
+    EXPECT_EQ(colours, "srgb(0,180,0) srgb(0,0,200) srgb(255,255,255)");
 }
 
 TEST(Snapshot, AFileThatCannotBeWrittenIsReported)
