@@ -8,6 +8,10 @@
 
 #include "tools/sample_archive/SampleArchive.h"
 
+namespace {
+const int kSampleZoneGmt = 24;  // the zone table's first zone of bias 0
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -16,6 +20,9 @@ int main(int argc, char** argv)
     }
     SampleArchiveSpec spec;
     spec.videoMark = true;  // archives for the players: their channels are found by the mark
+    // The pictures carry a zero zone bias, so the archive names a zone of
+    // bias 0 too; the players' captions and time line then agree.
+    spec.timeZoneIndex = kSampleZoneGmt;
     if (argc > 2)
         spec.seconds = std::atoi(argv[2]);
     if (argc > 3)
