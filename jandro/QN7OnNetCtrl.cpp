@@ -100,6 +100,19 @@ SOCKET NewBoundSocket()
     return s;
 }
 
+// Starts a non-blocking connect whose outcome reaches the window as
+// WM_NET_SOCKET notices.
+bool StartAsyncConnect(SOCKET s, HWND window, const sockaddr_in& peer)
+{
+    const int receiveBuffer = kStreamReceiveBuffer;
+    if (setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer),
+                   sizeof(receiveBuffer)) != 0 ||
+        WSAAsyncSelect(s, window, WM_NET_SOCKET, FD_CONNECT | FD_CLOSE) != 0)
+        return false;
+    return connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof(peer)) == 0 ||
+           WSAGetLastError() == WSAEWOULDBLOCK;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CQN7OnNetCtrl, CWnd)
@@ -200,14 +213,8 @@ int CQN7OnNetCtrl::connectToServer(const char* address, int port)
     SOCKET s = NewBoundSocket();
     if (!s)
         return 0;
-    const int receiveBuffer = kStreamReceiveBuffer;
-    bool ok = setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer),
-                         sizeof(receiveBuffer)) == 0 &&
-              WSAAsyncSelect(s, m_hWnd, WM_NET_SOCKET, FD_CONNECT | FD_CLOSE) == 0;
     m_hSocket = s;
-    if (ok && connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof(peer)) != 0)
-        ok = WSAGetLastError() == WSAEWOULDBLOCK;
-    if (!ok) {
+    if (!StartAsyncConnect(s, m_hWnd, peer)) {
         CloseStream();
         return 0;
     }
@@ -689,15 +696,9 @@ int CQN7OnNetCtrl::getServerVersionByNonBlocking(tagONLINEVERSION2* out, UserInf
     SOCKET s = NewBoundSocket();
     if (!s)
         return 0;
-    const int receiveBuffer = kStreamReceiveBuffer;
-    bool ok = setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer),
-                         sizeof(receiveBuffer)) == 0 &&
-              WSAAsyncSelect(s, m_hWnd, WM_NET_SOCKET, FD_CONNECT | FD_CLOSE) == 0;
     m_hVersionSocket = s;
     m_bVersionMode = true;
-    if (ok && connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof(peer)) != 0)
-        ok = WSAGetLastError() == WSAEWOULDBLOCK;
-    if (!ok) {
+    if (!StartAsyncConnect(s, m_hWnd, peer)) {
         CloseVersion();
         return 0;
     }
