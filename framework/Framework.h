@@ -63,6 +63,7 @@
 #include "framework/controls/ScrollBar.h"
 #include "framework/controls/ImageList.h"
 #include "framework/controls/Button.h"
+#include "framework/controls/BitmapButton.h"
 #include "framework/controls/Edit.h"
 #include "framework/controls/Static.h"
 #include "framework/controls/ListBox.h"

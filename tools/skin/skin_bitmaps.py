@@ -12,10 +12,73 @@ COLOUR are RRGGBB. "MARK x RRGGBB" paints the first column in that colour,
 "MARK y RRGGBB" the first row, "MARK X" and "MARK Y" the last column and
 row; "MARK b RRGGBB" a one-pixel border. Pictures of 4 and 8 bits get a
 colour table of the colours they use.
+
+Pictures with a shape on them (button faces, glyphs, a logo) add, in the
+order they are painted:
+
+    RECT X Y W H RRGGBB     a filled rectangle (X, Y its top left)
+    POLY RRGGBB X,Y;X,Y;... a filled polygon: every pixel whose centre lies
+                            inside it
+    TEXT X Y SCALE RRGGBB WORD
+                            WORD in the built-in 5 x 7 letters, each dot
+                            SCALE x SCALE pixels, one dot column between
+                            letters; "_" in WORD stands for a space
+
+A FILE ending in ".ico" is written as an icon of that one 24-bit picture,
+every pixel opaque.
 """
 import os
 import struct
 import sys
+
+
+# 5 x 7 letters, one string per row, "#" a dot.
+FONT = {
+    "A": [" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"],
+    "B": ["#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "],
+    "E": ["#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"],
+    "F": ["#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "],
+    "I": ["#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "#####"],
+    "L": ["#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"],
+    "M": ["#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"],
+    "P": ["#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "],
+    "R": ["#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"],
+    "S": [" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "],
+    "T": ["#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "],
+    "?": [" ### ", "#   #", "    #", "   # ", "  #  ", "     ", "  #  "],
+    " ": ["     "] * 7,
+}
+
+
+def paint_rect(rows, x, y, w, h, colour):
+    for yy in range(max(0, y), min(len(rows), y + h)):
+        for xx in range(max(0, x), min(len(rows[0]), x + w)):
+            rows[yy][xx] = colour
+
+
+def paint_polygon(rows, points, colour):
+    # Even-odd rule at each pixel's centre.
+    for y in range(len(rows)):
+        cy = y + 0.5
+        for x in range(len(rows[0])):
+            cx = x + 0.5
+            inside = False
+            for i in range(len(points)):
+                (x1, y1), (x2, y2) = points[i], points[i - 1]
+                if (y1 > cy) != (y2 > cy) and cx < x1 + (cy - y1) * (x2 - x1) / (y2 - y1):
+                    inside = not inside
+            if inside:
+                rows[y][x] = colour
+
+
+def paint_text(rows, x, y, scale, colour, word):
+    for letter in word.replace("_", " "):
+        glyph = FONT[letter]
+        for gy, line in enumerate(glyph):
+            for gx, dot in enumerate(line):
+                if dot == "#":
+                    paint_rect(rows, x + gx * scale, y + gy * scale, scale, scale, colour)
+        x += 6 * scale
 
 
 def parse_colour(text):
@@ -38,6 +101,11 @@ def picture(width, height, fill, marks):
                 if edge:
                     rows[y][x] = colour
     return rows
+
+
+def mark(rows, width, height, axis, colour):
+    marked = picture(width, height, None, [(axis, colour)])
+    return [[m if m is not None else r for r, m in zip(row, mrow)] for row, mrow in zip(rows, marked)]
 
 
 def encode(rows, width, height, bits):
@@ -73,6 +141,17 @@ def encode(rows, width, height, bits):
     return header + info + palette + bytes(data)
 
 
+def encode_icon(rows, width, height):
+    bitmap = encode(rows, width, height, 24)[14:]  # the header and rows, no file header
+    info = bytearray(bitmap[:40])
+    info[8:12] = struct.pack("<i", height * 2)  # the colour rows, then the mask's
+    mask_stride = (width + 31) // 32 * 4
+    image = bytes(info) + bitmap[40:] + b"\0" * (mask_stride * height)
+    head = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 24, len(image), 6 + 16)
+    return head + entry + image
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -84,16 +163,31 @@ def main():
             if not fields or fields[0].startswith("#"):
                 continue
             name, width, height, bits, fill = fields[0], int(fields[1]), int(fields[2]), int(fields[3]), fields[4]
-            marks = []
+            rows = picture(width, height, parse_colour(fill), [])
             rest = fields[5:]
             while rest:
-                if rest[0] != "MARK" or len(rest) < 3:
+                keyword = rest[0]
+                if keyword == "MARK" and len(rest) >= 3:
+                    rows = mark(rows, width, height, rest[1], parse_colour(rest[2]))
+                    rest = rest[3:]
+                elif keyword == "RECT" and len(rest) >= 6:
+                    x, y, w, h = (int(v) for v in rest[1:5])
+                    paint_rect(rows, x, y, w, h, parse_colour(rest[5]))
+                    rest = rest[6:]
+                elif keyword == "POLY" and len(rest) >= 3:
+                    points = [tuple(float(v) for v in p.split(",")) for p in rest[2].split(";")]
+                    paint_polygon(rows, points, parse_colour(rest[1]))
+                    rest = rest[3:]
+                elif keyword == "TEXT" and len(rest) >= 6:
+                    paint_text(rows, int(rest[1]), int(rest[2]), int(rest[3]), parse_colour(rest[4]), rest[5])
+                    rest = rest[6:]
+                else:
                     raise ValueError("bad line: " + line)
-                marks.append((rest[1], parse_colour(rest[2])))
-                rest = rest[3:]
-            rows = picture(width, height, parse_colour(fill), marks)
             with open(os.path.join(folder, name), "wb") as out:
-                out.write(encode(rows, width, height, bits))
+                if name.endswith(".ico"):
+                    out.write(encode_icon(rows, width, height))
+                else:
+                    out.write(encode(rows, width, height, bits))
 
 
 if __name__ == "__main__":
