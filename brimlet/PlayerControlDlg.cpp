@@ -17,6 +17,28 @@ constexpr UINT_PTR kBlinkTimer = 1000;
 const COLORREF kBackground = RGB(79, 117, 222);
 constexpr int kPlayButtons[] = {IDC_STEP_BACK, IDC_PLAY_BACK, IDC_PAUSE, IDC_PLAY, IDC_STEP,
                                 IDC_SNAPSHOT,  IDC_PRINT,     IDC_AUTHENTICITY};
+const COLORREF kVolumeFace = RGB(125, 125, 255);
+const COLORREF kVolumeSelection = RGB(64, 64, 255);
+const COLORREF kVolumeChannel = RGB(196, 196, 255);
+
+// The buttons and the bitmaps they start with: up, down, focus, disabled
+// (0: the state shows the up bitmap).
+struct ButtonLook {
+    int id;
+    UINT up, down, focus, disabled;
+};
+constexpr ButtonLook kButtons[10] = {
+    {IDC_STEP_BACK, IDB_STEP_BACK_UP, IDB_STEP_BACK_DOWN, 0, IDB_STEP_BACK_DISABLED},
+    {IDC_PLAY_BACK, IDB_PLAY_BACK_UP, IDB_PLAY_BACK_DOWN, 0, IDB_PLAY_BACK_DISABLED},
+    {IDC_PAUSE, IDB_PAUSE_UP, IDB_PAUSE_DOWN, 0, IDB_PAUSE_DISABLED},
+    {IDC_PLAY, IDB_PLAY_UP, IDB_PLAY_DOWN, 0, IDB_PLAY_DISABLED},
+    {IDC_STEP, IDB_STEP_UP, IDB_STEP_DOWN, IDB_STEP_UP, IDB_STEP_DISABLED},
+    {IDC_SNAPSHOT, IDB_SNAPSHOT_UP, IDB_SNAPSHOT_DOWN, 0, IDB_SNAPSHOT_DISABLED},
+    {IDC_PRINT, IDB_PRINT_UP, IDB_PRINT_DOWN, 0, IDB_PRINT_DISABLED},
+    {IDC_AUTHENTICITY, IDB_CHECK_UP, IDB_CHECK_DOWN, 0, IDB_CHECK_DISABLED},
+    {IDC_OPEN, IDB_OPEN_UP, IDB_OPEN_DOWN, 0, 0},
+    {IDC_SOUND, IDB_SOUND_ON, 0, 0, IDB_SOUND_DISABLED},
+};
 
 CString RangeTime(double t)
 {
@@ -37,7 +59,6 @@ BEGIN_MESSAGE_MAP(CPlayerControlDlg, CDialog)
     ON_WM_ERASEBKGND()
     ON_WM_HSCROLL()
     ON_WM_TIMER()
-    ON_WM_DRAWITEM()
     ON_MESSAGE(WM_PANEL_CALL, OnPanelCall)
 END_MESSAGE_MAP()
 
@@ -49,16 +70,50 @@ CPlayerControlDlg::~CPlayerControlDlg()
         DeleteObject(m_hBackground);
 }
 
+CBitmapButton* CPlayerControlDlg::Button(int id)
+{
+    for (int i = 0; i < 10; ++i)
+        if (kButtons[i].id == id)
+            return &m_buttons[i];
+    return nullptr;
+}
+
+void CPlayerControlDlg::ShowBitmaps(int id, UINT up, UINT down, UINT focus, UINT disabled)
+{
+    CBitmapButton* button = Button(id);
+    if (!button)
+        return;
+    button->LoadBitmaps(up, down, focus, disabled);
+    if (button->m_hWnd)
+        button->Invalidate(FALSE);
+}
+
 BOOL CPlayerControlDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SendDlgItemMessage(IDC_VOLUME, TBM_SETRANGE, FALSE, MAKELPARAM(0, 128));
-    SendDlgItemMessage(IDC_VOLUME, TBM_SETPOS, TRUE, brimlet::g_nPlaybackVolume.load());
-    SendDlgItemMessage(IDC_TIME_SLIDER, TBM_SETRANGE, FALSE, MAKELPARAM(0, 1));
+    m_timeSlider.SubclassDlgItem(IDC_TIME_SLIDER, this);
+    m_volumeSlider.SubclassDlgItem(IDC_VOLUME, this);
+    m_volumeSlider.SetVolumeSlider(true);
+    m_volumeSlider.SetRange(0, 128);
+    m_volumeSlider.SetPos(brimlet::g_nPlaybackVolume.load());
+    m_volumeSlider.SetFaceColor(kVolumeFace);
+    m_volumeSlider.SetSelectionColor(kVolumeSelection);
+    m_volumeSlider.SetChannelColor(kVolumeChannel);
+    m_timeSlider.SetRange(0, 1);
+    for (int i = 0; i < 10; ++i) {
+        const ButtonLook& b = kButtons[i];
+        m_buttons[i].SubclassDlgItem(b.id, this);
+        m_buttons[i].LoadBitmaps(b.up, b.down, b.focus, b.disabled);
+        m_buttons[i].SizeToContent();
+    }
     m_strStart = LoadPlayerText(24);
     m_strEnd = LoadPlayerText(25);
-    SetDlgItemText(IDC_START_LABEL, m_strStart);
-    SetDlgItemText(IDC_END_LABEL, m_strEnd);
+    m_startLabel.SubclassDlgItem(IDC_START_LABEL, this);
+    m_endLabel.SubclassDlgItem(IDC_END_LABEL, this);
+    m_startLabel.SetBitmaps(IDB_LABEL_ACTIVE, IDB_LABEL_INACTIVE);
+    m_endLabel.SetBitmaps(IDB_LABEL_ACTIVE, IDB_LABEL_INACTIVE);
+    m_startLabel.SetText(m_strStart);
+    m_endLabel.SetText(m_strEnd);
     m_nPlayState = kPaused;
     m_bBlink = false;
     m_hBackground = CreateSolidBrush(kBackground);
@@ -95,7 +150,6 @@ void CPlayerControlDlg::OnSize(UINT, int cx, int)
 HBRUSH CPlayerControlDlg::OnCtlColor(CDC* pDC, CWnd*, UINT)
 {
     SetBkMode(pDC->m_hDC, TRANSPARENT);
-    SetTextColor(pDC->m_hDC, RGB(255, 255, 255));
     return m_hBackground;
 }
 
@@ -107,35 +161,14 @@ BOOL CPlayerControlDlg::OnEraseBkgnd(CDC* pDC)
     return TRUE;
 }
 
-void CPlayerControlDlg::OnDrawItem(int id, LPDRAWITEMSTRUCT item)
-{
-    if (id != IDC_SOUND) {
-        CDialog::OnDrawItem(id, item);
-        return;
-    }
-    // A loudspeaker: lit while sound is on, blinking while sound arrives.
-    HDC dc = item->hDC;
-    FillRect(dc, &item->rcItem, m_hBackground);
-    COLORREF face = !m_bSoundOn ? RGB(120, 120, 140) : (m_bBlink ? RGB(255, 230, 90) : RGB(230, 240, 255));
-    HBRUSH brush = CreateSolidBrush(face);
-    RECT box = item->rcItem;
-    int cy = (box.top + box.bottom) / 2;
-    RECT body = {box.left + 8, cy - 4, box.left + 14, cy + 4};
-    FillRect(dc, &body, brush);
-    POINT cone[] = {{box.left + 14, cy - 4}, {box.left + 22, cy - 9}, {box.left + 22, cy + 9}, {box.left + 14, cy + 4}};
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-    Polygon(dc, cone, 4);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(brush);
-}
-
 BOOL CPlayerControlDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     int id = LOWORD(wParam);
     int code = HIWORD(wParam);
-    if (lParam && (code == BN_CLICKED || code == BN_DOUBLECLICKED) && id >= IDC_STEP_BACK && id <= IDC_AUTHENTICITY) {
+    // The step buttons also take a double click as a step (owner-drawn
+    // buttons report the second click of a double click only as one).
+    bool click = code == BN_CLICKED || (code == BN_DOUBLECLICKED && (id == IDC_STEP || id == IDC_STEP_BACK));
+    if (lParam && click && id >= IDC_STEP_BACK && id <= IDC_AUTHENTICITY) {
         OnButton(id);
         return TRUE;
     }
@@ -151,7 +184,8 @@ void CPlayerControlDlg::OnButton(int id)
     CVideoDlg* video = view->Video();
     switch (id) {
     case IDC_OPEN:
-        view->OpenArchive();
+        if (view->OpenArchive())
+            ShowArchiveOpen(true);
         return;
     case IDC_SOUND:
         OnSoundButton();
@@ -218,8 +252,15 @@ void CPlayerControlDlg::OnSoundButton()
         volume->EnableWindow(m_bSoundOn);
     if (engine)
         engine->EnableAudio(m_bSoundOn);
-    if (CWnd* button = GetDlgItem(IDC_SOUND))
-        button->Invalidate(FALSE);
+    ShowBitmaps(IDC_SOUND, m_bSoundOn ? IDB_SOUND_ON : IDB_SOUND_OFF, 0, 0, IDB_SOUND_DISABLED);
+}
+
+void CPlayerControlDlg::ShowArchiveOpen(bool open)
+{
+    if (open)
+        ShowBitmaps(IDC_OPEN, IDB_OPEN_ACTIVE_UP, IDB_OPEN_ACTIVE_DOWN, 0, 0);
+    else
+        ShowBitmaps(IDC_OPEN, IDB_OPEN_UP, IDB_OPEN_DOWN, 0, 0);
 }
 
 void CPlayerControlDlg::OnHScroll(UINT code, UINT, CScrollBar* bar)
@@ -248,7 +289,11 @@ void CPlayerControlDlg::OnTimer(UINT_PTR id)
         return;
     }
     brimlet::CPBNetCtrl* engine = g_pPlayerWnd ? g_pPlayerWnd->Engine() : nullptr;
-    if (!m_bSoundOn || !engine) {
+    if (!m_bSoundOn) {
+        KillTimer(kBlinkTimer);  // the button keeps showing that sound is off
+        return;
+    }
+    if (!engine) {
         KillTimer(kBlinkTimer);
         m_bBlink = false;
     } else if (std::abs(static_cast<long>(time(nullptr)) - engine->m_nLastAudioTime.load()) > 2) {
@@ -259,35 +304,37 @@ void CPlayerControlDlg::OnTimer(UINT_PTR id)
     } else {
         m_bBlink = !m_bBlink;
     }
-    if (CWnd* button = GetDlgItem(IDC_SOUND))
-        button->Invalidate(FALSE);
+    ShowBitmaps(IDC_SOUND, m_bBlink ? IDB_SOUND_BLINK : IDB_SOUND_ON, 0, 0, IDB_SOUND_DISABLED);
 }
 
 LRESULT CPlayerControlDlg::OnPanelCall(WPARAM call, LPARAM value)
 {
     switch (call) {
     case kCallRange:
-        SetDlgItemText(IDC_START_LABEL, m_strStart + RangeTime(brimlet::g_dFirstTime));
-        SetDlgItemText(IDC_END_LABEL, m_strEnd + RangeTime(brimlet::g_dLastTime));
-        SendDlgItemMessage(IDC_TIME_SLIDER, TBM_SETRANGEMIN, FALSE, 0);
-        SendDlgItemMessage(IDC_TIME_SLIDER, TBM_SETRANGEMAX, FALSE, value);
-        SendDlgItemMessage(IDC_TIME_SLIDER, TBM_SETPOS, TRUE, 0);
+        m_startLabel.SetText(m_strStart + RangeTime(brimlet::g_dFirstTime));
+        m_endLabel.SetText(m_strEnd + RangeTime(brimlet::g_dLastTime));
+        m_timeSlider.SetRangeMin(0, FALSE);
+        m_timeSlider.SetRangeMax(static_cast<int>(value), FALSE);
+        m_timeSlider.SetPos(0);
+        m_timeSlider.SetSeekArmed(true);
         Invalidate(TRUE);
         break;
     case kCallEnable:
-        SetPlayState(kPaused);
+        ApplyPlayState(kPaused);
         for (int id : kPlayButtons)
             if (CWnd* c = GetDlgItem(id))
                 c->EnableWindow(value != 0);
-        if (CWnd* c = GetDlgItem(IDC_TIME_SLIDER))
-            c->EnableWindow(value != 0);
+        m_timeSlider.EnableWindow(value != 0);
+        m_startLabel.SetActive(value != 0);
+        m_endLabel.SetActive(value != 0);
         if (!value) {
-            SetDlgItemText(IDC_START_LABEL, m_strStart);
-            SetDlgItemText(IDC_END_LABEL, m_strEnd);
+            ShowArchiveOpen(false);
+            m_startLabel.SetText(m_strStart);
+            m_endLabel.SetText(m_strEnd);
         }
         break;
     case kCallState:
-        m_nPlayState = static_cast<int>(value);
+        ApplyPlayState(static_cast<int>(value));
         break;
     case kCallAudio:
         if (!m_bSoundOn)
@@ -331,6 +378,35 @@ void CPlayerControlDlg::EnableControls(bool on)
 void CPlayerControlDlg::SetPlayState(int state)
 {
     m_nPlayState = state;
+    if (!m_hWnd)
+        return;
+    if (::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId())
+        ApplyPlayState(state);
+    else
+        PostMessage(WM_PANEL_CALL, kCallState, state);
+}
+
+// The three play buttons show their plain bitmaps, the one of the state its
+// pressed bitmap; from here on none has a separate pressed bitmap.
+void CPlayerControlDlg::ApplyPlayState(int state)
+{
+    m_nPlayState = state;
+    ShowBitmaps(IDC_PLAY_BACK, IDB_PLAY_BACK_UP, 0, 0, IDB_PLAY_BACK_DISABLED);
+    ShowBitmaps(IDC_PAUSE, IDB_PAUSE_UP, 0, 0, IDB_PAUSE_DISABLED);
+    ShowBitmaps(IDC_PLAY, IDB_PLAY_UP, 0, 0, IDB_PLAY_DISABLED);
+    switch (state) {
+    case kPlaying:
+        ShowBitmaps(IDC_PLAY, IDB_PLAY_DOWN, 0, 0, IDB_PLAY_DISABLED);
+        break;
+    case kPlayingBack:
+        ShowBitmaps(IDC_PLAY_BACK, IDB_PLAY_BACK_DOWN, 0, 0, IDB_PLAY_BACK_DISABLED);
+        break;
+    case kPaused:
+        ShowBitmaps(IDC_PAUSE, IDB_PAUSE_DOWN, 0, 0, IDB_PAUSE_DISABLED);
+        break;
+    default:
+        break;
+    }
 }
 
 void CPlayerControlDlg::SetAudioActive(bool on)

@@ -5,6 +5,9 @@
 
 #include "framework/Framework.h"
 
+#include "brimlet/PlayerSliderCtrl.h"
+#include "moravel/windows/SkinLabel.h"
+
 class CPlayerControlDlg : public CDialog {
 public:
     static constexpr int kPaused = 48;
@@ -22,8 +25,16 @@ public:
     void SetAudioActive(bool on);
     void EnablePlayButtons(bool on);
     void SetTimePosition(int hundredths);
+    // The open button's bitmaps: an archive open (it closes it) or not.
+    void ShowArchiveOpen(bool open);
 
     int PlayState() const { return m_nPlayState; }
+    bool SoundOn() const { return m_bSoundOn; }
+    bool Blinking() const { return m_bBlink; }
+    CPlayerSliderCtrl& TimeSlider() { return m_timeSlider; }
+    CPlayerSliderCtrl& VolumeSlider() { return m_volumeSlider; }
+    CSkinLabel& StartLabel() { return m_startLabel; }
+    CSkinLabel& EndLabel() { return m_endLabel; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -35,12 +46,21 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnTimer(UINT_PTR id);
-    afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
     afx_msg LRESULT OnPanelCall(WPARAM, LPARAM);
 
     void OnButton(int id);
     void OnSoundButton();
     void Layout(int w);
+    void ApplyPlayState(int state);
+    CBitmapButton* Button(int id);
+    void ShowBitmaps(int id, UINT up, UINT down, UINT focus, UINT disabled);
+
+    // The buttons in the order of kButtons (PlayerControlDlg.cpp).
+    CBitmapButton m_buttons[10];
+    CSkinLabel m_startLabel;
+    CSkinLabel m_endLabel;
+    CPlayerSliderCtrl m_timeSlider;
+    CPlayerSliderCtrl m_volumeSlider;
 
     HBRUSH m_hBackground = nullptr;
     bool m_bLaidOut = false;

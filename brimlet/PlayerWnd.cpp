@@ -7,6 +7,8 @@
 #include "brimlet/PlayerControlDlg.h"
 #include "brimlet/PlayerTexts.h"
 #include "brimlet/VideoDlg.h"
+#include "moravel/windows/DibBitmap.h"
+#include "moravel/windows/SkinFrames.h"
 #include "resources/brimlet/BrimletRes.h"
 #include "solvik/DVrNetClient.h"
 
@@ -19,24 +21,20 @@ constexpr UINT WM_TITLE_CHANGED = WM_APP + 2;
 constexpr UINT kViewId = 0xE900;
 const COLORREF kSkin = RGB(79, 117, 222);
 constexpr int kCornerSize = 20;
-constexpr int kTitleButtons[4] = {IDC_ABOUT, IDC_MINIMIZE, IDC_MAXIMIZE, IDC_CLOSE};
-const char* const kTitleButtonTexts[4] = {"?", "_", "+", "x"};
-
-void DrawBevel(HDC dc, RECT r, COLORREF light, COLORREF dark)
-{
-    HPEN lightPen = CreatePen(PS_SOLID, 1, light);
-    HPEN darkPen = CreatePen(PS_SOLID, 1, dark);
-    HGDIOBJ old = SelectObject(dc, lightPen);
-    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-    LineTo(dc, r.left, r.top);
-    LineTo(dc, r.right - 1, r.top);
-    SelectObject(dc, darkPen);
-    LineTo(dc, r.right - 1, r.bottom - 1);
-    LineTo(dc, r.left, r.bottom - 1);
-    SelectObject(dc, old);
-    DeleteObject(lightPen);
-    DeleteObject(darkPen);
-}
+// The title-bar buttons with their bitmaps (up, down; the focus shows the
+// up bitmap) and their places from the right edge.
+struct TitleButton {
+    int id;
+    UINT up, down;
+    int fromRight;
+};
+constexpr TitleButton kTitleButtons[4] = {
+    {IDC_ABOUT, IDB_ABOUT_UP, IDB_ABOUT_DOWN, 94},
+    {IDC_MINIMIZE, IDB_MINIMIZE_UP, IDB_MINIMIZE_DOWN, 69},
+    {IDC_MAXIMIZE, IDB_MAXIMIZE_UP, IDB_MAXIMIZE_DOWN, 49},
+    {IDC_CLOSE, IDB_CLOSE_UP, IDB_CLOSE_DOWN, 24},
+};
+constexpr int kMaximizeButton = 2;
 }  // namespace
 
 void FitPicture(int w, int h, int& width, int& height)
@@ -104,10 +102,17 @@ int CPlayerWnd::OnCreate(LPCREATESTRUCT create)
         return -1;
     LoadDstResourceFromModule(GetModuleHandleA(nullptr));
     g_pPlayerWnd = this;
-    for (int i = 0; i < 4; ++i)
-        m_buttons[i].Create(kTitleButtonTexts[i], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 17, 15), this,
-                            kTitleButtons[i]);
+    for (int i = 0; i < 4; ++i) {
+        const TitleButton& b = kTitleButtons[i];
+        m_buttons[i].Create("Select", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 17, 15), this, b.id);
+        m_buttons[i].LoadBitmaps(b.up, b.down, b.up);
+        m_buttons[i].SizeToContent();
+    }
     m_strTitle = CString("    ") + g_strProgramTitle;
+    m_title.m_bEllipsis = true;
+    m_title.SetBitmaps(IDB_LABEL_ACTIVE, IDB_LABEL_INACTIVE);
+    m_title.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_TITLE_LABEL);
+    m_title.SetText(m_strTitle);
     m_pControl = new CPlayerControlDlg;
     m_pControl->Create(IDD_PLAYER_CONTROL, this);
     m_pControl->ShowWindow(SW_SHOW);
@@ -134,46 +139,40 @@ void CPlayerWnd::OnDestroy()
     CWnd::OnDestroy();
 }
 
-BOOL CPlayerWnd::OnEraseBkgnd(CDC*)
+BOOL CPlayerWnd::OnEraseBkgnd(CDC* pDC)
 {
+    PaintSkin(pDC);
     return TRUE;
+}
+
+// The skin is composed in memory and put on the window in one block, so
+// that resizing does not flicker.
+void CPlayerWnd::PaintSkin(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width(), h = client.Height();
+    if (w <= 0 || h <= 0)
+        return;
+    CDC memory;
+    CBitmap bitmap;
+    if (!memory.CreateCompatibleDC(pDC) || !bitmap.CreateCompatibleBitmap(pDC, w, h))
+        return;
+    CBitmap* old = memory.SelectObject(&bitmap);
+    memory.FillSolidRect(&client, kSkin);
+    DrawOuterFrame(memory.m_hDC, client.left, client.top, client.right, client.bottom);
+    DrawPanelFrame(memory.m_hDC, 15, 24, w - 16, h - 76);
+    CDibBitmap logo;
+    if (logo.LoadResource(IDB_LOGO))
+        logo.Draw(&memory, client.right - 186, 6);
+    pDC->BitBlt(0, 0, w, h, &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(old);
 }
 
 void CPlayerWnd::OnPaint()
 {
+    // Everything is drawn while erasing.
     CPaintDC paint(this);
-    CRect client;
-    GetClientRect(&client);
-    int w = client.Width(), h = client.Height();
-    HDC memory = CreateCompatibleDC(paint.m_hDC);
-    HBITMAP bitmap = CreateCompatibleBitmap(paint.m_hDC, std::max(1, w), std::max(1, h));
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    HBRUSH skin = CreateSolidBrush(kSkin);
-    FillRect(memory, &client, skin);
-    DeleteObject(skin);
-    DrawBevel(memory, client, RGB(160, 190, 255), RGB(20, 40, 110));
-    RECT outer = {1, 1, w - 1, h - 1};
-    DrawBevel(memory, outer, RGB(130, 160, 240), RGB(40, 70, 160));
-    RECT panel = {15, 24, w - 16, h - 76};
-    DrawBevel(memory, panel, RGB(30, 50, 130), RGB(170, 200, 255));
-    RECT title = {17, 6, 17 + std::max(0, w - 202), 28};
-    HBRUSH titleBrush = CreateSolidBrush(m_bTitleActive ? RGB(40, 70, 170) : RGB(60, 95, 195));
-    FillRect(memory, &title, titleBrush);
-    DeleteObject(titleBrush);
-    CString text;
-    {
-        std::lock_guard<std::mutex> hold(m_textLock);
-        text = m_strTitle;
-    }
-    SetBkMode(memory, TRANSPARENT);
-    SetTextColor(memory, m_bTitleActive ? RGB(255, 255, 255) : RGB(203, 240, 255));
-    HGDIOBJ oldFont = SelectObject(memory, GetStockObject(DEFAULT_GUI_FONT));
-    DrawTextA(memory, text, text.GetLength(), &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-    SelectObject(memory, oldFont);
-    BitBlt(paint.m_hDC, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
 }
 
 void CPlayerWnd::OnSize(UINT, int w, int h)
@@ -182,15 +181,16 @@ void CPlayerWnd::OnSize(UINT, int w, int h)
         return;
     int pw = 0, ph = 0;
     FitPicture(w, h, pw, ph);
-    const int xs[4] = {w - 94, w - 69, w - 49, w - 24};
+    if (m_title.m_hWnd)
+        m_title.MoveWindow(17, 6, w - 202, 22, TRUE);
     for (int i = 0; i < 4; ++i)
         if (m_buttons[i].m_hWnd)
-            m_buttons[i].MoveWindow(xs[i], 10, 17, 15, TRUE);
+            m_buttons[i].MoveWindow(w - kTitleButtons[i].fromRight, 10, 17, 15, TRUE);
     if (m_pVideo && m_pVideo->m_hWnd)
         m_pVideo->MoveWindow((w - pw - 21) / 2 + 11, (h - ph - 103) / 2 + 26, pw, ph, TRUE);
     if (m_pControl && m_pControl->m_hWnd)
         m_pControl->MoveWindow(6, h - 74, w - 12, 66, TRUE);
-    Invalidate(FALSE);
+    Invalidate(TRUE);
 }
 
 void CPlayerWnd::OnLButtonDown(UINT, CPoint point)
@@ -242,7 +242,7 @@ void CPlayerWnd::OnLButtonUp(UINT, CPoint)
     ReleaseCapture();
     m_bDragging = false;
     if (!m_bMoving)
-        Invalidate(FALSE);
+        Invalidate(TRUE);
 }
 
 BOOL CPlayerWnd::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -260,9 +260,7 @@ BOOL CPlayerWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         frame->ShowWindow(SW_MINIMIZE);
         return TRUE;
     case IDC_MAXIMIZE:
-        m_bMaximized = !m_bMaximized;
-        frame->ShowWindow(m_bMaximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
-        Invalidate(FALSE);
+        ToggleMaximized();
         return TRUE;
     case IDC_CLOSE:
         ::PostQuitMessage(0);
@@ -281,6 +279,22 @@ BOOL CPlayerWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return CWnd::OnCommand(wParam, lParam);
+}
+
+void CPlayerWnd::ToggleMaximized()
+{
+    CBitmapButton& button = m_buttons[kMaximizeButton];
+    if (!m_bMaximized) {
+        button.LoadBitmaps(IDB_RESTORE_UP, IDB_RESTORE_DOWN, IDB_RESTORE_UP);
+        m_bMaximized = true;
+        GetParent()->ShowWindow(SW_SHOWMAXIMIZED);
+    } else {
+        button.LoadBitmaps(IDB_MAXIMIZE_UP, IDB_MAXIMIZE_DOWN, IDB_MAXIMIZE_UP);
+        m_bMaximized = false;
+        GetParent()->ShowWindow(SW_RESTORE);
+    }
+    button.Invalidate(FALSE);
+    Invalidate(TRUE);
 }
 
 CString CPlayerWnd::BrowseArchive()
@@ -327,7 +341,8 @@ bool CPlayerWnd::OpenArchive()
 
 LRESULT CPlayerWnd::OnOpenArchive(WPARAM, LPARAM)
 {
-    OpenArchive();
+    if (OpenArchive() && m_pControl)
+        m_pControl->ShowArchiveOpen(true);
     return 0;
 }
 
@@ -514,11 +529,13 @@ void CPlayerWnd::SetTitleText(const CString& text)
 
 LRESULT CPlayerWnd::OnTitleChanged(WPARAM, LPARAM)
 {
-    RECT title = {17, 6, 0, 28};
-    CRect client;
-    GetClientRect(&client);
-    title.right = client.right - 185;
-    InvalidateRect(&title, FALSE);
+    CString text;
+    {
+        std::lock_guard<std::mutex> hold(m_textLock);
+        text = m_strTitle;
+    }
+    m_title.SetActive(m_bTitleActive ? 1 : 0);
+    m_title.SetText(text);
     return 0;
 }
 
@@ -612,7 +629,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT create)
 {
     if (CWnd::OnCreate(create) == -1)
         return -1;
-    return m_view.CreateView(this) ? 0 : -1;
+    if (!m_view.CreateView(this))
+        return -1;
+    HICON icon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_BRIMLET));
+    if (icon) {
+        SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
+    return 0;
 }
 
 void CMainFrame::OnSize(UINT, int cx, int cy)

@@ -7,7 +7,9 @@
 
 #include "brimlet/PBNetCtrl.h"
 #include "moravel/media/DvrTime.h"
+#include "moravel/windows/SkinLabel.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -41,6 +43,9 @@ public:
     bool OpenArchive();
     brimlet::CPBNetCtrl* Engine() { return m_pEngine.get(); }
     CVideoDlg* Video() { return m_pVideo; }
+    CPlayerControlDlg* ControlPanel() { return m_pControl; }
+    CSkinLabel& TitleLabel() { return m_title; }
+    bool IsMaximized() const { return m_bMaximized; }
     void StartAuthenticityCheck(CWnd* owner);
 
     // The playback thread's view of the windows.
@@ -75,6 +80,9 @@ protected:
     afx_msg LRESULT OnTitleChanged(WPARAM, LPARAM);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
+    void PaintSkin(CDC* pDC);
+    void ToggleMaximized();
+
     CString BrowseArchive();
     void StopPlayback();
     void OnNoMoreData();
@@ -86,7 +94,7 @@ protected:
     tagPBLoginInfo m_login = {};
     CVideoDlg* m_pVideo = nullptr;
     CPlayerControlDlg* m_pControl = nullptr;
-    CButton m_buttons[4];
+    CBitmapButton m_buttons[4];  // About, minimize, maximize, close
     bool m_bMaximized = false;
     bool m_bDragging = false;
     bool m_bMoving = false;
@@ -94,7 +102,8 @@ protected:
     std::mutex m_textLock;  // the channel slots and the title, written by the playback thread
     uint8_t m_channels[brimlet::kChannelBytes];
     CString m_strTitle;
-    bool m_bTitleActive = false;
+    std::atomic<bool> m_bTitleActive{false};
+    CSkinLabel m_title;
     HMENU m_hMenu = nullptr;
     HMENU m_hChannelMenu = nullptr;
 

@@ -42,3 +42,52 @@
 
 #define ID_DIRECTX 32777
 #define ID_CHANNEL_FIRST 40001
+
+// Skin bitmaps: the logo, the frames and label backgrounds shared with the
+// other viewer programs, and the buttons (up, down, disabled; the buttons
+// that show a state swap their bitmaps).
+#define IDB_LOGO 200
+#define IDB_LABEL_INACTIVE 227
+#define IDB_LABEL_ACTIVE 228
+#define IDB_ABOUT_UP 225
+#define IDB_ABOUT_DOWN 226
+#define IDB_MAXIMIZE_UP 229
+#define IDB_MAXIMIZE_DOWN 230
+#define IDB_RESTORE_UP 231
+#define IDB_RESTORE_DOWN 232
+#define IDB_CLOSE_UP 233
+#define IDB_CLOSE_DOWN 234
+#define IDB_MINIMIZE_UP 235
+#define IDB_MINIMIZE_DOWN 236
+#define IDB_OPEN_ACTIVE_DOWN 209
+#define IDB_OPEN_ACTIVE_UP 210
+#define IDB_OPEN_DOWN 211
+#define IDB_OPEN_UP 212
+#define IDB_CHECK_DISABLED 213
+#define IDB_CHECK_UP 214
+#define IDB_CHECK_DOWN 215
+#define IDB_PRINT_DISABLED 237
+#define IDB_PRINT_UP 238
+#define IDB_PRINT_DOWN 239
+#define IDB_SNAPSHOT_DISABLED 240
+#define IDB_SNAPSHOT_UP 241
+#define IDB_SNAPSHOT_DOWN 242
+#define IDB_PLAY_DISABLED 243
+#define IDB_PLAY_UP 244
+#define IDB_PLAY_DOWN 245
+#define IDB_PLAY_BACK_DISABLED 246
+#define IDB_PLAY_BACK_UP 247
+#define IDB_PLAY_BACK_DOWN 248
+#define IDB_STEP_DISABLED 249
+#define IDB_STEP_UP 250
+#define IDB_STEP_DOWN 251
+#define IDB_STEP_BACK_DISABLED 252
+#define IDB_STEP_BACK_UP 253
+#define IDB_STEP_BACK_DOWN 254
+#define IDB_PAUSE_DISABLED 255
+#define IDB_PAUSE_UP 256
+#define IDB_PAUSE_DOWN 257
+#define IDB_SOUND_DISABLED 258
+#define IDB_SOUND_ON 259
+#define IDB_SOUND_BLINK 260
+#define IDB_SOUND_OFF 261
