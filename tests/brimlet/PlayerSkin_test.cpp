@@ -72,8 +72,10 @@ int Differences(const CWindowCapture& capture, const Picture& picture, int x, in
 
 class PlayerSkinTest : public ::testing::Test {
 protected:
-    static constexpr int kX = 870;
-    static constexpr int kY = 560;
+    // On the 1280 x 1024 screen also at the larger test size, clear of
+    // the drawing tests' corner.
+    static constexpr int kX = 760;
+    static constexpr int kY = 520;
 
     void SetUp() override
     {
@@ -147,35 +149,40 @@ protected:
 
 TEST_F(PlayerSkinTest, MainViewShowsFramesAndLogoOnThePanelBlue)
 {
-    CRect client;
-    view->GetClientRect(&client);
-    ASSERT_EQ(client.Size(), CSize(CMainFrame::kMinWidth, CMainFrame::kMinHeight));
-    const int w = client.Width(), h = client.Height();
-    // Each piece where the skin puts it; only the part that shows is
-    // compared: the frame's window region leaves out the first two rows
-    // and columns, and children cover the rest (title label (17, 6) to
-    // (w - 185, 28), buttons from y 10, picture from (22, 37), control
-    // panel from (6, h - 74)).
-    const struct {
-        UINT id;
-        int x, y;
-        RECT part;
-        const char* what;
-    } pieces[] = {
-        {221, 0, 0, {2, 2, 13, 14}, "outer frame, top left"},
-        {218, 26, 0, {0, 2, 26, 6}, "outer frame, top edge"},
-        {224, w - 12, 0, {0, 2, 12, 10}, "outer frame, top right"},
-        {220, 0, 52, {2, 0, 5, 26}, "outer frame, left edge"},
-        {219, 0, h - 18, {2, 0, 6, 18}, "outer frame, bottom left"},
-        {205, 15, 24, {0, 4, 11, 13}, "panel frame, top left"},
-        {204, 15, 43, {0, 0, 7, 20}, "panel frame, left edge"},
-        {IDB_LOGO, w - 186, 6, {1, 0, 88, 18}, "logo"},
-    };
-    for (const auto& p : pieces)
-        EXPECT_TRUE(Shows(view->m_hWnd, p.id, p.x, p.y, p.part))
-            << p.what << ", see " << capture.SaveForFailure("player_skin");
-    // Between the frames, the panel blue.
-    EXPECT_TRUE(capture.AllColor(CRect(6, 44, 14, 280), kSkinBlue)) << "see " << capture.SaveForFailure("player_fill");
+    // At the first size, and larger: the skin follows the client size.
+    for (CSize size : {CSize(CMainFrame::kMinWidth, CMainFrame::kMinHeight), CSize(500, 400)}) {
+        frame->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        CRect client;
+        view->GetClientRect(&client);
+        ASSERT_EQ(client.Size(), size);
+        const int w = client.Width(), h = client.Height();
+        // Each piece where the skin puts it; only the part that shows is
+        // compared: the frame's window region leaves out the first two rows
+        // and columns, and children cover the rest (title label (17, 6) to
+        // (w - 185, 28), buttons from y 10, the picture inside the panel
+        // frame, control panel from (6, h - 74)).
+        const struct {
+            UINT id;
+            int x, y;
+            RECT part;
+            const char* what;
+        } pieces[] = {
+            {221, 0, 0, {2, 2, 13, 14}, "outer frame, top left"},
+            {218, 26, 0, {0, 2, 26, 6}, "outer frame, top edge"},
+            {224, w - 12, 0, {0, 2, 12, 10}, "outer frame, top right"},
+            {220, 0, 52, {2, 0, 5, 26}, "outer frame, left edge"},
+            {219, 0, h - 18, {2, 0, 6, 18}, "outer frame, bottom left"},
+            {205, 15, 24, {0, 4, 6, 13}, "panel frame, top left"},
+            {204, 15, 43, {0, 0, 6, 20}, "panel frame, left edge"},
+            {IDB_LOGO, w - 186, 6, {1, 0, 88, 18}, "logo"},
+        };
+        for (const auto& p : pieces)
+            EXPECT_TRUE(Shows(view->m_hWnd, p.id, p.x, p.y, p.part))
+                << p.what << " at " << w << " x " << h << ", see " << capture.SaveForFailure("player_skin");
+        // Between the frames, the panel blue.
+        EXPECT_TRUE(capture.AllColor(CRect(6, 44, 14, h - 90), kSkinBlue))
+            << "see " << capture.SaveForFailure("player_fill");
+    }
 }
 
 TEST_F(PlayerSkinTest, TitleLabelShowsTheTitleAndTheArchive)
@@ -244,6 +251,20 @@ TEST_F(PlayerSkinTest, MaximizeButtonMaximizesAndSwapsItsBitmaps)
     frame->GetWindowRect(&rect);
     EXPECT_EQ(rect.Size(), CSize(CMainFrame::kMinWidth, CMainFrame::kMinHeight));
     EXPECT_TRUE(Shows(button, IDB_MAXIMIZE_UP)) << "see " << capture.SaveForFailure("maximize_button");
+}
+
+TEST_F(PlayerSkinTest, FrameAndAboutBoxCarryTheProgramIcon)
+{
+    EXPECT_NE(frame->SendMessage(WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(frame->SendMessage(WM_GETICON, ICON_SMALL, 0), 0);
+    CDialog about(IDD_ABOUTBOX);
+    ASSERT_TRUE(about.Create(IDD_ABOUTBOX, frame));
+    HWND icon = ::GetWindow(about.m_hWnd, GW_CHILD);
+    while (icon && (::GetWindowLongA(icon, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
+        icon = ::GetWindow(icon, GW_HWNDNEXT);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(::SendMessageA(icon, STM_GETICON, 0, 0), 0);
+    about.DestroyWindow();
 }
 
 TEST_F(PlayerSkinTest, PanelControlsAreLaidOutByTheTable)
