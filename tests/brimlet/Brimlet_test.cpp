@@ -1,0 +1,453 @@
+// The archive playback program run as the operator runs it: a process
+// started on an archive path, its windows found on the screen by its
+// process id, driven by control ids and messages, and its picture compared
+// with the same frame decoded here.
+#include "framework/Framework.h"
+
+#include "support/Gtest.h"
+
+#include "brimlet/XvidDecoder.h"
+#include "resources/brimlet/BrimletRes.h"
+#include "tests/moravel/media/MediaTestSupport.h"
+#include "tools/sample_archive/SampleArchive.h"
+#include "tools/sample_archive/SampleMedia.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kGuardMs = 60000;  // a bound for a broken program, not a speed check
+constexpr uint32_t kStart = 1700000000;  // 2023/11/14 22:13:20 UTC
+constexpr int kWidth = 352;
+constexpr int kHeight = 240;
+// Where the program's window is put: away from the corner the drawing
+// tests use, and above every other window, so that the screen shows it.
+constexpr int kWindowX = 820;
+constexpr int kWindowY = 30;
+
+bool WaitFor(const std::function<bool()>& done, DWORD bound = kGuardMs)
+{
+    for (DWORD waited = 0; waited < bound; waited += 20) {
+        if (done())
+            return true;
+        Sleep(20);
+    }
+    return done();
+}
+
+// A Winelib program's .exe beside the tests is a shell script that Wine
+// would run as a Unix process without a handle: the module is the .so.
+std::string ProgramPath()
+{
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, sizeof(self));
+    std::string path = self;
+    size_t slash = path.find_last_of("\\/");
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "Brimlet.exe.so";
+}
+
+std::string WindowText(HWND w)
+{
+    char text[512] = {};
+    GetWindowTextA(w, text, sizeof(text));
+    return text;
+}
+
+std::string ClassName(HWND w)
+{
+    char cls[64] = {};
+    GetClassNameA(w, cls, sizeof(cls));
+    return cls;
+}
+
+struct WindowSearch {
+    DWORD pid;
+    const char* caption;  // null: any
+    const char* className;  // null: any
+    bool dialog;  // class "#32770" wanted (true) or refused (false), when className is null
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND w, LPARAM p)
+{
+    auto* s = reinterpret_cast<WindowSearch*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != s->pid || !IsWindowVisible(w))
+        return TRUE;
+    std::string cls = ClassName(w);
+    if (s->caption && WindowText(w) != s->caption)
+        return TRUE;
+    if (s->className ? cls != s->className : (cls == "#32770") != s->dialog)
+        return TRUE;
+    s->found = w;
+    return FALSE;
+}
+
+// The environment of this process with the locale variables replaced.
+std::vector<char> EnvironmentWith(const std::map<std::string, std::string>& set)
+{
+    std::vector<char> block;
+    char* all = GetEnvironmentStringsA();
+    for (const char* p = all; p && *p; p += std::strlen(p) + 1) {
+        std::string entry = p;
+        std::string name = entry.substr(0, entry.find('='));
+        if (name == "LANG" || name == "LANGUAGE" || name == "LOCPATH" || name.compare(0, 3, "LC_") == 0)
+            continue;
+        block.insert(block.end(), entry.begin(), entry.end());
+        block.push_back(0);
+    }
+    if (all)
+        FreeEnvironmentStringsA(all);
+    for (const auto& [name, value] : set) {
+        std::string entry = name + "=" + value;
+        block.insert(block.end(), entry.begin(), entry.end());
+        block.push_back(0);
+    }
+    block.push_back(0);
+    return block;
+}
+
+// One run of the program, ended with its close button when the test is done.
+class CBrimletProcess {
+public:
+    explicit CBrimletProcess(const std::string& argument, const std::string& folder = std::string(),
+                             const std::map<std::string, std::string>& locale = {})
+    {
+        std::string line = "\"" + ProgramPath() + "\" \"" + argument + "\"";
+        STARTUPINFOA start = {};
+        start.cb = sizeof(start);
+        std::vector<char> buffer(line.begin(), line.end());
+        buffer.push_back(0);
+        std::vector<char> environment;
+        if (!locale.empty())
+            environment = EnvironmentWith(locale);
+        if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0,
+                           environment.empty() ? nullptr : environment.data(),
+                           folder.empty() ? nullptr : folder.c_str(), &start, &m_info)) {
+            CloseHandle(m_info.hThread);
+        } else {
+            std::fprintf(stderr, "cannot start %s: error %u\n", line.c_str(), static_cast<unsigned>(GetLastError()));
+            m_info = {};
+        }
+    }
+    ~CBrimletProcess()
+    {
+        if (!m_info.hProcess)
+            return;
+        // Boxes left open would hold the close command.
+        for (int i = 0; i < 4; ++i)
+            if (HWND box = TopWindow(nullptr, "#32770"))
+                PostMessageA(box, WM_CLOSE, 0, 0);
+        if (HWND frame = Frame())
+            if (HWND view = GetDlgItem(frame, 0xE900))
+                PostMessageA(view, WM_COMMAND, IDC_CLOSE, 0);
+        if (WaitForSingleObject(m_info.hProcess, kGuardMs) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the program did not end on its close button";
+            TerminateProcess(m_info.hProcess, 1);
+            WaitForSingleObject(m_info.hProcess, 5000);
+        }
+        CloseHandle(m_info.hProcess);
+    }
+    bool Started() const { return m_info.hProcess != nullptr; }
+    bool Running() const { return m_info.hProcess && WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT; }
+
+    // A visible top-level window of this process with the caption (any
+    // when null) and the class.
+    HWND TopWindow(const char* caption, const char* className) const
+    {
+        WindowSearch s = {m_info.dwProcessId, caption, className, false, nullptr};
+        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&s));
+        return s.found;
+    }
+    HWND MessageBox() const { return TopWindow("Brimlet", "#32770"); }
+    // The main frame: the program's one top-level window that is no dialog.
+    HWND Frame() const
+    {
+        WindowSearch s = {m_info.dwProcessId, "Brimlet", nullptr, false, nullptr};
+        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&s));
+        return s.found;
+    }
+    // Waits for the frame and puts it where the screen shows it whole.
+    HWND WaitForFrame() const
+    {
+        HWND frame = nullptr;
+        if (!WaitFor([&] { return (frame = Frame()) != nullptr; }))
+            return nullptr;
+        SetWindowPos(frame, HWND_TOPMOST, kWindowX, kWindowY, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        return frame;
+    }
+    // The message box's text (its static control).
+    static std::string BoxText(HWND box) { return WindowText(GetDlgItem(box, 0xFFFF)); }
+
+private:
+    PROCESS_INFORMATION m_info = {};
+};
+
+HWND View(HWND frame)
+{
+    return frame ? GetDlgItem(frame, 0xE900) : nullptr;
+}
+
+// The video dialog: the view's child dialog without the play button.
+HWND FindVideo(HWND frame)
+{
+    HWND view = View(frame);
+    for (HWND c = view ? GetWindow(view, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT))
+        if (ClassName(c) == "#32770" && !GetDlgItem(c, IDC_PLAY))
+            return c;
+    return nullptr;
+}
+
+HWND FindPanel(HWND frame)
+{
+    HWND view = View(frame);
+    for (HWND c = view ? GetWindow(view, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT))
+        if (GetDlgItem(c, IDC_PLAY))
+            return c;
+    return nullptr;
+}
+
+void Click(HWND panel, int id)
+{
+    PostMessageA(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, id)));
+}
+
+bool Enabled(HWND panel, int id)
+{
+    return IsWindowEnabled(GetDlgItem(panel, id)) != FALSE;
+}
+
+LRESULT SliderPos(HWND panel)
+{
+    return SendMessageA(GetDlgItem(panel, IDC_TIME_SLIDER), TBM_GETPOS, 0, 0);
+}
+
+// What the screen shows in the window's client area, 0x00RRGGBB top-down.
+std::vector<DWORD> CaptureScreen(HWND w, int& width, int& height)
+{
+    RECT r;
+    GetClientRect(w, &r);
+    POINT origin = {0, 0};
+    ClientToScreen(w, &origin);
+    width = r.right;
+    height = r.bottom;
+    std::vector<DWORD> pixels(static_cast<size_t>(width > 0 ? width : 0) * (height > 0 ? height : 0));
+    if (pixels.empty())
+        return pixels;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    std::memcpy(pixels.data(), bits, pixels.size() * 4);
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// Pictures first..last of a channel as the sample archive holds them,
+// decoded here: bottom-up BGR rows. `first` must be a key frame.
+std::vector<std::vector<uint8_t>> DecodedPictures(int channel, int first, int last, int keyInterval)
+{
+    std::vector<std::vector<uint8_t>> out;
+    std::vector<SamplePicture> pictures = EncodeSamplePictures(kWidth, kHeight, last + 1, keyInterval, channel);
+    CXvidDecoder decoder;
+    if (static_cast<int>(pictures.size()) != last + 1 || !pictures[first].keyFrame || !decoder.Create(kWidth, kHeight))
+        return out;
+    for (int n = first; n <= last; ++n) {
+        std::vector<uint8_t> picture(kWidth * kHeight * 3);
+        if (!decoder.Decode(pictures[n].bitstream.data(), static_cast<int>(pictures[n].bitstream.size()),
+                            picture.data()))
+            return {};
+        out.push_back(std::move(picture));
+    }
+    return out;
+}
+
+// How many points of a grid over the picture (above the caption) match
+// the reference within a tolerance per colour channel.
+int MatchingPoints(const std::vector<DWORD>& shown, int width, int height, const std::vector<uint8_t>& reference,
+                   int& total)
+{
+    int matching = 0;
+    total = 0;
+    if (width != kWidth || height != kHeight || reference.size() != kWidth * kHeight * 3)
+        return 0;
+    for (int y = 10; y < 200; y += 19)
+        for (int x = 10; x < 340; x += 23) {
+            ++total;
+            DWORD p = shown[static_cast<size_t>(y) * width + x];
+            const uint8_t* q = &reference[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
+            int dr = std::abs(static_cast<int>((p >> 16) & 0xFF) - q[2]);
+            int dg = std::abs(static_cast<int>((p >> 8) & 0xFF) - q[1]);
+            int db = std::abs(static_cast<int>(p & 0xFF) - q[0]);
+            matching += dr <= 2 && dg <= 2 && db <= 2 ? 1 : 0;
+        }
+    return matching;
+}
+
+class BrimletProgram : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new CScratchFolder;
+        SampleArchiveSpec spec;
+        spec.startTime = kStart;
+        spec.seconds = 20;
+        spec.channels = 2;
+        spec.audio = false;
+        spec.videoMark = true;
+        s_plain = WriteSampleArchive(s_folder->Win().c_str(), "plain.dv4", spec);
+        spec.password = "pw";
+        spec.seconds = 5;
+        s_locked = WriteSampleArchive(s_folder->Win().c_str(), "locked.dv4", spec);
+        // The same archive under other endings.
+        CScratchFolder::Run("cp '" + s_folder->Unix("plain.dv4") + "' '" + s_folder->Unix("PLAIN.DV4") + "'");
+        CScratchFolder::Run("cp '" + s_folder->Unix("plain.dv4") + "' '" + s_folder->Unix("plain.avi") + "'");
+    }
+    static void TearDownTestSuite() { delete s_folder; }
+
+    static CScratchFolder* s_folder;
+    static int s_plain;
+    static int s_locked;
+};
+CScratchFolder* BrimletProgram::s_folder = nullptr;
+int BrimletProgram::s_plain = -1;
+int BrimletProgram::s_locked = -1;
+
+TEST_F(BrimletProgram, OpensAtItsSizeAndShowsTheDecodedFirstPicture)
+{
+    ASSERT_EQ(s_plain, 0);
+    std::vector<std::vector<uint8_t>> reference = DecodedPictures(1, 0, 0, 10);
+    ASSERT_EQ(reference.size(), 1u);
+    CBrimletProcess program(s_folder->Win("plain.dv4"));
+    ASSERT_TRUE(program.Started());
+    HWND frame = program.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    RECT r;
+    GetWindowRect(frame, &r);
+    EXPECT_EQ(r.right - r.left, 396);
+    EXPECT_EQ(r.bottom - r.top, 366);
+    HWND video = FindVideo(frame);
+    ASSERT_NE(video, nullptr);
+    RECT v;
+    GetWindowRect(video, &v);
+    EXPECT_EQ(v.right - v.left, kWidth);
+    EXPECT_EQ(v.bottom - v.top, kHeight);
+    POINT at = {v.left, v.top};
+    ScreenToClient(View(frame), &at);
+    EXPECT_EQ(at.x, 22);
+    EXPECT_EQ(at.y, 37);
+
+    int width = 0, height = 0, total = 0, matching = 0;
+    std::vector<DWORD> shown;
+    bool same = WaitFor([&] {
+        shown = CaptureScreen(video, width, height);
+        matching = MatchingPoints(shown, width, height, reference[0], total);
+        return total > 0 && matching == total;
+    });
+    EXPECT_TRUE(same) << matching << " of " << total << " points match the decoded picture";
+    // The caption: white text outlined in black over the bottom left of
+    // the picture, where the picture itself has neither colour.
+    int white = 0, black = 0;
+    for (int y = height - 22; y < height - 4 && y > 0; ++y)
+        for (int x = 3; x < 150; ++x) {
+            DWORD p = shown[static_cast<size_t>(y) * width + x];
+            white += p == 0xFFFFFF ? 1 : 0;
+            black += p == 0 ? 1 : 0;
+        }
+    EXPECT_GT(white, 30);
+    EXPECT_GT(black, 30);
+}
+
+TEST_F(BrimletProgram, AcceptsTheEndingInAnyCaseAndRefusesOthers)
+{
+    ASSERT_EQ(s_plain, 0);
+    {
+        CBrimletProcess program(s_folder->Win("PLAIN.DV4"));
+        HWND frame = program.WaitForFrame();
+        ASSERT_NE(frame, nullptr);
+        HWND panel = FindPanel(frame);
+        ASSERT_NE(panel, nullptr);
+        // Opened: the play buttons come alive once the range is known.
+        EXPECT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+        EXPECT_EQ(program.MessageBox(), nullptr);
+    }
+    {
+        std::string path = s_folder->Win("plain.avi");
+        CBrimletProcess program(path);
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (box = program.MessageBox()) != nullptr; }));
+        EXPECT_EQ(CBrimletProcess::BoxText(box), "Ths " + path + " file is invalid backup file.\n\tOpen Failed.");
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(WaitFor([&] { return program.MessageBox() == nullptr; }));
+        HWND frame = program.WaitForFrame();
+        ASSERT_NE(frame, nullptr);
+        HWND panel = FindPanel(frame);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(Enabled(panel, IDC_PLAY));
+        EXPECT_TRUE(Enabled(panel, IDC_OPEN));
+    }
+}
+
+TEST_F(BrimletProgram, WrongPasswordSaysLoginFailAndAsksAgain)
+{
+    ASSERT_EQ(s_locked, 0);
+    CBrimletProcess program(s_folder->Win("locked.dv4"));
+    HWND login = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (login = program.TopWindow("Backup File Login", "#32770")) != nullptr; }));
+    SetDlgItemTextA(login, IDC_PASSWORD, "wrong");
+    PostMessageA(login, WM_COMMAND, IDOK, 0);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = program.MessageBox()) != nullptr; }));
+    EXPECT_EQ(CBrimletProcess::BoxText(box), "Login fail.");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    HWND again = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (again = program.TopWindow("Backup File Login", "#32770")) != nullptr; }));
+    SetDlgItemTextA(again, IDC_PASSWORD, "pw");
+    PostMessageA(again, WM_COMMAND, IDOK, 0);
+    HWND frame = program.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND panel = FindPanel(frame);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+    EXPECT_EQ(program.MessageBox(), nullptr);
+}
+
+TEST_F(BrimletProgram, PlayMovesTheTimeLineAndPauseHoldsTheButtons)
+{
+    ASSERT_EQ(s_plain, 0);
+    CBrimletProcess program(s_folder->Win("plain.dv4"));
+    HWND frame = program.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND panel = FindPanel(frame);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+    HWND slider = GetDlgItem(panel, IDC_TIME_SLIDER);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 1990);  // 19.9 s of frames, in hundredths
+    Click(panel, IDC_PLAY);
+    // Snapshot and print wait while the pictures move.
+    EXPECT_TRUE(WaitFor([&] { return !Enabled(panel, IDC_SNAPSHOT) && !Enabled(panel, IDC_PRINT); }));
+    EXPECT_TRUE(WaitFor([&] { return SliderPos(panel) >= 100; }));
+    Click(panel, IDC_PAUSE);
+    EXPECT_TRUE(WaitFor([&] { return Enabled(panel, IDC_SNAPSHOT) && Enabled(panel, IDC_PRINT); }));
+}
+
+}  // namespace
