@@ -11,6 +11,8 @@
 #include "brimlet/PlayerTexts.h"
 #include "brimlet/PlayerWnd.h"
 #include "resources/brimlet/BrimletRes.h"
+#include "tests/moravel/media/MediaTestSupport.h"
+#include "tools/sample_archive/SampleArchive.h"
 
 #include <cmath>
 #include <string>
@@ -443,6 +445,43 @@ TEST_F(PlayerSkinTest, TimeSliderSeeksWhereItIsReleasedOnceTheRangeIsKnown)
     Press(slider, left, 14);
     Release(slider, left, 14);
     EXPECT_TRUE(located.empty());
+}
+
+TEST_F(PlayerSkinTest, SoundButtonBlinksWhileSoundArrives)
+{
+    // An archive with sound, opened and played as the operator would.
+    CScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    SampleArchiveSpec spec;
+    spec.seconds = 30;
+    spec.channels = 1;
+    spec.videoMark = true;
+    ASSERT_EQ(WriteSampleArchive(folder.Win().c_str(), "blink.dv4", spec), 0);
+    g_strPendingPath = folder.Win("blink.dv4").c_str();
+    view->PostMessage(WM_PLAYER_OPEN);
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel->m_hWnd, IDC_PLAY)) != FALSE; }, 20000));
+    EXPECT_TRUE(ButtonShows(IDC_OPEN, IDB_OPEN_ACTIVE_UP)) << "see " << capture.SaveForFailure("open_active");
+    EXPECT_TRUE(ButtonShows(IDC_PAUSE, IDB_PAUSE_DOWN));
+    EXPECT_EQ(panel->StartLabel().IsActive(), 1);
+
+    ::SendMessageA(::GetDlgItem(panel->m_hWnd, IDC_PLAY), BM_CLICK, 0, 0);
+    EXPECT_EQ(panel->PlayState(), CPlayerControlDlg::kPlaying);
+    EXPECT_TRUE(ButtonShows(IDC_PLAY, IDB_PLAY_DOWN));
+    HWND sound = ::GetDlgItem(panel->m_hWnd, IDC_SOUND);
+    Picture blink = LoadPicture(IDB_SOUND_BLINK);
+    ASSERT_FALSE(blink.pixels.empty());
+    EXPECT_TRUE(PumpUntil([&] {
+        return panel->Blinking() && capture.Capture(sound) && Differences(capture, blink, 0, 0, {0, 0, 34, 23}) == 0;
+    }, 15000)) << "see " << capture.SaveForFailure("sound_blink");
+
+    // Paused, no sound comes: after more than 2 seconds the blinking ends
+    // (the thread's sound marks are cleared) on the plain bitmap.
+    ::SendMessageA(::GetDlgItem(panel->m_hWnd, IDC_PAUSE), BM_CLICK, 0, 0);
+    brimlet::CPBNetCtrl* engine = view->Engine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return engine->m_nLastAudioTime.load() == 0 && !engine->m_bFirstAudio; }, 15000));
+    EXPECT_FALSE(panel->Blinking());
+    EXPECT_TRUE(ButtonShows(IDC_SOUND, IDB_SOUND_ON)) << "see " << capture.SaveForFailure("sound_stopped");
 }
 
 }  // namespace
