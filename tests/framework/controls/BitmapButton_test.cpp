@@ -106,6 +106,45 @@ TEST_F(BitmapButtonTest, LoadingAgainReplacesTheBitmaps)
     EXPECT_TRUE(Shows(kDisabled));
 }
 
+TEST_F(BitmapButtonTest, DrawnStateChoosesTheBitmap)
+{
+    // The states as the system reports them when it asks for a drawing,
+    // drawn into a memory picture: pressed before focused before disabled.
+    ASSERT_TRUE(button.LoadBitmaps(IDB_BUTTON_UP, IDB_BUTTON_DOWN, IDB_BUTTON_FOCUS, IDB_BUTTON_DISABLED));
+    const struct {
+        UINT state;
+        COLORREF colour;
+    } cases[] = {
+        {0, kUp},
+        {ODS_SELECTED, kDown},
+        {ODS_FOCUS, kFocus},
+        {ODS_DISABLED, kDisabled},
+        {ODS_SELECTED | ODS_FOCUS, kDown},
+        {ODS_FOCUS | ODS_DISABLED, kFocus},
+    };
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP picture = ::CreateCompatibleBitmap(screen, 24, 16);
+    HGDIOBJ old = ::SelectObject(memory, picture);
+    for (const auto& c : cases) {
+        DRAWITEMSTRUCT item = {};
+        item.CtlType = ODT_BUTTON;
+        item.CtlID = kButtonId;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.itemState = c.state;
+        item.hwndItem = button.m_hWnd;
+        item.hDC = memory;
+        item.rcItem = {0, 0, 24, 16};
+        button.DrawItem(&item);
+        EXPECT_EQ(::GetPixel(memory, 0, 0), kMark) << c.state;
+        EXPECT_EQ(::GetPixel(memory, 12, 8), c.colour) << c.state;
+    }
+    ::SelectObject(memory, old);
+    ::DeleteObject(picture);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+}
+
 TEST_F(BitmapButtonTest, MissingBitmapIsReported)
 {
     EXPECT_FALSE(button.LoadBitmaps(9999));
