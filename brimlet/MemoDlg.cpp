@@ -5,28 +5,46 @@
 #include "brimlet/PlayerTexts.h"
 #include "resources/brimlet/BrimletRes.h"
 
+#include <string>
+
+BEGIN_MESSAGE_MAP(CMemoDlg, CDialog)
+    ON_EN_CHANGE(IDC_MEMO_EDIT, OnChangeMemo)
+END_MESSAGE_MAP()
+
 CMemoDlg::CMemoDlg() : CDialog(IDD_MEMO) {}
+
+void CMemoDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_MEMO_EDIT, m_edit);
+    DDX_Text(pDX, IDC_MEMO_EDIT, m_strMemo);
+    DDV_MaxChars(pDX, m_strMemo, kMaxMemo);
+}
 
 BOOL CMemoDlg::OnInitDialog()
 {
+    m_rule = CMemoRule(m_bSaveMode);
     CDialog::OnInitDialog();
+    if (m_bSaveMode)
+        m_edit.LimitText(CMemoRule::kSaveChars);
     SetWindowText(LoadPlayerText(m_bSaveMode ? 6 : 7));
-    SetDlgItemText(IDC_MEMO_LABEL, CString("  ") + LoadPlayerText(14));
+    SetDlgItemText(IDC_MEMO_LABEL, LoadPlayerText(14));
     SetDlgItemText(IDOK, LoadPlayerText(39));
-    SendDlgItemMessage(IDC_MEMO_EDIT, EM_LIMITTEXT, kMaxMemo, 0);
     return TRUE;
 }
 
-void CMemoDlg::OnOK()
+void CMemoDlg::OnChangeMemo()
 {
-    char text[kMaxMemo + 1] = {};
-    ::GetDlgItemTextA(m_hWnd, IDC_MEMO_EDIT, text, sizeof(text));
-    m_strMemo = text;
-    if (m_bSaveMode) {
-        // A saved picture has one line of memo under it.
-        int end = m_strMemo.Find('\r');
-        if (end >= 0)
-            m_strMemo = m_strMemo.Left(end);
-    }
-    CDialog::OnOK();
+    if (m_bRestoring || !m_edit.m_hWnd)
+        return;
+    CString text;
+    m_edit.GetWindowText(text);
+    if (m_rule.OnChange(std::string(static_cast<LPCSTR>(text)), m_edit.GetLineCount()))
+        return;
+    // Refused: the last accepted text comes back, the caret at its end.
+    m_bRestoring = true;
+    m_edit.SetWindowText(m_rule.Accepted().c_str());
+    const int end = static_cast<int>(m_rule.Accepted().size());
+    m_edit.SetSel(end, end);
+    m_bRestoring = false;
 }

@@ -2,10 +2,8 @@
 
 #include "brimlet/VideoDlg.h"
 
-#include "brimlet/MemoDlg.h"
 #include "brimlet/PBNetCtrl.h"
 #include "brimlet/PlayerTexts.h"
-#include "brimlet/Snapshot.h"
 #include "moravel/media/FrameTag.h"
 #include "resources/brimlet/BrimletRes.h"
 #include "solvik/DVrNetClient.h"
@@ -221,8 +219,14 @@ int CVideoDlg::DisplayFrame(const tagFrameHeader& frame, const uint8_t* data, bo
         e.state = 0;
         // Data shorter than its own sub-header cannot hold a picture.
         int offset = PictureOffset(h.length, h.tagged != 0);
-        if (offset < 0)
+        if (offset < 0) {
+            // Nor may an older frame's data left in the entry stand in for it.
+            if (!replay) {
+                e.data.clear();
+                e.header = h;
+            }
             return 1;
+        }
         if (h.tagged && CheckFrameTag(h.channel - 1, data, static_cast<int>(h.length) - kTagBytes) != 0) {
             e.state = 1;
             e.header = h;
@@ -432,76 +436,4 @@ void CVideoDlg::OnPaint()
 void CVideoDlg::OnSize(UINT, int, int)
 {
     Invalidate(FALSE);
-}
-
-bool CVideoDlg::CopyPicture(std::vector<uint8_t>& bits, BITMAPINFOHEADER& header, tagFrameHeader& frame)
-{
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!m_pCurrentPicture || m_current.length == 0 || PictureOffset(m_current.length, m_current.tagged) < 0)
-        return false;
-    int height = m_nCurrentHeight;
-    bits.assign(m_pCurrentPicture, m_pCurrentPicture + kWidth * height * 3);
-    header = {};
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = kWidth;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<DWORD>(bits.size());
-    frame = m_current;
-    return true;
-}
-
-CString CVideoDlg::TimeText()
-{
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    return m_strTimeText;
-}
-
-LRESULT CVideoDlg::OnSaveImage(WPARAM, LPARAM)
-{
-    if (!m_hWnd)
-        return 0;
-    std::vector<uint8_t> picture;
-    BITMAPINFOHEADER header;
-    tagFrameHeader frame;
-    if (!CopyPicture(picture, header, frame))
-        return 0;
-    CMemoDlg memo;
-    memo.m_bSaveMode = true;
-    if (memo.DoModal() != IDOK)
-        return 0;
-    int64_t local = static_cast<int64_t>(frame.seconds) + brimlet::GetDvrTimeBias(frame.seconds);
-    CString name = SnapshotFileName(frame.channel, local);
-    CFileDialog dialog(FALSE, "*.bmp", name,
-                       OFN_OVERWRITEPROMPT | OFN_CREATEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING,
-                       "Windows Bitmap File (*.bmp)|*.bmp||", m_pOwner);
-    if (dialog.DoModal() != IDOK)
-        return 0;
-    CString path = dialog.GetPathName();
-    CString ending = path.Right(3);
-    ending.MakeUpper();
-    if (ending != "BMP")
-        path += ".bmp";
-    CString timeText = TimeText();
-    tagSnapshot shot;
-    shot.picture = picture.data();
-    shot.width = header.biWidth;
-    shot.height = header.biHeight;
-    shot.channel = m_nSelectedChannel.load();
-    shot.timeText = timeText;
-    shot.memo = memo.m_strMemo;
-    // A picture that could not be written is not lost in silence.
-    if (!WriteSnapshot(path, shot)) {
-        CString text;
-        text.Format("%s\n%s", static_cast<LPCSTR>(LoadPlayerText(19)), static_cast<LPCSTR>(path));
-        PlayerMessageBox(m_hWnd, text);
-    }
-    return 0;
-}
-
-LRESULT CVideoDlg::OnPrintImage(WPARAM, LPARAM)
-{
-    return 0;
 }

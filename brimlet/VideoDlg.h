@@ -64,10 +64,17 @@ public:
     void ClearPicture(bool reset);
     void Refresh();
 
-    // Snapshot of the shown picture as a 24-bit bottom-up DIB; false when
-    // none is up.
-    bool CopyPicture(std::vector<uint8_t>& bits, BITMAPINFOHEADER& header, tagFrameHeader& frame);
+    // Still pictures: the current picture rebuilt from the picture group
+    // into the capture buffer (24 bits, or 32 bits and enlarged four times
+    // into the print buffer for printing), under the lock.
+    void RedecodeForCapture(bool forPrint);
+    // "Motion , Input Alarm 1,3" of the archive's event codes.
+    CString FormatEventText(uint32_t eventMask);
     CString TimeText();
+
+    std::vector<uint32_t> m_captureBuffer;  // 640000 bytes
+    std::vector<uint32_t> m_printBuffer;    // 1408 x 1152 x 4 bytes
+    BITMAPINFOHEADER m_captureHeader = {};
 
     std::atomic<bool> m_bDirectDraw{false};
     std::atomic<bool> m_bPictureUp{false};
@@ -89,6 +96,9 @@ protected:
         std::vector<uint8_t> data;
         std::vector<uint8_t> picture;
     };
+    // The cache entry of the picture on screen (under the lock); null when
+    // the cache holds none.
+    const CacheEntry* ShownEntry() const;
     void ResetState();
     void ResetCache();
     void GrowCache(size_t count);
