@@ -3,11 +3,18 @@
 #include "support/Gtest.h"
 
 #include "brimlet/PictureRebuild.h"
+#include "brimlet/VideoDlg.h"
 #include "brimlet/XvidDecoder.h"
 #include "moravel/windows/ImageResampler.h"
+#include "resources/brimlet/BrimletRes.h"
 #include "tools/sample_archive/SampleMedia.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -134,6 +141,199 @@ TEST(PictureRebuild, PrintPictureIsTheDecodedPictureEnlargedFourTimes)
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), print.begin()));
         EXPECT_FALSE(EnlargeForPrint(capture.data(), height, print.data(), expected.size() - 1));
     }
+}
+
+}  // namespace
+
+// The video display's own rebuild, from the frames it was handed as the
+// playback thread hands them.
+namespace {
+
+class CHostWnd : public CWnd {
+public:
+    BOOL Make()
+    {
+        LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), nullptr);
+        if (!CreateEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, cls, "still test", WS_POPUP, 900, 600, 360, 300, nullptr,
+                      nullptr))
+            return FALSE;
+        ShowWindow(SW_SHOWNOACTIVATE);
+        return TRUE;
+    }
+};
+
+class VideoStill : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_host.Make());
+        ASSERT_TRUE(m_video.Create(&m_host));
+        m_video.m_bDirectDraw = false;
+        m_video.m_nSelectedChannel = 1;
+    }
+    void TearDown() override
+    {
+        if (m_video.m_hWnd)
+            m_video.DestroyWindow();
+        if (m_host.m_hWnd)
+            m_host.DestroyWindow();
+    }
+    // Hands payload n to the display as frame n of a group (groups told
+    // apart by their times).
+    void Deliver(const std::vector<uint8_t>& payload, int n, bool ntsc)
+    {
+        const uint32_t time = (ntsc ? 1700000000u : 1700001000u) + static_cast<uint32_t>(n);
+        auto frame = std::make_unique<tagVIDEOFRAME>();
+        std::memset(frame.get(), 0, kVideoFrameHeaderSize);
+        frame->kind = 3;
+        frame->channel = 1;
+        frame->length = static_cast<uint32_t>(payload.size());
+        frame->tagged = 1;
+        frame->seconds = time;
+        frame->picWord0 = time;
+        frame->picLow16 = static_cast<uint32_t>(n);
+        frame->ntsc = ntsc ? 1 : 0;
+        frame->keyFrame = n == 0 ? 1 : 0;
+        std::memcpy(frame->data, payload.data(), payload.size());
+        m_video.OnVideoFrame(frame.get());
+    }
+    std::vector<uint8_t> Capture24(int height) const
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(m_video.m_captureBuffer.data());
+        return std::vector<uint8_t>(p, p + static_cast<size_t>(352) * height * 3);
+    }
+    void ExpectHeader(int width, int height, int bits)
+    {
+        EXPECT_EQ(m_video.m_captureHeader.biWidth, width);
+        EXPECT_EQ(m_video.m_captureHeader.biHeight, height);
+        EXPECT_EQ(m_video.m_captureHeader.biBitCount, bits);
+        EXPECT_EQ(m_video.m_captureHeader.biSizeImage, static_cast<DWORD>(width * height * bits / 8));
+    }
+
+    CHostWnd m_host;
+    CVideoDlg m_video;
+};
+
+TEST_F(VideoStill, PrintPictureIsTheGroupDecodedAgainAndEnlargedFourTimes)
+{
+    for (int height : {240, 288}) {
+        SCOPED_TRACE(height);
+        auto payloads = GroupPayloads(height, 5, true);
+        ASSERT_EQ(payloads.size(), 5u);
+        for (int n = 0; n < 5; ++n)
+            Deliver(payloads[static_cast<size_t>(n)], n, height == 240);
+
+        m_video.RedecodeForCapture(true);
+        ExpectHeader(1408, height * 4, 32);
+        auto decoded = DirectDecode(payloads, {0, 1, 2, 3, 4}, height, 32, true);
+        std::vector<uint32_t> expected(static_cast<size_t>(1408) * height * 4);
+        CImageResampler::Scale(reinterpret_cast<const uint32_t*>(decoded.data()), 352, height, expected.data(), 1408,
+                               height * 4);
+        ASSERT_GE(m_video.m_printBuffer.size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), m_video.m_printBuffer.begin()));
+
+        m_video.RedecodeForCapture(false);
+        ExpectHeader(352, height, 24);
+        EXPECT_EQ(Capture24(height), DirectDecode(payloads, {0, 1, 2, 3, 4}, height, 24, true));
+    }
+}
+
+TEST_F(VideoStill, AStepBackRebuildsThePictureOnScreen)
+{
+    auto payloads = GroupPayloads(240, 5, true);
+    ASSERT_EQ(payloads.size(), 5u);
+    for (int n = 0; n < 5; ++n)
+        Deliver(payloads[static_cast<size_t>(n)], n, true);
+    Deliver(payloads[2], 2, true);  // shown again from the cache
+    m_video.RedecodeForCapture(false);
+    auto third = DirectDecode(payloads, {0, 1, 2}, 240, 24, true);
+    ASSERT_NE(third, DirectDecode(payloads, {0, 1, 2, 3, 4}, 240, 24, true));
+    EXPECT_EQ(Capture24(240), third);
+}
+
+TEST_F(VideoStill, FramesThatFailedTheirCheckOrAreTooShortAreLeftOut)
+{
+    auto payloads = GroupPayloads(240, 4, true);
+    ASSERT_EQ(payloads.size(), 4u);
+    std::vector<uint8_t> damaged = payloads[2];
+    damaged[damaged.size() / 2] ^= 0x5A;  // the integrity tag no longer matches
+    std::vector<uint8_t> tooShort(payloads[1].begin(), payloads[1].begin() + 25);
+    Deliver(payloads[0], 0, true);
+    Deliver(payloads[1], 1, true);
+    Deliver(damaged, 2, true);
+    Deliver(tooShort, 3, true);
+    Deliver(payloads[3], 4, true);
+    m_video.RedecodeForCapture(false);
+    EXPECT_EQ(Capture24(240), DirectDecode(payloads, {0, 1, 3}, 240, 24, true));
+}
+
+TEST_F(VideoStill, WithoutPicturesThePrintoutIsBlack)
+{
+    m_video.RedecodeForCapture(true);
+    ExpectHeader(1408, 960, 32);
+    ASSERT_GE(m_video.m_printBuffer.size(), static_cast<size_t>(1408 * 960));
+    EXPECT_EQ(std::count(m_video.m_printBuffer.begin(), m_video.m_printBuffer.begin() + 1408 * 960, 0u), 1408 * 960);
+}
+
+}  // namespace
+
+// Printing as the operator starts it: the memo, then the system's print
+// dialog. No printer is installed here; whatever the system shows instead
+// is cancelled, and the handler must come back cleanly.
+namespace {
+
+struct tagPrintDriver {
+    bool memoSeen = false;
+    std::vector<std::string> others;  // captions of the other dialogs cancelled
+};
+tagPrintDriver* g_driver = nullptr;
+
+BOOL CALLBACK DriveDialog(HWND window, LPARAM)
+{
+    char cls[32] = {};
+    GetClassNameA(window, cls, sizeof(cls));
+    if (!IsWindowVisible(window) || std::strcmp(cls, "#32770") != 0)
+        return TRUE;
+    char caption[128] = {};
+    GetWindowTextA(window, caption, sizeof(caption));
+    if (HWND edit = GetDlgItem(window, IDC_MEMO_EDIT)) {
+        if (!g_driver->memoSeen) {
+            g_driver->memoSeen = true;
+            for (char c : std::string("for the file"))
+                SendMessageA(edit, WM_CHAR, static_cast<WPARAM>(c), 1);
+            PostMessageA(window, WM_COMMAND, IDOK, 0);
+        }
+        return TRUE;
+    }
+    if (g_driver->others.empty() || g_driver->others.back() != caption)
+        g_driver->others.push_back(caption);
+    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    return TRUE;
+}
+
+void CALLBACK DrivePrinting(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_driver)
+        EnumThreadWindows(GetCurrentThreadId(), DriveDialog, 0);
+}
+
+TEST_F(VideoStill, PrintingWithoutAPrinterEndsCleanly)
+{
+    auto payloads = GroupPayloads(288, 2, true);
+    ASSERT_EQ(payloads.size(), 2u);
+    Deliver(payloads[0], 0, false);
+    Deliver(payloads[1], 1, false);
+    tagPrintDriver driver;
+    g_driver = &driver;
+    UINT_PTR timer = SetTimer(nullptr, 0, 30, DrivePrinting);
+    m_video.SendMessage(WM_PRINT_IMAGE, 0, 0);
+    KillTimer(nullptr, timer);
+    g_driver = nullptr;
+    EXPECT_TRUE(driver.memoSeen);
+    // The picture was rebuilt for the page before the print dialog came.
+    ExpectHeader(1408, 1152, 32);
+    for (const auto& caption : driver.others)
+        std::printf("cancelled: %s\n", caption.c_str());
 }
 
 }  // namespace
