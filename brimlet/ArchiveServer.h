@@ -19,7 +19,7 @@ public:
     ~CArchiveServer() override = default;
 
     // As the shared server's; on success the archive's name is kept too.
-    int Start(const char* path, bool& needsPassword);
+    int Start(const char* path, bool& needsPassword) override;
     const char* ArchiveName() const { return m_archiveName; }
 
 protected:

@@ -18,30 +18,6 @@ int g_nZoneBias = 0;
 const uint32_t* g_pContentTable = nullptr;
 std::atomic<int> g_nPlaybackVolume{100};
 
-namespace {
-
-constexpr uint32_t kPlay = 1;
-constexpr uint32_t kReverse = 17;
-constexpr uint32_t kIdle = 48;
-constexpr uint32_t kShow = 64;
-constexpr uint32_t kSoundFlag = 0x40000000;
-constexpr uint32_t kNoPosition = 0xFFFFFFFF;
-constexpr int kAudioFlushBlocks = 14;
-constexpr int kAudioStartBlocks = 2;
-constexpr DWORD kFreeBlockWaitMs = 100;
-
-void Release(DWORD kind, void* block)
-{
-    if (!block)
-        return;
-    if (kind == FRAME_GOP)
-        FreeMpeg4List(static_cast<tagMPEG4FRAME*>(block), ProcessBlockHeap());
-    else
-        ProcessBlockHeap().release(block);
-}
-
-}  // namespace
-
 int GetDvrTimeBias(int64_t t)
 {
     int bias = GetZoneBias(g_RangeRecord.timeZone);
@@ -57,8 +33,7 @@ void IArchivePlayerView::SetFrameBatch(tagMPEG4FRAME* batch)
 
 IMPLEMENT_DYNCREATE(CPBNetCtrl, CWinThread)
 
-BEGIN_MESSAGE_MAP(CPBNetCtrl, CWinThread)
-    ON_THREAD_MESSAGE(WM_PB_DATA, OnPBData)
+BEGIN_MESSAGE_MAP(CPBNetCtrl, CPlaybackThread)
     ON_THREAD_MESSAGE(WM_NET_ERROR, OnError)
     ON_THREAD_MESSAGE(WM_NET_ACK, OnAck)
     ON_THREAD_MESSAGE(WM_PB_LOGIN, OnLogin)
@@ -68,19 +43,7 @@ BEGIN_MESSAGE_MAP(CPBNetCtrl, CWinThread)
     ON_THREAD_MESSAGE(WM_PB_POSITION, OnPosition)
 END_MESSAGE_MAP()
 
-CPBNetCtrl::CPBNetCtrl(IArchivePlayerView* view) : m_pView(view)
-{
-    m_bAutoDelete = FALSE;
-    m_hReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    m_hFreed = CreateSemaphoreA(nullptr, 0, kAudioBlocks, nullptr);
-    m_waveFormat.wFormatTag = WAVE_FORMAT_PCM;
-    m_waveFormat.nChannels = 1;
-    m_waveFormat.nSamplesPerSec = 8000;
-    m_waveFormat.nAvgBytesPerSec = 16000;
-    m_waveFormat.nBlockAlign = 2;
-    m_waveFormat.wBitsPerSample = 16;
-    CreateThread(CREATE_SUSPENDED);
-}
+CPBNetCtrl::CPBNetCtrl(IArchivePlayerView* view) : m_pView(view) {}
 
 CPBNetCtrl::~CPBNetCtrl()
 {
@@ -88,85 +51,26 @@ CPBNetCtrl::~CPBNetCtrl()
     m_pClient = nullptr;
     // The server's thread delivers frames into the ring: it ends before the
     // ring and the player go.
-    if (m_pServer) {
-        m_pServer->Stop();
-        delete m_pServer;
-        m_pServer = nullptr;
-    }
-    if (m_hFreed) {
-        ReleaseSemaphore(m_hFreed, 1, nullptr);
-        CloseHandle(m_hFreed);
-        m_hFreed = nullptr;
-    }
-    m_player.Destroy();
-    m_ring.Release();
-    m_bAudioOpen = false;
+    StopLocalServer();
+    m_audio.Close();
     FreeContentList();
-    if (m_hThread) {
-        ::PostThreadMessageA(m_nThreadID, WM_QUIT, 0, 0);
-        if (WaitForSingleObject(m_hThread, 1000) != WAIT_OBJECT_0) {
-            ResumeThread();  // never started: let it see the quit
-            WaitForSingleObject(m_hThread, 1000);
-        }
-    }
-    if (m_hReady)
-        CloseHandle(m_hReady);
 }
 
-bool CPBNetCtrl::Start()
+::CArchiveServer* CPBNetCtrl::NewLocalServer()
 {
-    if (!m_hThread)
-        return false;
-    ResumeThread();
-    return WaitForSingleObject(m_hReady, INFINITE) == WAIT_OBJECT_0;
-}
-
-BOOL CPBNetCtrl::InitInstance()
-{
-    SetEvent(m_hReady);
-    return TRUE;
-}
-
-bool CPBNetCtrl::StartLocalServer(tagPBLoginInfo* login, bool& needPassword)
-{
-    needPassword = false;
-    if (!login)
-        return false;
-    if (m_pServer) {
-        m_pServer->Stop();
-        delete m_pServer;
-        m_pServer = nullptr;
-    }
-    int port = 0;
-    if (login->serve == 1) {
-        m_pServer = new CArchiveServer();
-        m_pServer->m_pOwner = this;
-        m_pServer->m_pfnFrameCallback = ServerCallback;
-        char path[sizeof(login->archivePath) + 1] = {};
-        std::memcpy(path, login->archivePath, sizeof(login->archivePath));
-        port = m_pServer->Start(path, needPassword);
-        if (port < 0) {
-            m_pServer->Stop();
-            delete m_pServer;
-            m_pServer = nullptr;
-            return false;
-        }
-    }
-    login->port = static_cast<uint32_t>(port);
-    m_bLocalServer = true;
-    return true;
+    auto* server = new CArchiveServer();
+    server->m_pOwner = this;
+    server->m_pfnFrameCallback = ServerCallback;
+    return server;
 }
 
 bool CPBNetCtrl::Connect(tagPBLoginInfo* login)
 {
     if (!login || m_pClient)
         return false;
-    const tagMsgHandlerInfo owner = {1, m_nThreadID, DataCallback, reinterpret_cast<DWORD_PTR>(this)};
-    std::memcpy(m_credentials.user, login->user, sizeof(m_credentials.user));
-    std::memcpy(m_credentials.password, login->password, sizeof(m_credentials.password));
-    char address[sizeof(login->address) + 1] = {};
-    std::memcpy(address, login->address, sizeof(login->address));
-    m_pClient = new CDVrPBNetCtrl(owner);
+    char address[sizeof(login->address) + 1];
+    ReadLoginRecord(*login, m_credentials, address);
+    m_pClient = new CDVrPBNetCtrl(FrameOwner());
     m_bConnected = m_pClient->Login(&m_credentials, address, static_cast<int>(login->port)) != FALSE;
     return m_bConnected;
 }
@@ -175,9 +79,8 @@ void CPBNetCtrl::SendPlayCtrl()
 {
     if (!m_pClient || !m_bLoggedIn)
         return;
-    if (m_bAudioOpen)
-        ResetAudio();
-    if (m_request.command == kPlay && m_request.speed == 1 && m_bAudioEnabled)
+    m_audio.Empty();
+    if (m_request.command == PB_PLAY && m_request.speed == 1 && m_bAudioEnabled)
         m_request.flags |= kSoundFlag;
     else
         m_request.flags &= ~kSoundFlag;
@@ -207,16 +110,15 @@ void CPBNetCtrl::Step(uint32_t command)
     m_request.command = command;
     m_request.position = kNoPosition;
     SendPlayCtrl();
-    m_request.command = kShow;
+    m_request.command = PB_SHOW;
 }
 
 void CPBNetCtrl::Pause()
 {
-    if (!m_pClient || !m_bLoggedIn || m_request.command == kIdle || m_request.command == kShow)
+    if (!m_pClient || !m_bLoggedIn || m_request.command == PB_IDLE || m_request.command == PB_SHOW)
         return;
-    if (m_bAudioOpen)
-        ResetAudio();
-    m_request.command = kShow;
+    m_audio.Empty();
+    m_request.command = PB_SHOW;
     m_request.position = kNoPosition;
     m_pClient->PBPlayCtrl(&m_request);
     m_request.position = static_cast<uint32_t>(m_nPosition.load());
@@ -244,7 +146,7 @@ void CPBNetCtrl::SelectChannel(uint8_t channel)
 void CPBNetCtrl::EnableAudio(bool on)
 {
     m_bAudioEnabled = on;
-    if (m_request.command == kPlay && m_request.speed == 1) {
+    if (m_request.command == PB_PLAY && m_request.speed == 1) {
         m_request.position = static_cast<uint32_t>(m_nPosition.load());
         SendPlayCtrl();
     }
@@ -349,7 +251,7 @@ void CPBNetCtrl::OnContentList(WPARAM status, LPARAM record)
     if (m_pView->HasVideoDialog()) {
         m_pView->SetSelectedChannel(m_channel[0]);
         char title[kArchiveNameSize + 64];
-        std::snprintf(title, sizeof(title), "    %s - Channel %d", m_pServer ? m_pServer->ArchiveName() : "",
+        std::snprintf(title, sizeof(title), "    %s - Channel %d", m_pLocalServer ? Server()->ArchiveName() : "",
                       m_channel[0]);
         m_pView->SetTitle(title);
     }
@@ -384,7 +286,7 @@ void CPBNetCtrl::OnHddStatus(WPARAM status, LPARAM record)
         m_pView->SetTimeRange(static_cast<int>((g_dLastTime - g_dFirstTime) * 100));
         m_pView->EnableControls(true);
     }
-    m_request.command = kShow;
+    m_request.command = PB_SHOW;
     Locate(static_cast<int32_t>(g_RangeRecord.firstTime));
 }
 
@@ -400,29 +302,8 @@ void CPBNetCtrl::OnPosition(WPARAM, LPARAM l)
 
 void CPBNetCtrl::ServerCallback(void* owner, uint16_t kind, void* block)
 {
-    DataCallback(reinterpret_cast<DWORD_PTR>(owner), kind, block);
-}
-
-void CALLBACK CPBNetCtrl::DataCallback(DWORD_PTR user, DWORD kind, void* block)
-{
-    auto* self = reinterpret_cast<CPBNetCtrl*>(user);
-    if (!self || !block)
-        return;
-    if (!self->m_pView) {
-        Release(kind, block);
-        return;
-    }
-    if (kind == FRAME_LOG) {
-        if (!self->PostThreadMessage(WM_PB_DATA, kind, reinterpret_cast<LPARAM>(block)))
-            Release(kind, block);
-        return;
-    }
-    self->OnData(kind, block);
-}
-
-void CPBNetCtrl::OnPBData(WPARAM kind, LPARAM block)
-{
-    OnData(static_cast<DWORD>(kind), reinterpret_cast<void*>(block));
+    DataCallback(reinterpret_cast<DWORD_PTR>(static_cast<CPlaybackThread*>(static_cast<CPBNetCtrl*>(owner))), kind,
+                 block);
 }
 
 void CPBNetCtrl::OnData(DWORD kind, void* block)
@@ -430,7 +311,7 @@ void CPBNetCtrl::OnData(DWORD kind, void* block)
     if (!block)
         return;
     if (!m_pView) {
-        Release(kind, block);
+        ReleaseFrame(kind, block);
         return;
     }
     switch (kind) {
@@ -439,22 +320,21 @@ void CPBNetCtrl::OnData(DWORD kind, void* block)
         return;
     case FRAME_VIDEO:
         m_pView->OnVideoFrame(static_cast<const tagVIDEOFRAME*>(block));
-        Release(kind, block);
+        ReleaseFrame(kind, block);
         m_bPositionValid = false;
-        if (m_ring.FilledBlocks() >= kAudioFlushBlocks)
-            ResetAudio();
+        m_audio.DropBacklog();
         return;
     case FRAME_AUDIO: {
         auto* frame = static_cast<tagETCFRAME*>(block);
-        if (frame->marker && frame->channel != 0 && frame->channel != m_channel[0]) {
-            Release(kind, block);
+        if (IsOtherChannelAudio(*frame, m_request)) {
+            ReleaseFrame(kind, block);
             return;
         }
         OnAudioFrame(frame);
         return;
     }
     default:
-        Release(kind, block);
+        ReleaseFrame(kind, block);
         return;
     }
 }
@@ -463,60 +343,16 @@ void CPBNetCtrl::OnData(DWORD kind, void* block)
 
 void CPBNetCtrl::OpenAudio()
 {
-    if (!m_pView || m_bAudioOpen || !m_ring.Allocate())
-        return;
-    m_player.SetFillCallback(this, AudioFillCallback);
-    if (HWND window = m_pView->SoundWindow())
-        m_player.Create(window, &m_waveFormat);
-    AdpcmResetState(m_adpcm);
-    m_bAudioOpen = true;
-}
-
-void CPBNetCtrl::ResetAudio()
-{
-    if (m_player.m_hLock)
-        WaitForSingleObject(m_player.m_hLock, INFINITE);
-    m_ring.Reset();
-    if (m_player.m_hLock)
-        ReleaseMutex(m_player.m_hLock);
-    if (m_player.IsCreated())
-        m_player.Flush();
+    if (m_pView && !m_audio.IsOpen())
+        m_audio.Open(m_pView->SoundWindow(), this, AudioFillCallback);
 }
 
 void CPBNetCtrl::OnAudioFrame(tagETCFRAME* frame)
 {
-    if (!m_bAudioOpen)
+    if (!m_audio.IsOpen())
         OpenAudio();
-    if (frame->length && m_bAudioOpen) {
-        auto freeBlock = [&] {
-            if (m_player.m_hLock)
-                WaitForSingleObject(m_player.m_hLock, INFINITE);
-            uint8_t* block = m_ring.GetFreeBlock();
-            if (m_player.m_hLock)
-                ReleaseMutex(m_player.m_hLock);
-            return block;
-        };
-        uint8_t* block = freeBlock();
-        if (!block) {
-            m_bWaiting = true;
-            WaitForSingleObject(m_hFreed, kFreeBlockWaitMs);
-            m_bWaiting = false;
-            block = freeBlock();
-        }
-        if (block) {
-            m_ring.Decode(block, frame->data, std::min<size_t>(frame->length, kMaxEtcData), m_adpcm);
-            const int index = m_ring.AdvanceWrite();
-            if (m_player.m_hLock)
-                WaitForSingleObject(m_player.m_hLock, INFINITE);
-            m_ring.MarkFilled(index);
-            if (m_player.m_hLock)
-                ReleaseMutex(m_player.m_hLock);
-            if (m_player.IsCreated() && m_player.IsStopped() && m_ring.FilledBlocks() > kAudioStartBlocks)
-                m_player.Play();
-        } else {
-            ResetAudio();  // no block came free: this frame's sound is dropped
-        }
-    }
+    if (frame->length && m_audio.IsOpen())
+        m_audio.Queue(*frame);  // no block came free: this frame's sound is dropped
     m_nLastAudioTime = static_cast<int32_t>(std::time(nullptr));
     if (!m_bFirstAudio && m_pView) {
         m_bFirstAudio = true;
@@ -527,15 +363,7 @@ void CPBNetCtrl::OnAudioFrame(tagETCFRAME* frame)
 
 int CPBNetCtrl::FillAudio(uint8_t* buffer, int n)
 {
-    if (m_ring.QueuedBytes() == 0) {
-        m_player.Pause(1);
-        return 0;
-    }
-    const int before = m_ring.ReadIndex();
-    const int written = m_ring.Fill(buffer, n, g_nPlaybackVolume);
-    if (m_ring.ReadIndex() != before && m_bWaiting && m_hFreed)
-        ReleaseSemaphore(m_hFreed, 1, nullptr);
-    return written;
+    return m_audio.Fill(buffer, n, g_nPlaybackVolume);
 }
 
 int CPBNetCtrl::AudioFillCallback(void* user, uint8_t* buffer, int n)

@@ -14,6 +14,8 @@
 #include "moravel/media/Adpcm.h"
 #include "moravel/media/AudioRing.h"
 #include "moravel/media/DvrTime.h"
+#include "moravel/media/PlaybackAudio.h"
+#include "moravel/media/PlaybackThread.h"
 #include "moravel/media/SoundPlayer.h"
 
 #include <atomic>
@@ -64,16 +66,15 @@ extern std::atomic<int> g_nPlaybackVolume;  // 0..128, initially 100
 // Seconds to add to an archive time to show it in the archive's local time.
 int GetDvrTimeBias(int64_t t);
 
-class CPBNetCtrl : public CWinThread {
+// The playback program's thread cut down to one archive and one channel,
+// with its own result handlers: the shared thread, frame routing and sound
+// path (CPlaybackThread, CPlaybackAudio), the local server in callback mode.
+class CPBNetCtrl : public CPlaybackThread {
     DECLARE_DYNCREATE(CPBNetCtrl)
 public:
     explicit CPBNetCtrl(IArchivePlayerView* view = nullptr);
     ~CPBNetCtrl() override;
 
-    bool Start();  // resumes the thread and waits for the ready event
-    BOOL InitInstance() override;
-
-    bool StartLocalServer(tagPBLoginInfo* login, bool& needPassword);
     bool Connect(tagPBLoginInfo* login);
     void Play(uint32_t command);
     void Step(uint32_t command);
@@ -89,13 +90,12 @@ public:
     // Frames: from the server's serving thread (callback mode) or the
     // client's worker.
     static void ServerCallback(void* owner, uint16_t kind, void* block);
-    static void CALLBACK DataCallback(DWORD_PTR user, DWORD kind, void* block);
-    void OnData(DWORD kind, void* block);
+    void OnData(DWORD kind, void* block) override;
     void OnAudioFrame(tagETCFRAME* frame);
     int FillAudio(uint8_t* buffer, int n);
     static int AudioFillCallback(void* user, uint8_t* buffer, int n);
-    void ResetAudio();
-    int GetQueuedBlocks() const { return m_ring.QueuedBlocks(); }
+    void ResetAudio() { m_audio.Reset(); }
+    int GetQueuedBlocks() const { return m_audio.Ring().QueuedBlocks(); }
 
     // Written by the main view too (play reports of the video display).
     std::atomic<int32_t> m_nPosition{0};
@@ -107,16 +107,14 @@ public:
     bool IsConnected() const { return m_bConnected; }
     bool IsLoggedIn() const { return m_bLoggedIn; }
     bool HasContents() const { return m_bContent; }
-    bool HasLocalServer() const { return m_bLocalServer; }
     const tagPBCtrlParm& Request() const { return m_request; }
     uint8_t PlayedChannel() const { return m_channel[0]; }
     const char* VersionTexts() const { return m_versions; }
-    const CAudioRing& Ring() const { return m_ring; }
-    bool IsAudioOpen() const { return m_bAudioOpen; }
-    CArchiveServer* Server() { return m_pServer; }
+    const CAudioRing& Ring() const { return m_audio.Ring(); }
+    bool IsAudioOpen() const { return m_audio.IsOpen(); }
+    CArchiveServer* Server() { return static_cast<CArchiveServer*>(m_pLocalServer); }
 
 protected:
-    afx_msg void OnPBData(WPARAM kind, LPARAM block);
     afx_msg void OnError(WPARAM w, LPARAM l);
     afx_msg void OnAck(WPARAM w, LPARAM l);
     afx_msg void OnLogin(WPARAM w, LPARAM l);
@@ -125,34 +123,29 @@ protected:
     afx_msg void OnHddStatus(WPARAM status, LPARAM record);
     afx_msg void OnPosition(WPARAM w, LPARAM l);
 
+    bool HasView() const override { return m_pView != nullptr; }
+    ::CArchiveServer* NewLocalServer() override;
     void Notice(WPARAM w, LPARAM l);
     void OpenAudio();
     void FreeContentList();
     bool Playing() const { return m_request.command == 1 || m_request.command == 17; }
 
     IArchivePlayerView* m_pView;
-    HANDLE m_hReady = nullptr;
     CDVrPBNetCtrl* m_pClient = nullptr;
-    CArchiveServer* m_pServer = nullptr;
     std::atomic<bool> m_bConnected{false};
     std::atomic<bool> m_bLoggedIn{false};
     std::atomic<bool> m_bContent{false};
-    bool m_bLocalServer = false;
     uint8_t m_channel[1] = {1};
     tagPBCtrlParm m_request = {48, 1, 0, 0, 0xFFFFFFFF, 0xBFFFFFFF, 1, m_channel};
     char m_versions[32] = {};
     tagPBContentList* m_pContentList = nullptr;
     UserInfoParm m_credentials = {};
 
-    // Audio.
-    CAudioRing m_ring;
-    WAVEFORMATEX m_waveFormat = {};
-    CSoundPlayer m_player;
+    // Audio: its own decoder state; sound starts once more than 2 blocks
+    // wait, and a full ring waits up to 100 ms for the player to free one.
     tagAdpcmState m_adpcm = {};
-    std::atomic<bool> m_bAudioOpen{false};
+    CPlaybackAudio m_audio{m_adpcm, {2, 100}};
     std::atomic<bool> m_bAudioEnabled{true};
-    std::atomic<bool> m_bWaiting{false};
-    HANDLE m_hFreed = nullptr;  // released by the fill callback when it empties a block
 
     DECLARE_MESSAGE_MAP()
 };

@@ -23,7 +23,7 @@ public:
     // Opens the archive (folder and name split at the last backslash) and
     // listens on 127.0.0.1 at a port the system picks. Returns the port,
     // or -1 (LastOpenError() tells an archive error from a socket one).
-    int Start(const char* path, bool& needsPassword);
+    virtual int Start(const char* path, bool& needsPassword);
     // Ends serving and waits for the thread; every wait of the thread is
     // bounded, so this returns within about a second.
     void Stop();

@@ -2,7 +2,6 @@
 
 #include "moravel/media/PBNetCtrl.h"
 
-#include "moravel/media/ArchiveServer.h"
 #include "moravel/windows/TimeZone.h"
 
 #include <algorithm>
@@ -19,9 +18,7 @@ constexpr uint32_t kPlayingPeriod = 30000;
 constexpr uint32_t kDialOutLogSpan = 900;
 constexpr int32_t kLogMargin = 1800;
 constexpr int32_t kSeekBeforeEnd = 60;
-constexpr int kAudioFlushBlocks = 14;
-constexpr int kAudioStartBlocks = 3;
-constexpr uint32_t kAudioKind = 1;
+constexpr tagPlaybackAudioTraits kAudioTraits = {3, 0};
 
 struct tagSpeedStep {
     uint32_t code;
@@ -34,16 +31,6 @@ const tagSpeedStep kSpeedSteps[8] = {
 int32_t WallSeconds()
 {
     return static_cast<int32_t>(std::time(nullptr));
-}
-
-void FreeFrame(DWORD kind, void* block)
-{
-    if (!block)
-        return;
-    if (kind == FRAME_GOP)
-        FreeMpeg4List(static_cast<tagMPEG4FRAME*>(block), ProcessBlockHeap());
-    else
-        ProcessBlockHeap().release(block);
 }
 
 }  // namespace
@@ -66,8 +53,7 @@ bool IPBNetView::LoadLogBlock(tagETCFRAME* block, int32_t&, int32_t&)
 
 IMPLEMENT_DYNCREATE(CPBNetCtrl, CWinThread)
 
-BEGIN_MESSAGE_MAP(CPBNetCtrl, CWinThread)
-    ON_THREAD_MESSAGE(WM_PB_DATA, OnPBData)
+BEGIN_MESSAGE_MAP(CPBNetCtrl, CPlaybackThread)
     ON_THREAD_MESSAGE(WM_NET_ERROR, OnNetError)
     ON_THREAD_MESSAGE(WM_NET_ACK, OnNetAck)
     ON_THREAD_MESSAGE(WM_PB_LOGIN, OnLogin)
@@ -78,20 +64,10 @@ BEGIN_MESSAGE_MAP(CPBNetCtrl, CWinThread)
     ON_THREAD_MESSAGE(WM_PB_LOADLOG, OnLoadLog)
 END_MESSAGE_MAP()
 
-CPBNetCtrl::CPBNetCtrl(IPBNetView* view) : m_pView(view)
+CPBNetCtrl::CPBNetCtrl(IPBNetView* view) : m_pView(view), m_audio(g_AdpcmState, kAudioTraits)
 {
-    m_bAutoDelete = FALSE;
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);  // the address is resolved before the client exists
-    m_hStartEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    m_waveFormat.wFormatTag = WAVE_FORMAT_PCM;
-    m_waveFormat.nChannels = 1;
-    m_waveFormat.nSamplesPerSec = 8000;
-    m_waveFormat.nAvgBytesPerSec = 16000;
-    m_waveFormat.nBlockAlign = 2;
-    m_waveFormat.wBitsPerSample = 16;
-    m_waveFormat.cbSize = 0;
-    CreateThread(CREATE_SUSPENDED);
 }
 
 CPBNetCtrl::~CPBNetCtrl()
@@ -100,85 +76,23 @@ CPBNetCtrl::~CPBNetCtrl()
     // The client's worker calls back into this object: it ends first.
     delete m_pClient;
     m_pClient = nullptr;
-    m_player.Destroy();
-    m_ring.Release();
-    m_bSoundOpen = false;
-    if (m_pLocalServer) {
-        m_pLocalServer->Stop();
-        delete m_pLocalServer;
-        m_pLocalServer = nullptr;
-    }
+    m_audio.Close();
+    StopLocalServer();
     g_pContentCodes = nullptr;
     FreeContentList(m_pContentList, ProcessBlockHeap());
     m_pContentList = nullptr;
-    if (m_hThread) {
-        ::PostThreadMessageA(m_nThreadID, WM_QUIT, 0, 0);
-        if (WaitForSingleObject(m_hThread, 1000) != WAIT_OBJECT_0) {
-            // A thread still held suspended never started its loop.
-            ResumeThread();
-            WaitForSingleObject(m_hThread, 1000);
-        }
-    }
-    if (m_hStartEvent)
-        CloseHandle(m_hStartEvent);
     WSACleanup();
-}
-
-bool CPBNetCtrl::Start()
-{
-    if (!m_hThread)
-        return false;
-    ResumeThread();
-    return WaitForSingleObject(m_hStartEvent, INFINITE) == WAIT_OBJECT_0;
-}
-
-BOOL CPBNetCtrl::InitInstance()
-{
-    SetEvent(m_hStartEvent);
-    return TRUE;
-}
-
-bool CPBNetCtrl::StartLocalServer(tagPBLoginInfo* login, bool& needPassword)
-{
-    needPassword = false;
-    if (!login)
-        return false;
-    if (m_pLocalServer) {
-        m_pLocalServer->Stop();
-        delete m_pLocalServer;
-        m_pLocalServer = nullptr;
-    }
-    int port = 0;
-    if (login->serve == 1) {
-        m_pLocalServer = new CArchiveServer();
-        char path[sizeof(login->archivePath) + 1] = {};
-        std::memcpy(path, login->archivePath, sizeof(login->archivePath));
-        port = m_pLocalServer->Start(path, needPassword);
-        if (port < 0) {
-            delete m_pLocalServer;
-            m_pLocalServer = nullptr;
-            return false;
-        }
-    }
-    login->port = static_cast<uint32_t>(port);
-    return true;
 }
 
 bool CPBNetCtrl::Connect(tagPBLoginInfo* login)
 {
     if (!login || m_pClient)
         return false;
-    m_handler.toThread = 1;
-    m_handler.target = m_nThreadID;
-    m_handler.callback = DataCallback;
-    m_handler.user = reinterpret_cast<DWORD_PTR>(this);
-    m_credentials = {};
-    std::memcpy(m_credentials.user, login->user, sizeof(m_credentials.user));
-    std::memcpy(m_credentials.password, login->password, sizeof(m_credentials.password));
+    m_handler = FrameOwner();
+    char address[sizeof(login->address) + 1];
+    ReadLoginRecord(*login, m_credentials, address);
     m_nPort = static_cast<int>(login->port);
 
-    char address[sizeof(login->address) + 1] = {};
-    std::memcpy(address, login->address, sizeof(login->address));
     addrinfo hints = {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -722,41 +636,18 @@ void CPBNetCtrl::OnRequestLog(int32_t start, uint32_t span)
 
 // ---- frames ---------------------------------------------------------------
 
-void CALLBACK CPBNetCtrl::DataCallback(DWORD_PTR user, DWORD kind, void* block)
-{
-    auto* self = reinterpret_cast<CPBNetCtrl*>(user);
-    if (!self || !block)
-        return;
-    if (!self->m_pView) {
-        FreeFrame(kind, block);
-        return;
-    }
-    if (kind == FRAME_LOG) {
-        if (!self->PostThreadMessage(WM_PB_DATA, kind, reinterpret_cast<LPARAM>(block)))
-            FreeFrame(kind, block);
-        return;
-    }
-    self->OnData(kind, block);
-}
-
-void CPBNetCtrl::OnPBData(WPARAM kind, LPARAM block)
-{
-    OnData(static_cast<DWORD>(kind), reinterpret_cast<void*>(block));
-}
-
 void CPBNetCtrl::OnData(DWORD kind, void* block)
 {
     if (!block)
         return;
     if (!m_pView) {
-        FreeFrame(kind, block);
+        ReleaseFrame(kind, block);
         return;
     }
     switch (kind) {
     case FRAME_AUDIO: {
         auto* frame = static_cast<tagETCFRAME*>(block);
-        if (frame->marker && frame->channel != 0 &&
-            !(m_request.channelCount == 1 && m_request.channels && m_request.channels[0] == frame->channel)) {
+        if (IsOtherChannelAudio(*frame, m_request)) {
             ProcessBlockHeap().release(frame);
             return;
         }
@@ -777,8 +668,7 @@ void CPBNetCtrl::OnData(DWORD kind, void* block)
         ProcessBlockHeap().release(frame);
         m_bPositionReported = false;
         m_bStepPending = false;
-        if (m_ring.FilledBlocks() >= kAudioFlushBlocks)
-            EmptyAudio();
+        m_audio.DropBacklog();
         return;
     }
     case FRAME_LOG: {
@@ -796,7 +686,7 @@ void CPBNetCtrl::OnData(DWORD kind, void* block)
         m_pView->DispatchFrameBatch(static_cast<tagMPEG4FRAME*>(block));
         return;
     default:
-        FreeFrame(kind, block);
+        ReleaseFrame(kind, block);
         return;
     }
 }
@@ -805,76 +695,29 @@ void CPBNetCtrl::OnData(DWORD kind, void* block)
 
 void CPBNetCtrl::OpenAudio()
 {
-    if (!m_pView || m_bSoundOpen)
+    if (!m_pView || m_audio.IsOpen())
         return;
-    if (!m_ring.Allocate())
+    if (!m_audio.Open(m_pView->SoundWindow(), this, AudioFillCallback))
         return;
-    m_player.SetFillCallback(this, AudioFillCallback);
-    HWND window = m_pView->SoundWindow();
-    if (window)
-        m_player.Create(window, &m_waveFormat);
-    AdpcmResetState(g_AdpcmState);
     m_nVolume = kFullVolume;
-    m_bSoundOpen = true;
-}
-
-void CPBNetCtrl::EmptyAudio()
-{
-    if (m_bSoundOpen)
-        ResetAudio();
-}
-
-uint8_t* CPBNetCtrl::GetFreeAudioBlock()
-{
-    if (m_player.m_hLock)
-        WaitForSingleObject(m_player.m_hLock, INFINITE);
-    uint8_t* block = m_ring.GetFreeBlock();
-    if (m_player.m_hLock)
-        ReleaseMutex(m_player.m_hLock);
-    return block;
-}
-
-void CPBNetCtrl::CommitAudioBlock()
-{
-    const int index = m_ring.AdvanceWrite();
-    if (m_player.m_hLock)
-        WaitForSingleObject(m_player.m_hLock, INFINITE);
-    m_ring.MarkFilled(index);
-    if (m_player.m_hLock)
-        ReleaseMutex(m_player.m_hLock);
 }
 
 void CPBNetCtrl::ResetAudio()
 {
-    if (m_player.m_hLock)
-        WaitForSingleObject(m_player.m_hLock, INFINITE);
-    m_ring.Reset();
-    if (m_player.m_hLock)
-        ReleaseMutex(m_player.m_hLock);
-    if (m_player.IsCreated())
-        m_player.Flush();
+    m_audio.Reset();
 }
 
 void CPBNetCtrl::OnAudioFrame(tagETCFRAME* frame)
 {
     if (!frame)
         return;
-    if (!m_bSoundOpen)
+    if (!m_audio.IsOpen())
         OpenAudio();
-    if (frame->length == 0 || !m_bSoundOpen) {
+    if (frame->length == 0 || !m_audio.IsOpen()) {
         ProcessBlockHeap().release(frame);
         return;
     }
-    const size_t length = std::min<size_t>(frame->length, kMaxEtcData);
-    uint8_t* block = GetFreeAudioBlock();
-    if (block) {
-        m_ring.Decode(block, frame->data, length, g_AdpcmState);
-        CommitAudioBlock();
-        if (m_player.IsCreated() && m_player.IsStopped() && m_ring.FilledBlocks() > kAudioStartBlocks)
-            m_player.Play();
-    } else {
-        ResetAudio();  // the ring is full: this frame's sound is dropped
-    }
+    m_audio.Queue(*frame);  // a full ring drops this frame's sound
     if (m_pView) {
         const double when = frame->seconds + frame->subSeconds * 0.000001;
         m_nCurrentTime = static_cast<int32_t>(when);
@@ -891,11 +734,7 @@ void CPBNetCtrl::OnAudioFrame(tagETCFRAME* frame)
 
 int CPBNetCtrl::FillAudio(uint8_t* buffer, int n)
 {
-    if (m_ring.QueuedBytes() == 0) {
-        m_player.Pause(1);
-        return 0;
-    }
-    return m_ring.Fill(buffer, n, m_nVolume);
+    return m_audio.Fill(buffer, n, m_nVolume);
 }
 
 int CPBNetCtrl::AudioFillCallback(void* user, uint8_t* buffer, int n)

@@ -15,12 +15,12 @@
 #include "moravel/media/AudioRing.h"
 #include "moravel/media/DvrTime.h"
 #include "moravel/media/PBNetView.h"
+#include "moravel/media/PlaybackAudio.h"
+#include "moravel/media/PlaybackThread.h"
 #include "moravel/media/SoundPlayer.h"
 #include "solvik/DVrPBNetCtrl.h"
 
 #include <atomic>
-
-class CArchiveServer;
 
 // Thread messages of the network thread besides the client's results.
 constexpr UINT WM_PB_LOADLOG = WM_USER + 27;
@@ -40,33 +40,20 @@ constexpr int IDS_BAD_VERSION = 61232;        // "Received version information f
 constexpr int IDS_BAD_CONTENTS = 61233;       // "Received content values from DVR are invalid."
 constexpr int IDS_BAD_HDD_STATUS = 61234;     // "Received HDD informaion from DVR is invalid."
 
-// Play-control commands.
-constexpr uint32_t PB_PLAY = 1;
-constexpr uint32_t PB_STEP = 2;
-constexpr uint32_t PB_REVERSE = 17;
-constexpr uint32_t PB_STEP_BACK = 18;
-constexpr uint32_t PB_IDLE = 48;
-constexpr uint32_t PB_SHOW = 64;  // show the picture at the position and stop
-constexpr uint32_t kSoundFlag = 0x40000000;
-constexpr uint32_t kNoPosition = 0xFFFFFFFF;
 constexpr int kMaxPlayedChannels = 4;
 constexpr int kVideoChannelSlots = 16;
 
 // The content-table words of the held content list (null when none).
 extern const uint32_t* g_pContentCodes;
 
-class CPBNetCtrl : public CWinThread {
+class CPBNetCtrl : public CPlaybackThread {
     DECLARE_DYNCREATE(CPBNetCtrl)
 public:
-    // The thread is created suspended; the creator resumes it and waits on
-    // WaitStarted before calling anything else.
+    // The thread is created suspended; the creator resumes it with Start
+    // before calling anything else.
     explicit CPBNetCtrl(IPBNetView* view = nullptr);
     ~CPBNetCtrl() override;
 
-    bool Start();  // resumes the thread and waits until it runs
-    BOOL InitInstance() override;
-
-    bool StartLocalServer(tagPBLoginInfo* login, bool& needPassword);
     bool Connect(tagPBLoginInfo* login);
 
     void PlayForward() { Play(PB_PLAY); }
@@ -98,13 +85,12 @@ public:
     int FillAudio(uint8_t* buffer, int n);
     static int AudioFillCallback(void* user, uint8_t* buffer, int n);
     void ResetAudio();
-    int GetQueuedBlocks() const { return m_ring.QueuedBlocks(); }
-    uint8_t* GetFreeAudioBlock();
-    void CommitAudioBlock();
+    int GetQueuedBlocks() const { return m_audio.Ring().QueuedBlocks(); }
+    uint8_t* GetFreeAudioBlock() { return m_audio.GetFreeBlock(); }
+    void CommitAudioBlock() { m_audio.Commit(); }
 
     // Frames from the playback client's worker.
-    static void CALLBACK DataCallback(DWORD_PTR user, DWORD kind, void* block);
-    void OnData(DWORD kind, void* block);
+    void OnData(DWORD kind, void* block) override;
 
     // State the panels and tests read.
     bool IsConnectIssued() const { return m_bConnectIssued; }
@@ -122,10 +108,10 @@ public:
     int ChannelCount() const { return m_nChannelCount; }
     const uint8_t* Channels() const { return m_channels; }
     const char* Host() const { return m_host; }
-    bool IsSoundOpen() const { return m_bSoundOpen; }
+    bool IsSoundOpen() const { return m_audio.IsOpen(); }
     int Volume() const { return m_nVolume; }
-    const CAudioRing& Ring() const { return m_ring; }
-    CSoundPlayer& Player() { return m_player; }
+    const CAudioRing& Ring() const { return m_audio.Ring(); }
+    CSoundPlayer& Player() { return m_audio.Player(); }
     CDVrPBNetCtrl* Client() { return m_pClient; }
     int32_t LastAudioTick() const { return m_nLastAudioTick; }
     bool AudioSeen() const { return m_bAudioSeen; }
@@ -136,10 +122,10 @@ protected:
     void Step(uint32_t command);
     void SendPlayCtrl(tagPBCtrlParm& request);
     bool Playing() const { return m_request.command == PB_PLAY || m_request.command == PB_REVERSE; }
+    bool HasView() const override { return m_pView != nullptr; }
     void OpenAudio();
-    void EmptyAudio();  // ResetAudio when sound is open
+    void EmptyAudio() { m_audio.Empty(); }  // ResetAudio when sound is open
 
-    afx_msg void OnPBData(WPARAM kind, LPARAM block);
     afx_msg void OnNetError(WPARAM code, LPARAM l);
     afx_msg void OnNetAck(WPARAM reply, LPARAM l);
     afx_msg void OnLogin(WPARAM w, LPARAM l);
@@ -157,7 +143,6 @@ protected:
     void InitPlayRange();
     void UpdatePlayRange();
     void SetStatus(const tagPBHddStatus& record);
-    void FreeBlock(DWORD kind, void* block);
 
     IPBNetView* m_pView;
     int m_nPort = 0;
@@ -165,13 +150,11 @@ protected:
     std::atomic<bool> m_bConnectIssued{false};
     std::atomic<bool> m_bLoggedIn{false};
     std::atomic<bool> m_bRangeKnown{false};
-    HANDLE m_hStartEvent = nullptr;
     UserInfoParm m_credentials = {};
     tagMsgHandlerInfo m_handler = {};
     CDVrPBNetCtrl* m_pClient = nullptr;
     tagPBVersion m_version = {};
     tagPBContentList* m_pContentList = nullptr;
-    CArchiveServer* m_pLocalServer = nullptr;
     int m_nChannelCount = 4;
     uint8_t m_videoChannels[kVideoChannelSlots] = {};
     uint8_t m_nSingleChannel = 255;
@@ -194,11 +177,9 @@ protected:
     std::atomic<int32_t> m_nLastAudioTick{0};
     std::atomic<bool> m_bAudioSeen{false};
     std::atomic<bool> m_bAudioEnabled{true};
-    std::atomic<bool> m_bSoundOpen{false};
     std::atomic<int> m_nVolume{kFullVolume};
-    WAVEFORMATEX m_waveFormat = {};
-    CSoundPlayer m_player;
-    CAudioRing m_ring;
+    // Sound starts once more than 3 blocks wait; a full ring drops at once.
+    CPlaybackAudio m_audio;
 
     DECLARE_MESSAGE_MAP()
 };

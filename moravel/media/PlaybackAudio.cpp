@@ -1,0 +1,134 @@
+#include "framework/Framework.h"
+
+#include "moravel/media/PlaybackAudio.h"
+
+#include "solvik/FrameBlock.h"
+
+#include <algorithm>
+
+CPlaybackAudio::CPlaybackAudio(tagAdpcmState& state, const tagPlaybackAudioTraits& traits)
+    : m_state(state), m_traits(traits)
+{
+    m_waveFormat.wFormatTag = WAVE_FORMAT_PCM;
+    m_waveFormat.nChannels = 1;
+    m_waveFormat.nSamplesPerSec = 8000;
+    m_waveFormat.nAvgBytesPerSec = 16000;
+    m_waveFormat.nBlockAlign = 2;
+    m_waveFormat.wBitsPerSample = 16;
+    m_waveFormat.cbSize = 0;
+    if (m_traits.freeBlockWaitMs)
+        m_hFreed = CreateSemaphoreA(nullptr, 0, kAudioBlocks, nullptr);
+}
+
+CPlaybackAudio::~CPlaybackAudio()
+{
+    Close();
+}
+
+bool CPlaybackAudio::Open(HWND window, void* user, SoundFillCallback fill)
+{
+    if (m_bOpen)
+        return true;
+    if (!m_ring.Allocate())
+        return false;
+    m_player.SetFillCallback(user, fill);
+    if (window)
+        m_player.Create(window, &m_waveFormat);
+    AdpcmResetState(m_state);
+    m_bOpen = true;
+    return true;
+}
+
+void CPlaybackAudio::Close()
+{
+    if (m_hFreed) {
+        ReleaseSemaphore(m_hFreed, 1, nullptr);
+        CloseHandle(m_hFreed);
+        m_hFreed = nullptr;
+    }
+    m_player.Destroy();
+    m_ring.Release();
+    m_bOpen = false;
+}
+
+void CPlaybackAudio::Lock()
+{
+    if (m_player.m_hLock)
+        WaitForSingleObject(m_player.m_hLock, INFINITE);
+}
+
+void CPlaybackAudio::Unlock()
+{
+    if (m_player.m_hLock)
+        ReleaseMutex(m_player.m_hLock);
+}
+
+uint8_t* CPlaybackAudio::GetFreeBlock()
+{
+    Lock();
+    uint8_t* block = m_ring.GetFreeBlock();
+    Unlock();
+    return block;
+}
+
+void CPlaybackAudio::Commit()
+{
+    const int index = m_ring.AdvanceWrite();
+    Lock();
+    m_ring.MarkFilled(index);
+    Unlock();
+}
+
+bool CPlaybackAudio::Queue(const tagETCFRAME& frame)
+{
+    uint8_t* block = GetFreeBlock();
+    if (!block && m_hFreed) {
+        m_bWaiting = true;
+        WaitForSingleObject(m_hFreed, m_traits.freeBlockWaitMs);
+        m_bWaiting = false;
+        block = GetFreeBlock();
+    }
+    if (!block) {
+        Reset();
+        return false;
+    }
+    m_ring.Decode(block, frame.data, std::min<size_t>(frame.length, kMaxEtcData), m_state);
+    Commit();
+    if (m_player.IsCreated() && m_player.IsStopped() && m_ring.FilledBlocks() > m_traits.startBlocks)
+        m_player.Play();
+    return true;
+}
+
+int CPlaybackAudio::Fill(uint8_t* buffer, int n, int volume)
+{
+    if (m_ring.QueuedBytes() == 0) {
+        m_player.Pause(1);
+        return 0;
+    }
+    const int before = m_ring.ReadIndex();
+    const int written = m_ring.Fill(buffer, n, volume);
+    if (m_ring.ReadIndex() != before && m_bWaiting && m_hFreed)
+        ReleaseSemaphore(m_hFreed, 1, nullptr);
+    return written;
+}
+
+void CPlaybackAudio::Reset()
+{
+    Lock();
+    m_ring.Reset();
+    Unlock();
+    if (m_player.IsCreated())
+        m_player.Flush();
+}
+
+void CPlaybackAudio::Empty()
+{
+    if (m_bOpen)
+        Reset();
+}
+
+void CPlaybackAudio::DropBacklog()
+{
+    if (m_ring.FilledBlocks() >= kAudioFlushBlocks)
+        Empty();
+}

@@ -1,0 +1,144 @@
+#include "framework/Framework.h"
+
+#include "moravel/media/PlaybackThread.h"
+
+#include "moravel/media/ArchiveServer.h"
+
+#include <cstring>
+
+void ReleaseFrame(DWORD kind, void* block)
+{
+    if (!block)
+        return;
+    if (kind == FRAME_GOP)
+        FreeMpeg4List(static_cast<tagMPEG4FRAME*>(block), ProcessBlockHeap());
+    else
+        ProcessBlockHeap().release(block);
+}
+
+bool IsOtherChannelAudio(const tagETCFRAME& frame, const tagPBCtrlParm& request)
+{
+    if (!frame.marker || frame.channel == 0)
+        return false;
+    return !(request.channelCount == 1 && request.channels && request.channels[0] == frame.channel);
+}
+
+void ReadLoginRecord(const tagPBLoginInfo& login, UserInfoParm& credentials,
+                     char (&address)[sizeof(tagPBLoginInfo::address) + 1])
+{
+    credentials = {};
+    std::memcpy(credentials.user, login.user, sizeof(credentials.user));
+    std::memcpy(credentials.password, login.password, sizeof(credentials.password));
+    std::memset(address, 0, sizeof(address));
+    std::memcpy(address, login.address, sizeof(login.address));
+}
+
+IMPLEMENT_DYNAMIC(CPlaybackThread, CWinThread)
+
+BEGIN_MESSAGE_MAP(CPlaybackThread, CWinThread)
+    ON_THREAD_MESSAGE(WM_PB_DATA, OnPBData)
+END_MESSAGE_MAP()
+
+CPlaybackThread::CPlaybackThread()
+{
+    m_bAutoDelete = FALSE;
+    m_hReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    CreateThread(CREATE_SUSPENDED);
+}
+
+CPlaybackThread::~CPlaybackThread()
+{
+    StopLocalServer();
+    if (m_hThread) {
+        ::PostThreadMessageA(m_nThreadID, WM_QUIT, 0, 0);
+        if (WaitForSingleObject(m_hThread, 1000) != WAIT_OBJECT_0) {
+            // A thread still held suspended never started its loop.
+            ResumeThread();
+            WaitForSingleObject(m_hThread, 1000);
+        }
+    }
+    if (m_hReady)
+        CloseHandle(m_hReady);
+}
+
+bool CPlaybackThread::Start()
+{
+    if (!m_hThread)
+        return false;
+    ResumeThread();
+    return WaitForSingleObject(m_hReady, INFINITE) == WAIT_OBJECT_0;
+}
+
+BOOL CPlaybackThread::InitInstance()
+{
+    SetEvent(m_hReady);
+    return TRUE;
+}
+
+CArchiveServer* CPlaybackThread::NewLocalServer()
+{
+    return new CArchiveServer();
+}
+
+void CPlaybackThread::StopLocalServer()
+{
+    if (!m_pLocalServer)
+        return;
+    m_pLocalServer->Stop();
+    delete m_pLocalServer;
+    m_pLocalServer = nullptr;
+}
+
+bool CPlaybackThread::StartLocalServer(tagPBLoginInfo* login, bool& needPassword)
+{
+    needPassword = false;
+    if (!login)
+        return false;
+    StopLocalServer();
+    int port = 0;
+    if (login->serve == 1) {
+        m_pLocalServer = NewLocalServer();
+        char path[sizeof(login->archivePath) + 1] = {};
+        std::memcpy(path, login->archivePath, sizeof(login->archivePath));
+        port = m_pLocalServer->Start(path, needPassword);
+        if (port < 0) {
+            StopLocalServer();
+            return false;
+        }
+    }
+    login->port = static_cast<uint32_t>(port);
+    m_bLocalServer = true;
+    return true;
+}
+
+tagMsgHandlerInfo CPlaybackThread::FrameOwner() const
+{
+    return {1, m_nThreadID, DataCallback, reinterpret_cast<DWORD_PTR>(this)};
+}
+
+void CALLBACK CPlaybackThread::DataCallback(DWORD_PTR user, DWORD kind, void* block)
+{
+    auto* self = reinterpret_cast<CPlaybackThread*>(user);
+    if (!self || !block)
+        return;
+    if (!self->HasView()) {
+        ReleaseFrame(kind, block);
+        return;
+    }
+    if (kind == FRAME_LOG) {
+        if (!self->PostThreadMessage(WM_PB_DATA, kind, reinterpret_cast<LPARAM>(block)))
+            ReleaseFrame(kind, block);
+        return;
+    }
+    self->OnData(kind, block);
+}
+
+void CPlaybackThread::OnPBData(WPARAM kind, LPARAM block)
+{
+    OnData(static_cast<DWORD>(kind), reinterpret_cast<void*>(block));
+}
+
+void CPlaybackThread::OnData(DWORD kind, void* block)
+{
+    ReleaseFrame(kind, block);
+}
