@@ -1,0 +1,80 @@
+#include "moravel/media/AuthenticityCheck.h"
+
+int64_t RecorderTimeToPicker(int64_t t, const tagCheckClock& clock)
+{
+    const int64_t local = t + clock.recorderBias(t);
+    return local - clock.localUtcOffset(local);
+}
+
+int64_t PickerToRecorderTime(int64_t picker, const tagCheckClock& clock)
+{
+    // A wall-clock value is first made UTC-like with the PC's offset, then
+    // the recorder's bias is taken near the recorder time it stands for.
+    const int64_t wall = picker + clock.localUtcOffset(picker + clock.pcStandardOffset);
+    return wall - clock.recorderBias(wall - clock.recorderZoneBias);
+}
+
+void ClampCheckRange(int64_t& from, int64_t& to, int64_t earliest, int64_t latest)
+{
+    if (from < earliest)
+        from = earliest;
+    else if (from > latest)
+        from = latest - 1;
+    if (to <= earliest)
+        to = earliest + 1;
+    else if (to > latest)
+        to = latest;
+    if (from >= to) {
+        if (from >= latest)
+            from = latest - 1;
+        to = from + 1;
+    }
+}
+
+tagCheckRangeUpdate TakeCheckRange(int64_t fromPicker, int64_t toPicker, int64_t earliest, int64_t latest,
+                                   const tagCheckClock& clock)
+{
+    tagCheckRangeUpdate u;
+    u.from = PickerToRecorderTime(fromPicker, clock);
+    u.to = PickerToRecorderTime(toPicker, clock);
+    ClampCheckRange(u.from, u.to, earliest, latest);
+    u.fromPicker = RecorderTimeToPicker(u.from, clock);
+    u.toPicker = RecorderTimeToPicker(u.to, clock);
+    u.moveFrom = u.fromPicker != fromPicker;
+    u.moveTo = u.toPicker != toPicker;
+    return u;
+}
+
+bool CCheckProgress::Advance(double t, int64_t from, int64_t to, double& percent)
+{
+    if (to <= from)
+        return false;
+    double p = (t - static_cast<double>(from)) / static_cast<double>(to - from) * 100.0;
+    if (p > 100)
+        p = 100;
+    if (p <= 0)
+        return false;
+    if (m_best >= 0 && p <= m_best)
+        return false;
+    m_best = p;
+    percent = p;
+    return true;
+}
+
+CCheckWatchdog::Tick CCheckWatchdog::OnTick()
+{
+    if (m_blocksSinceTick != -1) {
+        m_blocksSinceTick = -1;
+        return Tick::Running;
+    }
+    if (m_firstWait) {
+        m_firstWait = false;
+        return Tick::Lengthen;
+    }
+    return Tick::Stalled;
+}
+
+int64_t FrameWholeSeconds(uint32_t seconds, uint32_t milliseconds)
+{
+    return static_cast<int64_t>(static_cast<double>(seconds) + milliseconds * 0.001);
+}
