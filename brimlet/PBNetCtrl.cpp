@@ -20,9 +20,14 @@ std::atomic<int> g_nPlaybackVolume{100};
 
 int GetDvrTimeBias(int64_t t)
 {
-    int bias = GetZoneBias(g_RangeRecord.timeZone);
-    if (g_RangeRecord.dstFlag)
-        bias += GetDstOffset(t, g_RangeRecord.timeZone);
+    return GetDvrTimeBias(g_RangeRecord, t);
+}
+
+int GetDvrTimeBias(const tagPBHddStatus& range, int64_t t)
+{
+    int bias = GetZoneBias(range.timeZone);
+    if (range.dstFlag)
+        bias += GetDstOffset(t, range.timeZone);
     return bias;
 }
 

@@ -65,6 +65,8 @@ extern std::atomic<int> g_nPlaybackVolume;  // 0..128, initially 100
 
 // Seconds to add to an archive time to show it in the archive's local time.
 int GetDvrTimeBias(int64_t t);
+// The same for the zone and daylight-saving flag of a given range record.
+int GetDvrTimeBias(const tagPBHddStatus& range, int64_t t);
 
 // The playback program's thread cut down to one archive and one channel,
 // with its own result handlers: the shared thread, frame routing and sound

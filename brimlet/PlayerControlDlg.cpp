@@ -198,9 +198,13 @@ void CPlayerControlDlg::OnButton(int id)
         if (video)
             video->PostMessage(WM_PRINT_IMAGE, 0, 0);
         return;
-    case IDC_AUTHENTICITY:
-        view->StartAuthenticityCheck(this);
+    case IDC_AUTHENTICITY: {
+        brimlet::tagCheckSource source;
+        view->GetCheckSource(source);
+        m_check.Open(source);
+        SecureZeroMemory(source.login.password, sizeof(source.login.password));
         return;
+    }
     default:
         break;
     }

@@ -5,6 +5,7 @@
 
 #include "framework/Framework.h"
 
+#include "brimlet/CheckThreadSlot.h"
 #include "brimlet/PlayerSliderCtrl.h"
 #include "moravel/windows/SkinLabel.h"
 
@@ -69,6 +70,7 @@ protected:
     int m_nPlayState = kPaused;
     CString m_strStart;
     CString m_strEnd;
+    brimlet::CCheckThreadSlot m_check;  // the authenticity check started from here
 
     DECLARE_MESSAGE_MAP()
 };

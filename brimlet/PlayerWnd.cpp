@@ -3,6 +3,7 @@
 #include "brimlet/PlayerWnd.h"
 
 #include "brimlet/ArchiveLoginDlg.h"
+#include "brimlet/AuthenticityDlg.h"
 #include "brimlet/DstResourceLoader.h"
 #include "brimlet/PlayerControlDlg.h"
 #include "brimlet/PlayerTexts.h"
@@ -539,8 +540,15 @@ LRESULT CPlayerWnd::OnTitleChanged(WPARAM, LPARAM)
     return 0;
 }
 
-void CPlayerWnd::StartAuthenticityCheck(CWnd*)
+void CPlayerWnd::GetCheckSource(brimlet::tagCheckSource& source)
 {
+    source.login = m_login;
+    source.range = brimlet::g_RangeRecord;
+    {
+        std::lock_guard<std::mutex> hold(m_textLock);
+        std::memcpy(source.channels, m_channels, sizeof(source.channels));
+    }
+    source.playedChannel = m_pEngine ? m_pEngine->PlayedChannel() : 0;
 }
 
 // ---- the playback thread's calls ------------------------------------------

@@ -14,6 +14,9 @@
 #include <mutex>
 
 class CVideoDlg;
+namespace brimlet {
+struct tagCheckSource;
+}
 class CPlayerControlDlg;
 
 constexpr UINT WM_PLAYER_CLOSE = WM_USER + 42;
@@ -46,7 +49,8 @@ public:
     CPlayerControlDlg* ControlPanel() { return m_pControl; }
     CSkinLabel& TitleLabel() { return m_title; }
     bool IsMaximized() const { return m_bMaximized; }
-    void StartAuthenticityCheck(CWnd* owner);
+    // What an authenticity check takes from the open archive.
+    void GetCheckSource(brimlet::tagCheckSource& source);
 
     // The playback thread's view of the windows.
     HWND SoundWindow() override { return m_hWnd; }
