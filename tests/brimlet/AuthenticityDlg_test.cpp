@@ -261,6 +261,18 @@ TEST_F(AuthenticityDlgTest, UntaggedFrameIsListedAndUncheckedChannelsAreNot)
     EXPECT_EQ(Cell(0, 3), Text(15));
 }
 
+TEST_F(AuthenticityDlgTest, FramesOfTheLastSecondAreCheckedToo)
+{
+    // The last frame of the archive, after the first of its second.
+    ASSERT_EQ(WriteCheckArchive(folder.Win(), "last.dv4", 3, {{1, 14, tagFrameFault::DamagedTag}}), 0);
+    Open(ArchiveSource(folder.Win("last.dv4"), 3));
+    RunCheck();
+
+    EXPECT_EQ(dlg->LastEnd(), CheckEnd::Complete);
+    ASSERT_EQ(dlg->List().GetItemCount(), 1);
+    EXPECT_EQ(Cell(0, 2), "2023/11/14 22:13:22.810");
+}
+
 TEST_F(AuthenticityDlgTest, ChannelBoxesFollowTheArchiveAndOneStaysChecked)
 {
     ASSERT_EQ(WriteCheckArchive(folder.Win(), "boxes.dv4", 1, {}), 0);
