@@ -1,0 +1,203 @@
+#include "framework/Framework.h"
+
+#include "support/SoundTap.h"
+#include "support/WindowCapture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kFrameBytes = kDeviceChannels * sizeof(float);
+
+}  // namespace
+
+std::vector<tagSoundStretch> CDeviceSound::Stretches(size_t gap, float silence) const
+{
+    std::vector<tagSoundStretch> out;
+    bool open = false;
+    tagSoundStretch current;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::fabs(samples[i]) <= silence)
+            continue;
+        if (open && i - current.last > gap) {
+            out.push_back(current);
+            open = false;
+        }
+        if (!open) {
+            current.first = i;
+            open = true;
+        }
+        current.last = i;
+    }
+    if (open)
+        out.push_back(current);
+    return out;
+}
+
+std::vector<tagSoundStretch> CDeviceSound::CompleteStretches(size_t gap, float silence) const
+{
+    std::vector<tagSoundStretch> out = Stretches(gap, silence);
+    // Only the last stretch can still be growing: each earlier one is
+    // followed by a gap of silence already.
+    if (!out.empty() && After(out.back()) < gap)
+        out.pop_back();
+    return out;
+}
+
+float CDeviceSound::Peak(const tagSoundStretch& s) const
+{
+    float peak = 0;
+    for (size_t i = s.first; i <= s.last && i < samples.size(); ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+}
+
+float CDeviceSound::Peak() const
+{
+    return samples.empty() ? 0.0f : Peak({0, samples.size() - 1});
+}
+
+double CDeviceSound::Rms(const tagSoundStretch& s) const
+{
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = s.first; i <= s.last && i < samples.size(); ++i, ++n)
+        sum += static_cast<double>(samples[i]) * samples[i];
+    return n ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
+}
+
+int CDeviceSound::RisingCrossings(const tagSoundStretch& s, float hysteresis) const
+{
+    int crossings = 0;
+    bool armed = false;
+    for (size_t i = s.first; i <= s.last && i < samples.size(); ++i) {
+        if (samples[i] < -hysteresis)
+            armed = true;
+        if (armed && samples[i] >= 0) {
+            armed = false;
+            ++crossings;
+        }
+    }
+    return crossings;
+}
+
+CSoundTap::CSoundTap()
+{
+    const char* path = std::getenv("SUITE_SOUND_OUT");
+    if (path && *path)
+        m_path = path;
+}
+
+long long CSoundTap::FileSize() const
+{
+    struct stat st;
+    if (m_path.empty() || stat(m_path.c_str(), &st) != 0)
+        return 0;
+    return static_cast<long long>(st.st_size);
+}
+
+bool CSoundTap::IsDeviceOpen() const
+{
+    struct stat target;
+    if (m_path.empty() || stat(m_path.c_str(), &target) != 0)
+        return false;
+    // Every process of the user is visible in /proc; the device's file is
+    // one of its open descriptors.
+    bool open = false;
+    DIR* processes = opendir("/proc");
+    if (!processes)
+        return false;
+    while (!open) {
+        const dirent* p = readdir(processes);
+        if (!p)
+            break;
+        if (p->d_name[0] < '0' || p->d_name[0] > '9')
+            continue;
+        const std::string folder = std::string("/proc/") + p->d_name + "/fd";
+        DIR* descriptors = opendir(folder.c_str());
+        if (!descriptors)
+            continue;
+        while (const dirent* d = readdir(descriptors)) {
+            struct stat st;
+            if (d->d_name[0] != '.' && stat((folder + "/" + d->d_name).c_str(), &st) == 0 &&
+                st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+                open = true;
+                break;
+            }
+        }
+        closedir(descriptors);
+    }
+    closedir(processes);
+    return open;
+}
+
+bool CSoundTap::Mark()
+{
+    m_mark = FileSize();
+    return IsDeviceOpen();
+}
+
+CDeviceSound CSoundTap::Read() const
+{
+    CDeviceSound out;
+    if (m_path.empty())
+        return out;
+    FILE* file = std::fopen(m_path.c_str(), "rb");
+    if (!file)
+        return out;
+    if (fseeko(file, 0, SEEK_END) == 0 && ftello(file) < m_mark)
+        out.reopened = true;
+    // The device appends whole frames; a mark inside a frame (another
+    // process's partial write) starts at the next whole one.
+    const long long start = (m_mark + kFrameBytes - 1) / kFrameBytes * kFrameBytes;
+    if (fseeko(file, static_cast<off_t>(start), SEEK_SET) == 0) {
+        std::vector<float> chunk(4096 * kDeviceChannels);
+        for (;;) {
+            const size_t frames = std::fread(chunk.data(), kFrameBytes, 4096, file);
+            for (size_t f = 0; f < frames; ++f) {
+                const float left = chunk[f * kDeviceChannels];
+                out.samples.push_back(left);
+                if (chunk[f * kDeviceChannels + 1] != left)
+                    out.channelsEqual = false;
+            }
+            if (frames < 4096)
+                break;
+        }
+    }
+    std::fclose(file);
+    return out;
+}
+
+bool CSoundTap::WaitFor(const std::function<bool(const CDeviceSound&)>& done, CDeviceSound* last,
+                        DWORD maxMilliseconds) const
+{
+    CDeviceSound sound;
+    long long size = -1;
+    bool met = false;
+    PumpUntil([&] {
+        // Read again only when the device wrote more.
+        const long long now = FileSize();
+        if (now != size) {
+            size = now;
+            sound = Read();
+            met = done(sound);
+        }
+        return met;
+    }, maxMilliseconds);
+    if (last)
+        *last = std::move(sound);
+    return met;
+}
+
+bool CSoundTap::WaitForStretches(size_t count, size_t gap, CDeviceSound* last, DWORD maxMilliseconds) const
+{
+    return WaitFor([&](const CDeviceSound& sound) { return sound.CompleteStretches(gap).size() >= count; }, last,
+                   maxMilliseconds);
+}

@@ -1,0 +1,97 @@
+// What the test session's sound device received. tools/wine-session points
+// ALSA's default device at a file plugin that appends every frame Wine's
+// driver hands it to the raw file named by $SUITE_SOUND_OUT. Wine mixes
+// every buffer, whatever its own format, into 32-bit float stereo at
+// 48000 Hz (an 8000 Hz buffer is resampled six times up) and keeps the
+// device running with silence while nothing plays.
+//
+// Opening the device (DirectSoundCreate, in any process) truncates the
+// file, so a test opens its player first and marks where the file ends
+// after that, then plays. The device's writes reach the file late, by a
+// varying time: the test waits (pumping messages) until what it played is
+// complete in the file. A stretch of sound is complete once the device has
+// written silence after it; the device writes frames in order, so a later
+// stretch also completes every earlier one (a play at volume 0 is found
+// between the stretches around it). Tests that play hold the ctest
+// RESOURCE_LOCK sound_device, so no other process reopens the file.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+constexpr int kDeviceRate = 48000;
+constexpr int kDeviceChannels = 2;
+// Below this a float sample counts as silence (one 16-bit step is 3e-5).
+constexpr float kDeviceSilence = 1e-4f;
+
+// One stretch of sound: samples [first, last] are not silence at either end;
+// no run of `gap` silent samples lies inside.
+struct tagSoundStretch {
+    size_t first = 0;
+    size_t last = 0;
+    size_t Length() const { return last - first + 1; }
+};
+
+// The frames written after a mark, left channel (the device's channels
+// carry the same sound for a mono buffer; `channelsEqual` says whether
+// every frame did).
+struct CDeviceSound {
+    std::vector<float> samples;
+    bool channelsEqual = true;
+    // The file is shorter than the mark: the device was opened again after
+    // it, and what was marked is gone. (Seen only until the device has
+    // written past the mark again: a test marks while its player is open.)
+    bool reopened = false;
+
+    // Stretches of sound parted by at least `gap` silent samples.
+    std::vector<tagSoundStretch> Stretches(size_t gap, float silence = kDeviceSilence) const;
+    // Stretches followed by at least `gap` written samples of silence: what
+    // the device has finished writing.
+    std::vector<tagSoundStretch> CompleteStretches(size_t gap, float silence = kDeviceSilence) const;
+    // Samples after `last` up to the end of what was read.
+    size_t After(const tagSoundStretch& s) const { return samples.size() - 1 - s.last; }
+
+    float Peak(const tagSoundStretch& s) const;
+    float Peak() const;  // over everything read
+    double Rms(const tagSoundStretch& s) const;
+    // Rising zero crossings, counted once the wave was below -hysteresis,
+    // so noise around zero does not count twice.
+    int RisingCrossings(const tagSoundStretch& s, float hysteresis) const;
+};
+
+class CSoundTap {
+public:
+    CSoundTap();
+
+    // FALSE outside the test session (no $SUITE_SOUND_OUT).
+    bool IsAvailable() const { return !m_path.empty(); }
+    const std::string& Path() const { return m_path; }
+    // The file's size in bytes (0 when it does not exist yet).
+    long long FileSize() const;
+    // TRUE while some process holds the file open: the device is open.
+    bool IsDeviceOpen() const;
+    // Later reads start where the file ends now. FALSE when the device is
+    // not open: opening it would truncate the file under the mark (the
+    // mark is still set, at the file's end).
+    bool Mark();
+    long long MarkOffset() const { return m_mark; }
+
+    // Every whole frame written after the mark.
+    CDeviceSound Read() const;
+    // Reads, pumping this thread's messages, until `done` holds for what
+    // was read or the upper bound (a guard against a broken player, not a
+    // speed check) runs out. `last` receives the last read.
+    bool WaitFor(const std::function<bool(const CDeviceSound&)>& done, CDeviceSound* last = nullptr,
+                 DWORD maxMilliseconds = 30000) const;
+    // Waits until at least `count` stretches of sound are complete.
+    bool WaitForStretches(size_t count, size_t gap, CDeviceSound* last = nullptr,
+                          DWORD maxMilliseconds = 30000) const;
+
+private:
+    std::string m_path;
+    long long m_mark = 0;
+};
