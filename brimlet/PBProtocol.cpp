@@ -44,72 +44,16 @@ void PutDigest(uint8_t* buffer, int& offset, const char field[kFieldSize])
 
 tagPBHddStatus* DecodeHddStatus(const uint8_t* body, size_t length, const tagBlockHeap& heap)
 {
-    CByteReader reader(body, length);
-    tagPBHddStatus status = {};
-    reader.GetU32(status.diskSize);
-    reader.GetU32(status.freeSpace);
-    reader.GetU32(status.firstTime);
-    reader.GetU32(status.firstTimeUs);
-    reader.GetU32(status.lastTime);
-    reader.GetU32(status.lastTimeUs);
-    reader.GetU32(status.startTime);
-    reader.GetU32(status.recordCount);
-    reader.GetU16(status.timeZone);
-    reader.GetU16(status.dstFlag);
-    if (!reader.ok())
-        return nullptr;
-    auto* record = static_cast<tagPBHddStatus*>(heap.alloc(sizeof(tagPBHddStatus)));
-    if (record)
-        *record = status;
-    return record;
+    return DecodeHddStatusWords(body, length, heap, true);
 }
 
 tagPBContentList* DecodeContentList(const uint8_t* body, size_t length, const tagBlockHeap& heap)
 {
     CByteReader reader(body, length);
-    uint16_t firstWord = 0, count = 0;
-    reader.GetU16(firstWord);
-    reader.GetU16(count);
-    // Each entry takes at least 4 bytes: a count the body cannot hold is
-    // refused before anything is allocated.
-    if (!reader.ok() || static_cast<size_t>(count) * 4 > reader.remaining())
-        return nullptr;
-    auto* list = static_cast<tagPBContentList*>(heap.alloc(sizeof(tagPBContentList)));
+    // The table words that follow the entries are optional.
+    auto* list = DecodeContentHead<tagPBContentList>(reader, 0, heap);
     if (!list)
         return nullptr;
-    list->firstWord = firstWord;
-    if (count) {
-        list->items = static_cast<tagContentItem*>(heap.alloc(sizeof(tagContentItem) * count));
-        if (!list->items) {
-            heap.release(list);
-            return nullptr;
-        }
-        list->count = count;
-    }
-    for (uint16_t i = 0; i < count; ++i) {
-        tagContentItem& item = list->items[i];
-        uint16_t word = 0, extra = 0;
-        reader.GetU16(word);
-        reader.GetU16(extra);
-        const uint8_t* data = reader.Take(extra);
-        if (!reader.ok()) {
-            brimlet::FreeContentList(list, heap);
-            return nullptr;
-        }
-        item.word = word;
-        item.kind = GroupKind(word);
-        item.flag = GroupFlag(word);
-        item.channel = GroupChannel(word);
-        item.length = extra;
-        if (extra) {
-            item.data = static_cast<uint8_t*>(heap.alloc(extra));
-            if (!item.data) {
-                brimlet::FreeContentList(list, heap);
-                return nullptr;
-            }
-            std::memcpy(item.data, data, extra);
-        }
-    }
     for (int i = 0; i < kContentTableWords && reader.remaining() >= 4; ++i)
         reader.GetU32(list->events[i]);
     return list;
@@ -119,11 +63,7 @@ void FreeContentList(tagPBContentList* list, const tagBlockHeap& heap)
 {
     if (!list)
         return;
-    if (list->items) {
-        for (uint16_t i = 0; i < list->count; ++i)
-            heap.release(list->items[i].data);
-        heap.release(list->items);
-    }
+    FreeContentItems(list->items, list->count, heap);
     heap.release(list);
 }
 
@@ -210,30 +150,12 @@ bool DispatchPBMessage(const tagNetMsgHeader& header, const uint8_t* body, size_
                        IOwnerSink& owner)
 {
     switch (header.command) {
-    case ReplyOf(REQ_PB_HDDSTATUS): {
-        if (header.status != 0) {
-            owner.Post(WM_PB_HDDSTATUS, header.status, 0);
-            return true;
-        }
-        tagPBHddStatus* status = brimlet::DecodeHddStatus(body, length, heap);
-        if (!status)
-            return false;
-        if (!owner.Post(WM_PB_HDDSTATUS, 0, reinterpret_cast<intptr_t>(status)))
-            heap.release(status);
-        return true;
-    }
-    case ReplyOf(REQ_PB_CONTENTS): {
-        if (header.status != 0) {
-            owner.Post(WM_PB_CONTENTS, header.status, 0);
-            return true;
-        }
-        tagPBContentList* list = brimlet::DecodeContentList(body, length, heap);
-        if (!list)
-            return false;
-        if (!owner.Post(WM_PB_CONTENTS, 0, reinterpret_cast<intptr_t>(list)))
-            brimlet::FreeContentList(list, heap);
-        return true;
-    }
+    case ReplyOf(REQ_PB_HDDSTATUS):
+        return DispatchRecordReply(header, body, length, heap, owner, WM_PB_HDDSTATUS, brimlet::DecodeHddStatus,
+                                   ReleasePlainRecord<tagPBHddStatus>);
+    case ReplyOf(REQ_PB_CONTENTS):
+        return DispatchRecordReply(header, body, length, heap, owner, WM_PB_CONTENTS, brimlet::DecodeContentList,
+                                   brimlet::FreeContentList);
     default:
         return ::DispatchPBMessage(header, body, length, heap, owner);
     }

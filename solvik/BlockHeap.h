@@ -12,3 +12,13 @@ struct tagBlockHeap {
 };
 
 const tagBlockHeap& CrtBlockHeap();
+
+// A copy of a plain record in a block of `heap`; null when it is exhausted.
+template <class Record>
+Record* CopyToHeap(const Record& value, const tagBlockHeap& heap)
+{
+    auto* record = static_cast<Record*>(heap.alloc(sizeof(Record)));
+    if (record)
+        *record = value;
+    return record;
+}

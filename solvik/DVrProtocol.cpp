@@ -312,63 +312,68 @@ tagPBVersion* DecodePBVersion(const uint8_t* body, size_t length, const tagBlock
     reader.GetBytes(version.text2, sizeof(version.text2));
     if (!reader.ok())
         return nullptr;
-    auto* record = static_cast<tagPBVersion*>(heap.alloc(sizeof(tagPBVersion)));
-    if (record)
-        *record = version;
-    return record;
+    return CopyToHeap(version, heap);
 }
 
 tagPBHddStatus* DecodeHddStatus(const uint8_t* body, size_t length, const tagBlockHeap& heap)
+{
+    return DecodeHddStatusWords(body, length, heap, false);
+}
+
+tagPBHddStatus* DecodeHddStatusWords(const uint8_t* body, size_t length, const tagBlockHeap& heap, bool micros)
 {
     CByteReader reader(body, length);
     tagPBHddStatus status = {};
     reader.GetU32(status.diskSize);
     reader.GetU32(status.freeSpace);
     reader.GetU32(status.firstTime);
+    if (micros)
+        reader.GetU32(status.firstTimeUs);
     reader.GetU32(status.lastTime);
+    if (micros)
+        reader.GetU32(status.lastTimeUs);
     reader.GetU32(status.startTime);
     reader.GetU32(status.recordCount);
     reader.GetU16(status.timeZone);
     reader.GetU16(status.dstFlag);
     if (!reader.ok())
         return nullptr;
-    auto* record = static_cast<tagPBHddStatus*>(heap.alloc(sizeof(tagPBHddStatus)));
-    if (record)
-        *record = status;
-    return record;
+    return CopyToHeap(status, heap);
 }
 
 tagPBContentList* DecodeContentList(const uint8_t* body, size_t length, const tagBlockHeap& heap)
 {
     CByteReader reader(body, length);
-    uint16_t firstWord = 0, count = 0;
-    reader.GetU16(firstWord);
-    reader.GetU16(count);
-    // Each item takes at least 4 bytes and the event codes 128 more: a count
-    // the body cannot hold is refused before anything is allocated.
-    if (!reader.ok() || static_cast<size_t>(count) * 4 + kEventCodeCount * 4 > reader.remaining())
-        return nullptr;
-    auto* list = static_cast<tagPBContentList*>(heap.alloc(sizeof(tagPBContentList)));
+    // The 128 bytes of event codes follow the items.
+    auto* list = DecodeContentHead<tagPBContentList>(reader, kEventCodeCount * 4, heap);
     if (!list)
         return nullptr;
-    list->firstWord = firstWord;
-    if (count) {
-        list->items = static_cast<tagContentItem*>(heap.alloc(sizeof(tagContentItem) * count));
-        if (!list->items) {
-            heap.release(list);
-            return nullptr;
-        }
-        list->count = count;
+    for (uint32_t& code : list->events)
+        reader.GetU32(code);
+    if (!reader.ok()) {
+        FreeContentList(list, heap);
+        return nullptr;
     }
+    return list;
+}
+
+bool DecodeContentItems(CByteReader& reader, uint16_t count, const tagBlockHeap& heap, tagContentItem*& items)
+{
+    items = nullptr;
+    if (!count)
+        return true;
+    auto* entries = static_cast<tagContentItem*>(heap.alloc(sizeof(tagContentItem) * count));
+    if (!entries)
+        return false;
     for (uint16_t i = 0; i < count; ++i) {
-        tagContentItem& item = list->items[i];
+        tagContentItem& item = entries[i];
         uint16_t word = 0, dataLength = 0;
         reader.GetU16(word);
         reader.GetU16(dataLength);
         const uint8_t* data = reader.Take(dataLength);
         if (!reader.ok()) {
-            FreeContentList(list, heap);
-            return nullptr;
+            FreeContentItems(entries, i, heap);
+            return false;
         }
         item.word = word;
         item.kind = GroupKind(word);
@@ -378,19 +383,14 @@ tagPBContentList* DecodeContentList(const uint8_t* body, size_t length, const ta
         if (dataLength) {
             item.data = static_cast<uint8_t*>(heap.alloc(dataLength));
             if (!item.data) {
-                FreeContentList(list, heap);
-                return nullptr;
+                FreeContentItems(entries, i, heap);
+                return false;
             }
             std::memcpy(item.data, data, dataLength);
         }
     }
-    for (uint32_t& code : list->events)
-        reader.GetU32(code);
-    if (!reader.ok()) {
-        FreeContentList(list, heap);
-        return nullptr;
-    }
-    return list;
+    items = entries;
+    return true;
 }
 
 bool DecodeTwoWords(const uint8_t* body, size_t length, uint32_t& first, uint32_t& second)

@@ -10,6 +10,7 @@
 #include "solvik/BlockHeap.h"
 #include "solvik/shared/NetCodes.h"
 #include "solvik/shared/PtzWire.h"
+#include "tessaly/shell/protocol/ByteReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -211,6 +212,40 @@ bool DecodeLoginReply(const uint8_t* body, size_t length, uint16_t& timeZone, ui
 tagPBVersion* DecodePBVersion(const uint8_t* body, size_t length, const tagBlockHeap& heap);
 tagPBHddStatus* DecodeHddStatus(const uint8_t* body, size_t length, const tagBlockHeap& heap);
 tagPBContentList* DecodeContentList(const uint8_t* body, size_t length, const tagBlockHeap& heap);
+// The entries of a content-list reply, `count` of them from the reader's
+// position: per entry a u16 stream key and a u16 extra length followed by
+// that many bytes, which get a block of their own. No array for a count of
+// 0. False, with nothing left allocated, when the body ends early or the
+// heap is exhausted.
+bool DecodeContentItems(CByteReader& reader, uint16_t count, const tagBlockHeap& heap, tagContentItem*& items);
+// The disk-status reply: the recorder's six u32 (words 3 and 5, the
+// microseconds, stay zero) or, with `micros`, all eight; then the zone and
+// the daylight flag as two u16.
+tagPBHddStatus* DecodeHddStatusWords(const uint8_t* body, size_t length, const tagBlockHeap& heap, bool micros);
+
+// The head of a content-list reply into a new list record of the client's
+// own form: first word, entry count and the entries. The count is checked
+// against the body first (4 bytes an entry at least, `tailBytes` after the
+// entries) so that nothing is allocated for a count the body cannot hold.
+template <class List>
+List* DecodeContentHead(CByteReader& reader, size_t tailBytes, const tagBlockHeap& heap)
+{
+    uint16_t firstWord = 0, count = 0;
+    reader.GetU16(firstWord);
+    reader.GetU16(count);
+    if (!reader.ok() || static_cast<size_t>(count) * 4 + tailBytes > reader.remaining())
+        return nullptr;
+    auto* list = static_cast<List*>(heap.alloc(sizeof(List)));
+    if (!list)
+        return nullptr;
+    list->firstWord = firstWord;
+    if (!DecodeContentItems(reader, count, heap, list->items)) {
+        heap.release(list);
+        return nullptr;
+    }
+    list->count = count;
+    return list;
+}
 bool DecodeTwoWords(const uint8_t* body, size_t length, uint32_t& first, uint32_t& second);
 // Entries the body does not hold stay zero; null only on exhausted memory.
 tagPtzInfo* DecodePtzInfo(const uint8_t* body, size_t length, const tagBlockHeap& heap);

@@ -52,21 +52,6 @@ void AckOrError(IOwnerSink& owner, const tagNetMsgHeader& header)
         owner.Post(WM_NET_ERROR, header.status, 0);
 }
 
-// Posts a result record, or frees it when it cannot be posted.
-template <class Record>
-void PostRecord(IOwnerSink& owner, unsigned message, Record* record, const tagBlockHeap& heap,
-                void (*release)(Record*, const tagBlockHeap&))
-{
-    if (!owner.Post(message, 0, reinterpret_cast<intptr_t>(record)))
-        release(record, heap);
-}
-
-template <class Record>
-void ReleasePlain(Record* record, const tagBlockHeap& heap)
-{
-    heap.release(record);
-}
-
 }  // namespace
 
 bool DispatchLiveMessage(const tagNetMsgHeader& header, const uint8_t* body, size_t length,
@@ -123,39 +108,15 @@ bool DispatchPBMessage(const tagNetMsgHeader& header, const uint8_t* body, size_
         owner.Post(WM_PB_LOGIN, zone, dst);
         return true;
     }
-    case ReplyOf(REQ_PB_VERSION): {
-        if (header.status != 0) {
-            owner.Post(WM_PB_VERSION, header.status, 0);
-            return true;
-        }
-        tagPBVersion* version = DecodePBVersion(body, length, heap);
-        if (!version)
-            return false;
-        PostRecord(owner, WM_PB_VERSION, version, heap, ReleasePlain<tagPBVersion>);
-        return true;
-    }
-    case ReplyOf(REQ_PB_HDDSTATUS): {
-        if (header.status != 0) {
-            owner.Post(WM_PB_HDDSTATUS, header.status, 0);
-            return true;
-        }
-        tagPBHddStatus* status = DecodeHddStatus(body, length, heap);
-        if (!status)
-            return false;
-        PostRecord(owner, WM_PB_HDDSTATUS, status, heap, ReleasePlain<tagPBHddStatus>);
-        return true;
-    }
-    case ReplyOf(REQ_PB_CONTENTS): {
-        if (header.status != 0) {
-            owner.Post(WM_PB_CONTENTS, header.status, 0);
-            return true;
-        }
-        tagPBContentList* list = DecodeContentList(body, length, heap);
-        if (!list)
-            return false;
-        PostRecord(owner, WM_PB_CONTENTS, list, heap, FreeContentList);
-        return true;
-    }
+    case ReplyOf(REQ_PB_VERSION):
+        return DispatchRecordReply(header, body, length, heap, owner, WM_PB_VERSION, DecodePBVersion,
+                                   ReleasePlainRecord<tagPBVersion>);
+    case ReplyOf(REQ_PB_HDDSTATUS):
+        return DispatchRecordReply(header, body, length, heap, owner, WM_PB_HDDSTATUS, DecodeHddStatus,
+                                   ReleasePlainRecord<tagPBHddStatus>);
+    case ReplyOf(REQ_PB_CONTENTS):
+        return DispatchRecordReply(header, body, length, heap, owner, WM_PB_CONTENTS, DecodeContentList,
+                                   FreeContentList);
     case ReplyOf(REQ_PB_LOG):
         if (header.status == ST_NO_DATA)
             owner.Post(WM_NET_ERROR, ST_NO_DATA, ReplyOf(REQ_PB_LOG));

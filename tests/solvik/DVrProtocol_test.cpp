@@ -318,6 +318,8 @@ TEST(DVrProtocol, ContentListRefusesCountsAndLengthsPastBody)
         {0, 16},                                                     // no count
         withEvents(CWireBuilder().U16(1).U16(0xFFFF)),               // count far past the body
         withEvents(CWireBuilder().U16(1).U16(1).U16(0x0C01).U16(0xFFF0)),  // item data past the body
+        // the second item's data past the body, after the first item's data was copied
+        withEvents(CWireBuilder().U16(1).U16(2).U16(0x0C01).U16(2).U16(0xABCD).U16(0x0C02).U16(0xFFF0)),
         CWireBuilder().U16(1).U16(1).U16(0x0C01).U16(0).U32(1).bytes(),   // event codes cut short
     };
     for (size_t i = 0; i < hostile.size(); ++i) {
