@@ -76,6 +76,22 @@ bool ReceiveReply(SOCKET s, tagNetMsgHeader& header, uint8_t* body, size_t capac
     return header.length == 0 || ReceiveAll(s, body, header.length);
 }
 
+// One blocking request and its reply on a connected socket, which is
+// closed after: the request, its encoded bytes and nothing else of the
+// credentials are left behind. False when the send or the receive failed.
+bool ExchangeRequest(SOCKET s, tagOnLineMsgType& request, tagNetMsgHeader& header, uint8_t* body, size_t capacity)
+{
+    uint8_t buffer[kCamMaxRequest];
+    const int n = MarshallCamMsg(request, buffer, sizeof(buffer));
+    WipeBytes(&request, sizeof(request));
+    const bool sent = SendAll(s, buffer, n);
+    WipeBytes(buffer, sizeof(buffer));
+    header = {};
+    const bool ok = sent && ReceiveReply(s, header, body, capacity);
+    closesocket(s);
+    return ok;
+}
+
 bool ParseAddress(const char* text, size_t maxLength, in_addr& out)
 {
     char copy[32] = {};
@@ -599,16 +615,9 @@ int CQN7OnNetCtrl::getServerVersion(tagONLINEVERSION2* out, UserInfoParm user, c
     request.command = REQ_CAM_VERSION;
     request.body.user = user;
     WipeBytes(&user, sizeof(user));
-    uint8_t buffer[kCamMaxRequest];
-    const int n = MarshallCamMsg(request, buffer, sizeof(buffer));
-    WipeBytes(&request, sizeof(request));
-    const bool sent = SendAll(s, buffer, n);
-    WipeBytes(buffer, sizeof(buffer));
-    tagNetMsgHeader header = {};
+    tagNetMsgHeader header;
     uint8_t body[sizeof(tagONLINEVERSION2)];
-    const bool ok = sent && ReceiveReply(s, header, body, sizeof(body));
-    closesocket(s);
-    if (!ok) {
+    if (!ExchangeRequest(s, request, header, body, sizeof(body))) {
         m_nLastError = NET_ERR_SEND;
         return 0;
     }
@@ -635,15 +644,9 @@ int CQN7OnNetCtrl::getCHInfoSet(tagCHINFOSET* out, UserInfoParm user, const char
     request.command = REQ_CAM_CHINFO;
     request.body.user = user;
     WipeBytes(&user, sizeof(user));
-    uint8_t buffer[kCamMaxRequest];
-    const int n = MarshallCamMsg(request, buffer, sizeof(buffer));
-    WipeBytes(&request, sizeof(request));
-    const bool sent = SendAll(s, buffer, n);
-    WipeBytes(buffer, sizeof(buffer));
-    tagNetMsgHeader header = {};
+    tagNetMsgHeader header;
     std::unique_ptr<uint8_t[]> body(new uint8_t[sizeof(tagCHINFOSET)]);
-    const bool ok = sent && ReceiveReply(s, header, body.get(), sizeof(tagCHINFOSET));
-    closesocket(s);
+    const bool ok = ExchangeRequest(s, request, header, body.get(), sizeof(tagCHINFOSET));
     if (!ok || !ParseChInfoSet(body.get(), header.length, *out)) {
         m_nLastError = NET_ERR_SEND;
         return 0;
@@ -662,16 +665,9 @@ int CQN7OnNetCtrl::changePassword(tagReqPasswordParm parm, const char* address, 
     request.command = REQ_CAM_PASSWORD;
     request.body.password = parm;
     WipeBytes(&parm, sizeof(parm));
-    uint8_t buffer[kCamMaxRequest];
-    const int n = MarshallCamMsg(request, buffer, sizeof(buffer));
-    WipeBytes(&request, sizeof(request));
-    const bool sent = SendAll(s, buffer, n);
-    WipeBytes(buffer, sizeof(buffer));
-    tagNetMsgHeader header = {};
+    tagNetMsgHeader header;
     uint8_t body[sizeof(tagONLINEVERSION2)];
-    const bool ok = sent && ReceiveReply(s, header, body, sizeof(body));
-    closesocket(s);
-    if (!ok) {
+    if (!ExchangeRequest(s, request, header, body, sizeof(body))) {
         m_nLastError = NET_ERR_CONNECT;
         return NET_ERR_CONNECT;
     }
