@@ -5,6 +5,8 @@
 #include "brimlet/AuthenticityDlg.h"
 #include "brimlet/CheckThreadSlot.h"
 #include "brimlet/HDDManageCtrl.h"
+#include "brimlet/PlayerControlDlg.h"
+#include "brimlet/PlayerWnd.h"
 #include "brimlet/PlayerTexts.h"
 #include "moravel/media/ArchiveFile.h"
 #include "peers/RecorderSim.h"
@@ -412,6 +414,18 @@ TEST_F(SilentRecorderTest, StalledCheckEndsAsStalledNotAsSuccess)
     EXPECT_EQ(PlayCommands(), (std::vector<uint32_t>{1, 64}));
 }
 
+TEST_F(SilentRecorderTest, ConnectionClosedDuringACheckEndsItAndClosesTheDialog)
+{
+    Open(Source());
+    Click(IDC_CHECK_START);
+    ASSERT_TRUE(sim.WaitForRequest(REQ_PB_PLAYCTRL, 1));
+    sim.CloseAll();
+    ASSERT_TRUE(PumpUntil([&] { return log.gone; }, kGuardMs));
+    ASSERT_EQ(log.boxes.size(), 2u);
+    EXPECT_EQ(log.boxes[0].text, Text(4));
+    EXPECT_EQ(log.boxes[1].text, Text(18));
+}
+
 TEST_F(SilentRecorderTest, RefusedLoginIsShownAndClosesTheDialog)
 {
     sim.Script().loginStatus = ST_AUTH_FAILED;
@@ -484,6 +498,73 @@ TEST_F(AuthenticityDlgTest, CheckThreadRunsTheDialogAndEndsWithIt)
     ASSERT_TRUE(PumpUntil([&] { return !slot.Running(); }, kGuardMs));
     EXPECT_FALSE(::IsWindow(dialog));
     EXPECT_EQ(brimlet::g_pCheckThread.load(), nullptr);
+}
+
+// Top-level check windows of this process.
+std::vector<HWND> CheckWindows()
+{
+    std::vector<HWND> found;
+    HWND window = nullptr;
+    while ((window = ::FindWindowExA(nullptr, window, "#32770", Text(36).c_str())) != nullptr) {
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(window, &process);
+        if (process == ::GetCurrentProcessId())
+            found.push_back(window);
+    }
+    return found;
+}
+
+TEST(AuthenticityCheckButton, OpensTheCheckOnTheOpenArchiveAndBringsItBack)
+{
+    g_nLanguageOffset = 1000;
+    CScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    SampleArchiveSpec spec;
+    spec.seconds = 2;
+    spec.audio = false;
+    spec.videoMark = true;
+    spec.timeZoneIndex = kZoneOfBiasZero;
+    ASSERT_EQ(WriteSampleArchive(folder.Win().c_str(), "panel.dv4", spec), 0);
+    g_strProgramTitle = "Brimlet";
+    g_strPendingPath = folder.Win("panel.dv4").c_str();
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->CreateFrame(g_strProgramTitle));
+    CPlayerControlDlg* panel = frame->View()->ControlPanel();
+    ASSERT_NE(panel, nullptr);
+    HWND button = ::GetDlgItem(panel->m_hWnd, IDC_AUTHENTICITY);
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(button) != FALSE; }, kGuardMs));
+    auto press = [&] { panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AUTHENTICITY, BN_CLICKED), reinterpret_cast<LPARAM>(button)); };
+
+    press();
+    HWND dialog = nullptr;
+    // Found once shown: its controls exist by then.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !CheckWindows().empty() && ::IsWindowVisible(dialog = CheckWindows()[0]); }, kGuardMs));
+    // Its own server and client log in to the archive the player opened.
+    HWND start = ::GetDlgItem(dialog, IDC_CHECK_START);
+    EXPECT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(start) != FALSE; }, kGuardMs));
+    EXPECT_EQ(::SendMessageA(::GetDlgItem(dialog, IDC_CHECK_CHANNEL1), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDC_CHECK_CHANNEL1 + 1)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDC_CHECK_CHANNEL1 + 2)));
+    SYSTEMTIME from = {};
+    ::SendMessageA(::GetDlgItem(dialog, IDC_FROM_TIME), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&from));
+    EXPECT_EQ(from.wHour, 22);
+    EXPECT_EQ(from.wMinute, 13);
+    EXPECT_EQ(from.wSecond, 20);
+
+    // Escape only hides it; the button brings the same window back.
+    ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(dialog); }, kGuardMs));
+    press();
+    EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(dialog) != FALSE; }, kGuardMs));
+    EXPECT_EQ(CheckWindows().size(), 1u);
+
+    // The panel's end ends its check.
+    frame->DestroyWindow();
+    delete frame;
+    AfxDeleteTempObjects();
+    EXPECT_FALSE(::IsWindow(dialog));
+    EXPECT_TRUE(CheckWindows().empty());
 }
 
 }  // namespace
