@@ -8,6 +8,7 @@
 #include "moravel/windows/ByteOrder.h"
 #include "solvik/DVrProtocol.h"
 #include "solvik/FrameBlock.h"
+#include "peers/PlaybackWireClient.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 #include "tools/sample_archive/SampleArchive.h"
 
@@ -20,98 +21,6 @@ namespace {
 
 constexpr uint32_t kStart = 1700000000;
 constexpr int kWaitMs = 20000;  // a deadline for a broken server, not a speed check
-
-struct tagReply {
-    uint16_t command = 0;
-    uint16_t status = 0;
-    std::vector<uint8_t> body;
-};
-
-// A playback client on a raw loopback socket, encoding with the recorder
-// client's codec.
-class CRawClient {
-public:
-    explicit CRawClient(int port)
-    {
-        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<u_short>(port));
-        connected = connect(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-    }
-    ~CRawClient() { closesocket(m_socket); }
-
-    void Send(tagDVrReqMsg& r)
-    {
-        uint8_t buffer[256];
-        int offset = 0;
-        const int n = MarshallPBMsg(buffer, offset, &r, sizeof(buffer));
-        ASSERT_GT(n, 0);
-        ASSERT_EQ(send(m_socket, reinterpret_cast<const char*>(buffer), n, 0), n);
-    }
-    void Login(const char* password)
-    {
-        tagDVrReqMsg r = {};
-        r.command = REQ_PB_LOGIN;
-        std::strncpy(r.body.user.password, password, 16);
-        Send(r);
-    }
-    void Simple(uint16_t command)
-    {
-        tagDVrReqMsg r = {};
-        r.command = command;
-        Send(r);
-    }
-    void Play(uint32_t command, uint32_t speed, uint32_t position)
-    {
-        uint8_t channels[4] = {1, 2, 255, 255};
-        tagDVrReqMsg r = {};
-        r.command = REQ_PB_PLAYCTRL;
-        r.body.play = {command, speed, 0, 0, position, 1u << 30, 4, channels};
-        Send(r);
-    }
-    // Replies until one with this command; the commands seen on the way.
-    bool ReadUntil(uint16_t command, tagReply& m, std::vector<uint16_t>* seen = nullptr)
-    {
-        for (;;) {
-            uint8_t head[8];
-            if (!ReadExactly(head, 8))
-                return false;
-            m.command = UnpackBE16(head);
-            m.status = UnpackBE16(head + 2);
-            m.body.resize(UnpackBE32(head + 4));
-            if (!m.body.empty() && !ReadExactly(m.body.data(), m.body.size()))
-                return false;
-            if (seen)
-                seen->push_back(m.command);
-            if (m.command == command)
-                return true;
-        }
-    }
-
-    bool connected = false;
-
-private:
-    bool ReadExactly(uint8_t* p, size_t n)
-    {
-        while (n > 0) {
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(m_socket, &set);
-            timeval t = {kWaitMs / 1000, 0};
-            if (select(0, &set, nullptr, nullptr, &t) <= 0)
-                return false;
-            const int got = recv(m_socket, reinterpret_cast<char*>(p), static_cast<int>(n), 0);
-            if (got <= 0)
-                return false;
-            p += got;
-            n -= static_cast<size_t>(got);
-        }
-        return true;
-    }
-    SOCKET m_socket = INVALID_SOCKET;
-};
 
 // What reached the frame callback.
 struct tagDelivered {
@@ -194,10 +103,10 @@ TEST_F(BrimletServerTest, DiskStatusCarriesFirstAndLastVideoWithMicroseconds)
     EXPECT_FALSE(needsPassword);
     EXPECT_STREQ(server.ArchiveName(), "front");
 
-    CRawClient client(port);
+    CPlaybackWireClient client(port);
     ASSERT_TRUE(client.connected);
     client.Login("");
-    tagReply m;
+    tagWireReply m;
     ASSERT_TRUE(client.ReadUntil(0x4101, m));
     ASSERT_EQ(m.status, 0);
     client.Simple(REQ_PB_HDDSTATUS);
@@ -230,9 +139,9 @@ TEST_F(BrimletServerTest, ArchiveWithoutVideoGivesItsTimesAndZeroMicroseconds)
     bool needsPassword = false;
     const int port = server.Start(s_folder->Win("novideo.dv4").c_str(), needsPassword);
     ASSERT_GT(port, 0);
-    CRawClient client(port);
+    CPlaybackWireClient client(port);
     client.Login("");
-    tagReply m;
+    tagWireReply m;
     ASSERT_TRUE(client.ReadUntil(0x4101, m));
     client.Simple(REQ_PB_HDDSTATUS);
     ASSERT_TRUE(client.ReadUntil(0x410C, m));
@@ -275,11 +184,11 @@ TEST_F(BrimletServerTest, CallbackModeHandsFramesToTheOwnerAndRepliesStillTravel
     bool needsPassword = false;
     const int port = server.Start(s_folder->Win("front.dv4").c_str(), needsPassword);
     ASSERT_GT(port, 0);
-    CRawClient client(port);
+    CPlaybackWireClient client(port);
     client.Login("");
-    tagReply m;
+    tagWireReply m;
     ASSERT_TRUE(client.ReadUntil(0x4101, m));
-    client.Play(1, 0, kStart);  // forward, unpaced
+    client.Play(1, 0, kStart, {1, 2, 255, 255}, true);  // forward, unpaced, with sound
     std::vector<uint16_t> seen;
     ASSERT_TRUE(client.ReadUntil(0x4110, m, &seen));
     for (int i = 0; i < kWaitMs / 10 && delivered.count < 20; ++i)

@@ -12,19 +12,13 @@
 #include "moravel/windows/ByteOrder.h"
 #include "solvik/DVrProtocol.h"
 #include "solvik/FrameBlock.h"
+#include "peers/PlaybackWireClient.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 #include "tools/sample_archive/SampleArchive.h"
 
 namespace {
 
 constexpr uint32_t kStart = 1700000000;
-constexpr DWORD kReplyWaitMs = 20000;  // a deadline for a broken server, not a speed check
-
-struct Message {
-    uint16_t command = 0;
-    uint16_t status = 0;
-    std::vector<uint8_t> body;
-};
 
 // Frames of one frame message, decoded by the recorder client's own codec.
 class CFrameCollector : public IFrameSink {
@@ -41,120 +35,6 @@ public:
     void OnFrame(uint16_t code, void* block) override { frames.emplace_back(code, block); }
     void OnFrameStatus(uint16_t) override {}
     std::vector<std::pair<uint16_t, void*>> frames;
-};
-
-// A playback client over a real loopback socket, speaking through the
-// recorder client's request encoder.
-class CTestClient {
-public:
-    explicit CTestClient(int port)
-    {
-        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<u_short>(port));
-        connected = connect(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-    }
-    ~CTestClient() { closesocket(m_socket); }
-
-    void Send(const tagDVrReqMsg& request)
-    {
-        uint8_t buffer[256];
-        int offset = 0;
-        const int n = MarshallPBMsg(buffer, offset, &request, sizeof(buffer));
-        ASSERT_GT(n, 0);
-        SendRaw(buffer, n);
-    }
-    void SendRaw(const uint8_t* data, int n) { ASSERT_EQ(send(m_socket, reinterpret_cast<const char*>(data), n, 0), n); }
-
-    void Login(const char* password)
-    {
-        tagDVrReqMsg r = {};
-        r.command = REQ_PB_LOGIN;
-        std::strncpy(r.body.user.user, "anyone", 16);
-        if (password)
-            std::strncpy(r.body.user.password, password, 16);
-        Send(r);
-    }
-    void Simple(uint16_t command)
-    {
-        tagDVrReqMsg r = {};
-        r.command = command;
-        Send(r);
-    }
-    void Range(uint16_t command, uint32_t from, uint32_t to)
-    {
-        tagDVrReqMsg r = {};
-        r.command = command;
-        r.body.range.from = from;
-        r.body.range.to = to;
-        Send(r);
-    }
-    void Play(uint32_t command, uint32_t speed, uint32_t position, std::vector<uint8_t> channels, bool audio)
-    {
-        tagDVrReqMsg r = {};
-        r.command = REQ_PB_PLAYCTRL;
-        r.body.play.command = command;
-        r.body.play.speed = speed;
-        r.body.play.position = position;
-        r.body.play.flags = audio ? (1u << 30) : 0;
-        r.body.play.channelCount = static_cast<uint32_t>(channels.size());
-        r.body.play.channels = channels.data();
-        Send(r);
-    }
-
-    // The next message; false when the connection ended or nothing came
-    // before the deadline.
-    bool Read(Message& m)
-    {
-        uint8_t head[8];
-        if (!ReadExactly(head, 8))
-            return false;
-        m.command = UnpackBE16(head);
-        m.status = UnpackBE16(head + 2);
-        m.body.resize(UnpackBE32(head + 4));
-        return m.body.empty() || ReadExactly(m.body.data(), m.body.size());
-    }
-    // Skips messages until one with this command arrives.
-    bool ReadUntil(uint16_t command, Message& m)
-    {
-        while (Read(m))
-            if (m.command == command)
-                return true;
-        return false;
-    }
-    bool Closed()
-    {
-        char c;
-        return WaitReadable() && recv(m_socket, &c, 1, 0) <= 0;
-    }
-
-    bool connected = false;
-
-private:
-    bool WaitReadable()
-    {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(m_socket, &set);
-        timeval t = {kReplyWaitMs / 1000, 0};
-        return select(0, &set, nullptr, nullptr, &t) > 0;
-    }
-    bool ReadExactly(uint8_t* p, size_t n)
-    {
-        while (n > 0) {
-            if (!WaitReadable())
-                return false;
-            const int got = recv(m_socket, reinterpret_cast<char*>(p), static_cast<int>(n), 0);
-            if (got <= 0)
-                return false;
-            p += got;
-            n -= static_cast<size_t>(got);
-        }
-        return true;
-    }
-    SOCKET m_socket = INVALID_SOCKET;
 };
 
 class ArchiveServerTest : public ::testing::Test {
@@ -188,12 +68,12 @@ protected:
     }
 
     // Logs in and returns the client.
-    std::unique_ptr<CTestClient> Connect()
+    std::unique_ptr<CPlaybackWireClient> Connect()
     {
-        auto client = std::make_unique<CTestClient>(port);
+        auto client = std::make_unique<CPlaybackWireClient>(port);
         EXPECT_TRUE(client->connected);
         client->Login("pw");
-        Message m;
+        tagWireReply m;
         EXPECT_TRUE(client->Read(m));
         EXPECT_EQ(m.command, 0x4101);
         EXPECT_EQ(m.status, 0);
@@ -202,10 +82,10 @@ protected:
 
     // Reads frame messages until the end of data (or a deadline), decoding
     // them with the recorder client's codec.
-    void CollectUntilEnd(CTestClient& client, CFrameCollector& frames, int& positionReports, bool& ended)
+    void CollectUntilEnd(CPlaybackWireClient& client, CFrameCollector& frames, int& positionReports, bool& ended)
     {
         ended = false;
-        Message m;
+        tagWireReply m;
         while (client.Read(m)) {
             if (m.command == REQ_FRAME) {
                 ASSERT_TRUE(DecodeFrameMessage(FrameClient::Playback, m.status, m.body.data(), m.body.size(),
@@ -230,11 +110,11 @@ int ArchiveServerTest::s_written = -1;
 
 TEST_F(ArchiveServerTest, AnswersLoginVersionStatusContentsAndLog)
 {
-    CTestClient client(port);
+    CPlaybackWireClient client(port);
     ASSERT_TRUE(client.connected);
     client.Simple(REQ_PB_VERSION);  // before login: dropped without reply
     client.Login("wrong");
-    Message m;
+    tagWireReply m;
     ASSERT_TRUE(client.Read(m));
     EXPECT_EQ(m.command, 0x4101);
     EXPECT_EQ(m.status, ST_AUTH_FAILED);
@@ -312,7 +192,7 @@ TEST_F(ArchiveServerTest, PlaysForwardToTheEndWithIntactFrames)
 {
     auto client = Connect();
     client->Play(1, 0, kStart, {1, 2}, true);
-    Message m;
+    tagWireReply m;
     ASSERT_TRUE(client->ReadUntil(0x4110, m));
     EXPECT_EQ(m.status, 0);
     ASSERT_EQ(m.body.size(), 8u);
@@ -356,7 +236,7 @@ TEST_F(ArchiveServerTest, SeeksStepsAndPlaysBackward)
     auto client = Connect();
     // Show the picture at 12.5 s: not a key frame, so its GOP comes first.
     client->Play(64, 1, kStart + 12, {1, 0xFF, 0xFF, 0xFF}, false);
-    Message m;
+    tagWireReply m;
     ASSERT_TRUE(client->ReadUntil(0x4110, m));
     EXPECT_EQ(m.status, 0);
     ASSERT_TRUE(client->ReadUntil(REQ_FRAME, m));
@@ -417,7 +297,7 @@ TEST_F(ArchiveServerTest, RefusesPositionsOutsideTheFile)
 {
     auto client = Connect();
     client->Play(1, 1, kStart + 100, {1}, false);
-    Message m;
+    tagWireReply m;
     ASSERT_TRUE(client->ReadUntil(0x4110, m));
     EXPECT_EQ(m.status, ST_NO_DATA);
     client->Range(REQ_PB_REGIONSIZE, kStart + 100, kStart + 200);
@@ -428,10 +308,10 @@ TEST_F(ArchiveServerTest, RefusesPositionsOutsideTheFile)
 TEST_F(ArchiveServerTest, ServesOneClientOnly)
 {
     auto client = Connect();
-    CTestClient second(port);
+    CPlaybackWireClient second(port);
     EXPECT_FALSE(second.connected);  // the port is closed once a client is served
     client->Simple(REQ_PB_VERSION);
-    Message m;
+    tagWireReply m;
     ASSERT_TRUE(client->Read(m));
     EXPECT_EQ(m.command, 0x4105);
 }
@@ -516,10 +396,10 @@ TEST(ArchiveServer, HandsFramesToTheCallbackAndAcceptsEmptyPassword)
     ASSERT_GT(port, 0);
     EXPECT_FALSE(needsPassword);
     {
-        CTestClient client(port);
+        CPlaybackWireClient client(port);
         ASSERT_TRUE(client.connected);
         client.Login("");  // the digest of an empty password opens a file without one
-        Message m;
+        tagWireReply m;
         ASSERT_TRUE(client.Read(m));
         ASSERT_EQ(m.status, 0);
         client.Play(1, 0, kStart + 1, {1}, true);
@@ -566,9 +446,9 @@ TEST(ArchiveServer, CloseFramesOfOneChannelArriveCarriedInTwoChannelPlay)
     const int port = server.Start(folder.Win("two.dv4").c_str(), needsPassword);
     ASSERT_GT(port, 0);
     {
-        CTestClient client(port);
+        CPlaybackWireClient client(port);
         client.Login(nullptr);
-        Message m;
+        tagWireReply m;
         ASSERT_TRUE(client.Read(m));
         ASSERT_EQ(m.status, 0);
         client.Play(1, 1, kStart, {1, 2}, false);
