@@ -5,6 +5,7 @@
 #include "brimlet/PBNetCtrl.h"
 #include "moravel/media/ArchiveFile.h"
 #include "moravel/windows/TimeZone.h"
+#include "support/CallLog.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 #include "tools/sample_archive/SampleMedia.h"
 
@@ -17,57 +18,10 @@
 
 namespace {
 
-void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-constexpr DWORD kGuardMs = 20000;  // a deadline for a broken peer, not a speed check
 constexpr uint32_t kStart = 1700000000;
 
-class CRecordingPlayerView : public brimlet::IArchivePlayerView {
+class CRecordingPlayerView : public brimlet::IArchivePlayerView, public CCallLog {
 public:
-    void Note(const std::string& name, int64_t a = 0, int64_t b = 0)
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        calls.push_back({name, a, b});
-    }
-    int Count(const std::string& name)
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        int n = 0;
-        for (const auto& c : calls)
-            n += c.name == name ? 1 : 0;
-        return n;
-    }
-    std::vector<std::pair<int64_t, int64_t>> Args(const std::string& name)
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        std::vector<std::pair<int64_t, int64_t>> out;
-        for (const auto& c : calls)
-            if (c.name == name)
-                out.emplace_back(c.a, c.b);
-        return out;
-    }
-    bool WaitFor(const std::function<bool()>& done)
-    {
-        // The clients' hidden windows belong to this thread, as they belong
-        // to the main window's thread in the program: their socket
-        // notifications are pumped here.
-        for (DWORD waited = 0; waited < kGuardMs; waited += 10) {
-            PumpMessages();
-            if (done())
-                return true;
-            Sleep(10);
-        }
-        PumpMessages();
-        return done();
-    }
-
     void PostNetError(WPARAM w, LPARAM l) override { Note("NetError", static_cast<int64_t>(w), l); }
     void OnVideoFrame(const tagVIDEOFRAME* frame) override { Note("Video", frame->channel, frame->seconds); }
     void SetFrameBatch(tagMPEG4FRAME* batch) override
@@ -92,12 +46,6 @@ public:
         title = text;
     }
 
-    struct tagCall {
-        std::string name;
-        int64_t a, b;
-    };
-    std::mutex lock;
-    std::vector<tagCall> calls;
     std::vector<uint8_t> channelBytes;
     std::string title;
 };

@@ -5,6 +5,7 @@
 #include "moravel/media/PBNetCtrl.h"
 #include "peers/RecorderSim.h"
 #include "peers/WireBuilder.h"
+#include "support/CallLog.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 #include "tools/sample_archive/SampleArchive.h"
 
@@ -17,64 +18,11 @@
 
 namespace {
 
-void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-constexpr DWORD kGuardMs = 20000;  // a deadline for a broken peer, not a speed check
 
 // The windows of the playback program as the network thread sees them:
 // every call is written down.
-class CRecordingView : public IPBNetView {
+class CRecordingView : public IPBNetView, public CCallLog {
 public:
-    struct tagCall {
-        std::string name;
-        int64_t a = 0;
-        int64_t b = 0;
-    };
-
-    void Note(const std::string& name, int64_t a = 0, int64_t b = 0)
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        calls.push_back({name, a, b});
-    }
-    int Count(const std::string& name)
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        int n = 0;
-        for (const tagCall& c : calls)
-            n += c.name == name ? 1 : 0;
-        return n;
-    }
-    std::vector<tagCall> Calls(const std::string& name)
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        std::vector<tagCall> out;
-        for (const tagCall& c : calls)
-            if (c.name == name)
-                out.push_back(c);
-        return out;
-    }
-    bool WaitFor(const std::function<bool()>& done)
-    {
-        // The clients' hidden windows belong to this thread, as they belong
-        // to the main window's thread in the program: their socket
-        // notifications are pumped here.
-        for (DWORD waited = 0; waited < kGuardMs; waited += 10) {
-            PumpMessages();
-            if (done())
-                return true;
-            Sleep(10);
-        }
-        PumpMessages();
-        return done();
-    }
-
     HWND SoundWindow() override { return soundWindow; }
     bool IsArchiveSite() override { return archiveSite; }
     void GetShownWindow(int32_t& start, int32_t& end, int32_t& mark) override
@@ -137,8 +85,6 @@ public:
         return true;
     }
 
-    std::mutex lock;
-    std::vector<tagCall> calls;
     std::vector<uint8_t> channelList;
     bool dialOut = false;
     HWND soundWindow = nullptr;
