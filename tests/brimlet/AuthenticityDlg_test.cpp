@@ -414,6 +414,39 @@ TEST_F(SilentRecorderTest, StalledCheckEndsAsStalledNotAsSuccess)
     EXPECT_EQ(PlayCommands(), (std::vector<uint32_t>{1, 64}));
 }
 
+TEST_F(SilentRecorderTest, ChangedRangeIsMeasuredAgain)
+{
+    Open(Source());
+    ASSERT_TRUE(sim.WaitForRequest(REQ_PB_REGIONSIZE, 1));
+    // The start moved 30 seconds on, through its time picker.
+    SYSTEMTIME from = {};
+    ::SendMessageA(Item(IDC_FROM_TIME), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&from));
+    from.wSecond = static_cast<WORD>(from.wSecond + 30);
+    ::SendMessageA(Item(IDC_FROM_TIME), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&from));
+    NMDATETIMECHANGE change = {};
+    change.nmhdr.hwndFrom = Item(IDC_FROM_TIME);
+    change.nmhdr.idFrom = IDC_FROM_TIME;
+    change.nmhdr.code = DTN_DATETIMECHANGE;
+    change.st = from;
+    dlg->SendMessage(WM_NOTIFY, IDC_FROM_TIME, reinterpret_cast<LPARAM>(&change));
+    ASSERT_EQ(dlg->From(), kStart + 30);
+    SYSTEMTIME date = {};
+    ::SendMessageA(Item(IDC_FROM_DATE), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
+    EXPECT_EQ(date.wSecond, from.wSecond);  // its partner follows
+
+    // The region timer notices the change and asks for the new range.
+    ASSERT_TRUE(PumpUntil([&] { return sim.CountRequests(REQ_PB_REGIONSIZE) >= 2; }, kGuardMs));
+    std::vector<uint8_t> body;
+    for (const auto& r : sim.Requests())
+        if (r.header.command == REQ_PB_REGIONSIZE)
+            body = r.body;
+    ASSERT_GE(body.size(), 8u);
+    const uint32_t askedFrom = (uint32_t(body[0]) << 24) | (uint32_t(body[1]) << 16) | (uint32_t(body[2]) << 8) | body[3];
+    const uint32_t askedTo = (uint32_t(body[4]) << 24) | (uint32_t(body[5]) << 16) | (uint32_t(body[6]) << 8) | body[7];
+    EXPECT_EQ(askedFrom, kStart + 30);
+    EXPECT_EQ(askedTo, kStart + 59);
+}
+
 TEST_F(SilentRecorderTest, ConnectionClosedDuringACheckEndsItAndClosesTheDialog)
 {
     Open(Source());
