@@ -3,6 +3,8 @@
 // through reflection.
 #include "framework/Framework.h"
 
+#include "framework/controls/OwnerDrawReflection.h"
+
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
@@ -12,33 +14,19 @@ IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 
 namespace {
 
-// The owner-draw messages a list-like control takes; anything else is
-// reflected as usual.
-template <class Control>
-BOOL TakeOwnerDrawMessage(Control* control, UINT message, LPARAM lParam, LRESULT* pResult)
+// The text of a list item through the control's length and text messages;
+// empty when the item does not exist.
+static_assert(LB_ERR == CB_ERR, "one error value for both lists");
+void ReadItemText(const CWnd& control, UINT lengthMessage, UINT textMessage, int nIndex, CString& rString)
 {
-    switch (message) {
-    case WM_DRAWITEM:
-        control->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        break;
-    case WM_MEASUREITEM:
-        control->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        break;
-    case WM_COMPAREITEM: {
-        int order = control->CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
-        if (pResult)
-            *pResult = order;
-        return TRUE;
+    const int length = static_cast<int>(control.SendMessage(lengthMessage, static_cast<WPARAM>(nIndex)));
+    if (length == LB_ERR) {
+        rString.Empty();
+        return;
     }
-    case WM_DELETEITEM:
-        control->DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
-        break;
-    default:
-        return FALSE;
-    }
-    if (pResult)
-        *pResult = TRUE;
-    return TRUE;
+    control.SendMessage(textMessage, static_cast<WPARAM>(nIndex),
+                        reinterpret_cast<LPARAM>(rString.GetBufferSetLength(length)));
+    rString.ReleaseBuffer();
 }
 
 }  // namespace
@@ -54,12 +42,9 @@ void CButton::DrawItem(LPDRAWITEMSTRUCT)
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    if (pResult)
-        *pResult = TRUE;
-    return TRUE;
+    if (TakeDrawItem(this, message, lParam, pResult))
+        return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 BOOL CStatic::Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -73,12 +58,9 @@ void CStatic::DrawItem(LPDRAWITEMSTRUCT)
 
 BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    if (pResult)
-        *pResult = TRUE;
-    return TRUE;
+    if (TakeDrawItem(this, message, lParam, pResult))
+        return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -88,13 +70,7 @@ BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nI
 
 void CListBox::GetText(int nIndex, CString& rString) const
 {
-    int length = GetTextLen(nIndex);
-    if (length == LB_ERR) {
-        rString.Empty();
-        return;
-    }
-    GetText(nIndex, rString.GetBufferSetLength(length));
-    rString.ReleaseBuffer();
+    ReadItemText(*this, LB_GETTEXTLEN, LB_GETTEXT, nIndex, rString);
 }
 
 void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
@@ -116,13 +92,7 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 
 void CComboBox::GetLBText(int nIndex, CString& rString) const
 {
-    int length = GetLBTextLen(nIndex);
-    if (length == CB_ERR) {
-        rString.Empty();
-        return;
-    }
-    GetLBText(nIndex, rString.GetBufferSetLength(length));
-    rString.ReleaseBuffer();
+    ReadItemText(*this, CB_GETLBTEXTLEN, CB_GETLBTEXT, nIndex, rString);
 }
 
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
@@ -168,12 +138,9 @@ void CTabCtrl::DrawItem(LPDRAWITEMSTRUCT)
 
 BOOL CTabCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    if (pResult)
-        *pResult = TRUE;
-    return TRUE;
+    if (TakeDrawItem(this, message, lParam, pResult))
+        return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 BOOL CHeaderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -198,10 +165,7 @@ void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT)
 
 BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    if (pResult)
-        *pResult = TRUE;
-    return TRUE;
+    if (TakeDrawItem(this, message, lParam, pResult))
+        return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }

@@ -109,6 +109,8 @@ TEST_F(Controls, ListBoxSelectionAndText)
     CString text;
     list.GetText(2, text);
     EXPECT_EQ(text, "three");
+    list.GetText(9, text);  // no such item
+    EXPECT_TRUE(text.IsEmpty());
     list.SetItemDataPtr(1, &frame);
     EXPECT_EQ(list.GetItemDataPtr(1), &frame);
 }
