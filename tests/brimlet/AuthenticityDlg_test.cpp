@@ -487,6 +487,40 @@ std::string BoxText(HWND box)
     return text;
 }
 
+// Presses Start on a check thread's dialog until the check runs (Start
+// does nothing before the range's size is known).
+bool StartOnThread(HWND dialog)
+{
+    HWND start = ::GetDlgItem(dialog, IDC_CHECK_START);
+    return PumpUntil(
+        [&] {
+            ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CHECK_START, BN_CLICKED), reinterpret_cast<LPARAM>(start));
+            char text[64] = {};
+            ::GetWindowTextA(start, text, sizeof(text));
+            return Text(9) == text;
+        },
+        kGuardMs);
+}
+
+TEST_F(SilentRecorderTest, PanelGoingWhileTheCheckAsksEndsTheCheckThread)
+{
+    auto slot = std::make_unique<brimlet::CCheckThreadSlot>();
+    ASSERT_TRUE(slot->Open(Source()));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (dialog = slot->DialogWindow()) != nullptr; }, kGuardMs));
+    ASSERT_TRUE(StartOnThread(dialog));
+    // Stop asks its question; the box is still open when the panel goes.
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CHECK_START, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_CHECK_START)));
+    HWND box = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (box = FindBoxOwnedBy(dialog)) != nullptr; }, kGuardMs));
+    EXPECT_EQ(BoxText(box), Text(16));
+    slot.reset();
+    EXPECT_FALSE(::IsWindow(box));
+    EXPECT_FALSE(::IsWindow(dialog));
+    EXPECT_EQ(brimlet::g_pCheckThread.load(), nullptr);
+}
+
 TEST_F(AuthenticityDlgTest, CheckThreadRunsTheDialogAndEndsWithIt)
 {
     ASSERT_EQ(WriteCheckArchive(folder.Win(), "thread.dv4", 2, {{1, 6, tagFrameFault::DamagedTag}}), 0);
@@ -506,17 +540,8 @@ TEST_F(AuthenticityDlgTest, CheckThreadRunsTheDialogAndEndsWithIt)
     EXPECT_FALSE(slot.Open(ArchiveSource(folder.Win("thread.dv4"), 2)));
     EXPECT_EQ(slot.DialogWindow(), dialog);
 
-    // The region size arrives right after the login; Start does nothing
-    // before it, so press until the button turns into Stop.
     ::SendMessageA(::GetDlgItem(dialog, IDC_CHECK_CHANNEL1 + 1), BM_SETCHECK, BST_CHECKED, 0);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CHECK_START, BN_CLICKED), reinterpret_cast<LPARAM>(start));
-            char text[64] = {};
-            ::GetWindowTextA(start, text, sizeof(text));
-            return Text(9) == text;
-        },
-        kGuardMs));
+    ASSERT_TRUE(StartOnThread(dialog));
     HWND box = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (box = FindBoxOwnedBy(dialog)) != nullptr; }, kGuardMs));
     EXPECT_EQ(BoxText(box), Text(17));
