@@ -88,6 +88,37 @@ int CDeviceSound::RisingCrossings(const tagSoundStretch& s, float hysteresis) co
     return crossings;
 }
 
+CDeviceSound::tagMatch CDeviceSound::Match(const tagSoundStretch& s, const std::vector<float>& expected, int factor,
+                                           size_t slack) const
+{
+    tagMatch best;
+    if (factor <= 0 || expected.empty() || s.last >= samples.size())
+        return best;
+    const size_t step = static_cast<size_t>(factor);
+    double bestSum = -1;
+    const size_t from = s.first > slack ? s.first - slack : 0;
+    for (size_t offset = from; offset <= s.first + slack && offset <= s.last; ++offset) {
+        const size_t n = std::min(expected.size(), (s.last - offset) / step + 1);
+        double sum = 0;
+        double worst = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const double d = static_cast<double>(samples[offset + k * step]) - expected[k];
+            sum += d * d;
+            worst = std::max(worst, std::fabs(d));
+        }
+        // Fewer compared samples must not win by themselves: compare means.
+        const double mean = n ? sum / static_cast<double>(n) : 0;
+        if (n && (bestSum < 0 || mean < bestSum)) {
+            bestSum = mean;
+            best.offset = offset;
+            best.compared = n;
+            best.rmsError = std::sqrt(mean);
+            best.maxError = worst;
+        }
+    }
+    return best;
+}
+
 CSoundTap::CSoundTap()
 {
     const char* path = std::getenv("SUITE_SOUND_OUT");

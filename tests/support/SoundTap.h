@@ -61,6 +61,18 @@ struct CDeviceSound {
     // Rising zero crossings, counted once the wave was below -hysteresis,
     // so noise around zero does not count twice.
     int RisingCrossings(const tagSoundStretch& s, float hysteresis) const;
+    // Lays `expected` (samples of a buffer at kDeviceRate / factor, scaled
+    // to +-1) over the stretch where it fits best, within `slack` device
+    // samples of the stretch's start, and measures the difference at every
+    // factor-th device sample (where the resampled wave passes through the
+    // buffer's own samples) up to the stretch's end.
+    struct tagMatch {
+        size_t offset = 0;      // device sample of expected[0]
+        size_t compared = 0;    // expected samples compared
+        double rmsError = 0;
+        double maxError = 0;
+    };
+    tagMatch Match(const tagSoundStretch& s, const std::vector<float>& expected, int factor, size_t slack) const;
 };
 
 class CSoundTap {
