@@ -38,8 +38,15 @@ void CSkinLabel::SetText(const CString& text)
         lstrcpynA(m_szText, text, kTextSize);
         return;
     }
-    CClientDC dc(this);
-    PaintLabel(&dc, text);
+    {
+        CClientDC dc(this);
+        PaintLabel(&dc, text);
+    }
+    // The window keeps the text too, so that whoever reads the control's
+    // text (another program, an accessibility tool) reads what it shows.
+    // Stored by the default procedure: the static control's own handling
+    // would paint its plain text over the skin.
+    ::DefWindowProcA(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(m_szText));
 }
 
 void CSkinLabel::PaintLabel(CDC* pDC, const char* text)

@@ -303,7 +303,37 @@ int MatchingPoints(const std::vector<DWORD>& shown, int width, int height, const
     return matching;
 }
 
+// Which of the references the video dialog shows (every grid point
+// matching), or -1.
+int ShownPicture(HWND video, const std::vector<std::vector<uint8_t>>& references)
+{
+    int width = 0, height = 0;
+    std::vector<DWORD> shown = CaptureScreen(video, width, height);
+    for (size_t i = 0; i < references.size(); ++i) {
+        int total = 0;
+        if (MatchingPoints(shown, width, height, references[i], total) == total && total > 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The text a control shows (the skinned labels keep it as their window
+// text).
+std::string ControlText(HWND parent, int id)
+{
+    return WindowText(GetDlgItem(parent, id));
+}
+
+// A left-button click on the slider's track band at x.
+void ClickSlider(HWND slider, int x)
+{
+    const LPARAM at = MAKELPARAM(x, 6);
+    PostMessageA(slider, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(slider, WM_LBUTTONUP, 0, at);
+}
+
 class BrimletProgram : public ::testing::Test {
+
 protected:
     static void SetUpTestSuite()
     {
@@ -321,16 +351,27 @@ protected:
         // The same archive under other endings.
         CScratchFolder::Run("cp '" + s_folder->Unix("plain.dv4") + "' '" + s_folder->Unix("PLAIN.DV4") + "'");
         CScratchFolder::Run("cp '" + s_folder->Unix("plain.dv4") + "' '" + s_folder->Unix("plain.avi") + "'");
+        // An hour of one picture a second: a time line of 0 to 360000.
+        SampleArchiveSpec hour;
+        hour.startTime = kStart;
+        hour.seconds = 3601;
+        hour.framesPerSecond = 1;
+        hour.channels = 1;
+        hour.audio = false;
+        hour.videoMark = true;
+        s_hour = WriteSampleArchive(s_folder->Win().c_str(), "hour.dv4", hour);
     }
     static void TearDownTestSuite() { delete s_folder; }
 
     static CScratchFolder* s_folder;
     static int s_plain;
     static int s_locked;
+    static int s_hour;
 };
 CScratchFolder* BrimletProgram::s_folder = nullptr;
 int BrimletProgram::s_plain = -1;
 int BrimletProgram::s_locked = -1;
+int BrimletProgram::s_hour = -1;
 
 TEST_F(BrimletProgram, OpensAtItsSizeAndShowsTheDecodedFirstPicture)
 {
@@ -448,6 +489,106 @@ TEST_F(BrimletProgram, PlayMovesTheTimeLineAndPauseHoldsTheButtons)
     EXPECT_TRUE(WaitFor([&] { return SliderPos(panel) >= 100; }));
     Click(panel, IDC_PAUSE);
     EXPECT_TRUE(WaitFor([&] { return Enabled(panel, IDC_SNAPSHOT) && Enabled(panel, IDC_PRINT); }));
+}
+
+TEST_F(BrimletProgram, SeeksToTheMiddleOfAnHourAndStepsAndPlaysBackFromThere)
+{
+    ASSERT_EQ(s_hour, 0);
+    constexpr int kFirst = 1780;  // a key frame: the references start there
+    std::vector<std::vector<uint8_t>> references = DecodedPictures(1, kFirst, 1810, 10);
+    ASSERT_EQ(references.size(), 31u);
+    CBrimletProcess program(s_folder->Win("hour.dv4"));
+    HWND frame = program.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND panel = FindPanel(frame);
+    HWND video = FindVideo(frame);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+    HWND slider = GetDlgItem(panel, IDC_TIME_SLIDER);
+    ASSERT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 360000);
+
+    // Released in the middle of the track (it runs from 2 to width - 3).
+    RECT track;
+    GetClientRect(slider, &track);
+    ClickSlider(slider, 2 + (track.right - 5) / 2);
+    int shown = -1;
+    ASSERT_TRUE(WaitFor([&] { return (shown = ShownPicture(video, references)) >= 0; }))
+        << "no picture of the time line's middle is shown";
+    const int second = kFirst + shown;
+    EXPECT_NEAR(second, 1800, 10);
+    // The time line follows the shown picture, in hundredths of a second.
+    EXPECT_TRUE(WaitFor([&] { return SliderPos(panel) == second * 100; })) << SliderPos(panel);
+
+    // One picture forward, one back (the one before comes from the
+    // picture group already decoded).
+    Click(panel, IDC_STEP);
+    EXPECT_TRUE(WaitFor([&] { return ShownPicture(video, references) == shown + 1; }));
+    EXPECT_TRUE(WaitFor([&] { return SliderPos(panel) == (second + 1) * 100; })) << SliderPos(panel);
+    Click(panel, IDC_STEP_BACK);
+    EXPECT_TRUE(WaitFor([&] { return ShownPicture(video, references) == shown; }));
+
+    // Backwards: the pictures run back, and so does the time line.
+    Click(panel, IDC_PLAY_BACK);
+    EXPECT_TRUE(WaitFor([&] { return !Enabled(panel, IDC_SNAPSHOT); }));
+    EXPECT_TRUE(WaitFor([&] {
+        int at = ShownPicture(video, references);
+        return at >= 0 && at <= shown - 2;
+    }));
+    EXPECT_TRUE(WaitFor([&] { return SliderPos(panel) < second * 100; })) << SliderPos(panel);
+    Click(panel, IDC_PAUSE);
+    EXPECT_TRUE(WaitFor([&] { return Enabled(panel, IDC_SNAPSHOT); }));
+}
+
+TEST_F(BrimletProgram, ChannelMenuSwitchesTheChannelAndTheTitle)
+{
+    ASSERT_EQ(s_plain, 0);
+    std::vector<std::vector<uint8_t>> first = DecodedPictures(1, 0, 0, 10);
+    std::vector<std::vector<uint8_t>> second = DecodedPictures(2, 0, 0, 10);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    CBrimletProcess program(s_folder->Win("plain.dv4"));
+    HWND frame = program.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND view = View(frame);
+    HWND panel = FindPanel(frame);
+    HWND video = FindVideo(frame);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+    EXPECT_TRUE(WaitFor([&] { return ControlText(view, IDC_TITLE_LABEL) == "    plain - Channel 1"; }))
+        << ControlText(view, IDC_TITLE_LABEL);
+    EXPECT_TRUE(WaitFor([&] { return ShownPicture(video, first) == 0; }));
+
+    // The second item of the channel submenu: the second channel.
+    PostMessageA(view, WM_COMMAND, ID_CHANNEL_FIRST + 1, 0);
+    EXPECT_TRUE(WaitFor([&] { return ControlText(view, IDC_TITLE_LABEL) == "    plain - Channel 2"; }))
+        << ControlText(view, IDC_TITLE_LABEL);
+    EXPECT_TRUE(WaitFor([&] { return ShownPicture(video, second) == 0; }));
+
+    PostMessageA(view, WM_COMMAND, ID_CHANNEL_FIRST, 0);
+    EXPECT_TRUE(WaitFor([&] { return ControlText(view, IDC_TITLE_LABEL) == "    plain - Channel 1"; }))
+        << ControlText(view, IDC_TITLE_LABEL);
+    EXPECT_TRUE(WaitFor([&] { return ShownPicture(video, first) == 0; }));
+}
+
+TEST_F(BrimletProgram, ChannelItemOfAnEmptySlotChangesNothing)
+{
+    ASSERT_EQ(s_hour, 0);
+    CBrimletProcess program(s_folder->Win("hour.dv4"));
+    HWND frame = program.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND view = View(frame);
+    HWND panel = FindPanel(frame);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return ControlText(view, IDC_TITLE_LABEL) == "    hour - Channel 1"; }))
+        << ControlText(view, IDC_TITLE_LABEL);
+    // The archive has one channel: slot 1 is empty.
+    PostMessageA(view, WM_COMMAND, ID_CHANNEL_FIRST + 1, 0);
+    // A message sent after the command is handled after it.
+    SendMessageA(view, WM_NULL, 0, 0);
+    EXPECT_EQ(ControlText(view, IDC_TITLE_LABEL), "    hour - Channel 1");
+    EXPECT_TRUE(Enabled(panel, IDC_PLAY));
 }
 
 }  // namespace

@@ -96,6 +96,22 @@ TEST_F(SkinLabelTest, ErasingRepaintsWithTheStoredText)
     EXPECT_FALSE(label.GetUpdateRect(nullptr));
 }
 
+TEST_F(SkinLabelTest, WindowTextFollowsTheShownTextWithoutPlainPainting)
+{
+    label.SetActive(1);
+    label.SetText("    hall - Channel 2");
+    // Another program reads the control's text through the window.
+    char text[64] = {};
+    ::GetWindowTextA(label.GetSafeHwnd(), text, sizeof(text));
+    EXPECT_STREQ(text, "    hall - Channel 2");
+    // Only the skin and the inset text show: no plain static text.
+    EXPECT_TRUE(Shows(kActive, true)) << "see " << capture.SaveForFailure("label_window_text");
+    label.SetText("");
+    ::GetWindowTextA(label.GetSafeHwnd(), text, sizeof(text));
+    EXPECT_STREQ(text, "");
+    EXPECT_TRUE(Shows(kActive, false));
+}
+
 TEST_F(SkinLabelTest, KeepsRoomForTheTerminatingZero)
 {
     std::string longText(1000, 'x');
