@@ -2,11 +2,15 @@
 
 #include "support/Gtest.h"
 
+#include "brimlet/EventCaption.h"
+#include "brimlet/PBNetCtrl.h"
 #include "brimlet/PictureRebuild.h"
 #include "brimlet/VideoDlg.h"
 #include "brimlet/XvidDecoder.h"
 #include "moravel/windows/ImageResampler.h"
+#include "moravel/windows/TimeZone.h"
 #include "resources/brimlet/BrimletRes.h"
+#include "tests/moravel/media/MediaTestSupport.h"
 #include "tools/sample_archive/SampleMedia.h"
 
 #include <algorithm>
@@ -20,12 +24,13 @@
 namespace {
 
 // Recorder payloads (tag, sub-header, MPEG-4 picture) of one picture group.
-std::vector<std::vector<uint8_t>> GroupPayloads(int height, int count, bool tagged)
+std::vector<std::vector<uint8_t>> GroupPayloads(int height, int count, bool tagged, int channel = 1)
 {
     std::vector<std::vector<uint8_t>> payloads;
     for (const SamplePicture& p : EncodeSamplePictures(352, height, count, 100, 3)) {
         VideoPayloadSpec spec;
         spec.tagged = tagged;
+        spec.channel = channel;
         spec.keyFrame = p.keyFrame;
         spec.ntsc = height == 240;
         spec.pictureTime = 1700000000;
@@ -182,11 +187,13 @@ protected:
     // apart by their times).
     void Deliver(const std::vector<uint8_t>& payload, int n, bool ntsc)
     {
-        const uint32_t time = (ntsc ? 1700000000u : 1700001000u) + static_cast<uint32_t>(n);
+        const uint32_t base = m_baseTime ? m_baseTime : ntsc ? 1700000000u : 1700001000u;
+        const uint32_t time = base + static_cast<uint32_t>(n);
         auto frame = std::make_unique<tagVIDEOFRAME>();
         std::memset(frame.get(), 0, kVideoFrameHeaderSize);
         frame->kind = 3;
-        frame->channel = 1;
+        frame->channel = m_channel;
+        frame->gopNumber = m_events;
         frame->length = static_cast<uint32_t>(payload.size());
         frame->tagged = 1;
         frame->seconds = time;
@@ -212,6 +219,9 @@ protected:
 
     CHostWnd m_host;
     CVideoDlg m_video;
+    uint8_t m_channel = 1;
+    uint32_t m_baseTime = 0;
+    uint32_t m_events = 0;
 };
 
 TEST_F(VideoStill, PrintPictureIsTheGroupDecodedAgainAndEnlargedFourTimes)
@@ -284,9 +294,15 @@ namespace {
 
 struct tagPrintDriver {
     bool memoSeen = false;
+    std::string memo = "for the file";
+    std::string fileName;             // typed into a save dialog
+    std::string offeredName;          // what the save dialog offered
     std::vector<std::string> others;  // captions of the other dialogs cancelled
 };
 tagPrintDriver* g_driver = nullptr;
+
+constexpr int kFileNameCombo = 0x47c;
+constexpr int kFileNameEdit = 0x480;
 
 BOOL CALLBACK DriveDialog(HWND window, LPARAM)
 {
@@ -299,10 +315,26 @@ BOOL CALLBACK DriveDialog(HWND window, LPARAM)
     if (HWND edit = GetDlgItem(window, IDC_MEMO_EDIT)) {
         if (!g_driver->memoSeen) {
             g_driver->memoSeen = true;
-            for (char c : std::string("for the file"))
-                SendMessageA(edit, WM_CHAR, static_cast<WPARAM>(c), 1);
+            for (char c : g_driver->memo)
+                SendMessageA(edit, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 1);
             PostMessageA(window, WM_COMMAND, IDOK, 0);
         }
+        return TRUE;
+    }
+    HWND name = GetDlgItem(window, kFileNameCombo);
+    if (!name)
+        name = GetDlgItem(window, kFileNameEdit);
+    if (name && !g_driver->fileName.empty()) {
+        char offered[MAX_PATH] = {};
+        GetWindowTextA(name, offered, sizeof(offered));
+        g_driver->offeredName = offered;
+        SetWindowTextA(name, g_driver->fileName.c_str());
+        g_driver->fileName.clear();
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        return TRUE;
+    }
+    if (GetDlgItem(window, IDYES)) {  // "create the file?"
+        PostMessageA(window, WM_COMMAND, IDYES, 0);
         return TRUE;
     }
     if (g_driver->others.empty() || g_driver->others.back() != caption)
@@ -317,6 +349,16 @@ void CALLBACK DrivePrinting(HWND, UINT, UINT_PTR, DWORD)
         EnumThreadWindows(GetCurrentThreadId(), DriveDialog, 0);
 }
 
+// Sends `message` to the display while the driver answers its dialogs.
+void RunDriven(CVideoDlg& video, UINT message, tagPrintDriver& driver)
+{
+    g_driver = &driver;
+    UINT_PTR timer = SetTimer(nullptr, 0, 30, DrivePrinting);
+    video.SendMessage(message, 0, 0);
+    KillTimer(nullptr, timer);
+    g_driver = nullptr;
+}
+
 TEST_F(VideoStill, PrintingWithoutAPrinterEndsCleanly)
 {
     auto payloads = GroupPayloads(288, 2, true);
@@ -324,16 +366,70 @@ TEST_F(VideoStill, PrintingWithoutAPrinterEndsCleanly)
     Deliver(payloads[0], 0, false);
     Deliver(payloads[1], 1, false);
     tagPrintDriver driver;
-    g_driver = &driver;
-    UINT_PTR timer = SetTimer(nullptr, 0, 30, DrivePrinting);
-    m_video.SendMessage(WM_PRINT_IMAGE, 0, 0);
-    KillTimer(nullptr, timer);
-    g_driver = nullptr;
+    RunDriven(m_video, WM_PRINT_IMAGE, driver);
     EXPECT_TRUE(driver.memoSeen);
     // The picture was rebuilt for the page before the print dialog came.
     ExpectHeader(1408, 1152, 32);
     for (const auto& caption : driver.others)
         std::printf("cancelled: %s\n", caption.c_str());
+}
+
+// The operator's snapshot: memo, save dialog with the frame's name, a
+// bitmap file that an independent reader takes.
+TEST_F(VideoStill, SnapshotIsSavedUnderTheChosenNameWithBmpAppended)
+{
+    CScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const int zone = 40;
+    const tagPBHddStatus savedRange = brimlet::g_RangeRecord;
+    brimlet::g_RangeRecord.timeZone = zone;
+    brimlet::g_RangeRecord.dstFlag = 0;
+    const uint32_t codes[kEventCodes] = {0x1203, 0x1000};
+    const uint32_t* savedCodes = brimlet::g_pContentTable;
+    brimlet::g_pContentTable = codes;
+    // The second frame, the one on screen, is 2005-06-07 08:09:10 in the
+    // archive's zone.
+    m_baseTime = static_cast<uint32_t>(1118131750 - GetZoneBias(zone) - 1);
+    m_channel = 3;
+    m_events = 0x3;
+    m_video.m_nSelectedChannel = 3;
+    auto payloads = GroupPayloads(240, 2, true, 3);
+    ASSERT_EQ(payloads.size(), 2u);
+    Deliver(payloads[0], 0, true);
+    Deliver(payloads[1], 1, true);
+
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"shot.jpg", "shot.jpg.bmp"},
+        {"SHOT2.BMP", "SHOT2.BMP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        tagPrintDriver driver;
+        driver.memo = "gate 4";
+        driver.fileName = folder.Win(c.typed);
+        RunDriven(m_video, WM_SAVE_IMAGE, driver);
+        EXPECT_TRUE(driver.memoSeen);
+        EXPECT_EQ(driver.offeredName, "CH3_0607_080910");
+        EXPECT_TRUE(driver.others.empty()) << driver.others.front();
+        int status = -1;
+        std::string out = CScratchFolder::Run("identify -format '%m %w %h' '" + folder.Unix(c.written) + "'", &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(out, "BMP3 352 260");
+        // The picture on top, the white memo band with its black border
+        // below, black memo text in it.
+        std::string band = CScratchFolder::Run("convert '" + folder.Unix(c.written) +
+                                               "' -crop 352x19+0+241 -format '%[fx:minima.intensity] %[fx:maxima.intensity]' info:");
+        EXPECT_EQ(band, "0 1");
+        std::string corner = CScratchFolder::Run("convert '" + folder.Unix(c.written) +
+                                                 "' -format '%[pixel:p{0,250}] %[pixel:p{340,256}]' info:");
+        EXPECT_EQ(corner, "srgb(0,0,0) srgb(255,255,255)");
+    }
+    EXPECT_EQ(folder.Files().size(), 2u);
+    brimlet::g_pContentTable = savedCodes;
+    brimlet::g_RangeRecord = savedRange;
 }
 
 }  // namespace
