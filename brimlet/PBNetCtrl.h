@@ -114,6 +114,7 @@ public:
     const char* VersionTexts() const { return m_versions; }
     const CAudioRing& Ring() const { return m_audio.Ring(); }
     bool IsAudioOpen() const { return m_audio.IsOpen(); }
+    CSoundPlayer& Player() { return m_audio.Player(); }
     CArchiveServer* Server() { return static_cast<CArchiveServer*>(m_pLocalServer); }
 
 protected:

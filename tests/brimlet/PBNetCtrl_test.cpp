@@ -6,11 +6,14 @@
 #include "moravel/media/ArchiveFile.h"
 #include "moravel/windows/TimeZone.h"
 #include "support/CallLog.h"
+#include "support/SoundTap.h"
 #include "tests/moravel/media/MediaTestSupport.h"
+#include "tests/moravel/media/ToneSound.h"
 #include "tools/sample_archive/SampleMedia.h"
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,9 +48,11 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         title = text;
     }
+    HWND SoundWindow() override { return soundWindow; }
 
     std::vector<uint8_t> channelBytes;
     std::string title;
+    HWND soundWindow = nullptr;
 };
 
 // An archive whose video streams carry the marker bit, on channels 3 and 1
@@ -297,6 +302,71 @@ TEST(BrimletEngineAudio, WithoutAViewEveryBlockIsOnlyFreed)
     brimlet::CPBNetCtrl::DataCallback(reinterpret_cast<DWORD_PTR>(&engine), FRAME_GOP, batch);
     EXPECT_FALSE(engine.IsAudioOpen());
     EXPECT_EQ(engine.Ring().FilledBlocks(), 0);
+}
+
+// One marked audio frame of the played channel holding an ADPCM block.
+tagETCFRAME* AdpcmBlock(const std::vector<uint8_t>& adpcm)
+{
+    auto* frame = static_cast<tagETCFRAME*>(ProcessBlockHeap().alloc(sizeof(tagETCFRAME)));
+    std::memset(frame, 0, kEtcFrameHeaderSize);
+    frame->kind = FRAME_AUDIO;
+    frame->channel = 1;
+    frame->marker = 1;
+    frame->length = static_cast<uint32_t>(adpcm.size());
+    std::memcpy(frame->data, adpcm.data(), adpcm.size());
+    return frame;
+}
+
+TEST(BrimletEngineAudio, PlayedSoundReachesTheDeviceAtTheProgramVolume)
+{
+    CSoundTap tap;
+    ASSERT_TRUE(tap.IsAvailable()) << "SUITE_SOUND_OUT is not set";
+    CToneSound tone;
+    ASSERT_TRUE(tone.Build(8));
+    HWND window = CreateWindowA("STATIC", "sound", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    CRecordingPlayerView view;
+    view.soundWindow = window;
+    struct tagVolumeRestore {
+        int saved = brimlet::g_nPlaybackVolume;
+        ~tagVolumeRestore() { brimlet::g_nPlaybackVolume = saved; }
+    } restore;
+    {
+        brimlet::CPBNetCtrl engine(&view);
+        ASSERT_TRUE(engine.Start());
+        // The first frame opens the player and the device (which truncates
+        // the device's file); alone in the ring it does not start the player.
+        engine.OnData(FRAME_AUDIO, AdpcmBlock(tone.silentFrame));
+        ASSERT_TRUE(engine.Player().IsCreated());
+        ASSERT_TRUE(engine.Player().IsStopped());
+        ASSERT_TRUE(tap.Mark());
+        // The program-wide volume applies when the player takes the sound
+        // from the ring: each play is taken whole, and the player stopped,
+        // before the next volume is set.
+        const int volumes[] = {kFullVolume, 64, 0, kFullVolume};
+        for (size_t p = 0; p < std::size(volumes); ++p) {
+            brimlet::g_nPlaybackVolume = volumes[p];
+            if (p > 0)
+                engine.OnData(FRAME_AUDIO, AdpcmBlock(tone.silentFrame));
+            for (const std::vector<uint8_t>& frame : tone.toneFrames)
+                engine.OnData(FRAME_AUDIO, AdpcmBlock(frame));
+            ASSERT_TRUE(view.WaitFor([&] { return engine.Ring().QueuedBytes() == 0 && engine.Player().IsStopped(); }))
+                << "play " << p << " was not taken from the ring";
+        }
+
+        CDeviceSound heard;
+        ASSERT_TRUE(tap.WaitForStretches(3, kToneGap, &heard)) << heard.Stretches(kToneGap).size() << " stretches";
+        EXPECT_FALSE(heard.reopened);
+        EXPECT_TRUE(heard.channelsEqual);
+        // Nothing is heard of the play at volume 0.
+        const std::vector<tagSoundStretch> found = heard.Stretches(kToneGap);
+        tone.ExpectHeard(heard, found, {kFullVolume, 64, kFullVolume});
+        ASSERT_EQ(found.size(), 3u);
+        EXPECT_NEAR(heard.Rms(found[1]) / heard.Rms(found[0]), 0.5, 0.01);
+        EXPECT_GE(found[2].first - found[1].last,
+                  (tone.decoded.size() + kToneFrameSamples) * kToneUpsampling - kDeviceRate / 4);
+    }
+    DestroyWindow(window);
 }
 
 }  // namespace

@@ -2,21 +2,18 @@
 
 #include "support/Gtest.h"
 
-#include "moravel/media/Adpcm.h"
 #include "moravel/media/PBNetCtrl.h"
 #include "peers/RecorderSim.h"
 #include "peers/WireBuilder.h"
 #include "support/CallLog.h"
 #include "support/SoundTap.h"
 #include "tests/moravel/media/MediaTestSupport.h"
+#include "tests/moravel/media/ToneSound.h"
 #include "tools/sample_archive/SampleArchive.h"
-#include "tools/sample_archive/SampleMedia.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -520,16 +517,7 @@ TEST(PBNetCtrlArchive, PlaysAnArchiveFileThroughTheLocalServerFromItsFirstTime)
 
 namespace {
 
-// Sound as the recorder sends it: frames of 1000 samples (125 ms) at
-// 8000 Hz, one ADPCM block each. A play is a silent frame, then eight
-// frames of a 470 Hz tone: on the device each play's tone is a stretch of
-// sound with at least 125 ms of silence before it.
-constexpr int kToneFrameSamples = 1000;
-constexpr int kToneFrames = 8;
-constexpr int kToneHz = 470;
-constexpr int kUpsampling = kDeviceRate / 8000;
-constexpr size_t kSoundGap = kDeviceRate / 20;  // 50 ms parts two plays
-
+// An audio frame message of one marked record holding an ADPCM block.
 std::vector<uint8_t> AdpcmAudioMessage(uint8_t channel, uint32_t seconds, const std::vector<uint8_t>& adpcm)
 {
     const uint16_t group = static_cast<uint16_t>((1 << 10) | (1 << 9) | channel);
@@ -541,54 +529,23 @@ std::vector<uint8_t> AdpcmAudioMessage(uint8_t channel, uint32_t seconds, const 
     return CWireBuilder::Message(REQ_FRAME, 0, body.bytes());
 }
 
-std::vector<int16_t> DecodeFrame(const std::vector<uint8_t>& adpcm)
-{
-    std::vector<int16_t> out(static_cast<size_t>(AdpcmSamplesForBlock(adpcm.size())));
-    tagAdpcmState state;
-    AdpcmResetState(state);
-    out.resize(static_cast<size_t>(AdpcmDecodeBlock(adpcm.data(), adpcm.size(), out.data(),
-                                                    static_cast<int>(out.size()), state)));
-    return out;
-}
-
-// The tone as the engine should play it at a volume: each decoded sample
-// scaled by volume/128 and truncated, as a device float.
-std::vector<float> ScaledTone(const std::vector<int16_t>& decoded, int volume)
-{
-    std::vector<float> out;
-    for (int16_t d : decoded)
-        out.push_back(static_cast<float>(d * volume / kFullVolume) / 32768.0f);
-    return out;
-}
-
 TEST_F(PBNetCtrlTest, PlayedSoundReachesTheDeviceAtTheChosenVolume)
 {
     CSoundTap tap;
     ASSERT_TRUE(tap.IsAvailable()) << "SUITE_SOUND_OUT is not set";
+    CToneSound tone;
+    ASSERT_TRUE(tone.Build(8));
     HWND window = CreateWindowA("STATIC", "sound", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     view.soundWindow = window;
     LogIn();
     engine->SelectChannel(2);
 
-    const std::vector<int16_t> quiet(kToneFrameSamples, 0);
-    const std::vector<uint8_t> silentFrame = EncodeAdpcmBlock(quiet.data(), kToneFrameSamples);
-    ASSERT_EQ(DecodeFrame(silentFrame), quiet);
-    std::vector<std::vector<uint8_t>> toneFrames;
-    std::vector<int16_t> decoded;
-    for (int f = 0; f < kToneFrames; ++f) {
-        const std::vector<int16_t> pcm = ToneSamples(kToneFrameSamples, kToneHz, f * kToneFrameSamples);
-        toneFrames.push_back(EncodeAdpcmBlock(pcm.data(), kToneFrameSamples));
-        const std::vector<int16_t> out = DecodeFrame(toneFrames.back());
-        ASSERT_EQ(out.size(), static_cast<size_t>(kToneFrameSamples));
-        decoded.insert(decoded.end(), out.begin(), out.end());
-    }
-
     uint32_t seconds = kLast - 100;
     // The first frame opens the player, and with it the device (which
     // truncates the device's file); it waits in the ring until more than
     // three blocks are there.
-    ASSERT_TRUE(sim.SendRaw(AdpcmAudioMessage(2, seconds, silentFrame)));
+    ASSERT_TRUE(sim.SendRaw(AdpcmAudioMessage(2, seconds, tone.silentFrame)));
     ASSERT_TRUE(view.WaitFor([&] {
         return engine->IsSoundOpen() && engine->Ring().QueuedBytes() == 2 * kToneFrameSamples;
     }));
@@ -601,9 +558,9 @@ TEST_F(PBNetCtrlTest, PlayedSoundReachesTheDeviceAtTheChosenVolume)
     for (size_t p = 0; p < std::size(volumes); ++p) {
         engine->SetVolume(volumes[p]);
         if (p > 0) {
-            ASSERT_TRUE(sim.SendRaw(AdpcmAudioMessage(2, ++seconds, silentFrame)));
+            ASSERT_TRUE(sim.SendRaw(AdpcmAudioMessage(2, ++seconds, tone.silentFrame)));
         }
-        for (const std::vector<uint8_t>& frame : toneFrames)
+        for (const std::vector<uint8_t>& frame : tone.toneFrames)
             ASSERT_TRUE(sim.SendRaw(AdpcmAudioMessage(2, ++seconds, frame)));
         ASSERT_TRUE(view.WaitFor([&] {
             return engine->CurrentTime() == static_cast<int32_t>(seconds) && engine->Ring().QueuedBytes() == 0 &&
@@ -612,43 +569,19 @@ TEST_F(PBNetCtrlTest, PlayedSoundReachesTheDeviceAtTheChosenVolume)
     }
 
     CDeviceSound heard;
-    ASSERT_TRUE(tap.WaitForStretches(3, kSoundGap, &heard)) << heard.Stretches(kSoundGap).size() << " stretches";
+    ASSERT_TRUE(tap.WaitForStretches(3, kToneGap, &heard)) << heard.Stretches(kToneGap).size() << " stretches";
     EXPECT_FALSE(heard.reopened);
     EXPECT_TRUE(heard.channelsEqual);
     // Nothing is heard of the play at volume 0.
-    const std::vector<tagSoundStretch> found = heard.Stretches(kSoundGap);
+    const std::vector<tagSoundStretch> found = heard.Stretches(kToneGap);
+    tone.ExpectHeard(heard, found, {kFullVolume, 64, kFullVolume});
     ASSERT_EQ(found.size(), 3u);
-    const int audible[] = {kFullVolume, 64, kFullVolume};
-    const size_t toneLength = decoded.size() * kUpsampling;
-    for (size_t i = 0; i < found.size(); ++i) {
-        SCOPED_TRACE("volume " + std::to_string(audible[i]) + ", stretch " + std::to_string(i));
-        const std::vector<float> expected = ScaledTone(decoded, audible[i]);
-        float peak = 0;
-        double energy = 0;
-        for (float e : expected) {
-            peak = std::max(peak, std::fabs(e));
-            energy += static_cast<double>(e) * e;
-        }
-        const double rms = std::sqrt(energy / static_cast<double>(expected.size()));
-        // Stopping on the drained ring drops what the sound buffer still
-        // held (up to a quarter second), never more; nothing is played twice.
-        EXPECT_LE(found[i].Length(), toneLength + kDeviceRate / 100);
-        EXPECT_GE(found[i].Length(), toneLength - kDeviceRate / 4);
-        // The tone, sample by sample: Wine's resampler smooths the ADPCM
-        // steps, which leaves an error of about 5% of the level (a block
-        // lost or repeated, or another volume, is far above that).
-        const CDeviceSound::tagMatch m = heard.Match(found[i], expected, kUpsampling, kDeviceRate / 200);
-        EXPECT_GE(m.compared, decoded.size() - 8000 / 4);
-        EXPECT_LT(m.rmsError, 0.1 * rms);
-        EXPECT_LT(m.maxError, 0.2 * peak);
-        EXPECT_NEAR(heard.Peak(found[i]), peak, 0.1 * peak);
-        EXPECT_NEAR(heard.Rms(found[i]), rms, 0.02 * rms);
-    }
     // Half the volume, half the level.
     EXPECT_NEAR(heard.Rms(found[1]) / heard.Rms(found[0]), 0.5, 0.01);
-    // The silent play sits between the second and third stretches: the
+    // The silent play lies between the second and third stretches: the
     // silence there is at least as long as what of it reached the device.
-    EXPECT_GE(found[2].first - found[1].last, (decoded.size() + kToneFrameSamples) * kUpsampling - kDeviceRate / 4);
+    EXPECT_GE(found[2].first - found[1].last,
+              (tone.decoded.size() + kToneFrameSamples) * kToneUpsampling - kDeviceRate / 4);
     engine.reset();
     DestroyWindow(window);
 }

@@ -1,0 +1,103 @@
+// Sound for the playback engines' device tests: recorder audio frames (one
+// ADPCM block of 1000 samples, 125 ms at 8000 Hz, each) of a 470 Hz tone,
+// a silent frame that parts two plays on the device, and the checks of
+// what the device received against the decoded tone at a volume.
+#pragma once
+
+#include "support/Gtest.h"
+
+#include "moravel/media/Adpcm.h"
+#include "moravel/media/AudioRing.h"
+#include "support/SoundTap.h"
+#include "tools/sample_archive/SampleMedia.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kToneFrameSamples = 1000;
+constexpr int kToneHz = 470;
+constexpr int kToneSourceRate = 8000;
+constexpr int kToneUpsampling = kDeviceRate / kToneSourceRate;
+// A silent frame before each play keeps 125 ms of silence before its tone
+// on the device; 50 ms of silence part two stretches.
+constexpr size_t kToneGap = kDeviceRate / 20;
+
+inline std::vector<int16_t> DecodeToneFrame(const std::vector<uint8_t>& adpcm)
+{
+    std::vector<int16_t> out(static_cast<size_t>(AdpcmSamplesForBlock(adpcm.size())));
+    tagAdpcmState state;
+    AdpcmResetState(state);
+    out.resize(static_cast<size_t>(
+        AdpcmDecodeBlock(adpcm.data(), adpcm.size(), out.data(), static_cast<int>(out.size()), state)));
+    return out;
+}
+
+struct CToneSound {
+    std::vector<uint8_t> silentFrame;
+    std::vector<std::vector<uint8_t>> toneFrames;
+    std::vector<int16_t> decoded;  // the tone frames as the engines decode them
+
+    // False when a frame does not decode into its 1000 samples, or the
+    // silent frame into silence.
+    bool Build(int frames)
+    {
+        const std::vector<int16_t> quiet(kToneFrameSamples, 0);
+        silentFrame = EncodeAdpcmBlock(quiet.data(), kToneFrameSamples);
+        if (DecodeToneFrame(silentFrame) != quiet)
+            return false;
+        for (int f = 0; f < frames; ++f) {
+            const std::vector<int16_t> pcm = ToneSamples(kToneFrameSamples, kToneHz, f * kToneFrameSamples);
+            toneFrames.push_back(EncodeAdpcmBlock(pcm.data(), kToneFrameSamples));
+            const std::vector<int16_t> out = DecodeToneFrame(toneFrames.back());
+            if (out.size() != static_cast<size_t>(kToneFrameSamples))
+                return false;
+            decoded.insert(decoded.end(), out.begin(), out.end());
+        }
+        return true;
+    }
+
+    // The tone as an engine plays it at a volume: each decoded sample
+    // scaled by volume/128 and truncated, as a device float.
+    std::vector<float> Scaled(int volume) const
+    {
+        std::vector<float> out;
+        for (int16_t d : decoded)
+            out.push_back(static_cast<float>(d * volume / kFullVolume) / 32768.0f);
+        return out;
+    }
+
+    // Each stretch the device received is the whole tone at its volume, in
+    // order. Stopping on a drained ring drops what the sound buffer still
+    // held (up to a quarter second), never more; nothing is played twice.
+    void ExpectHeard(const CDeviceSound& heard, const std::vector<tagSoundStretch>& found,
+                     const std::vector<int>& volumes) const
+    {
+        ASSERT_EQ(found.size(), volumes.size());
+        const size_t toneLength = decoded.size() * kToneUpsampling;
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("stretch " + std::to_string(i) + " at volume " + std::to_string(volumes[i]));
+            const std::vector<float> expected = Scaled(volumes[i]);
+            float peak = 0;
+            double energy = 0;
+            for (float e : expected) {
+                peak = std::max(peak, std::fabs(e));
+                energy += static_cast<double>(e) * e;
+            }
+            const double rms = std::sqrt(energy / static_cast<double>(expected.size()));
+            EXPECT_LE(found[i].Length(), toneLength + kDeviceRate / 100);
+            EXPECT_GE(found[i].Length(), toneLength - kDeviceRate / 4);
+            // Sample by sample: Wine's resampler smooths the ADPCM steps,
+            // which leaves an error of about 5% of the level; a block lost
+            // or repeated, or another volume, is far above that.
+            const CDeviceSound::tagMatch m = heard.Match(found[i], expected, kToneUpsampling, kDeviceRate / 200);
+            EXPECT_GE(m.compared, decoded.size() - kToneSourceRate / 4);
+            EXPECT_LT(m.rmsError, 0.1 * rms);
+            EXPECT_LT(m.maxError, 0.2 * peak);
+            EXPECT_NEAR(heard.Peak(found[i]), peak, 0.1 * peak);
+            EXPECT_NEAR(heard.Rms(found[i]), rms, 0.02 * rms);
+        }
+    }
+};
