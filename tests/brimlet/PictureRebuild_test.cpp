@@ -10,6 +10,7 @@
 #include "moravel/windows/ImageResampler.h"
 #include "moravel/windows/TimeZone.h"
 #include "resources/brimlet/BrimletRes.h"
+#include "tests/brimlet/TestPrinter.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 #include "tools/sample_archive/SampleMedia.h"
 
@@ -295,6 +296,7 @@ namespace {
 struct tagPrintDriver {
     bool memoSeen = false;
     std::string memo = "for the file";
+    bool printOk = false;             // the print dialog is answered with OK
     std::string fileName;             // typed into a save dialog
     std::string offeredName;          // what the save dialog offered
     std::vector<std::string> others;  // captions of the other dialogs cancelled
@@ -303,6 +305,7 @@ tagPrintDriver* g_driver = nullptr;
 
 constexpr int kFileNameCombo = 0x47c;
 constexpr int kFileNameEdit = 0x480;
+constexpr int kPrinterCombo = 0x473;
 
 BOOL CALLBACK DriveDialog(HWND window, LPARAM)
 {
@@ -330,6 +333,11 @@ BOOL CALLBACK DriveDialog(HWND window, LPARAM)
         g_driver->offeredName = offered;
         SetWindowTextA(name, g_driver->fileName.c_str());
         g_driver->fileName.clear();
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        return TRUE;
+    }
+    if (g_driver->printOk && GetDlgItem(window, kPrinterCombo)) {
+        g_driver->printOk = false;
         PostMessageA(window, WM_COMMAND, IDOK, 0);
         return TRUE;
     }
@@ -430,6 +438,65 @@ TEST_F(VideoStill, SnapshotIsSavedUnderTheChosenNameWithBmpAppended)
     EXPECT_EQ(folder.Files().size(), 2u);
     brimlet::g_pContentTable = savedCodes;
     brimlet::g_RangeRecord = savedRange;
+}
+
+// Printing on a printer: the memo, the print dialog answered with OK, one
+// page spooled whose picture box holds the rebuilt picture.
+TEST_F(VideoStill, PrintingOnAPrinterSpoolsOnePageWithThePicture)
+{
+    CScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string ps = folder.Unix("job.ps");
+    const std::string png = folder.Unix("job.png");
+    auto payloads = GroupPayloads(288, 3, true);
+    ASSERT_EQ(payloads.size(), 3u);
+    for (int n = 0; n < 3; ++n)
+        Deliver(payloads[static_cast<size_t>(n)], n, false);
+    {
+        CTestPrinter printer(ps);
+        ASSERT_TRUE(printer.ok());
+        tagPrintDriver driver;
+        driver.memo = "gate 4\rvan";
+        driver.printOk = true;
+        RunDriven(m_video, WM_PRINT_IMAGE, driver);
+        EXPECT_TRUE(driver.memoSeen);
+        EXPECT_TRUE(driver.others.empty()) << driver.others.front();
+    }
+    ExpectHeader(1408, 1152, 32);
+    std::string job = CScratchFolder::Run("cat '" + ps + "'");
+    EXPECT_NE(job.find("%%Title: Brimlet Image Print"), std::string::npos);
+    int status = -1;
+    std::string out = CScratchFolder::Run(
+        "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=png16m -r72 -sOutputFile='" + png + "' '" + ps + "'", &status);
+    ASSERT_EQ(status, 0) << out;
+    // Mean colour of a part of the box on paper against the same part of
+    // the print buffer (1408 x 1152 stretched into 1408 x 960 units).
+    const struct {
+        int x1, y1, x2, y2;
+    } areas[] = {{300, -300, 500, -500}, {900, -700, 1300, -1000}};
+    for (const auto& a : areas) {
+        POINT p1 = PaperPixel(a.x1, a.y1, 72), p2 = PaperPixel(a.x2, a.y2, 72);
+        std::string mean = CScratchFolder::Run(
+            "convert '" + png + "' -crop " + std::to_string(p2.x - p1.x) + "x" + std::to_string(p2.y - p1.y) + "+" +
+            std::to_string(p1.x) + "+" + std::to_string(p1.y) +
+            " +repage -format '%[fx:255*mean.r] %[fx:255*mean.g] %[fx:255*mean.b]' info:");
+        double paper[3] = {-1, -1, -1};
+        std::sscanf(mean.c_str(), "%lf %lf %lf", &paper[0], &paper[1], &paper[2]);
+        double sum[3] = {0, 0, 0};
+        int count = 0;
+        const int col1 = a.x1 - 71, col2 = a.x2 - 71;
+        const int top1 = static_cast<int>((-120 - a.y1) * 1.2), top2 = static_cast<int>((-120 - a.y2) * 1.2);
+        for (int top = top1; top < top2; ++top)
+            for (int col = col1; col < col2; ++col) {
+                const uint32_t px = m_video.m_printBuffer[static_cast<size_t>(1151 - top) * 1408 + col];
+                sum[0] += (px >> 16) & 0xFF;
+                sum[1] += (px >> 8) & 0xFF;
+                sum[2] += px & 0xFF;
+                ++count;
+            }
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(paper[c], sum[c] / count, 8.0) << a.x1 << "," << a.y1 << " channel " << c;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 #include "support/Gtest.h"
 
 #include "brimlet/PrintPage.h"
+#include "tests/brimlet/TestPrinter.h"
+#include "tests/moravel/media/MediaTestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <set>
 #include <string>
@@ -338,6 +343,84 @@ TEST(PrintPage, MemoLinesAreInkOnTheirOwnRows)
             EXPECT_GT(ink, 10) << "memo line " << k;
         else
             EXPECT_EQ(ink, 0) << "memo line " << k;
+    }
+}
+
+// The page as a real printer driver makes it: Wine's PostScript driver
+// spools the job into a file, ghostscript renders the page, and the
+// picture's bands stand where the form puts its box.
+std::vector<int> PagePixel(const std::string& png, POINT p)
+{
+    std::string out = CScratchFolder::Run("convert '" + png + "' -crop 1x1+" + std::to_string(p.x) + "+" +
+                                          std::to_string(p.y) +
+                                          " +repage -format '%[fx:int(255*r+.5)] %[fx:int(255*g+.5)] %[fx:int(255*b+.5)]' info:");
+    std::vector<int> rgb(3, -1);
+    std::sscanf(out.c_str(), "%d %d %d", &rgb[0], &rgb[1], &rgb[2]);
+    return rgb;
+}
+
+bool Near(const std::vector<int>& rgb, COLORREF c, int tolerance)
+{
+    return std::abs(rgb[0] - GetRValue(c)) <= tolerance && std::abs(rgb[1] - GetGValue(c)) <= tolerance &&
+           std::abs(rgb[2] - GetBValue(c)) <= tolerance;
+}
+
+std::string Show(const std::vector<int>& rgb)
+{
+    return std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," + std::to_string(rgb[2]);
+}
+
+TEST(PrintPage, OnAPostScriptPrinterThePictureFillsItsBoxOnOnePage)
+{
+    CScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    for (int height : {960, 1152}) {
+        SCOPED_TRACE(height);
+        const std::string ps = folder.Unix("page" + std::to_string(height) + ".ps");
+        const std::string png = folder.Unix("page" + std::to_string(height) + ".png");
+        {
+            CTestPrinter printer(ps);
+            ASSERT_TRUE(printer.ok());
+            HDC handle = CreateDCA("WINSPOOL", CTestPrinter::kName, nullptr, nullptr);
+            ASSERT_NE(handle, nullptr);
+            CDC dc;
+            dc.Attach(handle);
+            auto picture = BandedPicture(height);
+            EXPECT_TRUE(PrintPicturePage(&dc, Page(picture, height)));
+            dc.Detach();
+            DeleteDC(handle);
+        }
+        std::string job = CScratchFolder::Run("cat '" + ps + "'");
+        EXPECT_NE(job.find("%%Title: Brimlet Image Print"), std::string::npos);
+        size_t pages = 0;
+        for (size_t at = job.find("\n%%Page: "); at != std::string::npos; at = job.find("\n%%Page: ", at + 1))
+            ++pages;
+        EXPECT_EQ(pages, 1u);
+        int status = -1;
+        std::string out = CScratchFolder::Run("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=png16m -r72 -sOutputFile='" + png +
+                                                  "' '" + ps + "'",
+                                              &status);
+        ASSERT_EQ(status, 0) << out;
+        const struct {
+            int x, y;
+            COLORREF color;
+        } points[] = {
+            {100, -150, kTop},     {1450, -150, kTop},    {775, -600, kMiddle}, {100, -1050, kBottom},
+            {1450, -1050, kBottom}, {775, -1092, RGB(255, 255, 255)}, {40, -600, RGB(255, 255, 255)},
+            {1520, -600, RGB(255, 255, 255)}, {775, -1500, RGB(255, 255, 255)},
+        };
+        for (const auto& p : points) {
+            std::vector<int> rgb = PagePixel(png, PaperPixel(p.x, p.y, 72));
+            EXPECT_TRUE(Near(rgb, p.color, 12)) << p.x << "," << p.y << ": " << Show(rgb);
+        }
+        // The frame's left edge is ink (within a pixel of where it belongs).
+        POINT edge = PaperPixel(0, -600, 72);
+        int darkest = 3 * 255;
+        for (int dx = -1; dx <= 1; ++dx) {
+            std::vector<int> rgb = PagePixel(png, {edge.x + dx, edge.y});
+            darkest = std::min(darkest, rgb[0] + rgb[1] + rgb[2]);
+        }
+        EXPECT_LT(darkest, 3 * 160);
     }
 }
 
