@@ -7,37 +7,55 @@
 #include "resources/brimlet/BrimletRes.h"
 
 #include <cstring>
-
-CPlayerApp theApp;
+#include <vector>
 
 CPlayerApp::CPlayerApp() : CWinApp("Brimlet") {}
 
-// The first argument that is not a switch names the archive.
-static CString FirstFileArgument(LPCSTR line)
+CString FirstFileArgument(LPCSTR commandLine)
 {
+    // The system's splitting (quotes, backslashes before quotes) needs a
+    // program name in front.
+    CString line = CString("x ") + (commandLine ? commandLine : "");
+    int chars = MultiByteToWideChar(CP_ACP, 0, line, -1, nullptr, 0);
+    if (chars <= 0)
+        return CString();
+    std::vector<WCHAR> wide(static_cast<size_t>(chars));
+    MultiByteToWideChar(CP_ACP, 0, line, -1, wide.data(), chars);
     int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    LPWSTR* argv = CommandLineToArgvW(wide.data(), &argc);
     CString found;
     for (int i = 1; argv && i < argc; ++i) {
         if (argv[i][0] == L'-' || argv[i][0] == L'/')
             continue;
-        char path[1200] = {};
-        WideCharToMultiByte(CP_ACP, 0, argv[i], -1, path, sizeof(path) - 1, nullptr, nullptr);
-        found = path;
+        int bytes = WideCharToMultiByte(CP_ACP, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+        if (bytes > 1) {
+            char* out = found.GetBuffer(bytes);
+            WideCharToMultiByte(CP_ACP, 0, argv[i], -1, out, bytes, nullptr, nullptr);
+            found.ReleaseBuffer(bytes - 1);
+        }
         break;
     }
     if (argv)
         LocalFree(argv);
-    (void)line;
     return found;
+}
+
+BOOL CPlayerApp::StartSockets()
+{
+    return AfxSocketInit();
 }
 
 BOOL CPlayerApp::InitInstance()
 {
-    if (!AfxSocketInit()) {
+    if (!StartSockets()) {
+        // Before the title is loaded: the box is captioned with the same
+        // text, from the table every language holds.
         char text[256] = {};
+        char title[128] = {};
         LoadStringA(AfxGetResourceHandle(), IDS_SOCKETS_FAILED, text, sizeof(text));
-        ::MessageBoxA(nullptr, text, "Brimlet", MB_OK);
+        if (LoadStringA(AfxGetResourceHandle(), IDS_PROGRAM_TITLE, title, sizeof(title)) <= 0)
+            std::strcpy(title, "Brimlet");
+        ::MessageBoxA(nullptr, text, title, MB_OK);
         return FALSE;
     }
     DEVMODEA mode = {};

@@ -5,6 +5,11 @@
 
 class CMainFrame;
 
+// The archive named on a command line (the part after the program's name):
+// the first argument that is not a switch ("-..." or "/..."); empty when
+// there is none.
+CString FirstFileArgument(LPCSTR commandLine);
+
 class CPlayerApp : public CWinApp {
 public:
     CPlayerApp();
@@ -12,5 +17,8 @@ public:
     int ExitInstance() override;
 
 protected:
+    // Windows Sockets through the framework.
+    virtual BOOL StartSockets();
+
     CMainFrame* m_pFrame = nullptr;
 };

@@ -355,6 +355,7 @@ LRESULT CPlayerWnd::OnStartPlayback(WPARAM, LPARAM)
     // The thread that never signals it is ready must not hang the window.
     if (!m_pEngine->StartWithin(kEngineReadyMs)) {
         m_pEngine.reset();
+        ShowIdle();
         PlayerMessageBox(m_hWnd, LoadPlayerText(19));
         return 0;
     }
@@ -362,12 +363,14 @@ LRESULT CPlayerWnd::OnStartPlayback(WPARAM, LPARAM)
     if (!m_pEngine->StartLocalServer(&m_login, needPassword)) {
         PlayerMessageBox(m_hWnd, LoadPlayerText(19));
         m_pEngine.reset();
+        ShowIdle();
         return 0;
     }
     if (needPassword) {
         CArchiveLoginDlg login;
         if (login.DoModal() != IDOK) {
             StopPlayback();
+            ShowIdle();
             return 0;
         }
         std::memset(m_login.password, 0, sizeof(m_login.password));
@@ -376,6 +379,7 @@ LRESULT CPlayerWnd::OnStartPlayback(WPARAM, LPARAM)
     if (!m_pEngine->Connect(&m_login)) {
         PlayerMessageBox(m_hWnd, LoadPlayerText(3));
         StopPlayback();
+        ShowIdle();
         return 0;
     }
     m_bConnected = true;
@@ -386,8 +390,16 @@ void CPlayerWnd::StopPlayback()
 {
     m_pEngine.reset();
     m_bConnected = false;
-    // The path stays for a second try; the password does not.
+    // Path and password go with the record.
     std::memset(&m_login, 0, sizeof(m_login));
+}
+
+// A start that came to nothing: the open button no longer offers to close
+// an archive, since none is open.
+void CPlayerWnd::ShowIdle()
+{
+    if (m_pControl)
+        m_pControl->ShowArchiveOpen(false);
 }
 
 LRESULT CPlayerWnd::OnStopPlayback(WPARAM, LPARAM)

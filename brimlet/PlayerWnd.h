@@ -89,6 +89,7 @@ protected:
 
     CString BrowseArchive();
     void StopPlayback();
+    void ShowIdle();
     void OnNoMoreData();
     void OnSelectChannel(int slot);
     void SetTitleText(const CString& text);

@@ -1,0 +1,369 @@
+// Support for the tests of the player's windows in this process: an
+// answerer of the dialogs and menus the program puts up while the test's
+// own thread sits in their modal loops, and a fixture with the real main
+// window and archives made for the tests.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include "support/Gtest.h"
+#include "support/WindowCapture.h"
+
+#include "brimlet/PBNetCtrl.h"
+#include "brimlet/PlayerControlDlg.h"
+#include "brimlet/PlayerTexts.h"
+#include "brimlet/PlayerWnd.h"
+#include "brimlet/VideoDlg.h"
+#include "resources/brimlet/BrimletRes.h"
+#include "tests/moravel/media/MediaTestSupport.h"
+#include "tools/sample_archive/SampleArchive.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+inline std::string TextOf(HWND w)
+{
+    char text[1200] = {};
+    ::GetWindowTextA(w, text, sizeof(text));
+    return text;
+}
+
+inline std::string ClassOf(HWND w)
+{
+    char name[64] = {};
+    ::GetClassNameA(w, name, sizeof(name));
+    return name;
+}
+
+// A message box as it was seen.
+struct SeenBox {
+    std::string caption;
+    std::string text;
+};
+
+// A thread of its own looks for visible top-level dialogs (class "#32770")
+// and pop-up menus (class "#32768") of this process and hands each new one
+// to a handler, which reads it and closes it.
+class CDialogAnswerer {
+public:
+    // Called on the answerer's thread for each new window; returns true
+    // when it closed (or will close) the window.
+    using Handler = std::function<bool(HWND)>;
+
+    explicit CDialogAnswerer(Handler handler) : m_handler(std::move(handler))
+    {
+        m_hStop = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_hThread = ::CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~CDialogAnswerer()
+    {
+        ::SetEvent(m_hStop);
+        if (m_hThread) {
+            ::WaitForSingleObject(m_hThread, INFINITE);
+            ::CloseHandle(m_hThread);
+        }
+        ::CloseHandle(m_hStop);
+    }
+    CDialogAnswerer(const CDialogAnswerer&) = delete;
+    CDialogAnswerer& operator=(const CDialogAnswerer&) = delete;
+
+    int Answered() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_nAnswered;
+    }
+
+    // A message box's caption and text (its static control 0xFFFF).
+    static SeenBox ReadBox(HWND box) { return {TextOf(box), TextOf(::GetDlgItem(box, 0xFFFF))}; }
+    static void Press(HWND dialog, int id) { ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+private:
+    static DWORD WINAPI Run(LPVOID self)
+    {
+        static_cast<CDialogAnswerer*>(self)->Loop();
+        return 0;
+    }
+    static BOOL CALLBACK Collect(HWND w, LPARAM p)
+    {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(w, &pid);
+        if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(w)) {
+            std::string cls = ClassOf(w);
+            if (cls == "#32770" || cls == "#32768")
+                reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+        }
+        return TRUE;
+    }
+    void Loop()
+    {
+        while (::WaitForSingleObject(m_hStop, 20) == WAIT_TIMEOUT) {
+            std::vector<HWND> windows;
+            ::EnumWindows(Collect, reinterpret_cast<LPARAM>(&windows));
+            // Forget windows that are gone, so that a handle used again
+            // counts as new.
+            for (auto it = m_seen.begin(); it != m_seen.end();)
+                it = ::IsWindow(*it) && ::IsWindowVisible(*it) ? std::next(it) : m_seen.erase(it);
+            for (HWND w : windows) {
+                if (m_seen.count(w))
+                    continue;
+                if (m_handler(w)) {
+                    m_seen.insert(w);
+                    std::lock_guard<std::mutex> hold(m_lock);
+                    ++m_nAnswered;
+                }
+            }
+        }
+    }
+
+    Handler m_handler;
+    HANDLE m_hStop = nullptr;
+    HANDLE m_hThread = nullptr;
+    std::set<HWND> m_seen;
+    mutable std::mutex m_lock;
+    int m_nAnswered = 0;
+};
+
+// The menu items as "text" with "*" in front when checked; a submenu's
+// items follow its own entry as "text>item1|item2".
+inline std::vector<std::string> ReadMenu(HMENU menu)
+{
+    std::vector<std::string> items;
+    int count = ::GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        char text[64] = {};
+        ::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
+        UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        std::string item = std::string((state & MF_CHECKED) ? "*" : "") + text;
+        if (HMENU sub = ::GetSubMenu(menu, i)) {
+            std::vector<std::string> inner = ReadMenu(sub);
+            item += ">";
+            for (size_t k = 0; k < inner.size(); ++k)
+                item += (k ? "|" : "") + inner[k];
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+// The real frame, main view, control panel and video dialog, with every
+// dialog and menu they show answered: message boxes are read and closed
+// with OK, the password prompt takes the next scripted answer ("" cancels),
+// the open-file dialog is read and cancelled, pop-up menus are read and
+// closed.
+class PlayerWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new CScratchFolder;
+        SampleArchiveSpec spec;
+        spec.seconds = 3;
+        spec.channels = 1;
+        spec.audio = false;
+        spec.videoMark = true;
+        s_written = WriteSampleArchive(s_folder->Win().c_str(), "one.dv4", spec);
+        spec.channels = 2;
+        s_written |= WriteSampleArchive(s_folder->Win().c_str(), "two.dv4", spec);
+        spec.channels = 1;
+        spec.password = "pw";
+        s_written |= WriteSampleArchive(s_folder->Win().c_str(), "locked.dv4", spec);
+        // Not an archive at all.
+        HANDLE f = ::CreateFileA(s_folder->Win("broken.dv4").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        if (f == INVALID_HANDLE_VALUE || !::WriteFile(f, "not an archive", 14, &written, nullptr))
+            s_written = -1;
+        if (f != INVALID_HANDLE_VALUE)
+            ::CloseHandle(f);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(s_written, 0);
+        g_strProgramTitle = "Brimlet";
+        g_nLanguageOffset = 1000;
+        g_strPendingPath.Empty();
+        answerer = std::make_unique<CDialogAnswerer>([this](HWND w) { return Answer(w); });
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->CreateFrame(g_strProgramTitle));
+        // No archive is asked for until a test wants one.
+        MSG msg;
+        while (::PeekMessageA(&msg, frame->View()->m_hWnd, WM_PLAYER_OPEN, WM_PLAYER_OPEN, PM_REMOVE)) {
+        }
+        ::SetWindowPos(frame->m_hWnd, nullptr, kX, kY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        view = frame->View();
+        panel = view->ControlPanel();
+        video = view->Video();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(video, nullptr);
+    }
+    void TearDown() override
+    {
+        if (frame) {
+            if (frame->m_hWnd)
+                frame->DestroyWindow();
+            delete frame;
+        }
+        answerer.reset();
+        g_strPendingPath.Empty();
+        AfxDeleteTempObjects();
+    }
+
+    // Runs on the answerer's thread. Reading another thread's window sends
+    // it messages: everything is read before the lock is taken, so that a
+    // test thread waiting for the lock never holds up a read.
+    bool Answer(HWND w)
+    {
+        std::string cls = ClassOf(w);
+        if (cls == "#32768") {
+            auto menu = reinterpret_cast<HMENU>(::SendMessageA(w, MN_GETHMENU, 0, 0));
+            std::vector<std::string> items = ReadMenu(menu);
+            ::EndMenu();
+            std::lock_guard<std::mutex> hold(lock);
+            menus.push_back(items);
+            return true;
+        }
+        std::string caption = TextOf(w);
+        if (caption == "Backup File Login") {
+            std::string answer;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                if (!passwords.empty()) {
+                    answer = passwords.front();
+                    passwords.erase(passwords.begin());
+                }
+                ++prompts;
+            }
+            if (answer.empty()) {
+                CDialogAnswerer::Press(w, IDCANCEL);
+            } else {
+                ::SetDlgItemTextA(w, IDC_PASSWORD, answer.c_str());
+                CDialogAnswerer::Press(w, IDOK);
+            }
+            return true;
+        }
+        if (caption == "Brimlet") {
+            SeenBox box = CDialogAnswerer::ReadBox(w);
+            CDialogAnswerer::Press(w, IDOK);
+            std::lock_guard<std::mutex> hold(lock);
+            boxes.push_back(box);
+            return true;
+        }
+        if (caption == "Open") {
+            char name[MAX_PATH] = {};
+            ::GetDlgItemTextA(w, 0x47c, name, sizeof(name));  // the file name box
+            HWND types = ::GetDlgItem(w, 0x470);               // the file types list
+            char type[128] = {};
+            ::SendMessageA(types, CB_GETLBTEXT, ::SendMessageA(types, CB_GETCURSEL, 0, 0),
+                           reinterpret_cast<LPARAM>(type));
+            CDialogAnswerer::Press(w, IDCANCEL);
+            std::lock_guard<std::mutex> hold(lock);
+            openDialogs.push_back({name, type});
+            return true;
+        }
+        return false;
+    }
+
+    std::vector<SeenBox> Boxes()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return boxes;
+    }
+    size_t BoxCount()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return boxes.size();
+    }
+
+    HWND Item(int id) const { return ::GetDlgItem(panel->m_hWnd, id); }
+    bool Enabled(int id) const { return ::IsWindowEnabled(Item(id)) != FALSE; }
+    // Opens the archive as the command line would and waits until the
+    // playback thread has its range (the play button comes alive).
+    bool Open(const std::string& name)
+    {
+        g_strPendingPath = s_folder->Win(name).c_str();
+        view->PostMessage(WM_PLAYER_OPEN);
+        return PumpUntil([&] { return Enabled(IDC_PLAY) && view->Engine(); }, 30000);
+    }
+    // Idle: no playback thread, the panel's controls off, the program's
+    // title back on the label.
+    bool Idle() const
+    {
+        return !view->Engine() && !Enabled(IDC_PLAY) &&
+               std::string(view->TitleLabel().GetText()) == "    " + std::string(static_cast<LPCSTR>(g_strProgramTitle));
+    }
+    // Until the message has left the view's queue (its handler has run).
+    bool Handled(UINT message)
+    {
+        return PumpUntil([&] {
+            MSG msg;
+            return !::PeekMessageA(&msg, view->m_hWnd, message, message, PM_NOREMOVE);
+        });
+    }
+    bool Pending(UINT message)
+    {
+        MSG msg;
+        return ::PeekMessageA(&msg, view->m_hWnd, message, message, PM_NOREMOVE) != FALSE;
+    }
+    void Click(int id)
+    {
+        panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
+    }
+    // The button has the bitmap `id` as its up picture.
+    bool ButtonShows(int button, UINT id)
+    {
+        auto* b = static_cast<CBitmapButton*>(CWnd::FromHandlePermanent(Item(button)));
+        return b && SameBits(static_cast<HBITMAP>(b->m_bitmap.GetSafeHandle()), id);
+    }
+    bool OpenButtonShows(UINT id) { return ButtonShows(IDC_OPEN, id); }
+    static std::vector<DWORD> Bits(HBITMAP bitmap)
+    {
+        BITMAP info = {};
+        if (!bitmap || !::GetObjectA(bitmap, sizeof(info), &info))
+            return {};
+        BITMAPINFO header = {};
+        header.bmiHeader.biSize = sizeof(header.bmiHeader);
+        header.bmiHeader.biWidth = info.bmWidth;
+        header.bmiHeader.biHeight = -info.bmHeight;
+        header.bmiHeader.biPlanes = 1;
+        header.bmiHeader.biBitCount = 32;
+        std::vector<DWORD> rows(static_cast<size_t>(info.bmWidth) * info.bmHeight);
+        HDC screen = ::GetDC(nullptr);
+        int lines = ::GetDIBits(screen, bitmap, 0, info.bmHeight, rows.data(), &header, DIB_RGB_COLORS);
+        ::ReleaseDC(nullptr, screen);
+        return lines == info.bmHeight ? rows : std::vector<DWORD>();
+    }
+    static bool SameBits(HBITMAP shown, UINT id)
+    {
+        HBITMAP wanted = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id));
+        std::vector<DWORD> a = Bits(shown), b = Bits(wanted);
+        if (wanted)
+            ::DeleteObject(wanted);
+        return !a.empty() && a == b;
+    }
+
+    static constexpr int kX = 300;
+    static constexpr int kY = 300;
+    inline static CScratchFolder* s_folder = nullptr;
+    inline static int s_written = -1;
+
+    CMainFrame* frame = nullptr;
+    CPlayerWnd* view = nullptr;
+    CPlayerControlDlg* panel = nullptr;
+    CVideoDlg* video = nullptr;
+    std::unique_ptr<CDialogAnswerer> answerer;
+
+    std::mutex lock;  // what the answerer saw, and the scripted passwords
+    std::vector<SeenBox> boxes;
+    std::vector<std::vector<std::string>> menus;
+    std::vector<std::pair<std::string, std::string>> openDialogs;  // file name, file type
+    std::vector<std::string> passwords;
+    int prompts = 0;
+};
