@@ -591,4 +591,84 @@ TEST_F(BrimletProgram, ChannelItemOfAnEmptySlotChangesNothing)
     EXPECT_TRUE(Enabled(panel, IDC_PLAY));
 }
 
+// The file dialog of the process: the dialog that has a file name box.
+struct FileDialogSearch {
+    DWORD pid;
+    HWND found;
+    HWND name;
+};
+
+BOOL CALLBACK MatchFileDialog(HWND w, LPARAM p)
+{
+    auto* s = reinterpret_cast<FileDialogSearch*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != s->pid || !IsWindowVisible(w) || ClassName(w) != "#32770")
+        return TRUE;
+    // The file name box: a combo box (cmb13) or an edit (edt1).
+    for (int id : {0x47c, 0x480})
+        if (HWND name = GetDlgItem(w, id)) {
+            s->found = w;
+            s->name = name;
+            return FALSE;
+        }
+    return TRUE;
+}
+
+TEST_F(BrimletProgram, SnapshotWritesTheDefaultNameAsABitmapWithTheMemoBand)
+{
+    ASSERT_EQ(s_plain, 0);
+    CScratchFolder target;
+    ASSERT_TRUE(target.ok());
+    CBrimletProcess program(s_folder->Win("plain.dv4"));
+    HWND frame = program.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND panel = FindPanel(frame);
+    HWND video = FindVideo(frame);
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::vector<uint8_t>> first = DecodedPictures(1, 0, 0, 10);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_SNAPSHOT) && ShownPicture(video, first) == 0; }));
+
+    Click(panel, IDC_SNAPSHOT);
+    HWND memo = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (memo = program.TopWindow("Save Image", "#32770")) != nullptr; }));
+    SetDlgItemTextA(memo, IDC_MEMO_EDIT, "gate 3");
+    PostMessageA(memo, WM_COMMAND, IDOK, 0);
+
+    FileDialogSearch save = {0, nullptr, nullptr};
+    ASSERT_TRUE(WaitFor([&] {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(frame, &pid);
+        save = {pid, nullptr, nullptr};
+        EnumWindows(MatchFileDialog, reinterpret_cast<LPARAM>(&save));
+        return save.found != nullptr;
+    }));
+    // The name offered: channel, month, day and time of the shown picture
+    // in the archive's zone (the zone table's first, 12 hours behind UTC).
+    std::string offered;
+    EXPECT_TRUE(WaitFor([&] {
+        // Another process's control answers WM_GETTEXT itself.
+        char text[MAX_PATH] = {};
+        SendMessageA(save.name, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+        offered = text;
+        return !offered.empty();
+    }));
+    EXPECT_EQ(offered.substr(0, offered.find('.')), "CH1_1114_101320");
+    // Kept in this test's folder, under the offered name.
+    const std::string name = "CH1_1114_101320.bmp";
+    std::string path = target.Win(name);
+    SendMessageA(save.name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    PostMessageA(save.found, WM_COMMAND, IDOK, 0);
+
+    // ImageMagick reads the picture with its memo band under it.
+    std::string size;
+    EXPECT_TRUE(WaitFor([&] {
+        int status = -1;
+        size = CScratchFolder::Run("identify -format '%w x %h' '" + target.Unix(name) + "'", &status);
+        return status == 0;
+    })) << size;
+    EXPECT_EQ(size, "352 x 260");
+}
+
 }  // namespace
