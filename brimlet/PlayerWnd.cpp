@@ -2,6 +2,7 @@
 
 #include "brimlet/PlayerWnd.h"
 
+#include "brimlet/AboutDlg.h"
 #include "brimlet/ArchiveLoginDlg.h"
 #include "brimlet/AuthenticityDlg.h"
 #include "brimlet/DstResourceLoader.h"
@@ -253,7 +254,7 @@ BOOL CPlayerWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     switch (id) {
     case IDC_ABOUT:
     case ID_APP_ABOUT: {
-        CDialog about(IDD_ABOUTBOX, this);
+        CAboutDlg about(this);
         about.DoModal();
         return TRUE;
     }

@@ -256,6 +256,13 @@ protected:
             boxes.push_back(box);
             return true;
         }
+        if (caption == "About Brimlet") {
+            bool version = ::FindWindowExA(w, nullptr, "Static", "Brimlet Version 1.23") != nullptr;
+            CDialogAnswerer::Press(w, IDOK);
+            std::lock_guard<std::mutex> hold(lock);
+            aboutBoxes.push_back(version);
+            return true;
+        }
         if (caption == "Open") {
             char name[MAX_PATH] = {};
             ::GetDlgItemTextA(w, 0x47c, name, sizeof(name));  // the file name box
@@ -366,4 +373,5 @@ protected:
     std::vector<std::pair<std::string, std::string>> openDialogs;  // file name, file type
     std::vector<std::string> passwords;
     int prompts = 0;
+    std::vector<bool> aboutBoxes;  // each with its version text or not
 };

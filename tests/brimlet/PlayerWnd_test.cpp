@@ -359,4 +359,26 @@ TEST_F(PlayerWndTest, DraggingMovesOrResizesTheFrameButNotWhenMaximized)
     EXPECT_FALSE(view->IsMaximized());
 }
 
+TEST_F(PlayerWndTest, TitleButtonsShowTheAboutBoxMinimizeAndQuit)
+{
+    // Button 1000 and the About command alike.
+    for (UINT command : {UINT(IDC_ABOUT), UINT(ID_APP_ABOUT)})
+        view->SendMessage(WM_COMMAND, command, 0);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        EXPECT_EQ(aboutBoxes, (std::vector<bool>{true, true}));
+    }
+    view->SendMessage(WM_COMMAND, IDC_MINIMIZE, 0);
+    EXPECT_TRUE(frame->IsIconic());
+    frame->ShowWindow(SW_RESTORE);
+    EXPECT_FALSE(frame->IsIconic());
+    // Close ends the message loop.
+    MSG msg;
+    ASSERT_FALSE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    view->SendMessage(WM_COMMAND, IDC_CLOSE, 0);
+    ASSERT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 0u);
+    EXPECT_TRUE(frame->IsWindowVisible());
+}
+
 }  // namespace
