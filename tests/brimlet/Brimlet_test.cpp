@@ -4,6 +4,8 @@
 // with the same frame decoded here.
 #include "framework/Framework.h"
 
+#include <tlhelp32.h>
+
 #include "support/Gtest.h"
 
 #include "brimlet/XvidDecoder.h"
@@ -15,8 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <functional>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,51 +93,64 @@ BOOL CALLBACK MatchWindow(HWND w, LPARAM p)
     return FALSE;
 }
 
-// The environment of this process with the locale variables replaced.
-std::vector<char> EnvironmentWith(const std::map<std::string, std::string>& set)
+// Ids of the running processes of the program's module.
+std::set<DWORD> ProgramProcesses()
 {
-    std::vector<char> block;
-    char* all = GetEnvironmentStringsA();
-    for (const char* p = all; p && *p; p += std::strlen(p) + 1) {
-        std::string entry = p;
-        std::string name = entry.substr(0, entry.find('='));
-        if (name == "LANG" || name == "LANGUAGE" || name == "LOCPATH" || name.compare(0, 3, "LC_") == 0)
-            continue;
-        block.insert(block.end(), entry.begin(), entry.end());
-        block.push_back(0);
-    }
-    if (all)
-        FreeEnvironmentStringsA(all);
-    for (const auto& [name, value] : set) {
-        std::string entry = name + "=" + value;
-        block.insert(block.end(), entry.begin(), entry.end());
-        block.push_back(0);
-    }
-    block.push_back(0);
-    return block;
+    std::set<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return ids;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (strncasecmp(entry.szExeFile, "Brimlet.exe", 11) == 0)
+            ids.insert(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return ids;
 }
 
 // One run of the program, ended with its close button when the test is done.
 class CBrimletProcess {
 public:
-    explicit CBrimletProcess(const std::string& argument, const std::string& folder = std::string(),
-                             const std::map<std::string, std::string>& locale = {})
+    explicit CBrimletProcess(const std::string& argument)
     {
         std::string line = "\"" + ProgramPath() + "\" \"" + argument + "\"";
         STARTUPINFOA start = {};
         start.cb = sizeof(start);
         std::vector<char> buffer(line.begin(), line.end());
         buffer.push_back(0);
-        std::vector<char> environment;
-        if (!locale.empty())
-            environment = EnvironmentWith(locale);
-        if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0,
-                           environment.empty() ? nullptr : environment.data(),
-                           folder.empty() ? nullptr : folder.c_str(), &start, &m_info)) {
+        if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &m_info)) {
             CloseHandle(m_info.hThread);
         } else {
             std::fprintf(stderr, "cannot start %s: error %u\n", line.c_str(), static_cast<unsigned>(GetLastError()));
             m_info = {};
+        }
+    }
+    // Started in a Unix locale of its own (made in `folder`). A program
+    // started by another Wine program takes its parent's user locale
+    // whatever its environment says, so this one is started by the Unix
+    // shell, the way a user starts it, and found by its module name.
+    CBrimletProcess(const std::string& argument, const std::string& folder, const std::string& locale)
+    {
+        std::set<DWORD> before = ProgramProcesses();
+        std::string program = ProgramPath();
+        if (program.size() > 2 && program[1] == ':')
+            program = program.substr(2);
+        for (char& c : program)
+            if (c == '\\')
+                c = '/';
+        CScratchFolder::Run("env -u WINEUSERLOCALE LOCPATH='" + folder + "' LANG='" + locale + "' LC_ALL='" + locale +
+                            "' wine '" + program + "' '" + argument + "' </dev/null >/dev/null 2>&1 &");
+        DWORD pid = 0;
+        WaitFor([&] {
+            for (DWORD p : ProgramProcesses())
+                if (!before.count(p))
+                    pid = p;
+            return pid != 0;
+        });
+        if (pid) {
+            m_info.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+            m_info.dwProcessId = pid;
         }
     }
     ~CBrimletProcess()
@@ -669,6 +685,80 @@ TEST_F(BrimletProgram, SnapshotWritesTheDefaultNameAsABitmapWithTheMemoBand)
         return status == 0;
     })) << size;
     EXPECT_EQ(size, "352 x 260");
+}
+
+// Starts a short program in this process's own locale and waits for it:
+// every Wine program writes its user locale into the prefix's
+// international settings as it starts, so this puts back the ones the
+// other programs of the session use.
+void RestoreSessionLocale()
+{
+    char line[] = "cmd.exe /c exit";
+    STARTUPINFOA start = {};
+    start.cb = sizeof(start);
+    PROCESS_INFORMATION info = {};
+    if (CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &start, &info)) {
+        WaitForSingleObject(info.hProcess, kGuardMs);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+}
+
+TEST_F(BrimletProgram, TextsFollowTheUsersLanguage)
+{
+    ASSERT_EQ(s_locked, 0);
+    struct Case {
+        const char* locale;  // the Unix locale the program starts in
+        const char* loginFail;
+        const char* start;
+        const char* end;
+    };
+    // German (1031) is among the translated languages; German as used in
+    // Austria (3079) is not.
+    const Case cases[] = {
+        {"de_DE", "Anmeldung fehlgeschlagen.", "Startzeit : ", "Endzeit : "},
+        {"de_AT", "Login fail.", "Start Time : ", "End Time : "},
+    };
+    // The locales are made for this test alone (LOCPATH), the system's
+    // own set is left as it is.
+    CScratchFolder locales;
+    ASSERT_TRUE(locales.ok());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        int status = -1;
+        std::string made = CScratchFolder::Run("localedef -i " + std::string(c.locale) + " -f UTF-8 '" +
+                                                   locales.Unix(std::string(c.locale) + ".UTF-8") + "'",
+                                               &status);
+        ASSERT_EQ(status, 0) << made;
+        std::string name = std::string(c.locale) + ".UTF-8";
+        CBrimletProcess program(s_folder->Win("locked.dv4"), locales.Unix(""), name);
+        ASSERT_TRUE(program.Started());
+        HWND login = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (login = program.TopWindow("Backup File Login", "#32770")) != nullptr; }));
+        RestoreSessionLocale();
+        SetDlgItemTextA(login, IDC_PASSWORD, "wrong");
+        PostMessageA(login, WM_COMMAND, IDOK, 0);
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (box = program.MessageBox()) != nullptr; }));
+        EXPECT_EQ(CBrimletProcess::BoxText(box), c.loginFail);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        HWND again = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (again = program.TopWindow("Backup File Login", "#32770")) != nullptr; }));
+        SetDlgItemTextA(again, IDC_PASSWORD, "pw");
+        PostMessageA(again, WM_COMMAND, IDOK, 0);
+        HWND frame = program.WaitForFrame();
+        ASSERT_NE(frame, nullptr);
+        HWND panel = FindPanel(frame);
+        ASSERT_NE(panel, nullptr);
+        // The range labels: the text, then the first and the last time in
+        // the archive's zone.
+        EXPECT_TRUE(WaitFor([&] {
+            return ControlText(panel, IDC_START_LABEL) == std::string(c.start) + "2023.11.14 10:13:20";
+        })) << ControlText(panel, IDC_START_LABEL);
+        EXPECT_TRUE(WaitFor([&] {
+            return ControlText(panel, IDC_END_LABEL) == std::string(c.end) + "2023.11.14 10:13:24";
+        })) << ControlText(panel, IDC_END_LABEL);
+    }
 }
 
 }  // namespace
