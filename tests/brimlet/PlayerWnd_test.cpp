@@ -16,6 +16,35 @@ namespace {
 
 class PlayerWndTest : public PlayerWindowTest {};
 
+// A playback thread that comes up only when the test lets it.
+class CHeldEngine : public CPlayerEngine {
+public:
+    explicit CHeldEngine(HANDLE release) : CPlayerEngine(nullptr), m_hRelease(release) {}
+    BOOL InitInstance() override
+    {
+        ::WaitForSingleObject(m_hRelease, INFINITE);
+        return CPlayerEngine::InitInstance();
+    }
+
+private:
+    HANDLE m_hRelease;
+};
+
+TEST(PlayerEngine, WaitForTheThreadToComeUpIsBounded)
+{
+    HANDLE release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(release, nullptr);
+    {
+        CHeldEngine engine(release);
+        // The thread does not come up: the wait ends all the same.
+        EXPECT_FALSE(engine.StartWithin(200));
+        ::SetEvent(release);
+        // Once it is up, the wait succeeds.
+        EXPECT_TRUE(engine.StartWithin(30000));
+    }
+    ::CloseHandle(release);
+}
+
 TEST_F(PlayerWndTest, OnlyAPathEndingInDv4InAnyCaseIsOpened)
 {
     const std::string longName = "C:\\" + std::string(1000, 'a') + ".dv4";
