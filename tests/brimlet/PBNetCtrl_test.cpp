@@ -322,7 +322,7 @@ TEST(BrimletEngineAudio, PlayedSoundReachesTheDeviceAtTheProgramVolume)
     CSoundTap tap;
     ASSERT_TRUE(tap.IsAvailable()) << "SUITE_SOUND_OUT is not set";
     CToneSound tone;
-    ASSERT_TRUE(tone.Build(8));
+    ASSERT_TRUE(tone.Build(4));
     HWND window = CreateWindowA("STATIC", "sound", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     CRecordingPlayerView view;

@@ -172,44 +172,51 @@ bool CSoundTap::IsDeviceOpen() const
 bool CSoundTap::Mark()
 {
     m_mark = FileSize();
+    // The device appends whole frames; a mark inside a frame (another
+    // process's partial write) starts at the next whole one.
+    const long long frame = static_cast<long long>(kFrameBytes);
+    m_readTo = (m_mark + frame - 1) / frame * frame;
+    m_heard = CDeviceSound();
     return IsDeviceOpen();
 }
 
-CDeviceSound CSoundTap::Read() const
+void CSoundTap::Update() const
 {
-    CDeviceSound out;
     if (m_path.empty())
-        return out;
+        return;
     FILE* file = std::fopen(m_path.c_str(), "rb");
     if (!file)
-        return out;
-    if (fseeko(file, 0, SEEK_END) == 0 && ftello(file) < m_mark)
-        out.reopened = true;
-    // The device appends whole frames; a mark inside a frame (another
-    // process's partial write) starts at the next whole one.
-    const long long start = (m_mark + kFrameBytes - 1) / kFrameBytes * kFrameBytes;
-    if (fseeko(file, static_cast<off_t>(start), SEEK_SET) == 0) {
+        return;
+    if (fseeko(file, 0, SEEK_END) == 0 && ftello(file) < m_readTo)
+        m_heard.reopened = true;
+    // Only what the device appended since the last read is read.
+    if (!m_heard.reopened && fseeko(file, static_cast<off_t>(m_readTo), SEEK_SET) == 0) {
         std::vector<float> chunk(4096 * kDeviceChannels);
         for (;;) {
             const size_t frames = std::fread(chunk.data(), kFrameBytes, 4096, file);
             for (size_t f = 0; f < frames; ++f) {
                 const float left = chunk[f * kDeviceChannels];
-                out.samples.push_back(left);
+                m_heard.samples.push_back(left);
                 if (chunk[f * kDeviceChannels + 1] != left)
-                    out.channelsEqual = false;
+                    m_heard.channelsEqual = false;
             }
+            m_readTo += static_cast<long long>(frames * kFrameBytes);
             if (frames < 4096)
                 break;
         }
     }
     std::fclose(file);
-    return out;
+}
+
+CDeviceSound CSoundTap::Read() const
+{
+    Update();
+    return m_heard;
 }
 
 bool CSoundTap::WaitFor(const std::function<bool(const CDeviceSound&)>& done, CDeviceSound* last,
                         DWORD maxMilliseconds) const
 {
-    CDeviceSound sound;
     long long size = -1;
     bool met = false;
     PumpUntil([&] {
@@ -217,13 +224,13 @@ bool CSoundTap::WaitFor(const std::function<bool(const CDeviceSound&)>& done, CD
         const long long now = FileSize();
         if (now != size) {
             size = now;
-            sound = Read();
-            met = done(sound);
+            Update();
+            met = done(m_heard);
         }
         return met;
     }, maxMilliseconds);
     if (last)
-        *last = std::move(sound);
+        *last = m_heard;
     return met;
 }
 

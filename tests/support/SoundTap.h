@@ -104,6 +104,11 @@ public:
                           DWORD maxMilliseconds = 30000) const;
 
 private:
+    // Appends what the device wrote since the last read to m_heard.
+    void Update() const;
+
     std::string m_path;
     long long m_mark = 0;
+    mutable long long m_readTo = 0;
+    mutable CDeviceSound m_heard;
 };

@@ -534,7 +534,7 @@ TEST_F(PBNetCtrlTest, PlayedSoundReachesTheDeviceAtTheChosenVolume)
     CSoundTap tap;
     ASSERT_TRUE(tap.IsAvailable()) << "SUITE_SOUND_OUT is not set";
     CToneSound tone;
-    ASSERT_TRUE(tone.Build(8));
+    ASSERT_TRUE(tone.Build(4));
     HWND window = CreateWindowA("STATIC", "sound", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     view.soundWindow = window;

@@ -1,7 +1,10 @@
 // Sound for the playback engines' device tests: recorder audio frames (one
-// ADPCM block of 1000 samples, 125 ms at 8000 Hz, each) of a 470 Hz tone,
-// a silent frame that parts two plays on the device, and the checks of
-// what the device received against the decoded tone at a volume.
+// ADPCM block of 4000 samples, half a second at 8000 Hz, each) of a 470 Hz
+// tone, a silent frame that parts two plays on the device, and the checks
+// of what the device received against the decoded tone at a volume. Long
+// frames put much sound in the ring before the player starts: the
+// session's device takes it faster than real time, and a play must not
+// run dry while a busy machine holds up the thread delivering its frames.
 #pragma once
 
 #include "support/Gtest.h"
@@ -17,12 +20,12 @@
 #include <string>
 #include <vector>
 
-constexpr int kToneFrameSamples = 1000;
+constexpr int kToneFrameSamples = 4000;
 constexpr int kToneHz = 470;
 constexpr int kToneSourceRate = 8000;
 constexpr int kToneUpsampling = kDeviceRate / kToneSourceRate;
-// A silent frame before each play keeps 125 ms of silence before its tone
-// on the device; 50 ms of silence part two stretches.
+// A silent frame before each play keeps half a second of silence before
+// its tone on the device; 50 ms of silence part two stretches.
 constexpr size_t kToneGap = kDeviceRate / 20;
 
 inline std::vector<int16_t> DecodeToneFrame(const std::vector<uint8_t>& adpcm)
@@ -40,8 +43,8 @@ struct CToneSound {
     std::vector<std::vector<uint8_t>> toneFrames;
     std::vector<int16_t> decoded;  // the tone frames as the engines decode them
 
-    // False when a frame does not decode into its 1000 samples, or the
-    // silent frame into silence.
+    // False when a frame does not decode into its samples, or the silent
+    // frame into silence.
     bool Build(int frames)
     {
         const std::vector<int16_t> quiet(kToneFrameSamples, 0);
