@@ -17,6 +17,27 @@ constexpr size_t kCacheStep = 8;
 constexpr int kSubHeader = 20;
 constexpr int kTagBytes = 8;
 constexpr int kPictureBytes = CVideoDlg::kWidth * CVideoDlg::kPalHeight * 3;
+constexpr int kIconWidth = 42;
+constexpr int kIconHeight = 32;
+constexpr int kIconStep = 47;
+constexpr UINT kEventBitmapIds[4] = {262, 263, 264, 265};  // motion, alarm, motion mask, alarm mask
+
+bool IsMotionCode(uint32_t code) { return code >= 0x1200 && code <= 0x12FF; }
+bool IsAlarmCode(uint32_t code) { return (code >> 8) == 0x10; }
+
+BITMAPINFO PictureInfo(int height)
+{
+    // Pictures are decoded as 24-bit rows whatever the display depth; the
+    // header says so and the system (or the renderer) converts.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = CVideoDlg::kWidth;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
 }  // namespace
 
 template <typename Frame>
@@ -34,6 +55,7 @@ static tagFrameHeader HeaderOfFrame(const Frame& f)
     h.stream = f.picBits;
     h.ntsc = f.ntsc;
     h.keyFrame = f.keyFrame;
+    h.noDisplay = f.bit5;
     h.dst = static_cast<uint8_t>(f.picByte1);
     h.zoneMinutes = static_cast<int16_t>(f.picHigh16);
     return h;
@@ -64,10 +86,29 @@ CString FormatCaptionTime(uint32_t pictureTime, int16_t zoneMinutes, uint8_t dst
     return out;
 }
 
+tagEventIcons SelectEventIcons(const uint32_t* table, uint32_t mask)
+{
+    tagEventIcons icons;
+    if (!table)
+        return icons;
+    for (int i = 0; i <= 30; ++i) {
+        if (!(mask & (1u << i)))
+            continue;
+        if (IsAlarmCode(table[i]))
+            icons.alarm = true;
+        else if (IsMotionCode(table[i]))
+            icons.motion = true;
+    }
+    return icons;
+}
+
 BEGIN_MESSAGE_MAP(CVideoDlg, CDialog)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
     ON_WM_SIZE()
+    ON_WM_MOVE()
     ON_MESSAGE(WM_SAVE_IMAGE, OnSaveImage)
     ON_MESSAGE(WM_PRINT_IMAGE, OnPrintImage)
 END_MESSAGE_MAP()
@@ -76,10 +117,12 @@ CVideoDlg::CVideoDlg() = default;
 
 CVideoDlg::~CVideoDlg()
 {
-    if (m_backDC) {
-        SelectObject(m_backDC, m_backOld);
-        DeleteObject(m_backBitmap);
-        DeleteDC(m_backDC);
+    DeleteRenderer();
+    ReleaseBackBuffer();
+    for (HBITMAP& bitmap : m_eventBitmaps) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        bitmap = nullptr;
     }
 }
 
@@ -89,25 +132,86 @@ BOOL CVideoDlg::Create(CWnd* owner)
     return CDialog::Create(IDD_VIDEO, owner);
 }
 
+int CVideoDlg::OnCreate(LPCREATESTRUCT create)
+{
+    if (CDialog::OnCreate(create) == -1)
+        return -1;
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+    if (FAILED(CreateRenderer(m_hWnd))) {
+        m_bDirectDraw = false;
+    } else {
+        m_pRenderer->FillColor(RGB(0, 0, 0));
+        m_pRenderer->Present();
+    }
+    return 0;
+}
+
 BOOL CVideoDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     ResetState();
+    m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
     m_ntscDecoder.Create(kWidth, kNtscHeight);
     m_palDecoder.Create(kWidth, kPalHeight);
     ResetCache();
     GrowCache(kInitialCache);
+    for (int i = 0; i < 4; ++i)
+        if (!m_eventBitmaps[i])
+            m_eventBitmaps[i] = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kEventBitmapIds[i]));
     return TRUE;
+}
+
+void CVideoDlg::OnDestroy()
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        DeleteRenderer();
+        ReleaseBackBuffer();
+    }
+    CDialog::OnDestroy();
+}
+
+HRESULT CVideoDlg::CreateRenderer(HWND hWnd)
+{
+    return FAILED(InitRenderer(hWnd)) ? E_FAIL : S_OK;
+}
+
+HRESULT CVideoDlg::InitRenderer(HWND hWnd)
+{
+    DeleteRenderer();
+    m_nRenderWidth = kWidth;
+    m_nRenderHeight = m_nRendererNtsc ? kNtscHeight : kPalHeight;
+    auto* renderer = new CDDrawRenderer;
+    HRESULT hr = renderer->Create(hWnd, m_nRenderWidth, m_nRenderHeight);
+    if (FAILED(hr)) {
+        // A renderer whose creation failed is unusable; the next attempt
+        // starts from a new one.
+        delete renderer;
+        return hr;
+    }
+    m_pRenderer = renderer;
+    return S_OK;
+}
+
+void CVideoDlg::DeleteRenderer()
+{
+    delete m_pRenderer;
+    m_pRenderer = nullptr;
 }
 
 void CVideoDlg::ResetState()
 {
     m_bPictureUp = false;
     m_nSelectedChannel = 0;
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
     m_strText.Empty();
     m_nCurrentHeight = kNtscHeight;
     m_current = tagFrameHeader();
     m_current.length = 0;
+    m_bPictureShown = false;
 }
 
 void CVideoDlg::ResetCache()
@@ -156,12 +260,17 @@ int CVideoDlg::LookupCache(const tagFrameHeader& h)
         return 1;
     if (i <= m_nCurrent && m_cache[i].state != 0) {
         CacheEntry& e = m_cache[i];
-        if (h.length == 0)
+        if (h.length == 0) {
             ShowVideoLoss();
-        else if (e.state == 1)
+        } else if (e.state == 1) {
             ShowCorrupted(h);
-        else
-            DrawPicture(e.picture.data(), e.header.ntsc ? kNtscHeight : kPalHeight, h);
+        } else {
+            int height = e.header.ntsc ? kNtscHeight : kPalHeight;
+            m_pCurrentPicture = e.picture.data();
+            m_nCurrentHeight = height;
+            m_current = h;
+            DrawPicture(e.picture.data(), height, h);
+        }
         m_nCurrent = i;
         return 0;
     }
@@ -188,7 +297,7 @@ void CVideoDlg::OnVideoFrame(const tagVIDEOFRAME* frame)
         return;
     if (LookupCache(h) == 0)
         return;
-    if (DisplayFrame(h, frame->data, false))
+    if (DisplayFrame(h, frame->data, false) && !h.noDisplay)
         m_pOwner->PostMessage(WM_PLAYER_POSITION, h.milliseconds, static_cast<LPARAM>(h.seconds));
 }
 
@@ -245,7 +354,7 @@ int CVideoDlg::DisplayFrame(const tagFrameHeader& frame, const uint8_t* data, bo
         e.state = -1;
         m_pCurrentPicture = e.picture.data();
         m_nCurrentHeight = height;
-        if (!replay) {
+        if (!replay && !h.noDisplay) {
             m_current = h;
             DrawPicture(e.picture.data(), height, h);
         }
@@ -273,18 +382,25 @@ void CVideoDlg::SetFrameBatch(tagMPEG4FRAME* batch)
     FreeMpeg4List(batch, ProcessBlockHeap());
 }
 
+void CVideoDlg::ReleaseBackBuffer()
+{
+    if (!m_backDC)
+        return;
+    SelectObject(m_backDC, m_backOld);
+    DeleteObject(m_backBitmap);
+    DeleteDC(m_backDC);
+    m_backDC = nullptr;
+    m_backBitmap = nullptr;
+    m_backWidth = m_backHeight = 0;
+}
+
 void CVideoDlg::EnsureBackBuffer(bool repaint)
 {
     CRect client;
     GetClientRect(&client);
     if (m_backDC && m_backWidth == client.Width() && m_backHeight == client.Height())
         return;
-    if (m_backDC) {
-        SelectObject(m_backDC, m_backOld);
-        DeleteObject(m_backBitmap);
-        DeleteDC(m_backDC);
-        m_backDC = nullptr;
-    }
+    ReleaseBackBuffer();
     HDC screen = ::GetDC(m_hWnd);
     m_backDC = CreateCompatibleDC(screen);
     m_backBitmap = CreateCompatibleBitmap(screen, std::max(1, client.Width()), std::max(1, client.Height()));
@@ -294,8 +410,9 @@ void CVideoDlg::EnsureBackBuffer(bool repaint)
     SetStretchBltMode(m_backDC, HALFTONE);
     m_backWidth = client.Width();
     m_backHeight = client.Height();
-    if (repaint && m_bPictureUp && m_pCurrentPicture && m_current.length > 0)
-        DrawPicture(m_pCurrentPicture, m_nCurrentHeight, m_current);
+    // A paused picture is drawn again at the new size as well.
+    if (repaint && m_bPictureShown && m_pCurrentPicture && m_current.length > 0)
+        DrawPictureGdi(m_pCurrentPicture, m_nCurrentHeight, m_current);
     else
         PatBlt(m_backDC, 0, 0, m_backWidth, m_backHeight, BLACKNESS);
 }
@@ -312,17 +429,58 @@ void CVideoDlg::PresentBackBuffer()
 void CVideoDlg::DrawPicture(const uint8_t* picture, int height, const tagFrameHeader& h)
 {
     m_strText.Empty();
+    if (m_bDirectDraw && DrawPictureDirectDraw(picture, height, h)) {
+        m_bShownDirectDraw = true;
+    } else {
+        if (m_bDirectDraw) {
+            // No renderer could be made: this picture goes through GDI, and
+            // the window's paint tells the operator and leaves DirectDraw.
+            Invalidate(FALSE);
+        }
+        DrawPictureGdi(picture, height, h);
+        m_bShownDirectDraw = false;
+    }
+    m_bPictureShown = true;
+    m_bPictureUp = true;
+}
+
+bool CVideoDlg::DrawPictureDirectDraw(const uint8_t* picture, int height, const tagFrameHeader& h)
+{
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    if (!m_pRenderer || h.ntsc != m_nRendererNtsc) {
+        m_nRendererNtsc = h.ntsc;
+        InitRenderer(m_hWnd);
+        m_nScreenWidth = screenWidth;
+        m_nScreenHeight = screenHeight;
+    } else if (screenWidth != m_nScreenWidth || screenHeight != m_nScreenHeight) {
+        InitRenderer(m_hWnd);
+        m_nScreenWidth = screenWidth;
+        m_nScreenHeight = screenHeight;
+    }
+    if (!m_pRenderer)
+        return false;
+    BITMAPINFO info = PictureInfo(height);
+    m_pRenderer->DrawImage(m_nRenderWidth, m_nRenderHeight, kWidth, height, picture,
+                           static_cast<size_t>(kWidth) * height * 3, &info, DIB_RGB_COLORS, SRCCOPY, FALSE);
+    HDC surface = m_pRenderer->GetSurfaceDC();
+    if (surface) {
+        CDC dc;
+        dc.Attach(surface);
+        DrawTimeCaption(dc, h, m_nRenderHeight);
+        dc.Detach();
+        DrawEventIcons(surface, h.events, m_nRenderHeight);
+        m_pRenderer->ReleaseSurfaceDC(surface);
+    }
+    m_pRenderer->Present();
+    return true;
+}
+
+void CVideoDlg::DrawPictureGdi(const uint8_t* picture, int height, const tagFrameHeader& h)
+{
     EnsureBackBuffer(false);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kWidth;
-    // The picture is always decoded as 24-bit rows, whatever the display
-    // depth: the header says so and the system converts.
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    int mode = std::abs(m_backWidth - kWidth) <= 10 ? COLORONCOLOR : HALFTONE;
+    BITMAPINFO info = PictureInfo(height);
+    int mode = (m_nRendererNtsc == 0 || std::abs(m_backWidth - kWidth) <= 10) ? COLORONCOLOR : HALFTONE;
     SetStretchBltMode(m_backDC, mode);
     StretchDIBits(m_backDC, 0, 0, m_backWidth, m_backHeight, 0, 0, kWidth, height, picture, &info, DIB_RGB_COLORS,
                   SRCCOPY);
@@ -330,15 +488,15 @@ void CVideoDlg::DrawPicture(const uint8_t* picture, int height, const tagFrameHe
     dc.Attach(m_backDC);
     DrawTimeCaption(dc, h, m_backHeight);
     dc.Detach();
+    DrawEventIcons(m_backDC, h.events, m_backHeight);
     PresentBackBuffer();
-    m_bPictureUp = true;
 }
 
 void CVideoDlg::DrawOutlinedText(CDC& dc, LPCSTR text, COLORREF color, int x, int y)
 {
     HFONT font = CreateFontA(-12, 6, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
     HGDIOBJ old = SelectObject(dc.m_hDC, font);
-    SetBkMode(dc.m_hDC, TRANSPARENT);
+    int oldMode = SetBkMode(dc.m_hDC, TRANSPARENT);
     int len = static_cast<int>(std::strlen(text));
     SetTextColor(dc.m_hDC, RGB(0, 0, 0));
     TextOutA(dc.m_hDC, x - 1, y, text, len);
@@ -347,6 +505,7 @@ void CVideoDlg::DrawOutlinedText(CDC& dc, LPCSTR text, COLORREF color, int x, in
     TextOutA(dc.m_hDC, x, y + 1, text, len);
     SetTextColor(dc.m_hDC, color);
     TextOutA(dc.m_hDC, x, y, text, len);
+    SetBkMode(dc.m_hDC, oldMode);
     SelectObject(dc.m_hDC, old);
     DeleteObject(font);
 }
@@ -355,6 +514,38 @@ void CVideoDlg::DrawTimeCaption(CDC& dc, const tagFrameHeader& h, int height)
 {
     m_strTimeText = FormatCaptionTime(h.pictureTime, h.zoneMinutes, h.dst, false);
     DrawOutlinedText(dc, m_strTimeText, RGB(255, 255, 255), 5, height - 20);
+}
+
+void CVideoDlg::DrawEventIcons(HDC dc, uint32_t events, int height)
+{
+    if (events == 0)
+        return;
+    tagEventIcons icons = SelectEventIcons(brimlet::g_pContentTable, events);
+    HDC memory = CreateCompatibleDC(dc);
+    if (!memory)
+        return;
+    int x = 5;
+    const int y = height - 56;
+    // Motion first, then the input alarm; each mask clears the picture
+    // where the icon goes (white in the mask), then the icon is ORed in.
+    const bool selected[2] = {icons.motion, icons.alarm};
+    for (int which = 0; which < 2; ++which) {
+        if (!selected[which])
+            continue;
+        HBITMAP icon = m_eventBitmaps[which];
+        HBITMAP mask = m_eventBitmaps[which + 2];
+        if (icon && mask) {
+            HGDIOBJ old = SelectObject(memory, mask);
+            BitBlt(dc, x, y, kIconWidth, kIconHeight, nullptr, 0, 0, DSTINVERT);
+            BitBlt(dc, x, y, kIconWidth, kIconHeight, memory, 0, 0, SRCPAINT);
+            BitBlt(dc, x, y, kIconWidth, kIconHeight, nullptr, 0, 0, DSTINVERT);
+            SelectObject(memory, icon);
+            BitBlt(dc, x, y, kIconWidth, kIconHeight, memory, 0, 0, SRCPAINT);
+            SelectObject(memory, old);
+        }
+        x += kIconStep;
+    }
+    DeleteDC(memory);
 }
 
 void CVideoDlg::ShowCorrupted(const tagFrameHeader& h)
@@ -380,31 +571,70 @@ void CVideoDlg::ShowCorrupted(const tagFrameHeader& h)
     DeleteObject(font);
     dc.Detach();
     PresentBackBuffer();
+    m_bPictureShown = false;
 }
 
 void CVideoDlg::ShowVideoLoss()
 {
-    m_strText = LoadPlayerText(5);
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
     ClearPicture(false);
+    m_strText = LoadPlayerText(5);
+    // The text is painted by the window's paint, which comes now rather
+    // than at the next exposure.
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
 void CVideoDlg::ClearPicture(bool reset)
 {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (reset)
         ResetState();
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (m_hWnd) {
-        EnsureBackBuffer(false);
-        PatBlt(m_backDC, 0, 0, m_backWidth, m_backHeight, BLACKNESS);
-        PresentBackBuffer();
+        if (m_bDirectDraw && m_pRenderer) {
+            m_pRenderer->FillColor(RGB(0, 0, 0));
+            m_pRenderer->Present();
+        } else {
+            EnsureBackBuffer(false);
+            PatBlt(m_backDC, 0, 0, m_backWidth, m_backHeight, BLACKNESS);
+            PresentBackBuffer();
+        }
     }
+    m_bPictureShown = false;
     m_bPictureUp = false;
+}
+
+void CVideoDlg::FollowWindow()
+{
+    if (m_pRenderer) {
+        m_pRenderer->UpdateDestRect();
+        m_pRenderer->Present();
+    }
 }
 
 void CVideoDlg::Refresh()
 {
-    if (m_hWnd)
-        Invalidate(FALSE);
+    if (!m_hWnd)
+        return;
+    std::unique_lock<std::recursive_mutex> hold(m_lock);
+    bool directDraw = m_bDirectDraw;
+    // A picture drawn in the other mode (the operator switched) is drawn
+    // again in this one, so switching keeps the picture.
+    if (m_bPictureShown && m_strText.IsEmpty() && m_bShownDirectDraw != directDraw && m_pCurrentPicture &&
+        m_current.length > 0) {
+        if (directDraw) {
+            DrawPicture(m_pCurrentPicture, m_nCurrentHeight, m_current);
+        } else {
+            DrawPictureGdi(m_pCurrentPicture, m_nCurrentHeight, m_current);
+            m_bShownDirectDraw = false;
+        }
+    }
+    if (directDraw && m_pRenderer) {
+        FollowWindow();
+        return;
+    }
+    hold.unlock();
+    Invalidate(FALSE);
 }
 
 BOOL CVideoDlg::OnEraseBkgnd(CDC*)
@@ -412,28 +642,83 @@ BOOL CVideoDlg::OnEraseBkgnd(CDC*)
     return TRUE;
 }
 
+void CVideoDlg::PaintText(HDC dc, const CString& text)
+{
+    CRect client;
+    GetClientRect(&client);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, client.left, client.top, client.right, client.bottom);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    HFONT font = CreateFontA(18, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(200, 200, 220));
+    TextOutA(dc, 5, 5, text, text.GetLength());
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
 void CVideoDlg::OnPaint()
 {
     CPaintDC paint(this);
-    if (!m_strText.IsEmpty()) {
-        CRect client;
-        GetClientRect(&client);
-        FillRect(paint.m_hDC, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        HFONT font = CreateFontA(18, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
-        HGDIOBJ old = SelectObject(paint.m_hDC, font);
-        SetBkMode(paint.m_hDC, TRANSPARENT);
-        SetTextColor(paint.m_hDC, RGB(200, 200, 220));
-        TextOutA(paint.m_hDC, 5, 5, m_strText, m_strText.GetLength());
-        SelectObject(paint.m_hDC, old);
-        DeleteObject(font);
+    CString text;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        text = m_strText;
+    }
+    if (!text.IsEmpty()) {
+        PaintText(paint.m_hDC, text);
         return;
     }
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    EnsureBackBuffer(true);
-    BitBlt(paint.m_hDC, 0, 0, m_backWidth, m_backHeight, m_backDC, 0, 0, SRCCOPY);
+    bool failed = false;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        if (m_bDirectDraw) {
+            if (!m_pRenderer) {
+                if (FAILED(CreateRenderer(m_hWnd))) {
+                    m_bDirectDraw = false;
+                    failed = true;
+                } else {
+                    m_pRenderer->FillColor(RGB(0, 0, 0));
+                    m_bPictureShown = false;
+                }
+            }
+            if (m_pRenderer && !failed)
+                m_pRenderer->Present();
+        }
+        if (!m_bDirectDraw && !failed) {
+            EnsureBackBuffer(true);
+            BitBlt(paint.m_hDC, 0, 0, m_backWidth, m_backHeight, m_backDC, 0, 0, SRCCOPY);
+        }
+    }
+    if (failed) {
+        // The warning box runs its own message loop: the lock is not held
+        // meanwhile, so the playback side keeps drawing (through GDI now).
+        PlayerMessageBox(m_hWnd, LoadPlayerText(1));
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        EnsureBackBuffer(true);
+        BitBlt(paint.m_hDC, 0, 0, m_backWidth, m_backHeight, m_backDC, 0, 0, SRCCOPY);
+    }
 }
 
 void CVideoDlg::OnSize(UINT, int, int)
 {
-    Invalidate(FALSE);
+    if (m_bDirectDraw) {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        FollowWindow();
+    } else {
+        Invalidate(FALSE);
+    }
+}
+
+void CVideoDlg::OnMove(int, int)
+{
+    // Moving inside the main view (its layout keeps the size) moves the
+    // picture's place on the screen as well.
+    if (m_bDirectDraw) {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        FollowWindow();
+    }
 }

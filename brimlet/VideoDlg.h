@@ -1,12 +1,14 @@
 // The picture of the archive playback program: decodes the frames of the
 // selected channel as the playback thread delivers them, keeps the pictures
 // of the current picture group for backward steps, and draws them with the
-// time caption on a back buffer stretched over the dialog.
+// time caption and event icons through DirectDraw, or on a GDI back buffer
+// stretched over the dialog when DirectDraw is off or unavailable.
 #pragma once
 
 #include "framework/Framework.h"
 
 #include "brimlet/XvidDecoder.h"
+#include "moravel/windows/DDrawRenderer.h"
 #include "solvik/FrameBlock.h"
 
 #include <atomic>
@@ -31,6 +33,7 @@ struct tagFrameHeader {
     uint8_t stream = 0;
     uint32_t ntsc = 1;
     uint32_t keyFrame = 0;
+    uint32_t noDisplay = 0;  // decoded for the picture group, not shown
     uint8_t dst = 0;
     int16_t zoneMinutes = 0;
 };
@@ -44,6 +47,13 @@ int PictureOffset(uint32_t length, bool tagged);
 // "%Y/%m/%d %H:%M:%S" (or with dots) of picture time + zone + DST, " DST"
 // appended; "Time Error" for a negative time.
 CString FormatCaptionTime(uint32_t pictureTime, int16_t zoneMinutes, uint8_t dst, bool dotted);
+
+// Which of the two event icons a frame's event mask selects.
+struct tagEventIcons {
+    bool motion = false;
+    bool alarm = false;
+};
+tagEventIcons SelectEventIcons(const uint32_t* table, uint32_t mask);
 
 class CVideoDlg : public CDialog {
 public:
@@ -62,6 +72,10 @@ public:
 
     // From the window thread.
     void ClearPicture(bool reset);
+    // Shows the picture again in the mode now chosen: presents the
+    // renderer's surface (following the window's place on the screen) or
+    // repaints from the back buffer; a picture drawn in the other mode is
+    // drawn again in this one.
     void Refresh();
 
     // Still pictures: the current picture rebuilt from the picture group
@@ -76,7 +90,7 @@ public:
     std::vector<uint32_t> m_printBuffer;    // 1408 x 1152 x 4 bytes
     BITMAPINFOHEADER m_captureHeader = {};
 
-    std::atomic<bool> m_bDirectDraw{false};
+    std::atomic<bool> m_bDirectDraw{true};
     std::atomic<bool> m_bPictureUp{false};
     std::atomic<uint8_t> m_nSelectedChannel{0};
 
@@ -84,9 +98,12 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override {}
     void OnCancel() override {}
+    afx_msg int OnCreate(LPCREATESTRUCT create);
+    afx_msg void OnDestroy();
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnMove(int x, int y);
     afx_msg LRESULT OnSaveImage(WPARAM, LPARAM);
     afx_msg LRESULT OnPrintImage(WPARAM, LPARAM);
 
@@ -106,12 +123,23 @@ protected:
     int LookupCache(const tagFrameHeader& h);
     int DisplayFrame(const tagFrameHeader& h, const uint8_t* data, bool replay);
     void DrawPicture(const uint8_t* picture, int height, const tagFrameHeader& h);
+    bool DrawPictureDirectDraw(const uint8_t* picture, int height, const tagFrameHeader& h);
+    void DrawPictureGdi(const uint8_t* picture, int height, const tagFrameHeader& h);
     void ShowCorrupted(const tagFrameHeader& h);
     void ShowVideoLoss();
     void EnsureBackBuffer(bool repaint);
+    void ReleaseBackBuffer();
     void DrawTimeCaption(CDC& dc, const tagFrameHeader& h, int height);
+    void DrawEventIcons(HDC dc, uint32_t events, int height);
     void DrawOutlinedText(CDC& dc, LPCSTR text, COLORREF color, int x, int y);
     void PresentBackBuffer();
+    void PaintText(HDC dc, const CString& text);
+    void FollowWindow();
+
+    // The renderer for the picture window: 352 x 240 for NTSC, 288 else.
+    HRESULT CreateRenderer(HWND hWnd);
+    HRESULT InitRenderer(HWND hWnd);
+    void DeleteRenderer();
 
     CWnd* m_pOwner = nullptr;
     std::recursive_mutex m_lock;
@@ -125,6 +153,17 @@ protected:
     tagFrameHeader m_current;
     CString m_strTimeText;
     CString m_strText;  // shown instead of the picture
+    // The mode the shown picture was drawn in (DirectDraw or not); false
+    // while nothing but black, "Corrupted" or a text is shown.
+    bool m_bPictureShown = false;
+    bool m_bShownDirectDraw = false;
+    CDDrawRenderer* m_pRenderer = nullptr;
+    int m_nRenderWidth = kWidth;
+    int m_nRenderHeight = kPalHeight;
+    uint32_t m_nRendererNtsc = 0;
+    int m_nScreenWidth = 0;
+    int m_nScreenHeight = 0;
+    HBITMAP m_eventBitmaps[4] = {};  // motion, alarm, their masks
     HDC m_backDC = nullptr;
     HBITMAP m_backBitmap = nullptr;
     HGDIOBJ m_backOld = nullptr;

@@ -1,0 +1,653 @@
+#include "framework/Framework.h"
+
+#include "support/Gtest.h"
+#include "support/WindowCapture.h"
+
+#include "brimlet/PBNetCtrl.h"
+#include "brimlet/VideoDlg.h"
+#include "tools/sample_archive/SampleMedia.h"
+
+#include <xvid.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 352;
+constexpr int kNtsc = 240;
+constexpr int kPal = 288;
+
+// Four coloured quarters, each with a horizontal brightness ramp, so that
+// a picture upside down, mirrored, with red and blue swapped or not
+// stretched over the window does not pass for the right one. None of the
+// colours is near white or black, which the caption uses.
+struct Quarter {
+    int r, g, b;
+};
+const Quarter kQuarters[2][4] = {
+    // top-left, top-right, bottom-left, bottom-right
+    {{200, 40, 40}, {40, 170, 60}, {50, 70, 200}, {190, 180, 50}},
+    {{60, 160, 170}, {170, 60, 160}, {150, 110, 40}, {90, 90, 160}},
+};
+
+std::vector<uint8_t> QuarterPicture(int height, int variant)
+{
+    std::vector<uint8_t> yuv(static_cast<size_t>(kWidth) * height * 3 / 2);
+    uint8_t* yPlane = yuv.data();
+    uint8_t* uPlane = yPlane + kWidth * height;
+    uint8_t* vPlane = uPlane + kWidth * height / 4;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Quarter& q = kQuarters[variant][(y < height / 2 ? 0 : 2) + (x < kWidth / 2 ? 0 : 1)];
+            int ramp = (x % (kWidth / 2)) * 30 / (kWidth / 2) - 15;
+            double luma = 0.299 * q.r + 0.587 * q.g + 0.114 * q.b + ramp;
+            yPlane[y * kWidth + x] = static_cast<uint8_t>(16 + luma * 219 / 255);
+            if (y % 2 == 0 && x % 2 == 0) {
+                double u = -0.169 * q.r - 0.331 * q.g + 0.5 * q.b;
+                double v = 0.5 * q.r - 0.419 * q.g - 0.081 * q.b;
+                uPlane[(y / 2) * (kWidth / 2) + x / 2] = static_cast<uint8_t>(128 + u * 224 / 255);
+                vPlane[(y / 2) * (kWidth / 2) + x / 2] = static_cast<uint8_t>(128 + v * 224 / 255);
+            }
+        }
+    return yuv;
+}
+
+// One key picture of the quarters, encoded by xvidcore.
+std::vector<uint8_t> EncodeKeyPicture(int height, int variant)
+{
+    xvid_gbl_init_t init = {};
+    init.version = XVID_VERSION;
+    xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
+    xvid_enc_create_t create = {};
+    create.version = XVID_VERSION;
+    create.width = kWidth;
+    create.height = height;
+    create.fincr = 1;
+    create.fbase = 30;
+    create.max_key_interval = 1;
+    if (xvid_encore(nullptr, XVID_ENC_CREATE, &create, nullptr) < 0)
+        return {};
+    std::vector<uint8_t> image = QuarterPicture(height, variant);
+    std::vector<uint8_t> bitstream(static_cast<size_t>(kWidth) * height * 4);
+    xvid_enc_frame_t frame = {};
+    frame.version = XVID_VERSION;
+    frame.input.csp = XVID_CSP_I420;
+    frame.input.plane[0] = image.data();
+    frame.input.plane[1] = image.data() + kWidth * height;
+    frame.input.plane[2] = image.data() + kWidth * height * 5 / 4;
+    frame.input.stride[0] = kWidth;
+    frame.input.stride[1] = frame.input.stride[2] = kWidth / 2;
+    frame.type = XVID_TYPE_IVOP;
+    frame.quant = 3;
+    frame.bitstream = bitstream.data();
+    frame.length = static_cast<int>(bitstream.size());
+    int size = xvid_encore(create.handle, XVID_ENC_ENCODE, &frame, nullptr);
+    xvid_encore(create.handle, XVID_ENC_DESTROY, nullptr, nullptr);
+    if (size <= 0)
+        return {};
+    bitstream.resize(static_cast<size_t>(size));
+    return bitstream;
+}
+
+// The same picture decoded straight by xvidcore: top-down RGB triples.
+std::vector<uint8_t> DecodeReference(const std::vector<uint8_t>& bitstream, int height)
+{
+    xvid_dec_create_t create = {};
+    create.version = XVID_VERSION;
+    create.width = kWidth;
+    create.height = height;
+    if (xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr) < 0)
+        return {};
+    std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * height * 3);
+    const uint8_t* p = bitstream.data();
+    int left = static_cast<int>(bitstream.size());
+    bool done = false;
+    while (left > 0 && !done) {
+        xvid_dec_frame_t frame = {};
+        xvid_dec_stats_t stats = {};
+        frame.version = XVID_VERSION;
+        stats.version = XVID_VERSION;
+        frame.bitstream = const_cast<uint8_t*>(p);
+        frame.length = left;
+        frame.output.csp = XVID_CSP_RGB;
+        frame.output.plane[0] = rgb.data();
+        frame.output.stride[0] = kWidth * 3;
+        int used = xvid_decore(create.handle, XVID_DEC_DECODE, &frame, &stats);
+        if (used <= 0)
+            break;
+        done = stats.type > 0;
+        p += used;
+        left -= used;
+    }
+    xvid_decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
+    return done ? rgb : std::vector<uint8_t>();
+}
+
+struct FrameSpec {
+    int channel = 1;
+    int stream = 0;
+    bool ntsc = true;
+    bool keyFrame = true;
+    bool noDisplay = false;
+    uint32_t pictureTime = 1700000000;  // 2023/11/14 22:13:20
+    uint16_t sequence = 1;
+    uint32_t events = 0;
+    uint32_t seconds = 1700000000;
+    uint32_t milliseconds = 250;
+    bool damageTag = false;
+};
+
+// A video frame block as the playback thread hands it over: the header
+// fields agree with the tagged payload's own sub-header.
+std::unique_ptr<tagVIDEOFRAME> MakeFrame(const FrameSpec& spec, const std::vector<uint8_t>& picture)
+{
+    auto frame = std::make_unique<tagVIDEOFRAME>();
+    std::memset(frame.get(), 0, kVideoFrameHeaderSize);
+    VideoPayloadSpec payloadSpec;
+    payloadSpec.channel = spec.channel;
+    payloadSpec.keyFrame = spec.keyFrame;
+    payloadSpec.gop = spec.stream;
+    payloadSpec.carried = spec.noDisplay;
+    payloadSpec.pictureTime = spec.pictureTime;
+    payloadSpec.ntsc = spec.ntsc;
+    std::vector<uint8_t> payload = picture.empty() ? std::vector<uint8_t>() : MakeVideoPayload(payloadSpec, picture);
+    if (spec.damageTag && !payload.empty())
+        payload[3] ^= 0x5A;
+    frame->kind = FRAME_VIDEO;
+    frame->channel = static_cast<uint8_t>(spec.channel);
+    frame->length = static_cast<uint32_t>(payload.size());
+    frame->tagged = payload.empty() ? 0 : 1;
+    frame->gopNumber = spec.events;
+    frame->seconds = spec.seconds;
+    frame->milliseconds = spec.milliseconds;
+    if (!payload.empty()) {
+        frame->picWord0 = spec.pictureTime;
+        frame->picLow16 = spec.sequence;
+        frame->picBits = static_cast<uint8_t>(spec.stream);
+        frame->ntsc = spec.ntsc ? 1 : 0;
+        frame->bit5 = spec.noDisplay ? 1 : 0;
+        frame->keyFrame = spec.keyFrame ? 1 : 0;
+        std::memcpy(frame->data, payload.data(), payload.size());
+    }
+    return frame;
+}
+
+// The main view's stand-in: owns the video dialog and counts the position
+// reports it receives.
+constexpr UINT WM_TEST_MARK = WM_USER + 300;
+
+class CVideoHostWnd : public CWnd {
+public:
+    static constexpr int kX = 420;
+    static constexpr int kY = 690;
+
+    BOOL Make(int width, int height)
+    {
+        LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW),
+                                         static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
+        if (!CreateEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, cls, "video display test",
+                      WS_POPUP | WS_CLIPCHILDREN, kX, kY, width, height, nullptr, nullptr))
+            return FALSE;
+        ShowWindow(SW_SHOWNOACTIVATE);
+        UpdateWindow();
+        return TRUE;
+    }
+    // Waits until every message posted before this call has arrived.
+    bool Settle()
+    {
+        marked = false;
+        PostMessage(WM_TEST_MARK);
+        return PumpUntil([&] { return marked; });
+    }
+
+    struct Position {
+        WPARAM milliseconds;
+        LPARAM seconds;
+    };
+    std::vector<Position> positions;
+    bool marked = false;
+
+protected:
+    afx_msg LRESULT OnPosition(WPARAM wParam, LPARAM lParam)
+    {
+        positions.push_back({wParam, lParam});
+        return 0;
+    }
+    afx_msg LRESULT OnMark(WPARAM, LPARAM)
+    {
+        marked = true;
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CVideoHostWnd, CWnd)
+    ON_MESSAGE(WM_PLAYER_POSITION, OnPosition)
+    ON_MESSAGE(WM_TEST_MARK, OnMark)
+END_MESSAGE_MAP()
+
+// Lets the test see which path drew the picture.
+class CProbeVideoDlg : public CVideoDlg {
+public:
+    CDDrawRenderer* Renderer() const { return m_pRenderer; }
+    int RendererHeight() const { return m_nRenderHeight; }
+    HDC BackBuffer() const { return m_backDC; }
+};
+
+struct Delivery {
+    CVideoDlg* dialog;
+    const tagVIDEOFRAME* frame;
+};
+
+DWORD WINAPI DeliverOnThread(LPVOID parameter)
+{
+    auto* delivery = static_cast<Delivery*>(parameter);
+    delivery->dialog->OnVideoFrame(delivery->frame);
+    return 0;
+}
+
+// What the picture area shows on the screen: the screen is captured and
+// the dialog's client area cut out of it (a child window that DirectDraw
+// has drawn to is not part of its parent's picture, and its own device
+// context cannot be read back).
+class CAreaCapture {
+public:
+    BOOL Capture(HWND area)
+    {
+        if (!m_whole.Capture(::GetDesktopWindow()))
+            return FALSE;
+        POINT origin = {0, 0};
+        ::ClientToScreen(area, &origin);
+        RECT client;
+        ::GetClientRect(area, &client);
+        m_x = origin.x;
+        m_y = origin.y;
+        m_width = client.right;
+        m_height = client.bottom;
+        return TRUE;
+    }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    COLORREF Pixel(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+            return RGB(0, 0, 0);
+        return m_whole.Pixel(m_x + x, m_y + y);
+    }
+    int CountColor(const RECT& rect, COLORREF color, int tolerance = 0) const
+    {
+        RECT clipped = {std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0), std::min<LONG>(rect.right, m_width),
+                        std::min<LONG>(rect.bottom, m_height)};
+        if (clipped.right <= clipped.left || clipped.bottom <= clipped.top)
+            return 0;
+        ::OffsetRect(&clipped, m_x, m_y);
+        return m_whole.CountColor(clipped, color, tolerance);
+    }
+    std::string SaveForFailure(const char* name) const { return m_whole.SaveForFailure(name); }
+
+private:
+    CWindowCapture m_whole;
+    int m_x = 0, m_y = 0, m_width = 0, m_height = 0;
+};
+
+// Mean colour of a rectangle of a top-down RGB picture.
+void MeanOf(const std::vector<uint8_t>& rgb, int width, const CRect& r, double mean[3])
+{
+    double sum[3] = {};
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += rgb[(static_cast<size_t>(y) * width + x) * 3 + c];
+    for (int c = 0; c < 3; ++c)
+        mean[c] = sum[c] / (r.Width() * r.Height());
+}
+
+void MeanOf(const CAreaCapture& capture, const CRect& r, double mean[3])
+{
+    double sum[3] = {};
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            COLORREF p = capture.Pixel(x, y);
+            sum[0] += GetRValue(p);
+            sum[1] += GetGValue(p);
+            sum[2] += GetBValue(p);
+        }
+    for (int c = 0; c < 3; ++c)
+        mean[c] = sum[c] / (r.Width() * r.Height());
+}
+
+// The captured window shows the reference picture stretched over it:
+// block by block (8 x 6 blocks, the middle of each), within a tolerance,
+// leaving out the caption's corner.
+bool ShowsPicture(const CAreaCapture& capture, const std::vector<uint8_t>& reference, int height,
+                  std::string* why = nullptr)
+{
+    const int w = capture.Width(), h = capture.Height();
+    if (w <= 0 || h <= 0 || reference.empty())
+        return false;
+    for (int by = 0; by < 6; ++by)
+        for (int bx = 0; bx < 8; ++bx) {
+            if (by == 5 && bx < 4)
+                continue;  // the time caption
+            CRect block(bx * kWidth / 8, by * height / 6, (bx + 1) * kWidth / 8, (by + 1) * height / 6);
+            CRect inner(block.left + block.Width() / 4, block.top + block.Height() / 4,
+                        block.right - block.Width() / 4, block.bottom - block.Height() / 4);
+            CRect shown(inner.left * w / kWidth, inner.top * h / height, inner.right * w / kWidth,
+                        inner.bottom * h / height);
+            double expected[3], seen[3];
+            MeanOf(reference, kWidth, inner, expected);
+            MeanOf(capture, shown, seen);
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(expected[c] - seen[c]) > 20) {
+                    if (why)
+                        *why = "block " + std::to_string(bx) + "," + std::to_string(by) + " channel " +
+                               std::to_string(c) + ": " + std::to_string(expected[c]) + " vs " +
+                               std::to_string(seen[c]);
+                    return false;
+                }
+        }
+    return true;
+}
+
+// The outlined time caption: white letters and their black outline in the
+// lower-left corner (picture rows 214 to the bottom of a 240-row picture).
+bool ShowsCaption(const CAreaCapture& capture)
+{
+    const int w = capture.Width(), h = capture.Height();
+    CRect corner(0, h * 210 / 240, w * 170 / kWidth, h);
+    return capture.CountColor(corner, RGB(255, 255, 255), 40) >= 30 && capture.CountColor(corner, RGB(0, 0, 0), 40) >= 30;
+}
+
+class VideoDlgTest : public ::testing::TestWithParam<bool> {
+protected:
+    // The picture area is larger than the picture, so that it is stretched.
+    static constexpr int kAreaWidth = 440;
+    static constexpr int kAreaHeight = 300;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.Make(kAreaWidth + 20, kAreaHeight + 20));
+        ASSERT_TRUE(video.Create(&host));
+        video.SetWindowPos(nullptr, 10, 10, kAreaWidth, kAreaHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+        video.m_nSelectedChannel = 1;
+        ASSERT_TRUE(PumpUntil([&] { return video.IsWindowVisible() != FALSE; }));
+        pictures[0] = EncodeKeyPicture(kNtsc, 0);
+        pictures[1] = EncodeKeyPicture(kNtsc, 1);
+        ASSERT_FALSE(pictures[0].empty());
+        references[0] = DecodeReference(pictures[0], kNtsc);
+        references[1] = DecodeReference(pictures[1], kNtsc);
+        ASSERT_FALSE(references[0].empty());
+        ASSERT_FALSE(references[1].empty());
+    }
+    void TearDown() override
+    {
+        brimlet::g_pContentTable = nullptr;
+        if (video.GetSafeHwnd())
+            video.DestroyWindow();
+        if (host.GetSafeHwnd())
+            host.DestroyWindow();
+    }
+
+    // Hands the frame over on a thread of its own, as the archive server's
+    // serving thread does, and pumps this (the window's) thread meanwhile.
+    void DeliverFromOtherThread(const tagVIDEOFRAME* frame)
+    {
+        Delivery delivery{&video, frame};
+        HANDLE thread = ::CreateThread(nullptr, 0, DeliverOnThread, &delivery, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        EXPECT_TRUE(PumpUntil([&] { return ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, 30000));
+        ::WaitForSingleObject(thread, INFINITE);
+        ::CloseHandle(thread);
+    }
+
+    // Waits until the window shows what the check wants; each round the
+    // dialog shows its picture again, as a window move would make it do
+    // (the X server may not have taken the window's place yet).
+    bool Shows(const std::function<bool(const CAreaCapture&)>& check)
+    {
+        DWORD start = ::GetTickCount();
+        do {
+            video.Refresh();
+            video.UpdateWindow();  // the paint that Refresh asked for is done
+            if (PumpUntil([&] { return capture.Capture(video.GetSafeHwnd()) && check(capture); }, 250))
+                return true;
+        } while (::GetTickCount() - start < 8000);
+        return false;
+    }
+
+    CVideoHostWnd host;
+    CProbeVideoDlg video;
+    CAreaCapture capture;
+    std::vector<uint8_t> pictures[2];
+    std::vector<uint8_t> references[2];
+};
+
+// Draws in both modes: true is DirectDraw, false the GDI back buffer.
+TEST_P(VideoDlgTest, ShowsTheDecodedPictureWithItsTimeCaption)
+{
+    const bool directDraw = GetParam();
+    if (directDraw) {
+        ASSERT_NE(video.Renderer(), nullptr) << "DirectDraw is available here";
+    }
+    video.m_bDirectDraw = directDraw;
+    auto frame = MakeFrame(FrameSpec(), pictures[0]);
+    DeliverFromOtherThread(frame.get());
+    std::string why;
+    EXPECT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, references[0], kNtsc, &why); }))
+        << why << "; see " << capture.SaveForFailure(directDraw ? "video_ddraw" : "video_gdi");
+    EXPECT_TRUE(ShowsCaption(capture)) << "see " << capture.SaveForFailure("video_caption");
+    EXPECT_STREQ(static_cast<LPCSTR>(video.TimeText()), "2023/11/14 22:13:20");
+    EXPECT_TRUE(video.m_bPictureUp.load());
+
+    // The path that was asked for drew it: in DirectDraw mode the
+    // renderer's surface holds the picture, else the back buffer does.
+    const COLORREF topLeft = RGB(references[0][(60 * kWidth + 60) * 3], references[0][(60 * kWidth + 60) * 3 + 1],
+                                 references[0][(60 * kWidth + 60) * 3 + 2]);
+    COLORREF drawn;
+    if (directDraw) {
+        ASSERT_NE(video.Renderer(), nullptr);
+        HDC surface = video.Renderer()->GetSurfaceDC();
+        ASSERT_NE(surface, nullptr);
+        drawn = ::GetPixel(surface, 60, 60);
+        video.Renderer()->ReleaseSurfaceDC(surface);
+    } else {
+        ASSERT_NE(video.BackBuffer(), nullptr);
+        drawn = ::GetPixel(video.BackBuffer(), 60 * kAreaWidth / kWidth, 60 * kAreaHeight / kNtsc);
+    }
+    EXPECT_NEAR(GetRValue(drawn), GetRValue(topLeft), 20);
+    EXPECT_NEAR(GetGValue(drawn), GetGValue(topLeft), 20);
+    EXPECT_NEAR(GetBValue(drawn), GetBValue(topLeft), 20);
+
+    ASSERT_TRUE(host.Settle());
+    ASSERT_EQ(host.positions.size(), 1u);
+    EXPECT_EQ(host.positions[0].milliseconds, 250u);
+    EXPECT_EQ(host.positions[0].seconds, 1700000000);
+}
+
+// Switching the mode keeps the picture: the one shown is drawn again
+// through the other path, not an older one or black.
+TEST_P(VideoDlgTest, SwitchingTheModeKeepsThePicture)
+{
+    const bool startDirect = GetParam();
+    video.m_bDirectDraw = !startDirect;
+    FrameSpec first;
+    auto a = MakeFrame(first, pictures[0]);
+    video.OnVideoFrame(a.get());
+    std::string why;
+    ASSERT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, references[0], kNtsc, &why); }))
+        << why << " " << capture.Width() << "x" << capture.Height() << "; see " << capture.SaveForFailure("video_first");
+
+    video.m_bDirectDraw = startDirect;
+    FrameSpec second;
+    second.pictureTime += 1;
+    second.sequence = 2;
+    auto b = MakeFrame(second, pictures[1]);
+    video.OnVideoFrame(b.get());
+    ASSERT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, references[1], kNtsc, &why); }))
+        << why << "; see " << capture.SaveForFailure("video_second");
+
+    // The operator switches; no frame follows (paused).
+    video.m_bPictureUp = false;
+    video.m_bDirectDraw = !startDirect;
+    EXPECT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, references[1], kNtsc, &why); }))
+        << why << "; see " << capture.SaveForFailure("video_switched");
+    EXPECT_TRUE(ShowsCaption(capture)) << "see " << capture.SaveForFailure("video_switched_caption");
+    video.m_bDirectDraw = startDirect;
+    EXPECT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, references[1], kNtsc, &why); }))
+        << why << "; see " << capture.SaveForFailure("video_switched_back");
+}
+
+// Event icons of the frame's mask, motion first: table codes 0x1000 (input
+// alarm 1) and 0x1203 (motion) give both, motion at x 5, the alarm at 52.
+TEST_P(VideoDlgTest, DrawsTheEventIconsOfTheMask)
+{
+    uint32_t table[32] = {};
+    table[0] = 0x1000;
+    table[1] = 0x1203;
+    brimlet::g_pContentTable = table;
+    video.m_bDirectDraw = GetParam();
+    FrameSpec spec;
+    spec.events = 0x3;
+    auto frame = MakeFrame(spec, pictures[0]);
+    video.OnVideoFrame(frame.get());
+    // Icon middles in picture coordinates (42 x 32 from y = 240 - 56).
+    auto at = [&](const CAreaCapture& c, int x, int y) {
+        // DirectDraw stretches the picture with its icons; GDI draws the
+        // icons unscaled at the client height.
+        if (GetParam())
+            return c.Pixel(x * c.Width() / kWidth, y * c.Height() / kNtsc);
+        return c.Pixel(x, c.Height() - (kNtsc - y));
+    };
+    auto like = [](COLORREF p, COLORREF want) {
+        return std::abs(GetRValue(p) - GetRValue(want)) <= 24 && std::abs(GetGValue(p) - GetGValue(want)) <= 24 &&
+               std::abs(GetBValue(p) - GetBValue(want)) <= 24;
+    };
+    EXPECT_TRUE(Shows([&](const CAreaCapture& c) {
+        return like(at(c, 5 + 21, 184 + 16), RGB(0xF0, 0xB0, 0x20)) && like(at(c, 52 + 21, 184 + 16), RGB(0xE0, 0x28, 0x28));
+    })) << "see " << capture.SaveForFailure("video_icons");
+
+    EXPECT_STREQ(static_cast<LPCSTR>(video.FormatEventText(0x3)), "Motion , Input Alarm 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, VideoDlgTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "DirectDraw" : "Gdi";
+                         });
+
+// Screens that are not pictures, and frames that are not shown.
+class VideoDlgScreens : public VideoDlgTest {};
+
+TEST_F(VideoDlgScreens, AFrameWhoseTagDoesNotMatchShowsCorrupted)
+{
+    FrameSpec key;
+    auto good = MakeFrame(key, pictures[0]);
+    video.OnVideoFrame(good.get());
+    FrameSpec bad;
+    bad.keyFrame = false;
+    bad.sequence = 2;
+    bad.pictureTime += 1;
+    bad.damageTag = true;
+    auto damaged = MakeFrame(bad, pictures[1]);
+    video.OnVideoFrame(damaged.get());
+    auto corrupted = [&](const CAreaCapture& c) {
+        CRect middle(c.Width() / 2 - 80, c.Height() / 2 - 20, c.Width() / 2 + 80, c.Height() / 2 + 20);
+        CRect all(0, 0, c.Width(), c.Height());
+        return c.CountColor(middle, RGB(255, 0, 0), 16) >= 100 && c.CountColor(all, RGB(0, 0, 0), 16) > c.Width() * c.Height() / 2;
+    };
+    // The "Corrupted" screen is drawn straight onto the window.
+    EXPECT_TRUE(PumpUntil([&] { return capture.Capture(video.GetSafeHwnd()) && corrupted(capture); }, 8000))
+        << "see " << capture.SaveForFailure("video_corrupted");
+    ASSERT_TRUE(host.Settle());
+    EXPECT_EQ(host.positions.size(), 2u);  // shown frames are reported, the corrupted one too
+
+    // A next picture replaces it; stepping back onto the damaged frame
+    // shows "Corrupted" again from the cache's mark.
+    FrameSpec next;
+    next.keyFrame = false;
+    next.sequence = 3;
+    next.pictureTime += 2;
+    auto after = MakeFrame(next, pictures[0]);
+    video.OnVideoFrame(after.get());
+    std::string why;
+    ASSERT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, references[0], kNtsc, &why); })) << why;
+    video.OnVideoFrame(damaged.get());
+    EXPECT_TRUE(PumpUntil([&] { return capture.Capture(video.GetSafeHwnd()) && corrupted(capture); }, 8000))
+        << "see " << capture.SaveForFailure("video_corrupted_again");
+}
+
+TEST_F(VideoDlgScreens, AFrameWithoutDataShowsVideoLoss)
+{
+    auto good = MakeFrame(FrameSpec(), pictures[0]);
+    video.OnVideoFrame(good.get());
+    FrameSpec empty;
+    empty.keyFrame = false;
+    auto lost = MakeFrame(empty, {});
+    ASSERT_EQ(lost->length, 0u);
+    video.OnVideoFrame(lost.get());
+    // The text in (200, 200, 220) on black, at the top left.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return capture.Capture(video.GetSafeHwnd()) &&
+                   capture.CountColor(CRect(0, 0, 120, 30), RGB(200, 200, 220), 30) >= 20 &&
+                   capture.CountColor(CRect(0, 40, capture.Width(), capture.Height()), RGB(0, 0, 0), 8) ==
+                       capture.Width() * (capture.Height() - 40);
+        },
+        8000))
+        << "see " << capture.SaveForFailure("video_loss");
+    EXPECT_FALSE(video.m_bPictureUp.load());
+}
+
+TEST_F(VideoDlgScreens, FramesNotShownAreNotReported)
+{
+    const struct {
+        const char* what;
+        int channel;
+        bool noDisplay;
+    } cases[] = {
+        {"another channel", 2, false},
+        {"no-display flag", 1, true},
+    };
+    for (const auto& c : cases) {
+        host.positions.clear();
+        video.ClearPicture(false);
+        FrameSpec spec;
+        spec.channel = c.channel;
+        spec.noDisplay = c.noDisplay;
+        auto frame = MakeFrame(spec, pictures[0]);
+        video.OnVideoFrame(frame.get());
+        ASSERT_TRUE(host.Settle());
+        EXPECT_TRUE(host.positions.empty()) << c.what;
+        EXPECT_FALSE(video.m_bPictureUp.load()) << c.what;
+        ASSERT_TRUE(capture.Capture(video.GetSafeHwnd()));
+        CRect all(0, 0, capture.Width(), capture.Height());
+        EXPECT_EQ(capture.CountColor(all, RGB(0, 0, 0), 8), capture.Width() * capture.Height())
+            << c.what << "; see " << capture.SaveForFailure("video_not_shown");
+    }
+}
+
+// A PAL picture after NTSC ones in DirectDraw mode: the renderer is made
+// again at 352 x 288 and the taller picture fills the window.
+TEST_F(VideoDlgScreens, APalPictureRemakesTheRendererAtItsHeight)
+{
+    ASSERT_NE(video.Renderer(), nullptr);
+    video.m_bDirectDraw = true;
+    auto ntsc = MakeFrame(FrameSpec(), pictures[0]);
+    video.OnVideoFrame(ntsc.get());
+    EXPECT_EQ(video.RendererHeight(), kNtsc);
+    std::vector<uint8_t> pal = EncodeKeyPicture(kPal, 1);
+    std::vector<uint8_t> palReference = DecodeReference(pal, kPal);
+    ASSERT_FALSE(palReference.empty());
+    FrameSpec spec;
+    spec.ntsc = false;
+    spec.stream = 1;
+    auto palFrame = MakeFrame(spec, pal);
+    video.OnVideoFrame(palFrame.get());
+    EXPECT_EQ(video.RendererHeight(), kPal);
+    std::string why;
+    EXPECT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, palReference, kPal, &why); }))
+        << why << "; see " << capture.SaveForFailure("video_pal");
+}
+
+}  // namespace
