@@ -290,10 +290,10 @@ TEST_F(PlayerWndTest, ContextMenuOffersTheChannelsOfAnArchiveWithSeveral)
         std::lock_guard<std::mutex> hold(lock);
         return menus.empty() ? std::vector<std::string>() : menus.back();
     };
-    EXPECT_EQ(menuNow(), (std::vector<std::string>{"DirectX", "Channel>*CH 1|CH 2"}));
-    video->m_bDirectDraw = true;
+    // DirectDraw is on from the start where it is available, as here.
     EXPECT_EQ(menuNow(), (std::vector<std::string>{"*DirectX", "Channel>*CH 1|CH 2"}));
     video->m_bDirectDraw = false;
+    EXPECT_EQ(menuNow(), (std::vector<std::string>{"DirectX", "Channel>*CH 1|CH 2"}));
 
     // The second channel chosen: played, paused, named in the title.
     view->SendMessage(WM_COMMAND, ID_CHANNEL_FIRST + 1, 0);
@@ -313,7 +313,7 @@ TEST_F(PlayerWndTest, ContextMenuOfAnArchiveWithOneChannelHasOnlyDirectX)
     view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->m_hWnd), MAKELPARAM(kX + 50, kY + 50));
     std::lock_guard<std::mutex> hold(lock);
     ASSERT_EQ(menus.size(), 1u);
-    EXPECT_EQ(menus[0], std::vector<std::string>{"DirectX"});
+    EXPECT_EQ(menus[0], std::vector<std::string>{"*DirectX"});
 }
 
 TEST_F(PlayerWndTest, DraggingMovesOrResizesTheFrameButNotWhenMaximized)
