@@ -124,4 +124,21 @@ TEST_F(PlayerAppTest, StartsOnTheFirstArchiveOfTheCommandLine)
     EXPECT_EQ(app.MainWindow(), nullptr);
 }
 
+TEST_F(PlayerAppTest, StartsWithTheOpenDialogWithoutAnArchive)
+{
+    CTestPlayerApp app(true);
+    app.m_lpCmdLine = const_cast<LPSTR>("-x");
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_NE(g_pPlayerWnd, nullptr);
+    EXPECT_TRUE(PumpUntil([&] {
+        std::lock_guard<std::mutex> hold(lock);
+        return openDialogs.size() == 1;
+    }, 20000));
+    // Cancelled: idle, nothing asked.
+    EXPECT_EQ(g_pPlayerWnd->Engine(), nullptr);
+    EXPECT_EQ(BoxCount(), 0u);
+    app.ExitInstance();
+    EXPECT_EQ(g_pPlayerWnd, nullptr);
+}
+
 }  // namespace

@@ -152,6 +152,24 @@ TEST_F(PlayerWndTest, AFileTheServerCannotReadSaysFileOpenFailed)
     EXPECT_TRUE(PumpUntil([&] { return Enabled(IDC_PLAY) && view->Engine(); }, 30000));
 }
 
+TEST_F(PlayerWndTest, OpenButtonWhilePlayingClosesAndThenAsksForTheNext)
+{
+    ASSERT_TRUE(Open("one.dv4"));
+    EXPECT_TRUE(OpenButtonShows(IDB_OPEN_ACTIVE_UP));
+    Click(IDC_PLAY);
+    Click(IDC_OPEN);
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 20000));
+    EXPECT_TRUE(OpenButtonShows(IDB_OPEN_UP));
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        EXPECT_TRUE(openDialogs.empty());
+    }
+    Click(IDC_OPEN);
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(openDialogs.size(), 1u);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(PlayerWndTest, PlaybackErrorsShowTheirTextAndEndThePlayback)
 {
     const struct {
