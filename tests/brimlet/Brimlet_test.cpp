@@ -10,6 +10,7 @@
 
 #include "brimlet/XvidDecoder.h"
 #include "resources/brimlet/BrimletRes.h"
+#include "support/SoundTap.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 #include "tools/sample_archive/SampleArchive.h"
 #include "tools/sample_archive/SampleMedia.h"
@@ -376,6 +377,14 @@ protected:
         hour.audio = false;
         hour.videoMark = true;
         s_hour = WriteSampleArchive(s_folder->Win().c_str(), "hour.dv4", hour);
+        // A tone on the sound track.
+        SampleArchiveSpec tone;
+        tone.startTime = kStart;
+        tone.seconds = 30;
+        tone.channels = 1;
+        tone.audio = true;
+        tone.videoMark = true;
+        s_tone = WriteSampleArchive(s_folder->Win().c_str(), "tone.dv4", tone);
     }
     static void TearDownTestSuite() { delete s_folder; }
 
@@ -383,11 +392,13 @@ protected:
     static int s_plain;
     static int s_locked;
     static int s_hour;
+    static int s_tone;
 };
 CScratchFolder* BrimletProgram::s_folder = nullptr;
 int BrimletProgram::s_plain = -1;
 int BrimletProgram::s_locked = -1;
 int BrimletProgram::s_hour = -1;
+int BrimletProgram::s_tone = -1;
 
 TEST_F(BrimletProgram, OpensAtItsSizeAndShowsTheDecodedFirstPicture)
 {
@@ -759,6 +770,72 @@ TEST_F(BrimletProgram, TextsFollowTheUsersLanguage)
             return ControlText(panel, IDC_END_LABEL) == std::string(c.end) + "2023.11.14 10:13:24";
         })) << ControlText(panel, IDC_END_LABEL);
     }
+}
+
+// Stretches of sound the device has finished, of at least a tenth of a
+// second.
+std::vector<tagSoundStretch> FinishedSound(const CDeviceSound& heard)
+{
+    std::vector<tagSoundStretch> found;
+    for (const tagSoundStretch& s : heard.CompleteStretches(kDeviceRate / 50))
+        if (s.Length() >= kDeviceRate / 10)
+            found.push_back(s);
+    return found;
+}
+
+TEST_F(BrimletProgram, SoundReachesTheDeviceAtTheChosenVolume)
+{
+    ASSERT_EQ(s_tone, 0);
+    CSoundTap tap;
+    ASSERT_TRUE(tap.IsAvailable());
+    CBrimletProcess program(s_folder->Win("tone.dv4"));
+    HWND frame = program.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND panel = FindPanel(frame);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+    HWND volume = GetDlgItem(panel, IDC_VOLUME);
+    RECT track;
+    GetClientRect(volume, &track);
+
+    // Full volume: a click past the track's right end.
+    ClickSlider(volume, track.right);
+    ASSERT_TRUE(WaitFor([&] { return SendMessageA(volume, TBM_GETPOS, 0, 0) == 128; }));
+    Click(panel, IDC_PLAY);
+    ASSERT_TRUE(WaitFor([&] { return tap.IsDeviceOpen(); }));
+    ASSERT_TRUE(tap.Mark());
+    CDeviceSound heard;
+    ASSERT_TRUE(tap.WaitFor([](const CDeviceSound& d) { return !FinishedSound(d).empty(); }, &heard))
+        << "no sound reached the device";
+    const tagSoundStretch first = FinishedSound(heard)[0];
+    const double loud = heard.Rms(first);
+    // The archive's tone: a 440 Hz sine at a good level.
+    EXPECT_GT(loud, 0.05);
+    EXPECT_NEAR(heard.RisingCrossings(first, 0.01f) * static_cast<double>(kDeviceRate) /
+                    static_cast<double>(first.Length()), 440, 20);
+    Click(panel, IDC_PAUSE);
+    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_SNAPSHOT); }));
+
+    // About half: a click in the middle of the track (the whole-pixel
+    // steps of its 62 pixels give 63 or 65).
+    ClickSlider(volume, 2 + (track.right - 5) / 2);
+    LRESULT level = 0;
+    EXPECT_TRUE(WaitFor([&] { return std::abs((level = SendMessageA(volume, TBM_GETPOS, 0, 0)) - 64) <= 2; }))
+        << level;
+    Click(panel, IDC_PLAY);
+    tagSoundStretch soft;
+    ASSERT_TRUE(tap.WaitFor([&](const CDeviceSound& d) {
+        for (const tagSoundStretch& s : FinishedSound(d))
+            if (d.Rms(s) < loud * 0.75) {
+                soft = s;
+                return true;
+            }
+        return false;
+    }, &heard)) << "no softer sound after the volume went down";
+    EXPECT_NEAR(heard.Rms(soft) / loud, static_cast<double>(level) / 128, 0.03);
+    EXPECT_NEAR(heard.RisingCrossings(soft, 0.01f) * static_cast<double>(kDeviceRate) /
+                    static_cast<double>(soft.Length()), 440, 20);
+    Click(panel, IDC_PAUSE);
 }
 
 }  // namespace
