@@ -5,6 +5,7 @@
 
 #include "brimlet/PBNetCtrl.h"
 #include "brimlet/VideoDlg.h"
+#include "solvik/DVrNetClient.h"
 #include "tools/sample_archive/SampleMedia.h"
 
 #include <xvid.h>
@@ -32,7 +33,7 @@ const Quarter kQuarters[2][4] = {
     {{60, 160, 170}, {170, 60, 160}, {150, 110, 40}, {90, 90, 160}},
 };
 
-std::vector<uint8_t> QuarterPicture(int height, int variant)
+std::vector<uint8_t> QuarterPicture(int height, int variant, int brighter = 0)
 {
     std::vector<uint8_t> yuv(static_cast<size_t>(kWidth) * height * 3 / 2);
     uint8_t* yPlane = yuv.data();
@@ -42,7 +43,7 @@ std::vector<uint8_t> QuarterPicture(int height, int variant)
         for (int x = 0; x < kWidth; ++x) {
             const Quarter& q = kQuarters[variant][(y < height / 2 ? 0 : 2) + (x < kWidth / 2 ? 0 : 1)];
             int ramp = (x % (kWidth / 2)) * 30 / (kWidth / 2) - 15;
-            double luma = 0.299 * q.r + 0.587 * q.g + 0.114 * q.b + ramp;
+            double luma = 0.299 * q.r + 0.587 * q.g + 0.114 * q.b + ramp + brighter;
             yPlane[y * kWidth + x] = static_cast<uint8_t>(16 + luma * 219 / 255);
             if (y % 2 == 0 && x % 2 == 0) {
                 double u = -0.169 * q.r - 0.331 * q.g + 0.5 * q.b;
@@ -54,9 +55,12 @@ std::vector<uint8_t> QuarterPicture(int height, int variant)
     return yuv;
 }
 
-// One key picture of the quarters, encoded by xvidcore.
-std::vector<uint8_t> EncodeKeyPicture(int height, int variant)
+// A picture group of the quarters encoded by xvidcore: a key picture, then
+// `count` - 1 predicted ones, each `step` levels brighter than the one
+// before (so a predicted picture decoded on the wrong reference shows).
+std::vector<std::vector<uint8_t>> EncodeGroup(int height, int variant, int count, int step)
 {
+    std::vector<std::vector<uint8_t>> out;
     xvid_gbl_init_t init = {};
     init.version = XVID_VERSION;
     xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
@@ -66,63 +70,85 @@ std::vector<uint8_t> EncodeKeyPicture(int height, int variant)
     create.height = height;
     create.fincr = 1;
     create.fbase = 30;
-    create.max_key_interval = 1;
+    create.max_key_interval = count + 1;
     if (xvid_encore(nullptr, XVID_ENC_CREATE, &create, nullptr) < 0)
-        return {};
-    std::vector<uint8_t> image = QuarterPicture(height, variant);
+        return out;
     std::vector<uint8_t> bitstream(static_cast<size_t>(kWidth) * height * 4);
-    xvid_enc_frame_t frame = {};
-    frame.version = XVID_VERSION;
-    frame.input.csp = XVID_CSP_I420;
-    frame.input.plane[0] = image.data();
-    frame.input.plane[1] = image.data() + kWidth * height;
-    frame.input.plane[2] = image.data() + kWidth * height * 5 / 4;
-    frame.input.stride[0] = kWidth;
-    frame.input.stride[1] = frame.input.stride[2] = kWidth / 2;
-    frame.type = XVID_TYPE_IVOP;
-    frame.quant = 3;
-    frame.bitstream = bitstream.data();
-    frame.length = static_cast<int>(bitstream.size());
-    int size = xvid_encore(create.handle, XVID_ENC_ENCODE, &frame, nullptr);
+    for (int n = 0; n < count; ++n) {
+        std::vector<uint8_t> image = QuarterPicture(height, variant, n * step);
+        xvid_enc_frame_t frame = {};
+        frame.version = XVID_VERSION;
+        frame.input.csp = XVID_CSP_I420;
+        frame.input.plane[0] = image.data();
+        frame.input.plane[1] = image.data() + kWidth * height;
+        frame.input.plane[2] = image.data() + kWidth * height * 5 / 4;
+        frame.input.stride[0] = kWidth;
+        frame.input.stride[1] = frame.input.stride[2] = kWidth / 2;
+        frame.type = n == 0 ? XVID_TYPE_IVOP : XVID_TYPE_PVOP;
+        frame.quant = 3;
+        frame.bitstream = bitstream.data();
+        frame.length = static_cast<int>(bitstream.size());
+        int size = xvid_encore(create.handle, XVID_ENC_ENCODE, &frame, nullptr);
+        if (size <= 0)
+            break;
+        out.emplace_back(bitstream.begin(), bitstream.begin() + size);
+    }
     xvid_encore(create.handle, XVID_ENC_DESTROY, nullptr, nullptr);
-    if (size <= 0)
-        return {};
-    bitstream.resize(static_cast<size_t>(size));
-    return bitstream;
+    return out;
 }
 
-// The same picture decoded straight by xvidcore: top-down RGB triples.
-std::vector<uint8_t> DecodeReference(const std::vector<uint8_t>& bitstream, int height)
+// One key picture of the quarters.
+std::vector<uint8_t> EncodeKeyPicture(int height, int variant)
 {
+    auto group = EncodeGroup(height, variant, 1, 0);
+    return group.empty() ? std::vector<uint8_t>() : group[0];
+}
+
+// The pictures decoded straight by xvidcore, in order with one decoder:
+// top-down RGB triples each.
+std::vector<std::vector<uint8_t>> DecodeSequence(const std::vector<std::vector<uint8_t>>& bitstreams, int height)
+{
+    std::vector<std::vector<uint8_t>> out;
     xvid_dec_create_t create = {};
     create.version = XVID_VERSION;
     create.width = kWidth;
     create.height = height;
     if (xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr) < 0)
-        return {};
-    std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * height * 3);
-    const uint8_t* p = bitstream.data();
-    int left = static_cast<int>(bitstream.size());
-    bool done = false;
-    while (left > 0 && !done) {
-        xvid_dec_frame_t frame = {};
-        xvid_dec_stats_t stats = {};
-        frame.version = XVID_VERSION;
-        stats.version = XVID_VERSION;
-        frame.bitstream = const_cast<uint8_t*>(p);
-        frame.length = left;
-        frame.output.csp = XVID_CSP_RGB;
-        frame.output.plane[0] = rgb.data();
-        frame.output.stride[0] = kWidth * 3;
-        int used = xvid_decore(create.handle, XVID_DEC_DECODE, &frame, &stats);
-        if (used <= 0)
+        return out;
+    for (const auto& bitstream : bitstreams) {
+        std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * height * 3);
+        const uint8_t* p = bitstream.data();
+        int left = static_cast<int>(bitstream.size());
+        bool done = false;
+        while (left > 0 && !done) {
+            xvid_dec_frame_t frame = {};
+            xvid_dec_stats_t stats = {};
+            frame.version = XVID_VERSION;
+            stats.version = XVID_VERSION;
+            frame.bitstream = const_cast<uint8_t*>(p);
+            frame.length = left;
+            frame.output.csp = XVID_CSP_RGB;
+            frame.output.plane[0] = rgb.data();
+            frame.output.stride[0] = kWidth * 3;
+            int used = xvid_decore(create.handle, XVID_DEC_DECODE, &frame, &stats);
+            if (used <= 0)
+                break;
+            done = stats.type > 0;
+            p += used;
+            left -= used;
+        }
+        if (!done)
             break;
-        done = stats.type > 0;
-        p += used;
-        left -= used;
+        out.push_back(std::move(rgb));
     }
     xvid_decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
-    return done ? rgb : std::vector<uint8_t>();
+    return out;
+}
+
+std::vector<uint8_t> DecodeReference(const std::vector<uint8_t>& bitstream, int height)
+{
+    auto pictures = DecodeSequence({bitstream}, height);
+    return pictures.empty() ? std::vector<uint8_t>() : pictures[0];
 }
 
 struct FrameSpec {
@@ -575,6 +601,50 @@ TEST_F(VideoDlgScreens, AFrameWhoseTagDoesNotMatchShowsCorrupted)
     video.OnVideoFrame(damaged.get());
     EXPECT_TRUE(PumpUntil([&] { return capture.Capture(video.GetSafeHwnd()) && corrupted(capture); }, 8000))
         << "see " << capture.SaveForFailure("video_corrupted_again");
+}
+
+// Backward play: the playback thread hands over the whole picture group,
+// then asks for its pictures from the last one back. The first asked one is
+// decoded after the ones before it (replayed without showing); stepping
+// back shows cached pictures without decoding and without reporting.
+TEST_F(VideoDlgScreens, APictureGroupIsReplayedUpToTheAskedPictureThenSteppedBackFromTheCache)
+{
+    constexpr int kCount = 5;
+    auto group = EncodeGroup(kNtsc, 0, kCount, 15);
+    ASSERT_EQ(group.size(), static_cast<size_t>(kCount));
+    auto expected = DecodeSequence(group, kNtsc);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kCount));
+    std::vector<std::unique_ptr<tagVIDEOFRAME>> frames;
+    for (int n = 0; n < kCount; ++n) {
+        FrameSpec spec;
+        spec.keyFrame = n == 0;
+        spec.pictureTime += static_cast<uint32_t>(n);
+        spec.seconds += static_cast<uint32_t>(n);
+        spec.sequence = static_cast<uint16_t>(n + 1);
+        frames.push_back(MakeFrame(spec, group[static_cast<size_t>(n)]));
+    }
+    // The batch as the client builds it: entries and data blocks from the
+    // process heap, an entry without data at the end.
+    const tagBlockHeap& heap = ProcessBlockHeap();
+    auto* batch = static_cast<tagMPEG4FRAME*>(heap.alloc(sizeof(tagMPEG4FRAME) * (kCount + 1)));
+    ASSERT_NE(batch, nullptr);
+    for (int n = 0; n < kCount; ++n) {
+        std::memcpy(&batch[n], frames[static_cast<size_t>(n)].get(), kVideoFrameHeaderSize);
+        batch[n].data = static_cast<uint8_t*>(heap.alloc(batch[n].length));
+        std::memcpy(batch[n].data, frames[static_cast<size_t>(n)]->data, batch[n].length);
+    }
+    video.SetFrameBatch(batch);
+
+    std::string why;
+    video.OnVideoFrame(frames[3].get());
+    EXPECT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, expected[3], kNtsc, &why); }))
+        << why << "; see " << capture.SaveForFailure("video_replayed");
+    video.OnVideoFrame(frames[1].get());
+    EXPECT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, expected[1], kNtsc, &why); }))
+        << why << "; see " << capture.SaveForFailure("video_stepped_back");
+    ASSERT_TRUE(host.Settle());
+    ASSERT_EQ(host.positions.size(), 1u);
+    EXPECT_EQ(host.positions[0].seconds, 1700000003);
 }
 
 TEST_F(VideoDlgScreens, AFrameWithoutDataShowsVideoLoss)
