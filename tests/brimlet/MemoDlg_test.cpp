@@ -159,4 +159,59 @@ TEST(MemoDialog, PastedTextIsCheckedAsTyped)
     EXPECT_EQ(std::string(static_cast<LPCSTR>(dialog.m_strMemo)), "one");
 }
 
+// A memo longer than 335 characters (only text put in from outside gets
+// past the edit's limit) is refused on OK with the framework's message;
+// the dialog stays open until the memo is short enough.
+struct tagRefusalRun {
+    HWND memo = nullptr;
+    std::string message;
+    bool answered = false;
+};
+tagRefusalRun* g_refusal = nullptr;
+
+BOOL CALLBACK AnswerRefusal(HWND window, LPARAM)
+{
+    char cls[32] = {};
+    GetClassNameA(window, cls, sizeof(cls));
+    if (window == g_refusal->memo || !IsWindowVisible(window) || std::string(cls) != "#32770")
+        return TRUE;
+    char text[256] = {};
+    GetDlgItemTextA(window, 0xFFFF, text, sizeof(text));
+    g_refusal->message = text;
+    g_refusal->answered = true;
+    PostMessageA(window, WM_COMMAND, IDOK, 0);
+    // Then a memo within the limit, and OK again.
+    HWND edit = GetDlgItem(g_refusal->memo, IDC_MEMO_EDIT);
+    SetWindowTextA(edit, "short");
+    PostMessageA(g_refusal->memo, WM_COMMAND, IDOK, 0);
+    return FALSE;
+}
+
+void CALLBACK WatchRefusal(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (!g_refusal || g_refusal->answered)
+        return;
+    EnumThreadWindows(GetCurrentThreadId(), AnswerRefusal, 0);
+    if (g_refusal->answered)
+        KillTimer(nullptr, timer);
+}
+
+TEST(MemoDialog, AMemoLongerThanItsLimitIsRefusedOnOk)
+{
+    CMemoDlg dialog;
+    tagRefusalRun refusal;
+    g_refusal = &refusal;
+    INT_PTR result = RunMemo(dialog, [&](HWND dlg, HWND edit) {
+        refusal.memo = dlg;
+        SetWindowTextA(edit, std::string(336, 'm').c_str());
+        SetTimer(nullptr, 0, 20, WatchRefusal);
+        PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+    });
+    g_refusal = nullptr;
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(refusal.answered);
+    EXPECT_NE(refusal.message.find("335"), std::string::npos) << refusal.message;
+    EXPECT_EQ(std::string(static_cast<LPCSTR>(dialog.m_strMemo)), "short");
+}
+
 }  // namespace
