@@ -5,6 +5,7 @@
 #include "brimlet/EventCaption.h"
 #include "brimlet/PBNetCtrl.h"
 #include "brimlet/PictureRebuild.h"
+#include "brimlet/PlayerTexts.h"
 #include "brimlet/VideoDlg.h"
 #include "brimlet/XvidDecoder.h"
 #include "moravel/windows/ImageResampler.h"
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -406,15 +409,21 @@ TEST_F(VideoStill, SnapshotIsSavedUnderTheChosenNameWithBmpAppended)
     Deliver(payloads[0], 0, true);
     Deliver(payloads[1], 1, true);
 
+    const std::vector<uint8_t> shown = DirectDecode(payloads, {0, 1}, 240, 24, true);
+    const int savedDepth = g_nDisplayDepth;
+    // On a 24-bit display the picture on screen is copied, on others it is
+    // decoded again: the file holds the same picture either way.
     const struct {
         const char* typed;
         const char* written;
+        int depth;
     } cases[] = {
-        {"shot.jpg", "shot.jpg.bmp"},
-        {"SHOT2.BMP", "SHOT2.BMP"},
+        {"shot.jpg", "shot.jpg.bmp", 32},
+        {"SHOT2.BMP", "SHOT2.BMP", 24},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
+        g_nDisplayDepth = c.depth;
         tagPrintDriver driver;
         driver.memo = "gate 4";
         driver.fileName = folder.Win(c.typed);
@@ -434,7 +443,17 @@ TEST_F(VideoStill, SnapshotIsSavedUnderTheChosenNameWithBmpAppended)
         std::string corner = CScratchFolder::Run("convert '" + folder.Unix(c.written) +
                                                  "' -format '%[pixel:p{0,250}] %[pixel:p{340,256}]' info:");
         EXPECT_EQ(corner, "srgb(0,0,0) srgb(255,255,255)");
+        // Rows of the picture away from the captions, as decoded here.
+        std::ifstream in(folder.Unix(c.written), std::ios::binary);
+        std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(file.size(), 54u + 1056u * 260u);
+        for (int y : {60, 120, 200}) {
+            const uint8_t* row = &file[54 + static_cast<size_t>(259 - y) * 1056];
+            const uint8_t* expected = &shown[static_cast<size_t>(239 - y) * 352 * 3];
+            EXPECT_TRUE(std::equal(expected, expected + 352 * 3, row)) << "row " << y;
+        }
     }
+    g_nDisplayDepth = savedDepth;
     EXPECT_EQ(folder.Files().size(), 2u);
     brimlet::g_pContentTable = savedCodes;
     brimlet::g_RangeRecord = savedRange;
