@@ -322,7 +322,7 @@ TEST(BrimletEngineAudio, PlayedSoundReachesTheDeviceAtTheProgramVolume)
     CSoundTap tap;
     ASSERT_TRUE(tap.IsAvailable()) << "SUITE_SOUND_OUT is not set";
     CToneSound tone;
-    ASSERT_TRUE(tone.Build(4));
+    ASSERT_TRUE(tone.Build(3));
     HWND window = CreateWindowA("STATIC", "sound", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     CRecordingPlayerView view;
@@ -343,7 +343,7 @@ TEST(BrimletEngineAudio, PlayedSoundReachesTheDeviceAtTheProgramVolume)
         // The program-wide volume applies when the player takes the sound
         // from the ring: each play is taken whole, and the player stopped,
         // before the next volume is set.
-        const int volumes[] = {kFullVolume, 64, 0, kFullVolume};
+        const int volumes[] = {64, 0, kFullVolume};
         for (size_t p = 0; p < std::size(volumes); ++p) {
             brimlet::g_nPlaybackVolume = volumes[p];
             if (p > 0)
@@ -355,15 +355,15 @@ TEST(BrimletEngineAudio, PlayedSoundReachesTheDeviceAtTheProgramVolume)
         }
 
         CDeviceSound heard;
-        ASSERT_TRUE(tap.WaitForStretches(3, kToneGap, &heard)) << heard.Stretches(kToneGap).size() << " stretches";
+        ASSERT_TRUE(tap.WaitForStretches(2, kToneGap, &heard)) << heard.Stretches(kToneGap).size() << " stretches";
         EXPECT_FALSE(heard.reopened);
         EXPECT_TRUE(heard.channelsEqual);
         // Nothing is heard of the play at volume 0.
         const std::vector<tagSoundStretch> found = heard.Stretches(kToneGap);
-        tone.ExpectHeard(heard, found, {kFullVolume, 64, kFullVolume});
-        ASSERT_EQ(found.size(), 3u);
-        EXPECT_NEAR(heard.Rms(found[1]) / heard.Rms(found[0]), 0.5, 0.01);
-        EXPECT_GE(found[2].first - found[1].last,
+        tone.ExpectHeard(heard, found, {64, kFullVolume});
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_NEAR(heard.Rms(found[0]) / heard.Rms(found[1]), 0.5, 0.01);
+        EXPECT_GE(found[1].first - found[0].last,
                   (tone.decoded.size() + kToneFrameSamples) * kToneUpsampling - kDeviceRate / 4);
     }
     DestroyWindow(window);

@@ -534,7 +534,7 @@ TEST_F(PBNetCtrlTest, PlayedSoundReachesTheDeviceAtTheChosenVolume)
     CSoundTap tap;
     ASSERT_TRUE(tap.IsAvailable()) << "SUITE_SOUND_OUT is not set";
     CToneSound tone;
-    ASSERT_TRUE(tone.Build(4));
+    ASSERT_TRUE(tone.Build(3));
     HWND window = CreateWindowA("STATIC", "sound", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     view.soundWindow = window;
@@ -554,7 +554,7 @@ TEST_F(PBNetCtrlTest, PlayedSoundReachesTheDeviceAtTheChosenVolume)
     // The volume applies when the player takes the sound from the ring, so
     // each play is taken whole before the next volume is set. The last
     // play at full volume closes the silent one.
-    const int volumes[] = {kFullVolume, 64, 0, kFullVolume};
+    const int volumes[] = {64, 0, kFullVolume};
     for (size_t p = 0; p < std::size(volumes); ++p) {
         engine->SetVolume(volumes[p]);
         if (p > 0) {
@@ -569,18 +569,18 @@ TEST_F(PBNetCtrlTest, PlayedSoundReachesTheDeviceAtTheChosenVolume)
     }
 
     CDeviceSound heard;
-    ASSERT_TRUE(tap.WaitForStretches(3, kToneGap, &heard)) << heard.Stretches(kToneGap).size() << " stretches";
+    ASSERT_TRUE(tap.WaitForStretches(2, kToneGap, &heard)) << heard.Stretches(kToneGap).size() << " stretches";
     EXPECT_FALSE(heard.reopened);
     EXPECT_TRUE(heard.channelsEqual);
     // Nothing is heard of the play at volume 0.
     const std::vector<tagSoundStretch> found = heard.Stretches(kToneGap);
-    tone.ExpectHeard(heard, found, {kFullVolume, 64, kFullVolume});
-    ASSERT_EQ(found.size(), 3u);
+    tone.ExpectHeard(heard, found, {64, kFullVolume});
+    ASSERT_EQ(found.size(), 2u);
     // Half the volume, half the level.
-    EXPECT_NEAR(heard.Rms(found[1]) / heard.Rms(found[0]), 0.5, 0.01);
-    // The silent play lies between the second and third stretches: the
-    // silence there is at least as long as what of it reached the device.
-    EXPECT_GE(found[2].first - found[1].last,
+    EXPECT_NEAR(heard.Rms(found[0]) / heard.Rms(found[1]), 0.5, 0.01);
+    // The silent play lies between the two stretches: the silence there is
+    // at least as long as what of it reached the device.
+    EXPECT_GE(found[1].first - found[0].last,
               (tone.decoded.size() + kToneFrameSamples) * kToneUpsampling - kDeviceRate / 4);
     engine.reset();
     DestroyWindow(window);

@@ -1,9 +1,10 @@
 // Sound for the playback engines' device tests: recorder audio frames (one
-// ADPCM block of 4000 samples, half a second at 8000 Hz, each) of a 470 Hz
-// tone, a silent frame that parts two plays on the device, and the checks
-// of what the device received against the decoded tone at a volume. Long
-// frames put much sound in the ring before the player starts: the
-// session's device takes it faster than real time, and a play must not
+// ADPCM block each) of a 470 Hz tone at 8000 Hz, a silent frame that parts
+// two plays on the device, and the checks of what the device received
+// against the decoded tone at a volume. A play is the silent frame and
+// three tone frames: the engines start the player on the third or fourth
+// block, so a play is (nearly) all in the ring before the player starts.
+// The session's device takes sound faster than real time; a play must not
 // run dry while a busy machine holds up the thread delivering its frames.
 #pragma once
 
@@ -20,11 +21,13 @@
 #include <string>
 #include <vector>
 
-constexpr int kToneFrameSamples = 4000;
+// Every frame, the silent one too, has the same length: the engines' ring
+// takes its block size from the first frame.
+constexpr int kToneFrameSamples = 2000;  // a quarter second
 constexpr int kToneHz = 470;
 constexpr int kToneSourceRate = 8000;
 constexpr int kToneUpsampling = kDeviceRate / kToneSourceRate;
-// A silent frame before each play keeps half a second of silence before
+// A silent frame before each play keeps a quarter second of silence before
 // its tone on the device; 50 ms of silence part two stretches.
 constexpr size_t kToneGap = kDeviceRate / 20;
 
