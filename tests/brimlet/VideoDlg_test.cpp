@@ -647,6 +647,33 @@ TEST_F(VideoDlgScreens, APictureGroupIsReplayedUpToTheAskedPictureThenSteppedBac
     EXPECT_EQ(host.positions[0].seconds, 1700000003);
 }
 
+// The main window moved: the refresh it asks for puts the DirectDraw
+// picture at the window's new place on the screen.
+TEST_F(VideoDlgScreens, TheDirectDrawPictureFollowsTheWindowToItsNewPlace)
+{
+    ASSERT_NE(video.Renderer(), nullptr);
+    video.m_bDirectDraw = true;
+    auto frame = MakeFrame(FrameSpec(), pictures[0]);
+    video.OnVideoFrame(frame.get());
+    std::string why;
+    ASSERT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, references[0], kNtsc, &why); })) << why;
+    host.SetWindowPos(nullptr, CVideoHostWnd::kX - 30, CVideoHostWnd::kY - 40, 0, 0,
+                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(PumpUntil([&] {
+        CRect r;
+        host.GetWindowRect(&r);
+        return r.left == CVideoHostWnd::kX - 30 && r.top == CVideoHostWnd::kY - 40;
+    }));
+    video.Refresh();  // as the main frame does on every move
+    const RECT& dest = video.Renderer()->GetDestRect();
+    CPoint origin(0, 0);
+    video.ClientToScreen(&origin);
+    EXPECT_EQ(dest.left, origin.x);
+    EXPECT_EQ(dest.top, origin.y);
+    EXPECT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, references[0], kNtsc, &why); }))
+        << why << "; see " << capture.SaveForFailure("video_moved");
+}
+
 TEST_F(VideoDlgScreens, AFrameWithoutDataShowsVideoLoss)
 {
     auto good = MakeFrame(FrameSpec(), pictures[0]);
