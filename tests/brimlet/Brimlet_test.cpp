@@ -610,6 +610,9 @@ TEST_F(BrimletProgram, ChannelItemOfAnEmptySlotChangesNothing)
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(WaitFor([&] { return ControlText(view, IDC_TITLE_LABEL) == "    hour - Channel 1"; }))
         << ControlText(view, IDC_TITLE_LABEL);
+    // The panel is enabled by the playback thread's own notice, which may
+    // come after the title.
+    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
     // The archive has one channel: slot 1 is empty.
     PostMessageA(view, WM_COMMAND, ID_CHANNEL_FIRST + 1, 0);
     // A message sent after the command is handled after it.
