@@ -623,7 +623,11 @@ void CVideoDlg::Refresh()
     if (m_bPictureShown && m_strText.IsEmpty() && m_bShownDirectDraw != directDraw && m_pCurrentPicture &&
         m_current.length > 0) {
         if (directDraw) {
+            // Not a new picture: the play state the panel keeps in the
+            // picture-up flag stays as it is.
+            bool up = m_bPictureUp;
             DrawPicture(m_pCurrentPicture, m_nCurrentHeight, m_current);
+            m_bPictureUp = up;
         } else {
             DrawPictureGdi(m_pCurrentPicture, m_nCurrentHeight, m_current);
             m_bShownDirectDraw = false;

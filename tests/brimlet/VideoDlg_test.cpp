@@ -520,6 +520,7 @@ TEST_P(VideoDlgTest, SwitchingTheModeKeepsThePicture)
     EXPECT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, references[1], kNtsc, &why); }))
         << why << "; see " << capture.SaveForFailure("video_switched");
     EXPECT_TRUE(ShowsCaption(capture)) << "see " << capture.SaveForFailure("video_switched_caption");
+    EXPECT_FALSE(video.m_bPictureUp.load()) << "a redraw is not a new picture";
     video.m_bDirectDraw = startDirect;
     EXPECT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, references[1], kNtsc, &why); }))
         << why << "; see " << capture.SaveForFailure("video_switched_back");
