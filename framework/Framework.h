@@ -90,3 +90,4 @@
 // Net: sockets with notifications through the thread's message loop.
 #include "framework/net/AsyncSocket.h"
 #include "framework/net/Socket.h"
+#include "framework/net/BroadcastSocket.h"

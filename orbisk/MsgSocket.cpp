@@ -9,55 +9,30 @@
 #include <cstring>
 #include <memory>
 
-const char kBroadcastAddress[] = "255.255.255.255";
-
-CMsgSocket::CMsgSocket() : m_strDestination(kBroadcastAddress) {}
+CMsgSocket::CMsgSocket() : CBroadcastSocket(kDiscoveryPort) {}
 
 CMsgSocket::~CMsgSocket() = default;
 
 void CMsgSocket::Init(CWnd* owner)
 {
-    const BOOL on = TRUE;
-    SetSockOpt(SO_BROADCAST, &on, sizeof(on));
-    m_strDestination = kBroadcastAddress;
+    InitBroadcast();
     m_pOwner = owner;
-}
-
-void CMsgSocket::SetDestination(const char* address)
-{
-    m_strDestination = address;
-}
-
-bool CMsgSocket::EnsureSocket()
-{
-    if (m_hSocket != INVALID_SOCKET)
-        return true;
-    if (!Create(0, SOCK_DGRAM))
-        return false;
-    const BOOL on = TRUE;
-    SetSockOpt(SO_BROADCAST, &on, sizeof(on));
-    return true;
 }
 
 int CMsgSocket::SendRequest(const tagCfgRequest& req, const char* address)
 {
-    if (!EnsureSocket())
-        return 0;
     uint8_t buffer[kDiscoveryDatagramSize] = {};
     int offset = 0;
     const int length = EncodeDeviceRequest(buffer, sizeof(buffer), offset, req);
     if (length <= 0)
         return 0;
-    const int sent = SendTo(buffer, length, m_nDiscoveryPort, address);
-    if (sent == 0)
-        Close();  // made again by the next request
-    return sent > 0 ? 1 : 0;
+    return SendDatagram(buffer, length, address);
 }
 
 int CMsgSocket::ReqDiscoveryMsg()
 {
     auto req = NewDiscoveryRequest();
-    return SendRequest(*req, m_strDestination);
+    return SendRequest(*req);
 }
 
 bool CMsgSocket::ReqUniQuestMsg(CString& address)
@@ -69,7 +44,7 @@ bool CMsgSocket::ReqUniQuestMsg(CString& address)
 int CMsgSocket::ReqChngIPAddrMsg(char* password16, char* mac6, unsigned newAddress)
 {
     auto req = NewChangeIpRequest(password16, mac6, newAddress);
-    return SendRequest(*req, m_strDestination);
+    return SendRequest(*req);
 }
 
 void CMsgSocket::OnReceive(int errorCode)
@@ -81,7 +56,7 @@ void CMsgSocket::OnReceive(int errorCode)
     tagNetMsgHeader header;
     // Only answers 0x1101 and 0x1111 whose body came whole are read; the
     // address-change reply and everything else are dropped.
-    if (n > 0 && senderPort == m_nDiscoveryPort && CheckDiscoveryDatagram(buffer, static_cast<size_t>(n), header) &&
+    if (n > 0 && senderPort == Port() && CheckDiscoveryDatagram(buffer, static_cast<size_t>(n), header) &&
         header.command != RES_CHANGE_IP) {
         std::unique_ptr<tagCfgReply> reply(new tagCfgReply());
         int offset = 0;

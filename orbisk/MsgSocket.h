@@ -9,18 +9,16 @@
 
 #include <cstdint>
 
-class CMsgSocket : public CAsyncSocket {
+class CMsgSocket : public CBroadcastSocket {
 public:
     CMsgSocket();
     ~CMsgSocket() override;
 
     // Broadcasting on, the destination 255.255.255.255:8404, the owner.
     void Init(CWnd* owner);
-    // The address the broadcasts go to (tests use a loopback address).
-    void SetDestination(const char* address);
     // The recorders' discovery port, 8404: requests go to it and answers
     // count only from it. Tests run their responders on ports of their own.
-    void SetDiscoveryPort(uint16_t port) { m_nDiscoveryPort = port; }
+    void SetDiscoveryPort(uint16_t port) { SetPort(port); }
 
     // 1 when the request went out, else 0.
     int ReqDiscoveryMsg();
@@ -30,12 +28,7 @@ public:
     void OnReceive(int errorCode) override;
 
 private:
-    // A socket closed by a failed send is made again, so that one bad send
-    // does not end discovery for the rest of the run.
-    bool EnsureSocket();
-    int SendRequest(const tagCfgRequest& req, const char* address);
+    int SendRequest(const tagCfgRequest& req, const char* address = nullptr);
 
     CWnd* m_pOwner = nullptr;
-    CString m_strDestination;
-    uint16_t m_nDiscoveryPort = kDiscoveryPort;
 };

@@ -9,7 +9,7 @@
 
 constexpr UINT WM_DISCOVER_ITEM = WM_USER + 216;
 
-class CDiscoverySocket : public CAsyncSocket {
+class CDiscoverySocket : public CBroadcastSocket {
 public:
     // The playback and live monitoring programs' copies send their own
     // message number and compare model names without regard to case.
@@ -17,11 +17,9 @@ public:
     ~CDiscoverySocket() override;
 
     void Init(CWnd* owner);
-    // The address the broadcasts go to (tests use a loopback address).
-    void SetDestination(const char* address);
     // The recorders' discovery port, 8404: requests go to it and answers
     // count only from it. Tests run their responders on ports of their own.
-    void SetDiscoveryPort(uint16_t port) { m_nDiscoveryPort = port; }
+    void SetDiscoveryPort(uint16_t port) { SetPort(port); }
     bool ReqDiscoveryMsg();
     void OnReceive(int errorCode) override;
 
@@ -32,11 +30,7 @@ protected:
     virtual void ReportSendFailed();
 
 private:
-    bool EnsureSocket();
-
     CWnd* m_pOwner = nullptr;
     UINT m_nMessage;
     bool m_bIgnoreModelCase;
-    CString m_strDestination;
-    uint16_t m_nDiscoveryPort = kDiscoveryPort;
 };

@@ -8,23 +8,14 @@
 #include <cstring>
 #include <memory>
 
-const char kBroadcastAddress[] = "255.255.255.255";
-
-CMsgSocket::CMsgSocket() : m_strDestination(kBroadcastAddress) {}
+CMsgSocket::CMsgSocket() : CBroadcastSocket(kDiscoveryPort) {}
 
 CMsgSocket::~CMsgSocket() = default;
 
 void CMsgSocket::Init(CDiscoveryListener* owner)
 {
-    const BOOL on = TRUE;
-    SetSockOpt(SO_BROADCAST, &on, sizeof(on));
-    m_strDestination = kBroadcastAddress;
+    InitBroadcast();
     m_pOwner = owner;
-}
-
-void CMsgSocket::SetDestination(const char* address)
-{
-    m_strDestination = address;
 }
 
 bool CMsgSocket::IsDialUpConnected()
@@ -40,30 +31,14 @@ void CMsgSocket::ReportPasswordIncorrect()
     ::MessageBoxA(nullptr, text, nullptr, MB_OK);
 }
 
-bool CMsgSocket::EnsureSocket()
-{
-    if (m_hSocket != INVALID_SOCKET)
-        return true;
-    if (!Create(0, SOCK_DGRAM))
-        return false;
-    const BOOL on = TRUE;
-    SetSockOpt(SO_BROADCAST, &on, sizeof(on));
-    return true;
-}
-
 int CMsgSocket::SendRequest(const tagCfgRequest& req, const char* address)
 {
-    if (!EnsureSocket())
-        return 0;
     uint8_t buffer[kDiscoveryDatagramSize] = {};
     int offset = 0;
     const int length = EncodeCfgRequest(buffer, sizeof(buffer), offset, req);
     if (length <= 0)
         return 0;
-    const int sent = SendTo(buffer, length, m_nDiscoveryPort, address);
-    if (sent == 0)
-        Close();  // made again by the next request
-    return sent > 0 ? 1 : 0;
+    return SendDatagram(buffer, length, address);
 }
 
 int CMsgSocket::ReqDiscoveryMsg()
@@ -71,7 +46,7 @@ int CMsgSocket::ReqDiscoveryMsg()
     if (IsDialUpConnected())
         return 0;
     auto req = NewDiscoveryRequest();
-    return SendRequest(*req, m_strDestination);
+    return SendRequest(*req);
 }
 
 bool CMsgSocket::ReqUniQuestMsg(CString& address)
@@ -84,7 +59,7 @@ int CMsgSocket::ReqChngIPAddrMsg(const char* password16, const char* mac6, uint3
 {
     auto req = NewChangeIpRequest(password16, mac6, newAddress);
     // The recorder's present address may be unreachable: always broadcast.
-    return SendRequest(*req, m_strDestination);
+    return SendRequest(*req);
 }
 
 void CMsgSocket::OnReceive(int errorCode)
@@ -94,7 +69,7 @@ void CMsgSocket::OnReceive(int errorCode)
     UINT senderPort = 0;
     const int n = ReceiveFrom(buffer, sizeof(buffer), sender, senderPort);
     tagNetMsgHeader header;
-    if (n > 0 && senderPort == m_nDiscoveryPort && CheckDiscoveryDatagram(buffer, static_cast<size_t>(n), header)) {
+    if (n > 0 && senderPort == Port() && CheckDiscoveryDatagram(buffer, static_cast<size_t>(n), header)) {
         if (header.command == RES_CHANGE_IP) {
             if (header.status == 0) {
                 if (m_pOwner)

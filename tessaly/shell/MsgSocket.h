@@ -19,7 +19,7 @@ public:
     virtual void StoreChangedAddress() = 0;
 };
 
-class CMsgSocket : public CAsyncSocket {
+class CMsgSocket : public CBroadcastSocket {
 public:
     static constexpr UINT IDS_PASSWORD_INCORRECT = 61857;
 
@@ -28,11 +28,9 @@ public:
 
     // Broadcasting on, the destination 255.255.255.255:8404, the owner.
     void Init(CDiscoveryListener* owner);
-    // The address the broadcasts go to (tests use a loopback address).
-    void SetDestination(const char* address);
     // The recorders' discovery port, 8404: requests go to it and answers
     // count only from it. Tests run their responders on ports of their own.
-    void SetDiscoveryPort(uint16_t port) { m_nDiscoveryPort = port; }
+    void SetDiscoveryPort(uint16_t port) { SetPort(port); }
 
     // 1 when the request went out; 0 while a dial-up line is up (nothing is
     // sent) or when the send failed.
@@ -50,12 +48,7 @@ protected:
     virtual void ReportPasswordIncorrect();
 
 private:
-    // A socket closed by a failed send is made again, so that one bad send
-    // does not end discovery for the rest of the run.
-    bool EnsureSocket();
-    int SendRequest(const tagCfgRequest& req, const char* address);
+    int SendRequest(const tagCfgRequest& req, const char* address = nullptr);
 
     CDiscoveryListener* m_pOwner = nullptr;
-    CString m_strDestination;
-    uint16_t m_nDiscoveryPort = kDiscoveryPort;
 };
