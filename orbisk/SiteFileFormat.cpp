@@ -23,15 +23,111 @@ void PutRaw(uint8_t*& p, const void* source, size_t n)
     p += n;
 }
 
-bool DecodeLogin(CByteReader& r, tagSiteLogin& out)
+// The file's field order, walked once for reading and once for writing:
+// `Io` reads into the record (CFieldReader) or writes it out (CFieldWriter).
+class CFieldReader {
+public:
+    explicit CFieldReader(CByteReader& r) : m_r(r) {}
+    void Word(uint32_t& value) { m_r.GetLE32(value); }
+    void Byte(uint8_t& value) { m_r.GetU8(value); }
+    void Bytes(void* field, size_t n) { m_r.GetBytes(field, n); }
+
+private:
+    CByteReader& m_r;
+};
+
+class CFieldWriter {
+public:
+    explicit CFieldWriter(uint8_t* out) : m_p(out) {}
+    void Word(uint32_t value) { PutLE(m_p, value); }
+    void Byte(uint8_t value) { *m_p++ = value; }
+    void Bytes(const void* field, size_t n) { PutRaw(m_p, field, n); }
+
+private:
+    uint8_t* m_p;
+};
+
+template <class Io, class Login>
+void WalkLogin(Io& io, Login& login)
 {
-    return r.GetBytes(out.user, sizeof out.user) && r.GetBytes(out.password, sizeof out.password);
+    io.Bytes(login.user, sizeof login.user);
+    io.Bytes(login.password, sizeof login.password);
 }
 
-void EncodeLogin(uint8_t*& p, const tagSiteLogin& login)
+template <class Io, class Header>
+void WalkSiteHeader(Io& io, Header& h)
 {
-    PutRaw(p, login.user, sizeof login.user);
-    PutRaw(p, login.password, sizeof login.password);
+    io.Word(h.version);
+    io.Word(h.headerSize);
+    for (auto& slot : h.lastCam) {
+        io.Word(slot.nodeNo);
+        io.Bytes(slot.serial, sizeof slot.serial);
+        io.Bytes(slot.mac, sizeof slot.mac);
+        io.Bytes(slot.unused, sizeof slot.unused);
+    }
+    io.Word(h.nodeSize);
+    io.Word(h.nodeCount);
+    io.Word(h.doxNodeSize);
+    io.Word(h.doxNodeCount);
+}
+
+template <class Io, class Node>
+void WalkFileNode(Io& io, Node& n)
+{
+    io.Word(n.nodeNo);
+    io.Word(n.parentNo);
+    io.Bytes(n.name, sizeof n.name);
+    io.Byte(n.folder);
+    io.Byte(n.dialOut);
+    io.Bytes(n.phone, sizeof n.phone);
+    io.Bytes(n.dialIn, sizeof n.dialIn);
+    io.Bytes(n.reserved, sizeof n.reserved);
+    auto& it = n.item;
+    io.Bytes(it.serial, sizeof it.serial);
+    io.Word(it.ip);
+    io.Bytes(it.mac, sizeof it.mac);
+    io.Bytes(it.address, sizeof it.address);
+    io.Bytes(it.reserved, sizeof it.reserved);
+    for (auto& flag : it.passwordSaved)
+        io.Word(flag);
+    WalkLogin(io, it.login0);
+    for (auto& login : it.logins1)
+        WalkLogin(io, login);
+    for (auto& login : it.logins2)
+        WalkLogin(io, login);
+    io.Word(it.port1);
+    io.Word(it.port2);
+    io.Word(it.port3);
+    io.Bytes(it.model, sizeof it.model);
+    io.Bytes(it.swVersion, sizeof it.swVersion);
+}
+
+template <class Io, class Node>
+void WalkFileDoxNode(Io& io, Node& n)
+{
+    io.Word(n.nodeNo);
+    io.Word(n.parentNo);
+    io.Bytes(n.name, sizeof n.name);
+    io.Byte(n.dialOut);
+    io.Byte(n.regServer);
+    io.Byte(n.regGroup);
+    io.Bytes(n.address, sizeof n.address);
+    io.Bytes(n.groupId, sizeof n.groupId);
+    io.Bytes(n.reserved, sizeof n.reserved);
+    io.Bytes(n.tail, sizeof n.tail);
+}
+
+// Reads a record through its walk; `out` changes only when all of it came.
+template <class Record, void (*Walk)(CFieldReader&, Record&)>
+bool DecodeRecord(CByteReader& r, Record& out)
+{
+    Record record;
+    CFieldReader io(r);
+    Walk(io, record);
+    if (!r.ok())
+        return false;
+    out = record;
+    return true;
 }
 
 }  // namespace
@@ -49,140 +145,35 @@ tagSiteFileHeader NewSiteFileHeader()
 
 bool DecodeSiteHeader(CByteReader& r, tagSiteFileHeader& out)
 {
-    tagSiteFileHeader h;
-    r.GetLE32(h.version);
-    r.GetLE32(h.headerSize);
-    for (LastCamInfo& slot : h.lastCam) {
-        r.GetLE32(slot.nodeNo);
-        r.GetBytes(slot.serial, sizeof slot.serial);
-        r.GetBytes(slot.mac, sizeof slot.mac);
-        r.GetBytes(slot.unused, sizeof slot.unused);
-    }
-    r.GetLE32(h.nodeSize);
-    r.GetLE32(h.nodeCount);
-    r.GetLE32(h.doxNodeSize);
-    r.GetLE32(h.doxNodeCount);
-    if (!r.ok())
-        return false;
-    out = h;
-    return true;
+    return DecodeRecord<tagSiteFileHeader, WalkSiteHeader<CFieldReader, tagSiteFileHeader>>(r, out);
 }
 
 void EncodeSiteHeader(const tagSiteFileHeader& h, uint8_t out[kSiteHeaderSize])
 {
-    uint8_t* p = out;
-    PutLE(p, h.version);
-    PutLE(p, h.headerSize);
-    for (const LastCamInfo& slot : h.lastCam) {
-        PutLE(p, slot.nodeNo);
-        PutRaw(p, slot.serial, sizeof slot.serial);
-        PutRaw(p, slot.mac, sizeof slot.mac);
-        PutRaw(p, slot.unused, sizeof slot.unused);
-    }
-    PutLE(p, h.nodeSize);
-    PutLE(p, h.nodeCount);
-    PutLE(p, h.doxNodeSize);
-    PutLE(p, h.doxNodeCount);
+    CFieldWriter io(out);
+    WalkSiteHeader(io, h);
 }
 
 bool DecodeFileNode(CByteReader& r, FILE_NODE& out)
 {
-    FILE_NODE n;
-    r.GetLE32(n.nodeNo);
-    r.GetLE32(n.parentNo);
-    r.GetBytes(n.name, sizeof n.name);
-    r.GetU8(n.folder);
-    r.GetU8(n.dialOut);
-    r.GetBytes(n.phone, sizeof n.phone);
-    r.GetBytes(n.dialIn, sizeof n.dialIn);
-    r.GetBytes(n.reserved, sizeof n.reserved);
-    FileItemType& it = n.item;
-    r.GetBytes(it.serial, sizeof it.serial);
-    r.GetLE32(it.ip);
-    r.GetBytes(it.mac, sizeof it.mac);
-    r.GetBytes(it.address, sizeof it.address);
-    r.GetBytes(it.reserved, sizeof it.reserved);
-    for (uint32_t& flag : it.passwordSaved)
-        r.GetLE32(flag);
-    DecodeLogin(r, it.login0);
-    for (tagSiteLogin& login : it.logins1)
-        DecodeLogin(r, login);
-    for (tagSiteLogin& login : it.logins2)
-        DecodeLogin(r, login);
-    r.GetLE32(it.port1);
-    r.GetLE32(it.port2);
-    r.GetLE32(it.port3);
-    r.GetBytes(it.model, sizeof it.model);
-    r.GetBytes(it.swVersion, sizeof it.swVersion);
-    if (!r.ok())
-        return false;
-    out = n;
-    return true;
+    return DecodeRecord<FILE_NODE, WalkFileNode<CFieldReader, FILE_NODE>>(r, out);
 }
 
 void EncodeFileNode(const FILE_NODE& n, uint8_t out[kFileNodeSize])
 {
-    uint8_t* p = out;
-    PutLE(p, n.nodeNo);
-    PutLE(p, n.parentNo);
-    PutRaw(p, n.name, sizeof n.name);
-    *p++ = n.folder;
-    *p++ = n.dialOut;
-    PutRaw(p, n.phone, sizeof n.phone);
-    PutRaw(p, n.dialIn, sizeof n.dialIn);
-    PutRaw(p, n.reserved, sizeof n.reserved);
-    const FileItemType& it = n.item;
-    PutRaw(p, it.serial, sizeof it.serial);
-    PutLE(p, it.ip);
-    PutRaw(p, it.mac, sizeof it.mac);
-    PutRaw(p, it.address, sizeof it.address);
-    PutRaw(p, it.reserved, sizeof it.reserved);
-    for (uint32_t flag : it.passwordSaved)
-        PutLE(p, flag);
-    EncodeLogin(p, it.login0);
-    for (const tagSiteLogin& login : it.logins1)
-        EncodeLogin(p, login);
-    for (const tagSiteLogin& login : it.logins2)
-        EncodeLogin(p, login);
-    PutLE(p, it.port1);
-    PutLE(p, it.port2);
-    PutLE(p, it.port3);
-    PutRaw(p, it.model, sizeof it.model);
-    PutRaw(p, it.swVersion, sizeof it.swVersion);
+    CFieldWriter io(out);
+    WalkFileNode(io, n);
 }
 
 bool DecodeFileDoxNode(CByteReader& r, FILE_DOX_NODE& out)
 {
-    FILE_DOX_NODE n;
-    r.GetLE32(n.nodeNo);
-    r.GetLE32(n.parentNo);
-    r.GetBytes(n.name, sizeof n.name);
-    r.GetU8(n.dialOut);
-    r.GetU8(n.regServer);
-    r.GetU8(n.regGroup);
-    r.GetBytes(n.address, sizeof n.address);
-    r.GetBytes(n.groupId, sizeof n.groupId);
-    r.GetBytes(n.reserved, sizeof n.reserved);
-    r.GetBytes(n.tail, sizeof n.tail);
-    if (!r.ok())
-        return false;
-    out = n;
-    return true;
+    return DecodeRecord<FILE_DOX_NODE, WalkFileDoxNode<CFieldReader, FILE_DOX_NODE>>(r, out);
 }
 
 void EncodeFileDoxNode(const FILE_DOX_NODE& n, uint8_t out[kFileDoxNodeSize])
 {
-    uint8_t* p = out;
-    PutLE(p, n.nodeNo);
-    PutLE(p, n.parentNo);
-    PutRaw(p, n.name, sizeof n.name);
-    *p++ = n.dialOut;
-    *p++ = n.regServer;
-    *p++ = n.regGroup;
-    PutRaw(p, n.address, sizeof n.address);
-    PutRaw(p, n.groupId, sizeof n.groupId);
-    PutRaw(p, n.reserved, sizeof n.reserved);
-    PutRaw(p, n.tail, sizeof n.tail);
+    CFieldWriter io(out);
+    WalkFileDoxNode(io, n);
 }
 
 void MaskPassword(uint8_t password[16], const uint8_t mac[6])

@@ -115,6 +115,46 @@ TEST(SiteFileFormat, HeaderAndServerRecordOffsets)
     EXPECT_STREQ(n.groupId, "7");
 }
 
+TEST(SiteFileFormat, HeaderAndServerRecordComeBackAsWritten)
+{
+    tagSiteFileHeader h = NewSiteFileHeader();
+    h.lastCam[0].nodeNo = 5;
+    SetField(h.lastCam[0].serial, 24, "SN5");
+    std::memcpy(h.lastCam[0].mac, kMac, 6);
+    h.lastCam[2].unused[1] = 0x7F;
+    h.nodeCount = 3;
+    h.doxNodeCount = 1;
+    std::vector<uint8_t> b(kSiteHeaderSize);
+    EncodeSiteHeader(h, b.data());
+    CByteReader headerReader(b.data(), b.size());
+    tagSiteFileHeader back;
+    ASSERT_TRUE(DecodeSiteHeader(headerReader, back));
+    EXPECT_EQ(0, std::memcmp(&back, &h, sizeof h));
+
+    FILE_DOX_NODE d;
+    std::memset(&d, 0, sizeof d);
+    d.nodeNo = 4;
+    d.parentNo = 2;
+    SetField(d.name, sizeof d.name, "North");
+    d.dialOut = 1;
+    d.regServer = 1;
+    SetField(d.address, sizeof d.address, "nlx.example");
+    SetField(d.groupId, sizeof d.groupId, "G9");
+    d.reserved[15] = 0x5A;
+    d.tail[6] = 0x21;
+    std::vector<uint8_t> dox(kFileDoxNodeSize);
+    EncodeFileDoxNode(d, dox.data());
+    EXPECT_EQ(dox[58], 1);
+    EXPECT_EQ(dox[59], 1);
+    EXPECT_EQ(TextAt(dox, 61, 64), "nlx.example");
+    EXPECT_EQ(TextAt(dox, 125, 16), "G9");
+    EXPECT_EQ(dox[163], 0x21);
+    CByteReader doxReader(dox.data(), dox.size());
+    FILE_DOX_NODE doxBack;
+    ASSERT_TRUE(DecodeFileDoxNode(doxReader, doxBack));
+    EXPECT_EQ(0, std::memcmp(&doxBack, &d, sizeof d));
+}
+
 TEST(SiteFileFormat, DecodersRefuseShortInput)
 {
     std::vector<uint8_t> b(kFileNodeSize - 1, 0x41);
