@@ -113,9 +113,9 @@ std::set<DWORD> ProgramProcesses()
 // One run of the program, ended with its close button when the test is done.
 class CBrimletProcess {
 public:
-    explicit CBrimletProcess(const std::string& argument)
+    explicit CBrimletProcess(const std::string& argument, const std::string& more = std::string())
     {
-        std::string line = "\"" + ProgramPath() + "\" \"" + argument + "\"";
+        std::string line = "\"" + ProgramPath() + "\" \"" + argument + "\"" + (more.empty() ? "" : " " + more);
         STARTUPINFOA start = {};
         start.cb = sizeof(start);
         std::vector<char> buffer(line.begin(), line.end());
@@ -473,6 +473,33 @@ TEST_F(BrimletProgram, AcceptsTheEndingInAnyCaseAndRefusesOthers)
         EXPECT_FALSE(Enabled(panel, IDC_PLAY));
         EXPECT_TRUE(Enabled(panel, IDC_OPEN));
     }
+}
+
+TEST_F(BrimletProgram, OnlyTheFirstPathCountsAndASecondCopyRunsOnItsOwn)
+{
+    ASSERT_EQ(s_plain, 0);
+    // Switches are skipped; a second path, here one the program would
+    // refuse, is ignored.
+    CBrimletProcess first("/quiet", "\"" + s_folder->Win("plain.dv4") + "\" \"" + s_folder->Win("plain.avi") + "\"");
+    CBrimletProcess second(s_folder->Win("PLAIN.DV4"));
+    HWND one = first.WaitForFrame();
+    HWND two = second.WaitForFrame();
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_NE(one, two);
+    HWND panels[2] = {FindPanel(one), FindPanel(two)};
+    for (HWND panel : panels) {
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+    }
+    EXPECT_EQ(first.MessageBox(), nullptr);
+    EXPECT_EQ(second.MessageBox(), nullptr);
+    // Each plays on its own: the first moves, the second stays paused.
+    Click(panels[0], IDC_PLAY);
+    EXPECT_TRUE(WaitFor([&] { return SliderPos(panels[0]) >= 100; }));
+    EXPECT_TRUE(Enabled(panels[1], IDC_SNAPSHOT));
+    EXPECT_EQ(SliderPos(panels[1]), 0);
+    Click(panels[0], IDC_PAUSE);
 }
 
 TEST_F(BrimletProgram, WrongPasswordSaysLoginFailAndAsksAgain)
