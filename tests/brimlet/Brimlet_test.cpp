@@ -635,6 +635,7 @@ TEST_F(BrimletProgram, ChannelItemOfAnEmptySlotChangesNothing)
     HWND view = View(frame);
     HWND panel = FindPanel(frame);
     ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
     ASSERT_TRUE(WaitFor([&] { return ControlText(view, IDC_TITLE_LABEL) == "    hour - Channel 1"; }))
         << ControlText(view, IDC_TITLE_LABEL);
     // The panel is enabled by the playback thread's own notice, which may
