@@ -1,5 +1,6 @@
 #include "support/Gtest.h"
 #include "quillon/GroupFile.h"
+#include "tests/quillon/GroupFixtures.h"
 
 #include <cstring>
 #include <string>
@@ -18,19 +19,6 @@ tagGroupMember Member(const char* serial, const char* address = "", uint16_t por
     for (auto [channel, window] : windows)
         m.Windows[channel - 1] = static_cast<uint8_t>(window);
     return m;
-}
-
-tagGroupRecord Group(const char* name, std::initializer_list<tagGroupMember> members)
-{
-    tagGroupRecord g;
-    memset(&g, 0, sizeof(g));
-    snprintf(g.szName, sizeof(g.szName), "%s", name);
-    for (const tagGroupMember& m : members) {
-        g.Entries[g.nEntryCount++] = m;
-        for (uint8_t w : m.Windows)
-            g.nWindowCount += w != 0;
-    }
-    return g;
 }
 
 std::vector<int> Windows(const tagGroupMember& m)

@@ -4,6 +4,7 @@
 #include "moravel/windows/SystemHelpers.h"
 #include "orbisk/SiteFileFormat.h"
 #include "quillon/GroupStore.h"
+#include "tests/quillon/GroupFixtures.h"
 #include "tests/moravel/windows/TempFolder.h"
 
 #include <cstring>
@@ -25,19 +26,6 @@ tagGroupMember Member(const char* serial, const char* address, uint16_t port, st
     for (int w : windows)
         m.Windows[channel++] = static_cast<uint8_t>(w);
     return m;
-}
-
-tagGroupRecord Group(const char* name, std::initializer_list<tagGroupMember> members)
-{
-    tagGroupRecord g;
-    memset(&g, 0, sizeof(g));
-    snprintf(g.szName, sizeof(g.szName), "%s", name);
-    for (const tagGroupMember& m : members) {
-        g.Entries[g.nEntryCount++] = m;
-        for (uint8_t w : m.Windows)
-            g.nWindowCount += w != 0;
-    }
-    return g;
 }
 
 std::vector<uint8_t> ReadAll(const std::string& path)
