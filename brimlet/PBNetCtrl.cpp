@@ -15,8 +15,32 @@ tagPBHddStatus g_RangeRecord = {};
 double g_dFirstTime = 0;
 double g_dLastTime = 0;
 int g_nZoneBias = 0;
-const uint32_t* g_pContentTable = nullptr;
 std::atomic<int> g_nPlaybackVolume{100};
+CEventCodeTable g_EventCodes;
+
+void CEventCodeTable::Set(const uint32_t* words, int count)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    count = std::max(0, std::min(count, kContentTableWords));
+    std::memset(m_words, 0, sizeof(m_words));
+    std::memcpy(m_words, words, count * sizeof(uint32_t));
+    m_bSet = true;
+}
+
+void CEventCodeTable::Clear()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_bSet = false;
+}
+
+const uint32_t* CEventCodeTable::CopyTo(uint32_t (&out)[kContentTableWords]) const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_bSet)
+        return nullptr;
+    std::memcpy(out, m_words, sizeof(out));
+    return out;
+}
 
 int GetDvrTimeBias(int64_t t)
 {
@@ -221,7 +245,7 @@ void CPBNetCtrl::OnVersion(WPARAM status, LPARAM record)
 
 void CPBNetCtrl::FreeContentList()
 {
-    g_pContentTable = nullptr;
+    g_EventCodes.Clear();
     brimlet::FreeContentList(m_pContentList, ProcessBlockHeap());
     m_pContentList = nullptr;
 }
@@ -261,7 +285,7 @@ void CPBNetCtrl::OnContentList(WPARAM status, LPARAM record)
         m_pView->SetTitle(title);
     }
     m_bContent = true;
-    g_pContentTable = list->events;
+    g_EventCodes.Set(list->events, kContentTableWords);
 }
 
 void CPBNetCtrl::OnHddStatus(WPARAM status, LPARAM record)

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace brimlet {
 
@@ -60,8 +61,24 @@ extern tagPBHddStatus g_RangeRecord;
 extern double g_dFirstTime;
 extern double g_dLastTime;
 extern int g_nZoneBias;             // seconds
-extern const uint32_t* g_pContentTable;
 extern std::atomic<int> g_nPlaybackVolume;  // 0..128, initially 100
+
+// The archive's event-code table (the content list's words), kept as a copy:
+// the playback thread replaces it when a content list arrives and clears it
+// when the archive closes, while the windows read it to name events.
+class CEventCodeTable {
+public:
+    void Set(const uint32_t* words, int count);
+    void Clear();
+    // Copies the table into `out` and returns it, or null while none is set.
+    const uint32_t* CopyTo(uint32_t (&out)[kContentTableWords]) const;
+
+private:
+    mutable std::mutex m_lock;
+    bool m_bSet = false;
+    uint32_t m_words[kContentTableWords] = {};
+};
+extern CEventCodeTable g_EventCodes;
 
 // Seconds to add to an archive time to show it in the archive's local time.
 int GetDvrTimeBias(int64_t t);

@@ -520,7 +520,8 @@ void CVideoDlg::DrawEventIcons(HDC dc, uint32_t events, int height)
 {
     if (events == 0)
         return;
-    tagEventIcons icons = SelectEventIcons(brimlet::g_pContentTable, events);
+    uint32_t codes[brimlet::kContentTableWords];
+    tagEventIcons icons = SelectEventIcons(brimlet::g_EventCodes.CopyTo(codes), events);
     HDC memory = CreateCompatibleDC(dc);
     if (!memory)
         return;

@@ -46,7 +46,9 @@ CString CVideoDlg::TimeText()
 
 CString CVideoDlg::FormatEventText(uint32_t eventMask)
 {
-    std::string text = FormatEventCaption(eventMask, brimlet::g_pContentTable, LoadPlayerText(29), LoadPlayerText(30));
+    uint32_t codes[brimlet::kContentTableWords];
+    std::string text = FormatEventCaption(eventMask, brimlet::g_EventCodes.CopyTo(codes), LoadPlayerText(29),
+                                          LoadPlayerText(30));
     return CString(text.c_str());
 }
 

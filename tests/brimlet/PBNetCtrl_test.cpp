@@ -189,6 +189,44 @@ TEST_F(BrimletEngineTest, OpensTheArchiveChoosesTheLowestChannelAndShowsTheFirst
         EXPECT_EQ(v.first, 1);
 }
 
+// The windows name events from a copy of the archive's event-code table:
+// it is there while the archive is open and gone once the engine has
+// closed it, and a copy taken before stays readable.
+TEST_F(BrimletEngineTest, EventCodeTableIsKeptWhileTheArchiveIsOpen)
+{
+    Open("pw");
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("EnableControls") == 1; }));
+    uint32_t codes[brimlet::kContentTableWords];
+    const uint32_t* table = brimlet::g_EventCodes.CopyTo(codes);
+    ASSERT_EQ(table, codes);
+    EXPECT_EQ(codes[0], 0x0E03u);
+    EXPECT_EQ(codes[1], 0x0E01u);
+    EXPECT_EQ(codes[2], 0u);
+    engine.reset();
+    uint32_t after[brimlet::kContentTableWords];
+    EXPECT_EQ(brimlet::g_EventCodes.CopyTo(after), nullptr);
+    EXPECT_EQ(codes[1], 0x0E01u);
+}
+
+TEST(BrimletEventCodes, SetCopiesAtMostTheTableAndZeroesTheRest)
+{
+    brimlet::CEventCodeTable table;
+    uint32_t out[brimlet::kContentTableWords];
+    EXPECT_EQ(table.CopyTo(out), nullptr);
+    std::vector<uint32_t> words(brimlet::kContentTableWords + 8, 0x1203);
+    table.Set(words.data(), static_cast<int>(words.size()));
+    ASSERT_EQ(table.CopyTo(out), out);
+    EXPECT_EQ(out[brimlet::kContentTableWords - 1], 0x1203u);
+    const uint32_t two[2] = {0x1000, 0x1201};
+    table.Set(two, 2);
+    ASSERT_EQ(table.CopyTo(out), out);
+    EXPECT_EQ(out[1], 0x1201u);
+    EXPECT_EQ(out[2], 0u);
+    EXPECT_EQ(out[brimlet::kContentTableWords - 1], 0u);
+    table.Clear();
+    EXPECT_EQ(table.CopyTo(out), nullptr);
+}
+
 TEST_F(BrimletEngineTest, PlaysForwardWithSoundOfThePlayedChannelOnly)
 {
     Open("pw");

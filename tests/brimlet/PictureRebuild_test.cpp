@@ -396,8 +396,7 @@ TEST_F(VideoStill, SnapshotIsSavedUnderTheChosenNameWithBmpAppended)
     brimlet::g_RangeRecord.timeZone = zone;
     brimlet::g_RangeRecord.dstFlag = 0;
     const uint32_t codes[kEventCodes] = {0x1203, 0x1000};
-    const uint32_t* savedCodes = brimlet::g_pContentTable;
-    brimlet::g_pContentTable = codes;
+    brimlet::g_EventCodes.Set(codes, kEventCodes);
     // The second frame, the one on screen, is 2005-06-07 08:09:10 in the
     // archive's zone.
     m_baseTime = static_cast<uint32_t>(1118131750 - GetZoneBias(zone) - 1);
@@ -455,7 +454,7 @@ TEST_F(VideoStill, SnapshotIsSavedUnderTheChosenNameWithBmpAppended)
     }
     g_nDisplayDepth = savedDepth;
     EXPECT_EQ(folder.Files().size(), 2u);
-    brimlet::g_pContentTable = savedCodes;
+    brimlet::g_EventCodes.Clear();
     brimlet::g_RangeRecord = savedRange;
 }
 

@@ -409,7 +409,7 @@ protected:
     }
     void TearDown() override
     {
-        brimlet::g_pContentTable = nullptr;
+        brimlet::g_EventCodes.Clear();
         if (video.GetSafeHwnd())
             video.DestroyWindow();
         if (host.GetSafeHwnd())
@@ -533,7 +533,7 @@ TEST_P(VideoDlgTest, DrawsTheEventIconsOfTheMask)
     uint32_t table[32] = {};
     table[0] = 0x1000;
     table[1] = 0x1203;
-    brimlet::g_pContentTable = table;
+    brimlet::g_EventCodes.Set(table, 32);
     video.m_bDirectDraw = GetParam();
     FrameSpec spec;
     spec.events = 0x3;
