@@ -52,6 +52,16 @@ bool ReadReply(SOCKET s, tagNetMsgHeader& header, std::vector<uint8_t>& body, ui
     return header.length == 0 || CDVrOnNetCtrl::SockBlockRead(s, body.data(), static_cast<int>(header.length));
 }
 
+// Sends a request (freed after, sent or not) and reads its reply; false when
+// there was no request or the send or the read failed.
+bool ExchangeRequest(SOCKET s, tagDVrReqMsg* request, tagNetMsgHeader& header, std::vector<uint8_t>& body,
+                     uint32_t limit)
+{
+    const bool sent = request && SendRequest(s, request);
+    FreeLiveMsg(request);
+    return sent && ReadReply(s, header, body, limit);
+}
+
 // The blocking calls may run on a thread of a program that has not started
 // Windows Sockets itself.
 struct CWinsockUse {
@@ -227,12 +237,9 @@ int CDVrOnNetCtrl::GetServerVersion(const char* address, tagDVrInfo* info)
         return NET_ERR_CONNECT;
     const uint32_t slowLink = static_cast<uint32_t>(info->connection);
 
-    tagDVrReqMsg* login = LiveLoginPair(REQ_LIVE_LOGIN, *info, slowLink);
-    const bool sent = login && SendRequest(s, login);
-    FreeLiveMsg(login);
     tagNetMsgHeader header;
     std::vector<uint8_t> body;
-    if (!sent || !ReadReply(s, header, body, kVersionBodyLimit)) {
+    if (!ExchangeRequest(s, LiveLoginPair(REQ_LIVE_LOGIN, *info, slowLink), header, body, kVersionBodyLimit)) {
         BlockDisConnect(s);
         return NET_ERR_CLOSED;
     }
@@ -250,10 +257,7 @@ int CDVrOnNetCtrl::GetServerVersion(const char* address, tagDVrInfo* info)
         return header.status;
     }
 
-    tagDVrReqMsg* version = LiveLoginPair(REQ_LIVE_VERSION, *info, 0);
-    const bool versionSent = version && SendRequest(s, version);
-    FreeLiveMsg(version);
-    if (!versionSent || !ReadReply(s, header, body, kVersionBodyLimit)) {
+    if (!ExchangeRequest(s, LiveLoginPair(REQ_LIVE_VERSION, *info, 0), header, body, kVersionBodyLimit)) {
         BlockDisConnect(s);
         return NET_ERR_CLOSED;
     }
@@ -281,12 +285,9 @@ int CDVrOnNetCtrl::GetContentList(const char* address, tagDVrInfo* info)
     SOCKET s = 0;
     if (!BlockConnect(s, address, info->livePort, info->connection))
         return NET_ERR_CONNECT;
-    tagDVrReqMsg* request = LiveLoginPair(REQ_LIVE_CONTENTS, *info, 0);
-    const bool sent = request && SendRequest(s, request);
-    FreeLiveMsg(request);
     tagNetMsgHeader header;
     std::vector<uint8_t> body;
-    if (!sent || !ReadReply(s, header, body, kContentBodyLimit)) {
+    if (!ExchangeRequest(s, LiveLoginPair(REQ_LIVE_CONTENTS, *info, 0), header, body, kContentBodyLimit)) {
         BlockDisConnect(s);
         return NET_ERR_CLOSED;
     }
