@@ -600,21 +600,29 @@ SOCKET CQN7OnNetCtrl::connectInfoServer(const char* address, int port, DWORD tim
     return s;
 }
 
+SOCKET CQN7OnNetCtrl::beginUserRequest(UserInfoParm& user, const char* address, int port, DWORD watchdogMs,
+                                       uint16_t command, tagOnLineMsgType& request)
+{
+    const SOCKET s = connectInfoServer(address, port, kInfoTimeoutMs, watchdogMs);
+    if (s) {
+        request = {};
+        request.command = command;
+        request.body.user = user;
+    }
+    WipeBytes(&user, sizeof(user));
+    return s;
+}
+
 int CQN7OnNetCtrl::getServerVersion(tagONLINEVERSION2* out, UserInfoParm user, const char* address, int port)
 {
     if (!out) {
         WipeBytes(&user, sizeof(user));
         return 0;
     }
-    const SOCKET s = connectInfoServer(address, port, kInfoTimeoutMs, kVersionWatchdogMs);
-    if (!s) {
-        WipeBytes(&user, sizeof(user));
+    tagOnLineMsgType request;
+    const SOCKET s = beginUserRequest(user, address, port, kVersionWatchdogMs, REQ_CAM_VERSION, request);
+    if (!s)
         return 0;
-    }
-    tagOnLineMsgType request = {};
-    request.command = REQ_CAM_VERSION;
-    request.body.user = user;
-    WipeBytes(&user, sizeof(user));
     tagNetMsgHeader header;
     uint8_t body[sizeof(tagONLINEVERSION2)];
     if (!ExchangeRequest(s, request, header, body, sizeof(body))) {
@@ -635,15 +643,10 @@ int CQN7OnNetCtrl::getCHInfoSet(tagCHINFOSET* out, UserInfoParm user, const char
         WipeBytes(&user, sizeof(user));
         return 0;
     }
-    const SOCKET s = connectInfoServer(address, port, kInfoTimeoutMs, 0);
-    if (!s) {
-        WipeBytes(&user, sizeof(user));
+    tagOnLineMsgType request;
+    const SOCKET s = beginUserRequest(user, address, port, 0, REQ_CAM_CHINFO, request);
+    if (!s)
         return 0;
-    }
-    tagOnLineMsgType request = {};
-    request.command = REQ_CAM_CHINFO;
-    request.body.user = user;
-    WipeBytes(&user, sizeof(user));
     tagNetMsgHeader header;
     std::unique_ptr<uint8_t[]> body(new uint8_t[sizeof(tagCHINFOSET)]);
     const bool ok = ExchangeRequest(s, request, header, body.get(), sizeof(tagCHINFOSET));

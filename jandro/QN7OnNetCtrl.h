@@ -81,6 +81,11 @@ protected:
     void Post(UINT message, WPARAM w, LPARAM l);
     int connectToServer(const char* address, int port);
     SOCKET connectInfoServer(const char* address, int port, DWORD timeoutMs, DWORD watchdogMs);
+    // Connects for a blocking request that carries the user; the caller's
+    // copy of the user is wiped whether or not it connected. 0 without a
+    // connection (the request is then left as it was).
+    SOCKET beginUserRequest(UserInfoParm& user, const char* address, int port, DWORD watchdogMs, uint16_t command,
+                            tagOnLineMsgType& request);
     int SendRequest(const tagOnLineMsgType& request, bool reportShortSend);
     void OnConnected(bool versionSocket);
     void OnReceived(bool versionSocket);
