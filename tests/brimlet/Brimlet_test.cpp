@@ -385,6 +385,13 @@ protected:
         tone.audio = true;
         tone.videoMark = true;
         s_tone = WriteSampleArchive(s_folder->Win().c_str(), "tone.dv4", tone);
+        SampleArchiveSpec brief;
+        brief.startTime = kStart;
+        brief.seconds = 3;
+        brief.channels = 1;
+        brief.audio = false;
+        brief.videoMark = true;
+        s_brief = WriteSampleArchive(s_folder->Win().c_str(), "brief.dv4", brief);
     }
     static void TearDownTestSuite() { delete s_folder; }
 
@@ -393,12 +400,14 @@ protected:
     static int s_locked;
     static int s_hour;
     static int s_tone;
+    static int s_brief;
 };
 CScratchFolder* BrimletProgram::s_folder = nullptr;
 int BrimletProgram::s_plain = -1;
 int BrimletProgram::s_locked = -1;
 int BrimletProgram::s_hour = -1;
 int BrimletProgram::s_tone = -1;
+int BrimletProgram::s_brief = -1;
 
 TEST_F(BrimletProgram, OpensAtItsSizeAndShowsTheDecodedFirstPicture)
 {
@@ -543,6 +552,33 @@ TEST_F(BrimletProgram, PlayMovesTheTimeLineAndPauseHoldsTheButtons)
     EXPECT_TRUE(WaitFor([&] { return SliderPos(panel) >= 100; }));
     Click(panel, IDC_PAUSE);
     EXPECT_TRUE(WaitFor([&] { return Enabled(panel, IDC_SNAPSHOT) && Enabled(panel, IDC_PRINT); }));
+}
+
+TEST_F(BrimletProgram, PlayingToTheEndPausesInTheLastSecond)
+{
+    ASSERT_EQ(s_brief, 0);
+    std::vector<std::vector<uint8_t>> last = DecodedPictures(1, 20, 29, 10);
+    ASSERT_EQ(last.size(), 10u);
+    CBrimletProcess program(s_folder->Win("brief.dv4"));
+    HWND frame = program.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND panel = FindPanel(frame);
+    HWND video = FindVideo(frame);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+    ASSERT_EQ(SendMessageA(GetDlgItem(panel, IDC_TIME_SLIDER), TBM_GETRANGEMAX, 0, 0), 290);
+    Click(panel, IDC_PLAY);
+    ASSERT_TRUE(WaitFor([&] { return !Enabled(panel, IDC_SNAPSHOT); }));
+    // The end of the data is no error: the program pauses by itself in the
+    // last second (a stop shows the picture of a whole second), with the
+    // time line and the picture there.
+    EXPECT_TRUE(WaitFor([&] { return Enabled(panel, IDC_SNAPSHOT) && Enabled(panel, IDC_PRINT); }));
+    int shown = -1;
+    EXPECT_TRUE(WaitFor([&] { return (shown = ShownPicture(video, last)) >= 0; }));
+    EXPECT_TRUE(WaitFor([&] { return SliderPos(panel) == 200 + shown * 10; })) << SliderPos(panel);
+    EXPECT_EQ(program.MessageBox(), nullptr);
+    EXPECT_TRUE(Enabled(panel, IDC_PLAY));
+    EXPECT_TRUE(program.Running());
 }
 
 TEST_F(BrimletProgram, SeeksToTheMiddleOfAnHourAndStepsAndPlaysBackFromThere)
