@@ -184,6 +184,7 @@ public:
         return s.found;
     }
     HWND MessageBox() const { return TopWindow("Brimlet", "#32770"); }
+    HWND LoginDialog() const { return TopWindow("Backup File Login", "#32770"); }
     // The main frame: the program's one top-level window that is no dialog.
     HWND Frame() const
     {
@@ -244,6 +245,53 @@ bool Enabled(HWND panel, int id)
 LRESULT SliderPos(HWND panel)
 {
     return SendMessageA(GetDlgItem(panel, IDC_TIME_SLIDER), TBM_GETPOS, 0, 0);
+}
+
+// The windows of a running program, found once its frame shows.
+struct ProgramWindows {
+    HWND frame = nullptr;
+    HWND view = nullptr;
+    HWND panel = nullptr;
+    HWND video = nullptr;
+};
+
+// Waits for the program's frame (put where the screen shows it) and finds
+// its view, control panel and video dialog; when `opened`, also waits for
+// the play button, which comes alive once the archive's range is known.
+::testing::AssertionResult WaitForWindows(const CBrimletProcess& program, ProgramWindows& w, bool opened = true)
+{
+    w = ProgramWindows();
+    w.frame = program.WaitForFrame();
+    if (!w.frame)
+        return ::testing::AssertionFailure() << "the program's frame did not show";
+    w.view = View(w.frame);
+    w.panel = FindPanel(w.frame);
+    w.video = FindVideo(w.frame);
+    if (!w.panel || !w.video)
+        return ::testing::AssertionFailure() << "the frame has no " << (w.panel ? "video dialog" : "control panel");
+    if (opened && !WaitFor([&] { return Enabled(w.panel, IDC_PLAY); }))
+        return ::testing::AssertionFailure() << "the play button stayed disabled: the archive did not open";
+    return ::testing::AssertionSuccess();
+}
+
+// Answers the archive's login dialog with a wrong password and, once that
+// is refused and the login asked again, with the right one; `refusal` gets
+// the refusing box's text.
+::testing::AssertionResult LogInAfterAWrongPassword(const CBrimletProcess& program, HWND login, std::string& refusal)
+{
+    SetDlgItemTextA(login, IDC_PASSWORD, "wrong");
+    PostMessageA(login, WM_COMMAND, IDOK, 0);
+    HWND box = nullptr;
+    if (!WaitFor([&] { return (box = program.MessageBox()) != nullptr; }))
+        return ::testing::AssertionFailure() << "no box refused the wrong password";
+    refusal = CBrimletProcess::BoxText(box);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    HWND again = nullptr;
+    if (!WaitFor([&] { return (again = program.LoginDialog()) != nullptr; }))
+        return ::testing::AssertionFailure() << "the login was not asked again";
+    SetDlgItemTextA(again, IDC_PASSWORD, "pw");
+    PostMessageA(again, WM_COMMAND, IDOK, 0);
+    return ::testing::AssertionSuccess();
 }
 
 // What the screen shows in the window's client area, 0x00RRGGBB top-down.
@@ -416,20 +464,19 @@ TEST_F(BrimletProgram, OpensAtItsSizeAndShowsTheDecodedFirstPicture)
     ASSERT_EQ(reference.size(), 1u);
     CBrimletProcess program(s_folder->Win("plain.dv4"));
     ASSERT_TRUE(program.Started());
-    HWND frame = program.WaitForFrame();
-    ASSERT_NE(frame, nullptr);
+    ProgramWindows w;
+    ASSERT_TRUE(WaitForWindows(program, w, false));
     RECT r;
-    GetWindowRect(frame, &r);
+    GetWindowRect(w.frame, &r);
     EXPECT_EQ(r.right - r.left, 396);
     EXPECT_EQ(r.bottom - r.top, 366);
-    HWND video = FindVideo(frame);
-    ASSERT_NE(video, nullptr);
+    HWND video = w.video;
     RECT v;
     GetWindowRect(video, &v);
     EXPECT_EQ(v.right - v.left, kWidth);
     EXPECT_EQ(v.bottom - v.top, kHeight);
     POINT at = {v.left, v.top};
-    ScreenToClient(View(frame), &at);
+    ScreenToClient(w.view, &at);
     EXPECT_EQ(at.x, 22);
     EXPECT_EQ(at.y, 37);
 
@@ -459,12 +506,9 @@ TEST_F(BrimletProgram, AcceptsTheEndingInAnyCaseAndRefusesOthers)
     ASSERT_EQ(s_plain, 0);
     {
         CBrimletProcess program(s_folder->Win("PLAIN.DV4"));
-        HWND frame = program.WaitForFrame();
-        ASSERT_NE(frame, nullptr);
-        HWND panel = FindPanel(frame);
-        ASSERT_NE(panel, nullptr);
+        ProgramWindows w;
         // Opened: the play buttons come alive once the range is known.
-        EXPECT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+        EXPECT_TRUE(WaitForWindows(program, w));
         EXPECT_EQ(program.MessageBox(), nullptr);
     }
     {
@@ -475,12 +519,10 @@ TEST_F(BrimletProgram, AcceptsTheEndingInAnyCaseAndRefusesOthers)
         EXPECT_EQ(CBrimletProcess::BoxText(box), "Ths " + path + " file is invalid backup file.\n\tOpen Failed.");
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(WaitFor([&] { return program.MessageBox() == nullptr; }));
-        HWND frame = program.WaitForFrame();
-        ASSERT_NE(frame, nullptr);
-        HWND panel = FindPanel(frame);
-        ASSERT_NE(panel, nullptr);
-        EXPECT_FALSE(Enabled(panel, IDC_PLAY));
-        EXPECT_TRUE(Enabled(panel, IDC_OPEN));
+        ProgramWindows w;
+        ASSERT_TRUE(WaitForWindows(program, w, false));
+        EXPECT_FALSE(Enabled(w.panel, IDC_PLAY));
+        EXPECT_TRUE(Enabled(w.panel, IDC_OPEN));
     }
 }
 
@@ -491,16 +533,13 @@ TEST_F(BrimletProgram, OnlyTheFirstPathCountsAndASecondCopyRunsOnItsOwn)
     // refuse, is ignored.
     CBrimletProcess first("/quiet", "\"" + s_folder->Win("plain.dv4") + "\" \"" + s_folder->Win("plain.avi") + "\"");
     CBrimletProcess second(s_folder->Win("PLAIN.DV4"));
-    HWND one = first.WaitForFrame();
-    HWND two = second.WaitForFrame();
-    ASSERT_NE(one, nullptr);
-    ASSERT_NE(two, nullptr);
-    EXPECT_NE(one, two);
-    HWND panels[2] = {FindPanel(one), FindPanel(two)};
-    for (HWND panel : panels) {
-        ASSERT_NE(panel, nullptr);
-        EXPECT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
-    }
+    ProgramWindows one, two;
+    EXPECT_TRUE(WaitForWindows(first, one));
+    EXPECT_TRUE(WaitForWindows(second, two));
+    ASSERT_NE(one.panel, nullptr);
+    ASSERT_NE(two.panel, nullptr);
+    EXPECT_NE(one.frame, two.frame);
+    HWND panels[2] = {one.panel, two.panel};
     EXPECT_EQ(first.MessageBox(), nullptr);
     EXPECT_EQ(second.MessageBox(), nullptr);
     // Each plays on its own: the first moves, the second stays paused.
@@ -516,22 +555,12 @@ TEST_F(BrimletProgram, WrongPasswordSaysLoginFailAndAsksAgain)
     ASSERT_EQ(s_locked, 0);
     CBrimletProcess program(s_folder->Win("locked.dv4"));
     HWND login = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (login = program.TopWindow("Backup File Login", "#32770")) != nullptr; }));
-    SetDlgItemTextA(login, IDC_PASSWORD, "wrong");
-    PostMessageA(login, WM_COMMAND, IDOK, 0);
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (box = program.MessageBox()) != nullptr; }));
-    EXPECT_EQ(CBrimletProcess::BoxText(box), "Login fail.");
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    HWND again = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (again = program.TopWindow("Backup File Login", "#32770")) != nullptr; }));
-    SetDlgItemTextA(again, IDC_PASSWORD, "pw");
-    PostMessageA(again, WM_COMMAND, IDOK, 0);
-    HWND frame = program.WaitForFrame();
-    ASSERT_NE(frame, nullptr);
-    HWND panel = FindPanel(frame);
-    ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+    ASSERT_TRUE(WaitFor([&] { return (login = program.LoginDialog()) != nullptr; }));
+    std::string refusal;
+    ASSERT_TRUE(LogInAfterAWrongPassword(program, login, refusal));
+    EXPECT_EQ(refusal, "Login fail.");
+    ProgramWindows w;
+    EXPECT_TRUE(WaitForWindows(program, w));
     EXPECT_EQ(program.MessageBox(), nullptr);
 }
 
@@ -539,11 +568,9 @@ TEST_F(BrimletProgram, PlayMovesTheTimeLineAndPauseHoldsTheButtons)
 {
     ASSERT_EQ(s_plain, 0);
     CBrimletProcess program(s_folder->Win("plain.dv4"));
-    HWND frame = program.WaitForFrame();
-    ASSERT_NE(frame, nullptr);
-    HWND panel = FindPanel(frame);
-    ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+    ProgramWindows w;
+    ASSERT_TRUE(WaitForWindows(program, w));
+    HWND panel = w.panel;
     HWND slider = GetDlgItem(panel, IDC_TIME_SLIDER);
     EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 1990);  // 19.9 s of frames, in hundredths
     Click(panel, IDC_PLAY);
@@ -560,12 +587,10 @@ TEST_F(BrimletProgram, PlayingToTheEndPausesInTheLastSecond)
     std::vector<std::vector<uint8_t>> last = DecodedPictures(1, 20, 29, 10);
     ASSERT_EQ(last.size(), 10u);
     CBrimletProcess program(s_folder->Win("brief.dv4"));
-    HWND frame = program.WaitForFrame();
-    ASSERT_NE(frame, nullptr);
-    HWND panel = FindPanel(frame);
-    HWND video = FindVideo(frame);
-    ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+    ProgramWindows w;
+    ASSERT_TRUE(WaitForWindows(program, w));
+    HWND panel = w.panel;
+    HWND video = w.video;
     ASSERT_EQ(SendMessageA(GetDlgItem(panel, IDC_TIME_SLIDER), TBM_GETRANGEMAX, 0, 0), 290);
     Click(panel, IDC_PLAY);
     ASSERT_TRUE(WaitFor([&] { return !Enabled(panel, IDC_SNAPSHOT); }));
@@ -588,13 +613,10 @@ TEST_F(BrimletProgram, SeeksToTheMiddleOfAnHourAndStepsAndPlaysBackFromThere)
     std::vector<std::vector<uint8_t>> references = DecodedPictures(1, kFirst, 1810, 10);
     ASSERT_EQ(references.size(), 31u);
     CBrimletProcess program(s_folder->Win("hour.dv4"));
-    HWND frame = program.WaitForFrame();
-    ASSERT_NE(frame, nullptr);
-    HWND panel = FindPanel(frame);
-    HWND video = FindVideo(frame);
-    ASSERT_NE(panel, nullptr);
-    ASSERT_NE(video, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+    ProgramWindows w;
+    ASSERT_TRUE(WaitForWindows(program, w));
+    HWND panel = w.panel;
+    HWND video = w.video;
     HWND slider = GetDlgItem(panel, IDC_TIME_SLIDER);
     ASSERT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 360000);
 
@@ -638,40 +660,37 @@ TEST_F(BrimletProgram, ChannelMenuSwitchesTheChannelAndTheTitle)
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
     CBrimletProcess program(s_folder->Win("plain.dv4"));
-    HWND frame = program.WaitForFrame();
-    ASSERT_NE(frame, nullptr);
-    HWND view = View(frame);
-    HWND panel = FindPanel(frame);
-    HWND video = FindVideo(frame);
-    ASSERT_NE(panel, nullptr);
-    ASSERT_NE(video, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
-    EXPECT_TRUE(WaitFor([&] { return ControlText(view, IDC_TITLE_LABEL) == "    plain - Channel 1"; }))
-        << ControlText(view, IDC_TITLE_LABEL);
-    EXPECT_TRUE(WaitFor([&] { return ShownPicture(video, first) == 0; }));
-
-    // The second item of the channel submenu: the second channel.
-    PostMessageA(view, WM_COMMAND, ID_CHANNEL_FIRST + 1, 0);
-    EXPECT_TRUE(WaitFor([&] { return ControlText(view, IDC_TITLE_LABEL) == "    plain - Channel 2"; }))
-        << ControlText(view, IDC_TITLE_LABEL);
-    EXPECT_TRUE(WaitFor([&] { return ShownPicture(video, second) == 0; }));
-
-    PostMessageA(view, WM_COMMAND, ID_CHANNEL_FIRST, 0);
-    EXPECT_TRUE(WaitFor([&] { return ControlText(view, IDC_TITLE_LABEL) == "    plain - Channel 1"; }))
-        << ControlText(view, IDC_TITLE_LABEL);
-    EXPECT_TRUE(WaitFor([&] { return ShownPicture(video, first) == 0; }));
+    ProgramWindows w;
+    ASSERT_TRUE(WaitForWindows(program, w));
+    struct Step {
+        int command;  // the channel submenu's item chosen, or none
+        const char* title;
+        const std::vector<std::vector<uint8_t>>& picture;
+    };
+    const Step steps[] = {
+        {0, "    plain - Channel 1", first},
+        // The second item of the channel submenu: the second channel.
+        {ID_CHANNEL_FIRST + 1, "    plain - Channel 2", second},
+        {ID_CHANNEL_FIRST, "    plain - Channel 1", first},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        if (step.command)
+            PostMessageA(w.view, WM_COMMAND, step.command, 0);
+        EXPECT_TRUE(WaitFor([&] { return ControlText(w.view, IDC_TITLE_LABEL) == step.title; }))
+            << ControlText(w.view, IDC_TITLE_LABEL);
+        EXPECT_TRUE(WaitFor([&] { return ShownPicture(w.video, step.picture) == 0; }));
+    }
 }
 
 TEST_F(BrimletProgram, ChannelItemOfAnEmptySlotChangesNothing)
 {
     ASSERT_EQ(s_hour, 0);
     CBrimletProcess program(s_folder->Win("hour.dv4"));
-    HWND frame = program.WaitForFrame();
-    ASSERT_NE(frame, nullptr);
-    HWND view = View(frame);
-    HWND panel = FindPanel(frame);
-    ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+    ProgramWindows w;
+    ASSERT_TRUE(WaitForWindows(program, w));
+    HWND view = w.view;
+    HWND panel = w.panel;
     ASSERT_TRUE(WaitFor([&] { return ControlText(view, IDC_TITLE_LABEL) == "    hour - Channel 1"; }))
         << ControlText(view, IDC_TITLE_LABEL);
     // The panel is enabled by the playback thread's own notice, which may
@@ -715,11 +734,10 @@ TEST_F(BrimletProgram, SnapshotWritesTheDefaultNameAsABitmapWithTheMemoBand)
     CScratchFolder target;
     ASSERT_TRUE(target.ok());
     CBrimletProcess program(s_folder->Win("plain.dv4"));
-    HWND frame = program.WaitForFrame();
-    ASSERT_NE(frame, nullptr);
-    HWND panel = FindPanel(frame);
-    HWND video = FindVideo(frame);
-    ASSERT_NE(panel, nullptr);
+    ProgramWindows w;
+    ASSERT_TRUE(WaitForWindows(program, w, false));
+    HWND panel = w.panel;
+    HWND video = w.video;
     std::vector<std::vector<uint8_t>> first = DecodedPictures(1, 0, 0, 10);
     ASSERT_EQ(first.size(), 1u);
     ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_SNAPSHOT) && ShownPicture(video, first) == 0; }));
@@ -733,7 +751,7 @@ TEST_F(BrimletProgram, SnapshotWritesTheDefaultNameAsABitmapWithTheMemoBand)
     FileDialogSearch save = {0, nullptr, nullptr};
     ASSERT_TRUE(WaitFor([&] {
         DWORD pid = 0;
-        GetWindowThreadProcessId(frame, &pid);
+        GetWindowThreadProcessId(w.frame, &pid);
         save = {pid, nullptr, nullptr};
         EnumWindows(MatchFileDialog, reinterpret_cast<LPARAM>(&save));
         return save.found != nullptr;
@@ -812,22 +830,14 @@ TEST_F(BrimletProgram, TextsFollowTheUsersLanguage)
         CBrimletProcess program(s_folder->Win("locked.dv4"), locales.Unix(""), name);
         ASSERT_TRUE(program.Started());
         HWND login = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (login = program.TopWindow("Backup File Login", "#32770")) != nullptr; }));
+        ASSERT_TRUE(WaitFor([&] { return (login = program.LoginDialog()) != nullptr; }));
         RestoreSessionLocale();
-        SetDlgItemTextA(login, IDC_PASSWORD, "wrong");
-        PostMessageA(login, WM_COMMAND, IDOK, 0);
-        HWND box = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (box = program.MessageBox()) != nullptr; }));
-        EXPECT_EQ(CBrimletProcess::BoxText(box), c.loginFail);
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-        HWND again = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (again = program.TopWindow("Backup File Login", "#32770")) != nullptr; }));
-        SetDlgItemTextA(again, IDC_PASSWORD, "pw");
-        PostMessageA(again, WM_COMMAND, IDOK, 0);
-        HWND frame = program.WaitForFrame();
-        ASSERT_NE(frame, nullptr);
-        HWND panel = FindPanel(frame);
-        ASSERT_NE(panel, nullptr);
+        std::string refusal;
+        ASSERT_TRUE(LogInAfterAWrongPassword(program, login, refusal));
+        EXPECT_EQ(refusal, c.loginFail);
+        ProgramWindows w;
+        ASSERT_TRUE(WaitForWindows(program, w, false));
+        HWND panel = w.panel;
         // The range labels: the text, then the first and the last time in
         // the archive's zone.
         EXPECT_TRUE(WaitFor([&] {
@@ -856,11 +866,9 @@ TEST_F(BrimletProgram, SoundReachesTheDeviceAtTheChosenVolume)
     CSoundTap tap;
     ASSERT_TRUE(tap.IsAvailable());
     CBrimletProcess program(s_folder->Win("tone.dv4"));
-    HWND frame = program.WaitForFrame();
-    ASSERT_NE(frame, nullptr);
-    HWND panel = FindPanel(frame);
-    ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return Enabled(panel, IDC_PLAY); }));
+    ProgramWindows w;
+    ASSERT_TRUE(WaitForWindows(program, w));
+    HWND panel = w.panel;
     HWND volume = GetDlgItem(panel, IDC_VOLUME);
     RECT track;
     GetClientRect(volume, &track);
