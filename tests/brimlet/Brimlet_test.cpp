@@ -400,46 +400,35 @@ void ClickSlider(HWND slider, int x)
 class BrimletProgram : public ::testing::Test {
 
 protected:
+    // Writes an archive of marked pictures from kStart into the folder:
+    // 0, or its error.
+    static int Write(const char* name, int seconds, int channels, bool audio, int framesPerSecond = 10,
+                     const char* password = nullptr)
+    {
+        SampleArchiveSpec spec;
+        spec.startTime = kStart;
+        spec.seconds = seconds;
+        spec.channels = channels;
+        spec.framesPerSecond = framesPerSecond;
+        spec.audio = audio;
+        spec.password = password;
+        spec.videoMark = true;
+        return WriteSampleArchive(s_folder->Win().c_str(), name, spec);
+    }
+
     static void SetUpTestSuite()
     {
         s_folder = new CScratchFolder;
-        SampleArchiveSpec spec;
-        spec.startTime = kStart;
-        spec.seconds = 20;
-        spec.channels = 2;
-        spec.audio = false;
-        spec.videoMark = true;
-        s_plain = WriteSampleArchive(s_folder->Win().c_str(), "plain.dv4", spec);
-        spec.password = "pw";
-        spec.seconds = 5;
-        s_locked = WriteSampleArchive(s_folder->Win().c_str(), "locked.dv4", spec);
+        s_plain = Write("plain.dv4", 20, 2, false);
+        s_locked = Write("locked.dv4", 5, 2, false, 10, "pw");
         // The same archive under other endings.
         CScratchFolder::Run("cp '" + s_folder->Unix("plain.dv4") + "' '" + s_folder->Unix("PLAIN.DV4") + "'");
         CScratchFolder::Run("cp '" + s_folder->Unix("plain.dv4") + "' '" + s_folder->Unix("plain.avi") + "'");
         // An hour of one picture a second: a time line of 0 to 360000.
-        SampleArchiveSpec hour;
-        hour.startTime = kStart;
-        hour.seconds = 3601;
-        hour.framesPerSecond = 1;
-        hour.channels = 1;
-        hour.audio = false;
-        hour.videoMark = true;
-        s_hour = WriteSampleArchive(s_folder->Win().c_str(), "hour.dv4", hour);
+        s_hour = Write("hour.dv4", 3601, 1, false, 1);
         // A tone on the sound track.
-        SampleArchiveSpec tone;
-        tone.startTime = kStart;
-        tone.seconds = 30;
-        tone.channels = 1;
-        tone.audio = true;
-        tone.videoMark = true;
-        s_tone = WriteSampleArchive(s_folder->Win().c_str(), "tone.dv4", tone);
-        SampleArchiveSpec brief;
-        brief.startTime = kStart;
-        brief.seconds = 3;
-        brief.channels = 1;
-        brief.audio = false;
-        brief.videoMark = true;
-        s_brief = WriteSampleArchive(s_folder->Win().c_str(), "brief.dv4", brief);
+        s_tone = Write("tone.dv4", 30, 1, true);
+        s_brief = Write("brief.dv4", 3, 1, false);
     }
     static void TearDownTestSuite() { delete s_folder; }
 
