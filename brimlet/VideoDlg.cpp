@@ -338,6 +338,10 @@ int CVideoDlg::DisplayFrame(const tagFrameHeader& frame, const uint8_t* data, bo
         }
         if (h.tagged && CheckFrameTag(h.channel - 1, data, static_cast<int>(h.length) - kTagBytes) != 0) {
             e.state = 1;
+            // The entry keeps this frame's data, not an older frame's: a
+            // replay reads as many bytes as the header counts.
+            if (!replay)
+                e.data.assign(data, data + h.length);
             e.header = h;
             if (!replay)
                 ShowCorrupted(h);

@@ -260,6 +260,18 @@ public:
     CDDrawRenderer* Renderer() const { return m_pRenderer; }
     int RendererHeight() const { return m_nRenderHeight; }
     HDC BackBuffer() const { return m_backDC; }
+    // Place k of the picture-group cache: the length its header counts and
+    // the bytes it keeps.
+    uint32_t CachedLength(size_t k)
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        return k < m_cache.size() ? m_cache[k].header.length : 0;
+    }
+    size_t CachedBytes(size_t k)
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        return k < m_cache.size() ? m_cache[k].data.size() : 0;
+    }
 };
 
 struct Delivery {
@@ -602,6 +614,39 @@ TEST_F(VideoDlgScreens, AFrameWhoseTagDoesNotMatchShowsCorrupted)
     video.OnVideoFrame(damaged.get());
     EXPECT_TRUE(PumpUntil([&] { return capture.Capture(video.GetSafeHwnd()) && corrupted(capture); }, 8000))
         << "see " << capture.SaveForFailure("video_corrupted_again");
+}
+
+// A damaged frame takes the cache place that a frame of the group before
+// held: the place keeps the damaged frame's own bytes, since a replay of
+// the group reads as many as the place's header counts.
+TEST_F(VideoDlgScreens, ADamagedFrameDoesNotInheritTheBytesOfItsCachePlace)
+{
+    FrameSpec firstKey;
+    auto first = MakeFrame(firstKey, pictures[0]);
+    video.OnVideoFrame(first.get());
+    FrameSpec shortSpec;
+    shortSpec.keyFrame = false;
+    shortSpec.sequence = 2;
+    shortSpec.pictureTime += 1;
+    auto shortFrame = MakeFrame(shortSpec, std::vector<uint8_t>(16, 0x11));
+    video.OnVideoFrame(shortFrame.get());
+    ASSERT_EQ(video.CachedBytes(1), shortFrame->length);
+
+    FrameSpec secondKey;
+    secondKey.stream = 1;
+    secondKey.pictureTime += 10;
+    auto second = MakeFrame(secondKey, pictures[1]);
+    video.OnVideoFrame(second.get());
+    FrameSpec bad = secondKey;
+    bad.keyFrame = false;
+    bad.sequence = 2;
+    bad.pictureTime += 1;
+    bad.damageTag = true;
+    auto damaged = MakeFrame(bad, pictures[0]);
+    ASSERT_GT(damaged->length, shortFrame->length);
+    video.OnVideoFrame(damaged.get());
+    EXPECT_EQ(video.CachedLength(1), damaged->length);
+    EXPECT_EQ(video.CachedBytes(1), damaged->length);
 }
 
 // Backward play: the playback thread hands over the whole picture group,
