@@ -76,6 +76,7 @@ CPBNetCtrl::CPBNetCtrl(IArchivePlayerView* view) : m_pView(view) {}
 
 CPBNetCtrl::~CPBNetCtrl()
 {
+    EndThread();
     delete m_pClient;
     m_pClient = nullptr;
     // The server's thread delivers frames into the ring: it ends before the

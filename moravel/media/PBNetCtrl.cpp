@@ -72,6 +72,7 @@ CPBNetCtrl::CPBNetCtrl(IPBNetView* view) : m_pView(view), m_audio(g_AdpcmState, 
 
 CPBNetCtrl::~CPBNetCtrl()
 {
+    EndThread();
     m_bConnectIssued = false;
     // The client's worker calls back into this object: it ends first.
     delete m_pClient;

@@ -48,17 +48,23 @@ CPlaybackThread::CPlaybackThread()
 
 CPlaybackThread::~CPlaybackThread()
 {
+    EndThread();
     StopLocalServer();
-    if (m_hThread) {
-        ::PostThreadMessageA(m_nThreadID, WM_QUIT, 0, 0);
-        if (WaitForSingleObject(m_hThread, 1000) != WAIT_OBJECT_0) {
-            // A thread still held suspended never started its loop.
-            ResumeThread();
-            WaitForSingleObject(m_hThread, 1000);
-        }
-    }
     if (m_hReady)
         CloseHandle(m_hReady);
+}
+
+void CPlaybackThread::EndThread()
+{
+    if (!m_hThread || m_bThreadEnded)
+        return;
+    m_bThreadEnded = true;
+    ::PostThreadMessageA(m_nThreadID, WM_QUIT, 0, 0);
+    if (WaitForSingleObject(m_hThread, 1000) != WAIT_OBJECT_0) {
+        // A thread still held suspended never started its loop.
+        ResumeThread();
+        WaitForSingleObject(m_hThread, 1000);
+    }
 }
 
 bool CPlaybackThread::Start()

@@ -63,6 +63,10 @@ protected:
     // A new, not yet started local server.
     virtual CArchiveServer* NewLocalServer();
     void StopLocalServer();
+    // Ends the thread's loop once the messages already queued are handled,
+    // and waits a bounded time for it. The handlers use the derived class's
+    // parts: its destructor calls this before it releases any of them.
+    void EndThread();
     // The owner record of this thread's playback client.
     tagMsgHandlerInfo FrameOwner() const;
 
@@ -71,6 +75,7 @@ protected:
     HANDLE m_hReady = nullptr;
     CArchiveServer* m_pLocalServer = nullptr;
     bool m_bLocalServer = false;
+    bool m_bThreadEnded = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -407,4 +407,95 @@ TEST(BrimletEngineAudio, PlayedSoundReachesTheDeviceAtTheProgramVolume)
     DestroyWindow(window);
 }
 
+// What the ending test sees: the notices the thread handled, and whether
+// the local server (one of the engine's parts) had already gone then.
+struct tagEndLog {
+    std::mutex lock;
+    bool serverGone = false;
+    int handled = 0;
+    int handledAfterServer = 0;
+    HANDLE release = nullptr;  // the first notice holds the thread until it is set
+};
+
+class CGoneNoticingServer : public ::CArchiveServer {
+public:
+    explicit CGoneNoticingServer(tagEndLog& log) : m_log(log) {}
+    ~CGoneNoticingServer() override
+    {
+        std::lock_guard<std::mutex> hold(m_log.lock);
+        m_log.serverGone = true;
+    }
+    int Start(const char*, bool& needsPassword) override
+    {
+        needsPassword = false;
+        return 0;
+    }
+
+private:
+    tagEndLog& m_log;
+};
+
+class CEndingView : public brimlet::IArchivePlayerView {
+public:
+    explicit CEndingView(tagEndLog& log) : m_log(log) {}
+    void PostNetError(WPARAM w, LPARAM) override
+    {
+        if (w == 1)
+            ::WaitForSingleObject(m_log.release, 10000);
+        std::lock_guard<std::mutex> hold(m_log.lock);
+        ++m_log.handled;
+        if (m_log.serverGone)
+            ++m_log.handledAfterServer;
+    }
+
+private:
+    tagEndLog& m_log;
+};
+
+class CEndingEngine : public brimlet::CPBNetCtrl {
+public:
+    CEndingEngine(brimlet::IArchivePlayerView* view, tagEndLog& log) : brimlet::CPBNetCtrl(view), m_log(log) {}
+
+protected:
+    ::CArchiveServer* NewLocalServer() override { return new CGoneNoticingServer(m_log); }
+
+private:
+    tagEndLog& m_log;
+};
+
+// The thread's handlers use the engine's parts (client, server, view,
+// sound): what it still holds when the engine is deleted is handled before
+// any part is released, and nothing after.
+TEST(BrimletEngineEnd, QueuedMessagesAreHandledBeforeThePartsAreReleased)
+{
+    tagEndLog log;
+    log.release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(log.release, nullptr);
+    CEndingView view(log);
+    auto* engine = new CEndingEngine(&view, log);
+    ASSERT_TRUE(engine->Start());
+    tagPBLoginInfo login = {};
+    login.serve = 1;
+    std::strcpy(login.archivePath, "C:\\unused.dv4");
+    bool needPassword = true;
+    ASSERT_TRUE(engine->StartLocalServer(&login, needPassword));
+    const DWORD thread = engine->m_nThreadID;
+    // The thread's queue may come up a moment after it reports ready.
+    for (int tries = 0; !::PostThreadMessageA(thread, WM_NET_ERROR, 1, 0); ++tries) {
+        ASSERT_LT(tries, 10000);
+        ::Sleep(1);
+    }
+    // The first notice holds the thread while the others queue up behind it.
+    constexpr int kNotices = 200;
+    for (int n = 2; n <= kNotices; ++n)
+        ASSERT_TRUE(::PostThreadMessageA(thread, WM_NET_ERROR, static_cast<WPARAM>(n), 0));
+    ::SetEvent(log.release);
+    delete engine;
+    std::lock_guard<std::mutex> hold(log.lock);
+    EXPECT_TRUE(log.serverGone);
+    EXPECT_EQ(log.handled, kNotices);
+    EXPECT_EQ(log.handledAfterServer, 0);
+    ::CloseHandle(log.release);
+}
+
 }  // namespace
