@@ -374,7 +374,7 @@ void CPBNetCtrl::OnData(DWORD kind, void* block)
 void CPBNetCtrl::OpenAudio()
 {
     if (m_pView && !m_audio.IsOpen())
-        m_audio.Open(m_pView->SoundWindow(), this, AudioFillCallback);
+        m_audio.Open(m_pView->SoundWindow());
 }
 
 void CPBNetCtrl::OnAudioFrame(tagETCFRAME* frame)
@@ -389,16 +389,6 @@ void CPBNetCtrl::OnAudioFrame(tagETCFRAME* frame)
         m_pView->SetAudioActive(true);
     }
     ProcessBlockHeap().release(frame);
-}
-
-int CPBNetCtrl::FillAudio(uint8_t* buffer, int n)
-{
-    return m_audio.Fill(buffer, n, g_nPlaybackVolume);
-}
-
-int CPBNetCtrl::AudioFillCallback(void* user, uint8_t* buffer, int n)
-{
-    return static_cast<CPBNetCtrl*>(user)->FillAudio(buffer, n);
 }
 
 }  // namespace brimlet

@@ -111,8 +111,6 @@ public:
     static void ServerCallback(void* owner, uint16_t kind, void* block);
     void OnData(DWORD kind, void* block) override;
     void OnAudioFrame(tagETCFRAME* frame);
-    int FillAudio(uint8_t* buffer, int n);
-    static int AudioFillCallback(void* user, uint8_t* buffer, int n);
     void ResetAudio() { m_audio.Reset(); }
     int GetQueuedBlocks() const { return m_audio.Ring().QueuedBlocks(); }
 
@@ -162,9 +160,10 @@ protected:
     UserInfoParm m_credentials = {};
 
     // Audio: its own decoder state; sound starts once more than 2 blocks
-    // wait, and a full ring waits up to 100 ms for the player to free one.
+    // wait, and a full ring waits up to 100 ms for the player to free one;
+    // played at the volume slider's level.
     tagAdpcmState m_adpcm = {};
-    CPlaybackAudio m_audio{m_adpcm, {2, 100}};
+    CPlaybackAudio m_audio{m_adpcm, {2, 100}, g_nPlaybackVolume};
     std::atomic<bool> m_bAudioEnabled{true};
 
     DECLARE_MESSAGE_MAP()

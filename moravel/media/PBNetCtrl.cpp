@@ -64,7 +64,7 @@ BEGIN_MESSAGE_MAP(CPBNetCtrl, CPlaybackThread)
     ON_THREAD_MESSAGE(WM_PB_LOADLOG, OnLoadLog)
 END_MESSAGE_MAP()
 
-CPBNetCtrl::CPBNetCtrl(IPBNetView* view) : m_pView(view), m_audio(g_AdpcmState, kAudioTraits)
+CPBNetCtrl::CPBNetCtrl(IPBNetView* view) : m_pView(view), m_audio(g_AdpcmState, kAudioTraits, m_nVolume)
 {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);  // the address is resolved before the client exists
@@ -698,7 +698,7 @@ void CPBNetCtrl::OpenAudio()
 {
     if (!m_pView || m_audio.IsOpen())
         return;
-    if (!m_audio.Open(m_pView->SoundWindow(), this, AudioFillCallback))
+    if (!m_audio.Open(m_pView->SoundWindow()))
         return;
     m_nVolume = kFullVolume;
 }
@@ -731,14 +731,4 @@ void CPBNetCtrl::OnAudioFrame(tagETCFRAME* frame)
         }
     }
     ProcessBlockHeap().release(frame);
-}
-
-int CPBNetCtrl::FillAudio(uint8_t* buffer, int n)
-{
-    return m_audio.Fill(buffer, n, m_nVolume);
-}
-
-int CPBNetCtrl::AudioFillCallback(void* user, uint8_t* buffer, int n)
-{
-    return static_cast<CPBNetCtrl*>(user)->FillAudio(buffer, n);
 }

@@ -82,8 +82,6 @@ public:
 
     // Audio ring.
     void OnAudioFrame(tagETCFRAME* frame);
-    int FillAudio(uint8_t* buffer, int n);
-    static int AudioFillCallback(void* user, uint8_t* buffer, int n);
     void ResetAudio();
     int GetQueuedBlocks() const { return m_audio.Ring().QueuedBlocks(); }
     uint8_t* GetFreeAudioBlock() { return m_audio.GetFreeBlock(); }
@@ -179,6 +177,7 @@ protected:
     std::atomic<bool> m_bAudioEnabled{true};
     std::atomic<int> m_nVolume{kFullVolume};
     // Sound starts once more than 3 blocks wait; a full ring drops at once.
+    // Played at m_nVolume.
     CPlaybackAudio m_audio;
 
     DECLARE_MESSAGE_MAP()

@@ -6,8 +6,9 @@
 
 #include <algorithm>
 
-CPlaybackAudio::CPlaybackAudio(tagAdpcmState& state, const tagPlaybackAudioTraits& traits)
-    : m_state(state), m_traits(traits)
+CPlaybackAudio::CPlaybackAudio(tagAdpcmState& state, const tagPlaybackAudioTraits& traits,
+                               const std::atomic<int>& volume)
+    : m_state(state), m_traits(traits), m_volume(volume)
 {
     m_waveFormat.wFormatTag = WAVE_FORMAT_PCM;
     m_waveFormat.nChannels = 1;
@@ -25,13 +26,13 @@ CPlaybackAudio::~CPlaybackAudio()
     Close();
 }
 
-bool CPlaybackAudio::Open(HWND window, void* user, SoundFillCallback fill)
+bool CPlaybackAudio::Open(HWND window)
 {
     if (m_bOpen)
         return true;
     if (!m_ring.Allocate())
         return false;
-    m_player.SetFillCallback(user, fill);
+    m_player.SetFillCallback(this, FillCallback);
     if (window)
         m_player.Create(window, &m_waveFormat);
     AdpcmResetState(m_state);
@@ -99,14 +100,19 @@ bool CPlaybackAudio::Queue(const tagETCFRAME& frame)
     return true;
 }
 
-int CPlaybackAudio::Fill(uint8_t* buffer, int n, int volume)
+int CPlaybackAudio::FillCallback(void* user, uint8_t* buffer, int n)
+{
+    return static_cast<CPlaybackAudio*>(user)->Fill(buffer, n);
+}
+
+int CPlaybackAudio::Fill(uint8_t* buffer, int n)
 {
     if (m_ring.QueuedBytes() == 0) {
         m_player.Pause(1);
         return 0;
     }
     const int before = m_ring.ReadIndex();
-    const int written = m_ring.Fill(buffer, n, volume);
+    const int written = m_ring.Fill(buffer, n, m_volume);
     if (m_ring.ReadIndex() != before && m_bWaiting && m_hFreed)
         ReleaseSemaphore(m_hFreed, 1, nullptr);
     return written;

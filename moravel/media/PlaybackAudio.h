@@ -1,10 +1,11 @@
 // The sound path of a playback thread: ADPCM audio frames decoded into the
 // audio ring on the delivering thread, played by a CSoundPlayer whose timer
-// takes the ring's sound through the owner's fill callback. The playback
-// program's network thread and the archive player's control thread differ
-// only in the traits they give: how many queued blocks start the player,
-// and whether the decoder waits a while for the player to free a block
-// (the archive player) or drops the sound of a full ring at once.
+// takes the ring's sound at the owner's volume. The playback program's
+// network thread and the archive player's control thread differ only in
+// the traits they give: how many queued blocks start the player, and
+// whether the decoder waits a while for the player to free a block (the
+// archive player) or drops the sound of a full ring at once; and in where
+// their volume is kept.
 #pragma once
 
 #include "framework/Framework.h"
@@ -28,9 +29,10 @@ struct tagPlaybackAudioTraits {
 
 class CPlaybackAudio {
 public:
-    // `state` is the decoder state the frames are decoded with; it must
-    // outlive this object.
-    CPlaybackAudio(tagAdpcmState& state, const tagPlaybackAudioTraits& traits);
+    // `state` is the decoder state the frames are decoded with, `volume`
+    // (0..128) the level they are played at, read as each block plays; both
+    // must outlive this object.
+    CPlaybackAudio(tagAdpcmState& state, const tagPlaybackAudioTraits& traits, const std::atomic<int>& volume);
     ~CPlaybackAudio();
     CPlaybackAudio(const CPlaybackAudio&) = delete;
     CPlaybackAudio& operator=(const CPlaybackAudio&) = delete;
@@ -38,7 +40,7 @@ public:
     // Allocates the ring, hands the fill callback to the player, creates the
     // player on the window (when there is one) and resets the decoder.
     // False when the ring cannot be allocated; nothing when already open.
-    bool Open(HWND window, void* user, SoundFillCallback fill);
+    bool Open(HWND window);
     // Frees the player and the ring; a decoder waiting for a block is let go.
     void Close();
     bool IsOpen() const { return m_bOpen; }
@@ -53,7 +55,7 @@ public:
     void Commit();
     // The fill callback's work: stops the player when nothing is queued,
     // else writes up to n volume-scaled bytes and returns the count.
-    int Fill(uint8_t* buffer, int n, int volume);
+    int Fill(uint8_t* buffer, int n);
     // Empties the ring under the player's lock and flushes the player.
     void Reset();
     // Reset, but only once the sound is open.
@@ -66,11 +68,13 @@ public:
     CSoundPlayer& Player() { return m_player; }
 
 private:
+    static int FillCallback(void* user, uint8_t* buffer, int n);
     void Lock();
     void Unlock();
 
     tagAdpcmState& m_state;
     const tagPlaybackAudioTraits m_traits;
+    const std::atomic<int>& m_volume;
     CAudioRing m_ring;
     WAVEFORMATEX m_waveFormat = {};
     CSoundPlayer m_player;
