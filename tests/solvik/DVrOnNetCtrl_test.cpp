@@ -66,6 +66,15 @@ tagReqServiceParm OneService(uint32_t kind, uint8_t channel, tagReqServiceItem& 
     return {kind, 1, &item};
 }
 
+// Asks the client for one service of `kind` on `channel`.
+BOOL AddOneService(CDVrOnNetCtrl& client, uint32_t kind, uint8_t channel)
+{
+    tagReqServiceItem item;
+    tagReqVideoParm parm;
+    tagReqServiceParm service = OneService(kind, channel, item, parm);
+    return client.AddService(&service);
+}
+
 class LiveClientTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(sim.Start()); }
@@ -100,10 +109,7 @@ TEST_F(LiveClientTest, LoginSendsDigestsAndServiceDeliversFramesToWindow)
     EXPECT_EQ(requests[0].header.status, 0);
     EXPECT_EQ(requests[0].body, Digests("operator", "s3cret"));
 
-    tagReqServiceItem item;
-    tagReqVideoParm parm;
-    tagReqServiceParm service = OneService(FRAME_VIDEO, 4, item, parm);
-    ASSERT_TRUE(client->AddService(&service));
+    ASSERT_TRUE(AddOneService(*client, FRAME_VIDEO, 4));
     ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_DVR_FRAME) == 3 && probe.Count(WM_NET_ACK, 0x2113) == 1; }));
     const std::vector<tagProbeEvent> frames = probe.Events(WM_DVR_FRAME);
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -140,10 +146,7 @@ TEST_F(LiveClientTest, ServiceBeforeLoginReplyIsRefused)
     UserInfoParm user = Credentials();
     ASSERT_TRUE(client.Login(&user, kLoopback, sim.Port(), 0));
     ASSERT_TRUE(probe.PumpUntil([&] { return sim.CountRequests(REQ_LIVE_LOGIN) == 1; }));
-    tagReqServiceItem item;
-    tagReqVideoParm parm;
-    tagReqServiceParm service = OneService(FRAME_VIDEO, 1, item, parm);
-    EXPECT_FALSE(client.AddService(&service));
+    EXPECT_FALSE(AddOneService(client, FRAME_VIDEO, 1));
     EXPECT_EQ(client.Queue().GetMsgCount(), 0);
     EXPECT_TRUE(client.Logout());  // not logged in: nothing queued
     EXPECT_EQ(client.Queue().GetMsgCount(), 0);
@@ -157,10 +160,7 @@ TEST_F(LiveClientTest, FramesByThreadMessage)
     UserInfoParm user = Credentials();
     ASSERT_TRUE(client.Login(&user, kLoopback, sim.Port(), 0));
     ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_NET_ACK, 0x2116) == 1; }));
-    tagReqServiceItem item;
-    tagReqVideoParm parm;
-    tagReqServiceParm service = OneService(FRAME_TEXT, 2, item, parm);
-    ASSERT_TRUE(client.AddService(&service));
+    ASSERT_TRUE(AddOneService(client, FRAME_TEXT, 2));
     ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_DVR_FRAME, FRAME_TEXT) == 4; }));
     const auto frames = probe.Events(WM_DVR_FRAME);
     const auto* first = reinterpret_cast<const tagETCFRAME*>(frames[0].l);
@@ -176,10 +176,7 @@ TEST_F(LiveClientTest, FramesByCallbackOnWorker)
     sim.Script().framesPerService = 3;
     CDVrOnNetCtrl client(probe.ToCallback());
     LogIn(client);
-    tagReqServiceItem item;
-    tagReqVideoParm parm;
-    tagReqServiceParm service = OneService(FRAME_AUDIO, 1, item, parm);
-    ASSERT_TRUE(client.AddService(&service));
+    ASSERT_TRUE(AddOneService(client, FRAME_AUDIO, 1));
     ASSERT_TRUE(probe.PumpUntil([&] { return probe.CallbackCount() == 3; }));
     for (const tagProbeEvent& e : probe.Callbacks())
         EXPECT_EQ(e.w, FRAME_AUDIO);
@@ -213,10 +210,7 @@ TEST_F(LiveClientTest, SplitRepliesAndLargestFrameArriveWhole)
     sim.Script().videoDataSize = kMaxVideoData;  // a message larger than the first receive buffer
     CDVrOnNetCtrl client(probe.ToWindow());
     LogIn(client);
-    tagReqServiceItem item;
-    tagReqVideoParm parm;
-    tagReqServiceParm service = OneService(FRAME_VIDEO, 9, item, parm);
-    ASSERT_TRUE(client.AddService(&service));
+    ASSERT_TRUE(AddOneService(client, FRAME_VIDEO, 9));
     ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_DVR_FRAME) == 1; }));
     const auto* frame = reinterpret_cast<const tagVIDEOFRAME*>(probe.Events(WM_DVR_FRAME)[0].l);
     EXPECT_EQ(frame->length, kMaxVideoData);
@@ -241,10 +235,7 @@ TEST_F(LiveClientTest, CloseMidMessageReportsClosed)
     sim.Script().framesPerService = 1;
     CDVrOnNetCtrl client(probe.ToWindow());
     LogIn(client);
-    tagReqServiceItem item;
-    tagReqVideoParm parm;
-    tagReqServiceParm service = OneService(FRAME_VIDEO, 1, item, parm);
-    ASSERT_TRUE(client.AddService(&service));
+    ASSERT_TRUE(AddOneService(client, FRAME_VIDEO, 1));
     ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_NET_ERROR, NET_ERR_CLOSED) == 1; }));
     EXPECT_EQ(probe.Count(WM_DVR_FRAME), 0);
     EXPECT_EQ(probe.Count(WM_NET_ACK, 0x2113), 0);
@@ -326,10 +317,7 @@ TEST_F(LiveClientTest, EachAcknowledgementReleasesTheNextFrame)
     sim.Script().framePerAck = true;  // a recorder that keeps one frame in flight
     CDVrOnNetCtrl client(probe.ToWindow());
     LogIn(client);
-    tagReqServiceItem item;
-    tagReqVideoParm parm;
-    tagReqServiceParm service = OneService(FRAME_VIDEO, 1, item, parm);
-    ASSERT_TRUE(client.AddService(&service));
+    ASSERT_TRUE(AddOneService(client, FRAME_VIDEO, 1));
     for (int i = 1; i <= 3; ++i) {
         ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_DVR_FRAME) == i; }));
         EXPECT_EQ(reinterpret_cast<const tagVIDEOFRAME*>(probe.Events(WM_DVR_FRAME).back().l)->seconds, 999u + i);
@@ -390,10 +378,7 @@ TEST_F(LiveClientTest, NoCallbackAfterDestructorReturns)
     owner.user = reinterpret_cast<DWORD_PTR>(&calls);
     auto client = std::make_unique<CDVrOnNetCtrl>(owner);
     LogIn(*client);
-    tagReqServiceItem item;
-    tagReqVideoParm parm;
-    tagReqServiceParm service = OneService(FRAME_VIDEO, 1, item, parm);
-    ASSERT_TRUE(client->AddService(&service));
+    ASSERT_TRUE(AddOneService(*client, FRAME_VIDEO, 1));
     ASSERT_TRUE(probe.PumpUntil([&] { return calls >= 10; }));
     client.reset();
     const int after = calls;
