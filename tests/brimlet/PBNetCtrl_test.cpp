@@ -381,9 +381,8 @@ TEST(BrimletEngineAudio, PlayedSoundReachesTheDeviceAtTheProgramVolume)
         // The program-wide volume applies when the player takes the sound
         // from the ring: each play is taken whole, and the player stopped,
         // before the next volume is set.
-        const int volumes[] = {64, 0, kFullVolume};
-        for (size_t p = 0; p < std::size(volumes); ++p) {
-            brimlet::g_nPlaybackVolume = volumes[p];
+        for (size_t p = 0; p < std::size(kTonePlayVolumes); ++p) {
+            brimlet::g_nPlaybackVolume = kTonePlayVolumes[p];
             if (p > 0)
                 engine.OnData(FRAME_AUDIO, AdpcmBlock(tone.silentFrame));
             for (const std::vector<uint8_t>& frame : tone.toneFrames)
@@ -392,17 +391,7 @@ TEST(BrimletEngineAudio, PlayedSoundReachesTheDeviceAtTheProgramVolume)
                 << "play " << p << " was not taken from the ring";
         }
 
-        CDeviceSound heard;
-        ASSERT_TRUE(tap.WaitForStretches(2, kToneGap, &heard)) << heard.Stretches(kToneGap).size() << " stretches";
-        EXPECT_FALSE(heard.reopened);
-        EXPECT_TRUE(heard.channelsEqual);
-        // Nothing is heard of the play at volume 0.
-        const std::vector<tagSoundStretch> found = heard.Stretches(kToneGap);
-        tone.ExpectHeard(heard, found, {64, kFullVolume});
-        ASSERT_EQ(found.size(), 2u);
-        EXPECT_NEAR(heard.Rms(found[0]) / heard.Rms(found[1]), 0.5, 0.01);
-        EXPECT_GE(found[1].first - found[0].last,
-                  (tone.decoded.size() + kToneFrameSamples) * kToneUpsampling - kDeviceRate / 4);
+        tone.ExpectThreePlaysHeard(tap);
     }
     DestroyWindow(window);
 }

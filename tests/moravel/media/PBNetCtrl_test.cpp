@@ -554,9 +554,8 @@ TEST_F(PBNetCtrlTest, PlayedSoundReachesTheDeviceAtTheChosenVolume)
     // The volume applies when the player takes the sound from the ring, so
     // each play is taken whole before the next volume is set. The last
     // play at full volume closes the silent one.
-    const int volumes[] = {64, 0, kFullVolume};
-    for (size_t p = 0; p < std::size(volumes); ++p) {
-        engine->SetVolume(volumes[p]);
+    for (size_t p = 0; p < std::size(kTonePlayVolumes); ++p) {
+        engine->SetVolume(kTonePlayVolumes[p]);
         if (p > 0) {
             ASSERT_TRUE(sim.SendRaw(AdpcmAudioMessage(2, ++seconds, tone.silentFrame)));
         }
@@ -568,20 +567,7 @@ TEST_F(PBNetCtrlTest, PlayedSoundReachesTheDeviceAtTheChosenVolume)
         })) << "play " << p << " was not taken from the ring";
     }
 
-    CDeviceSound heard;
-    ASSERT_TRUE(tap.WaitForStretches(2, kToneGap, &heard)) << heard.Stretches(kToneGap).size() << " stretches";
-    EXPECT_FALSE(heard.reopened);
-    EXPECT_TRUE(heard.channelsEqual);
-    // Nothing is heard of the play at volume 0.
-    const std::vector<tagSoundStretch> found = heard.Stretches(kToneGap);
-    tone.ExpectHeard(heard, found, {64, kFullVolume});
-    ASSERT_EQ(found.size(), 2u);
-    // Half the volume, half the level.
-    EXPECT_NEAR(heard.Rms(found[0]) / heard.Rms(found[1]), 0.5, 0.01);
-    // The silent play lies between the two stretches: the silence there is
-    // at least as long as what of it reached the device.
-    EXPECT_GE(found[1].first - found[0].last,
-              (tone.decoded.size() + kToneFrameSamples) * kToneUpsampling - kDeviceRate / 4);
+    tone.ExpectThreePlaysHeard(tap);
     engine.reset();
     DestroyWindow(window);
 }

@@ -30,6 +30,8 @@ constexpr int kToneUpsampling = kDeviceRate / kToneSourceRate;
 // A silent frame before each play keeps a quarter second of silence before
 // its tone on the device; 50 ms of silence part two stretches.
 constexpr size_t kToneGap = kDeviceRate / 20;
+// The volumes of the engines' three plays: half, none, full.
+constexpr int kTonePlayVolumes[] = {64, 0, kFullVolume};
 
 inline std::vector<int16_t> DecodeToneFrame(const std::vector<uint8_t>& adpcm)
 {
@@ -105,5 +107,26 @@ struct CToneSound {
             EXPECT_NEAR(heard.Peak(found[i]), peak, 0.1 * peak);
             EXPECT_NEAR(heard.Rms(found[i]), rms, 0.02 * rms);
         }
+    }
+
+    // What the device received of the three plays at kTonePlayVolumes,
+    // each after a silent frame: the first and the last play whole at their
+    // volumes, half the level and the full one, in one opening of the
+    // device; nothing of the play at volume 0, which with the silent frame
+    // before the last play lies between the two stretches.
+    void ExpectThreePlaysHeard(CSoundTap& tap) const
+    {
+        CDeviceSound heard;
+        ASSERT_TRUE(tap.WaitForStretches(2, kToneGap, &heard)) << heard.Stretches(kToneGap).size() << " stretches";
+        EXPECT_FALSE(heard.reopened);
+        EXPECT_TRUE(heard.channelsEqual);
+        const std::vector<tagSoundStretch> found = heard.Stretches(kToneGap);
+        ExpectHeard(heard, found, {kTonePlayVolumes[0], kTonePlayVolumes[2]});
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_NEAR(heard.Rms(found[0]) / heard.Rms(found[1]), 0.5, 0.01);  // half the volume, half the level
+        // The silence between the stretches is at least as long as what of
+        // the silent play reached the device.
+        EXPECT_GE(found[1].first - found[0].last,
+                  (decoded.size() + kToneFrameSamples) * kToneUpsampling - kDeviceRate / 4);
     }
 };
