@@ -61,39 +61,13 @@ std::vector<uint8_t> QuarterPicture(int height, int variant, int brighter = 0)
 std::vector<std::vector<uint8_t>> EncodeGroup(int height, int variant, int count, int step)
 {
     std::vector<std::vector<uint8_t>> out;
-    xvid_gbl_init_t init = {};
-    init.version = XVID_VERSION;
-    xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
-    xvid_enc_create_t create = {};
-    create.version = XVID_VERSION;
-    create.width = kWidth;
-    create.height = height;
-    create.fincr = 1;
-    create.fbase = 30;
-    create.max_key_interval = count + 1;
-    if (xvid_encore(nullptr, XVID_ENC_CREATE, &create, nullptr) < 0)
-        return out;
-    std::vector<uint8_t> bitstream(static_cast<size_t>(kWidth) * height * 4);
+    CSampleEncoder encoder(kWidth, height, count + 1);
     for (int n = 0; n < count; ++n) {
-        std::vector<uint8_t> image = QuarterPicture(height, variant, n * step);
-        xvid_enc_frame_t frame = {};
-        frame.version = XVID_VERSION;
-        frame.input.csp = XVID_CSP_I420;
-        frame.input.plane[0] = image.data();
-        frame.input.plane[1] = image.data() + kWidth * height;
-        frame.input.plane[2] = image.data() + kWidth * height * 5 / 4;
-        frame.input.stride[0] = kWidth;
-        frame.input.stride[1] = frame.input.stride[2] = kWidth / 2;
-        frame.type = n == 0 ? XVID_TYPE_IVOP : XVID_TYPE_PVOP;
-        frame.quant = 3;
-        frame.bitstream = bitstream.data();
-        frame.length = static_cast<int>(bitstream.size());
-        int size = xvid_encore(create.handle, XVID_ENC_ENCODE, &frame, nullptr);
-        if (size <= 0)
+        SamplePicture picture;
+        if (!encoder.Encode(QuarterPicture(height, variant, n * step), n == 0, 3, 0, picture))
             break;
-        out.emplace_back(bitstream.begin(), bitstream.begin() + size);
+        out.push_back(std::move(picture.bitstream));
     }
-    xvid_encore(create.handle, XVID_ENC_DESTROY, nullptr, nullptr);
     return out;
 }
 

@@ -9,9 +9,8 @@
 #include "moravel/media/FrameTag.h"
 #include "moravel/windows/ByteOrder.h"
 
-std::vector<SamplePicture> EncodeSamplePictures(int width, int height, int count, int keyInterval, int seed)
+CSampleEncoder::CSampleEncoder(int width, int height, int maxKeyInterval) : m_width(width), m_height(height)
 {
-    std::vector<SamplePicture> out;
     xvid_gbl_init_t init = {};
     init.version = XVID_VERSION;
     xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
@@ -21,40 +20,65 @@ std::vector<SamplePicture> EncodeSamplePictures(int width, int height, int count
     create.height = height;
     create.fincr = 1;
     create.fbase = 30;
-    create.max_key_interval = keyInterval;
+    create.max_key_interval = maxKeyInterval;
     if (xvid_encore(nullptr, XVID_ENC_CREATE, &create, nullptr) < 0)
-        return out;
+        return;
+    m_handle = create.handle;
+    m_bitstream.resize(size_t(width) * height * 4);
+}
 
+CSampleEncoder::~CSampleEncoder()
+{
+    if (m_handle)
+        xvid_encore(m_handle, XVID_ENC_DESTROY, nullptr, nullptr);
+}
+
+bool CSampleEncoder::Encode(const std::vector<uint8_t>& image, bool key, int quant, int vopFlags, SamplePicture& out)
+{
+    out = SamplePicture();
+    if (!m_handle || image.size() < size_t(m_width) * m_height * 3 / 2)
+        return false;
+    xvid_enc_frame_t frame = {};
+    frame.version = XVID_VERSION;
+    frame.input.csp = XVID_CSP_I420;
+    // The encoder reads the planes only.
+    uint8_t* planes = const_cast<uint8_t*>(image.data());
+    frame.input.plane[0] = planes;
+    frame.input.plane[1] = planes + m_width * m_height;
+    frame.input.plane[2] = planes + m_width * m_height * 5 / 4;
+    frame.input.stride[0] = m_width;
+    frame.input.stride[1] = frame.input.stride[2] = m_width / 2;
+    frame.type = key ? XVID_TYPE_IVOP : XVID_TYPE_PVOP;
+    frame.quant = quant;
+    frame.vop_flags = vopFlags;
+    frame.bitstream = m_bitstream.data();
+    frame.length = static_cast<int>(m_bitstream.size());
+    const int size = xvid_encore(m_handle, XVID_ENC_ENCODE, &frame, nullptr);
+    if (size <= 0)
+        return false;
+    out.bitstream.assign(m_bitstream.begin(), m_bitstream.begin() + size);
+    out.keyFrame = (frame.out_flags & XVID_KEYFRAME) != 0;
+    return true;
+}
+
+std::vector<SamplePicture> EncodeSamplePictures(int width, int height, int count, int keyInterval, int seed)
+{
+    std::vector<SamplePicture> out;
+    CSampleEncoder encoder(width, height, keyInterval);
+    if (!encoder.IsOpen())
+        return out;
     std::vector<uint8_t> image(size_t(width) * height * 3 / 2);
-    std::vector<uint8_t> bitstream(size_t(width) * height * 4);
     for (int n = 0; n < count; ++n) {
         uint8_t* y = image.data();
         for (int r = 0; r < height; ++r)
             for (int c = 0; c < width; ++c)
                 y[r * width + c] = static_cast<uint8_t>((c + r + n * 4 + seed * 37) & 0xFF);
         std::memset(image.data() + width * height, 128 + (seed * 20 % 60), size_t(width) * height / 2);
-        xvid_enc_frame_t frame = {};
-        frame.version = XVID_VERSION;
-        frame.input.csp = XVID_CSP_I420;
-        frame.input.plane[0] = image.data();
-        frame.input.plane[1] = image.data() + width * height;
-        frame.input.plane[2] = image.data() + width * height * 5 / 4;
-        frame.input.stride[0] = width;
-        frame.input.stride[1] = frame.input.stride[2] = width / 2;
-        frame.type = (n % keyInterval) == 0 ? XVID_TYPE_IVOP : XVID_TYPE_PVOP;
-        frame.quant = 4;
-        frame.vop_flags = XVID_VOP_HALFPEL;
-        frame.bitstream = bitstream.data();
-        frame.length = static_cast<int>(bitstream.size());
-        const int size = xvid_encore(create.handle, XVID_ENC_ENCODE, &frame, nullptr);
-        if (size <= 0)
-            break;
         SamplePicture p;
-        p.bitstream.assign(bitstream.begin(), bitstream.begin() + size);
-        p.keyFrame = (frame.out_flags & XVID_KEYFRAME) != 0;
+        if (!encoder.Encode(image, n % keyInterval == 0, 4, XVID_VOP_HALFPEL, p))
+            break;
         out.push_back(std::move(p));
     }
-    xvid_encore(create.handle, XVID_ENC_DESTROY, nullptr, nullptr);
     return out;
 }
 

@@ -11,6 +11,28 @@ struct SamplePicture {
     bool keyFrame = false;
 };
 
+// An xvidcore encoder of I420 pictures (the Y plane, then U and V at half
+// the size each way).
+class CSampleEncoder {
+public:
+    CSampleEncoder(int width, int height, int maxKeyInterval);
+    ~CSampleEncoder();
+    CSampleEncoder(const CSampleEncoder&) = delete;
+    CSampleEncoder& operator=(const CSampleEncoder&) = delete;
+
+    bool IsOpen() const { return m_handle != nullptr; }
+    // One picture, a key picture when `key`, else a predicted one, at the
+    // quantiser and with the xvidcore VOP flags given. False, with nothing
+    // in `out`, when the encoder is not open or gives no bitstream.
+    bool Encode(const std::vector<uint8_t>& image, bool key, int quant, int vopFlags, SamplePicture& out);
+
+private:
+    void* m_handle = nullptr;
+    int m_width;
+    int m_height;
+    std::vector<uint8_t> m_bitstream;
+};
+
 // `count` pictures of a moving pattern, a key frame every `keyInterval`.
 // Empty when the encoder cannot be set up.
 std::vector<SamplePicture> EncodeSamplePictures(int width, int height, int count, int keyInterval, int seed);
