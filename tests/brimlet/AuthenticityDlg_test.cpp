@@ -173,6 +173,18 @@ protected:
     }
     HWND Item(int id) { return ::GetDlgItem(dlg->m_hWnd, id); }
     void Click(int id) { dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id))); }
+    // The picker set to `when`, and its change told to the dialog as the
+    // picker tells it when the user edits it.
+    void ChangePicker(int id, const SYSTEMTIME& when)
+    {
+        ::SendMessageA(Item(id), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&when));
+        NMDATETIMECHANGE change = {};
+        change.nmhdr.hwndFrom = Item(id);
+        change.nmhdr.idFrom = id;
+        change.nmhdr.code = DTN_DATETIMECHANGE;
+        change.st = when;
+        dlg->SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&change));
+    }
     void RunCheck()
     {
         Click(IDC_CHECK_START);
@@ -314,13 +326,7 @@ TEST_F(AuthenticityDlgTest, MovingTheEndBeforeTheStartKeepsOneSecond)
 
     SYSTEMTIME early = from;
     early.wHour = 21;
-    ::SendMessageA(Item(IDC_TO_DATE), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&early));
-    NMDATETIMECHANGE change = {};
-    change.nmhdr.hwndFrom = Item(IDC_TO_DATE);
-    change.nmhdr.idFrom = IDC_TO_DATE;
-    change.nmhdr.code = DTN_DATETIMECHANGE;
-    change.st = early;
-    dlg->SendMessage(WM_NOTIFY, IDC_TO_DATE, reinterpret_cast<LPARAM>(&change));
+    ChangePicker(IDC_TO_DATE, early);
     EXPECT_EQ(dlg->From(), kStart);
     EXPECT_EQ(dlg->To(), kStart + 1);
     for (int id : {IDC_TO_DATE, IDC_TO_TIME}) {
@@ -422,13 +428,7 @@ TEST_F(SilentRecorderTest, ChangedRangeIsMeasuredAgain)
     SYSTEMTIME from = {};
     ::SendMessageA(Item(IDC_FROM_TIME), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&from));
     from.wSecond = static_cast<WORD>(from.wSecond + 30);
-    ::SendMessageA(Item(IDC_FROM_TIME), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&from));
-    NMDATETIMECHANGE change = {};
-    change.nmhdr.hwndFrom = Item(IDC_FROM_TIME);
-    change.nmhdr.idFrom = IDC_FROM_TIME;
-    change.nmhdr.code = DTN_DATETIMECHANGE;
-    change.st = from;
-    dlg->SendMessage(WM_NOTIFY, IDC_FROM_TIME, reinterpret_cast<LPARAM>(&change));
+    ChangePicker(IDC_FROM_TIME, from);
     ASSERT_EQ(dlg->From(), kStart + 30);
     SYSTEMTIME date = {};
     ::SendMessageA(Item(IDC_FROM_DATE), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
