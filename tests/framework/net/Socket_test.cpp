@@ -45,6 +45,15 @@ public:
         });
     }
 
+    // Accepts, then waits for m_go and sends `data`.
+    void SendOnGo(const std::string& data)
+    {
+        Serve([this, data](SOCKET s) {
+            m_go.Lock(60000);
+            send(s, data.data(), static_cast<int>(data.size()), 0);
+        });
+    }
+
     UINT Port() const { return m_port; }
     CEvent m_go;  // the script waits for this where it needs to
 
@@ -123,18 +132,20 @@ protected:
         ASSERT_TRUE(socket.Connect("127.0.0.1", peer.Port())) << CAsyncSocket::GetLastError();
         DispatchWaitingMessages();
     }
+    // The scripted socket counts the messages pumped from here on.
+    void ConnectTo(CScriptedSocket& socket, const RawPeer& peer)
+    {
+        ConnectTo(static_cast<CSocket&>(socket), peer);
+        socket.m_pending = 0;
+    }
 };
 
 TEST_F(BlockingSocket, ReceiveCancelledFromOnMessagePending)
 {
     RawPeer peer;
-    peer.Serve([&](SOCKET s) {
-        peer.m_go.Lock(60000);
-        send(s, "late", 4, 0);
-    });
+    peer.SendOnGo("late");
     CScriptedSocket socket;
     ConnectTo(socket, peer);
-    socket.m_pending = 0;  // count from here on
     CountingWindow window;
     socket.m_onPending = [&](int n) {
         if (n == 3)
@@ -172,7 +183,6 @@ TEST_F(BlockingSocket, CloseFromOnMessagePendingEndsTheCallWithAnError)
     peer.Serve([](SOCKET) {});
     CScriptedSocket socket;
     ConnectTo(socket, peer);
-    socket.m_pending = 0;  // count from here on
     CountingWindow window;
     socket.m_onPending = [&](int n) {
         if (n > 5)
@@ -190,13 +200,9 @@ TEST_F(BlockingSocket, CloseFromOnMessagePendingEndsTheCallWithAnError)
 TEST_F(BlockingSocket, ReceiveReturnsDataThatArrivesWhileItPumps)
 {
     RawPeer peer;
-    peer.Serve([&](SOCKET s) {
-        peer.m_go.Lock(60000);
-        send(s, "hello", 5, 0);
-    });
+    peer.SendOnGo("hello");
     CScriptedSocket socket;
     ConnectTo(socket, peer);
-    socket.m_pending = 0;  // count from here on
     CountingWindow window;
     socket.m_onPending = [&](int n) {
         if (n == 1)
@@ -285,13 +291,9 @@ TEST_F(BlockingSocket, QuitDuringACallEndsItAndStaysForTheLoop)
 TEST_F(BlockingSocket, ThreadMessagesWaitForTheThreadsOwnLoop)
 {
     RawPeer peer;
-    peer.Serve([&](SOCKET s) {
-        peer.m_go.Lock(60000);
-        send(s, "ok", 2, 0);
-    });
+    peer.SendOnGo("ok");
     CScriptedSocket socket;
     ConnectTo(socket, peer);
-    socket.m_pending = 0;  // count from here on
     socket.m_onPending = [&](int n) {
         if (n == 1)
             peer.m_go.SetEvent();
@@ -317,10 +319,7 @@ void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD)
 TEST_F(BlockingSocket, ThreadTimerTicksDuringACallReachTheirProcedure)
 {
     RawPeer peer;
-    peer.Serve([&](SOCKET s) {
-        peer.m_go.Lock(60000);
-        send(s, "ok", 2, 0);
-    });
+    peer.SendOnGo("ok");
     CScriptedSocket socket;
     ConnectTo(socket, peer);
     g_timerTicks = 0;
@@ -358,13 +357,9 @@ public:
 TEST_F(BlockingSocket, OtherSocketsWaitUntilTheCallEnds)
 {
     RawPeer peer;
-    peer.Serve([&](SOCKET s) {
-        peer.m_go.Lock(60000);
-        send(s, "done", 4, 0);
-    });
+    peer.SendOnGo("done");
     CScriptedSocket socket;
     ConnectTo(socket, peer);
-    socket.m_pending = 0;  // count from here on
 
     CBystander bystander;
     ASSERT_TRUE(bystander.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"));
