@@ -23,9 +23,6 @@ public:
     virtual void SetLoggedIn() = 0;
 };
 
-// Dispatches one message of the live connection. False when the message is
-// malformed (a length or count its body does not hold): the client then
-// ends the connection as it does for a receive failure.
 // A reply that carries one result record: a nonzero status reaches the
 // owner as `message` with the status and no record; otherwise the record
 // decoded from the body does, or is released when it cannot be posted.
@@ -55,6 +52,9 @@ void ReleasePlainRecord(Record* record, const tagBlockHeap& heap)
     heap.release(record);
 }
 
+// Dispatches one message of the live connection. False when the message is
+// malformed (a length or count its body does not hold): the client then
+// ends the connection as it does for a receive failure.
 bool DispatchLiveMessage(const tagNetMsgHeader& header, const uint8_t* body, size_t length,
                          const tagBlockHeap& heap, IOwnerSink& owner);
 bool DispatchPBMessage(const tagNetMsgHeader& header, const uint8_t* body, size_t length,
