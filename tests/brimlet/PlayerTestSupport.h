@@ -225,9 +225,13 @@ protected:
         if (cls == "#32768") {
             auto menu = reinterpret_cast<HMENU>(::SendMessageA(w, MN_GETHMENU, 0, 0));
             std::vector<std::string> items = ReadMenu(menu);
+            {
+                // Recorded before the menu ends: the test reads the record as
+                // soon as its call that showed the menu returns.
+                std::lock_guard<std::mutex> hold(lock);
+                menus.push_back(items);
+            }
             ::EndMenu();
-            std::lock_guard<std::mutex> hold(lock);
-            menus.push_back(items);
             return true;
         }
         std::string caption = TextOf(w);
