@@ -74,9 +74,10 @@ uint8_t* CPlaybackAudio::GetFreeBlock()
 
 void CPlaybackAudio::Commit()
 {
-    const int index = m_ring.AdvanceWrite();
+    // The write index moves under the player's lock too: a play command
+    // may reset the ring from the window thread meanwhile.
     Lock();
-    m_ring.MarkFilled(index);
+    m_ring.MarkFilled(m_ring.AdvanceWrite());
     Unlock();
 }
 
