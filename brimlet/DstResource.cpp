@@ -1,7 +1,7 @@
 #include "brimlet/DstResource.h"
 
 #include "moravel/windows/TimeZone.h"
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 #include <cstring>
 

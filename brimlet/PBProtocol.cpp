@@ -1,10 +1,10 @@
 #include "brimlet/PBProtocol.h"
 
 #include "solvik/FrameBlock.h"
-#include "tessaly/shell/protocol/ByteReader.h"
-#include "tessaly/shell/protocol/DeviceUtil.h"
-#include "tessaly/shell/protocol/Md4.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/ByteReader.h"
+#include "protocol/DeviceUtil.h"
+#include "protocol/Md4.h"
+#include "protocol/WireFormat.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #include "jandro/CamProtocol.h"
 
 #include "solvik/shared/PtzWire.h"
-#include "tessaly/shell/protocol/ByteReader.h"
-#include "tessaly/shell/protocol/DeviceUtil.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/ByteReader.h"
+#include "protocol/DeviceUtil.h"
+#include "protocol/WireFormat.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "jandro/CamReceiver.h"
 
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // for it forever.
 #pragma once
 
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/WireFormat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 
 #include "jandro/CamProtocol.h"
 #include "solvik/shared/PtzConnect.h"
-#include "tessaly/shell/protocol/ByteReader.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/ByteReader.h"
+#include "protocol/WireFormat.h"
 
 #include <cstring>
 

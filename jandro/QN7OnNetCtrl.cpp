@@ -4,7 +4,7 @@
 
 #include "jandro/ConnectWatchdog.h"
 #include "jandro/MessageQueue.h"
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 #include <cstring>
 

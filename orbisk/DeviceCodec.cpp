@@ -1,8 +1,8 @@
 #include "orbisk/DeviceCodec.h"
 
-#include "tessaly/shell/protocol/ByteReader.h"
-#include "tessaly/shell/protocol/Md4.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/ByteReader.h"
+#include "protocol/Md4.h"
+#include "protocol/WireFormat.h"
 
 #include <cstring>
 #include <mutex>

@@ -6,7 +6,7 @@
 // read by the settings codec once their length is checked here.
 #pragma once
 
-#include "tessaly/shell/protocol/CfgProtocol.h"
+#include "protocol/CfgProtocol.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 
 #include "orbisk/DeviceCodec.h"
 #include "orbisk/ThreadNLX.h"
-#include "tessaly/shell/protocol/DeviceUtil.h"
+#include "protocol/DeviceUtil.h"
 
 #include <cstring>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "orbisk/NLXFtpClient.h"
 
-#include "tessaly/shell/protocol/Base64.h"
+#include "protocol/Base64.h"
 
 #include <cstdio>
 #include <cstdlib>

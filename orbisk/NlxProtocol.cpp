@@ -1,8 +1,8 @@
 #include "orbisk/NlxProtocol.h"
 
-#include "tessaly/shell/protocol/ByteReader.h"
-#include "tessaly/shell/protocol/DeviceUtil.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/ByteReader.h"
+#include "protocol/DeviceUtil.h"
+#include "protocol/WireFormat.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 
 #include "orbisk/DeviceCodec.h"
 #include "orbisk/ItemInfo.h"
-#include "tessaly/shell/protocol/DiscoveryRecords.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/DiscoveryRecords.h"
+#include "protocol/WireFormat.h"
 
 #include <cstring>
 #include <memory>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/Framework.h"
-#include "tessaly/shell/protocol/CfgProtocol.h"
+#include "protocol/CfgProtocol.h"
 
 #include <cstdint>
 

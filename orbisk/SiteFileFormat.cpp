@@ -1,6 +1,6 @@
 #include "orbisk/SiteFileFormat.h"
 
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "orbisk/SiteFileUpgrade.h"
 
 #include "orbisk/SiteStorage.h"
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 #include <algorithm>
 #include <cstring>

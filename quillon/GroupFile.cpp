@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 namespace {
 

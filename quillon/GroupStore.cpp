@@ -9,7 +9,7 @@
 #include "moravel/windows/Helpers.h"
 #include "moravel/windows/SystemHelpers.h"
 #include "orbisk/SiteFileFormat.h"
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 namespace {
 

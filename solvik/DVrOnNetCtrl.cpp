@@ -2,7 +2,7 @@
 
 #include "solvik/DVrOnNetCtrl.h"
 
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 #include <cstdlib>
 #include <cstring>

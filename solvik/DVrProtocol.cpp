@@ -1,9 +1,9 @@
 #include "solvik/DVrProtocol.h"
 
 #include "solvik/FrameBlock.h"
-#include "tessaly/shell/protocol/ByteReader.h"
-#include "tessaly/shell/protocol/Md4.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/ByteReader.h"
+#include "protocol/Md4.h"
+#include "protocol/WireFormat.h"
 
 #include <algorithm>
 #include <cstdlib>

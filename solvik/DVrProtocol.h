@@ -10,7 +10,7 @@
 #include "solvik/BlockHeap.h"
 #include "solvik/shared/NetCodes.h"
 #include "solvik/shared/PtzWire.h"
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "solvik/FrameBlock.h"
 
 #include "solvik/DVrProtocol.h"
-#include "tessaly/shell/protocol/ByteReader.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/ByteReader.h"
+#include "protocol/WireFormat.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // protocol breach, reported instead of growing the buffer for it.
 #pragma once
 
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/WireFormat.h"
 
 #include <cstddef>
 #include <cstdint>

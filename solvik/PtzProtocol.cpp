@@ -1,6 +1,6 @@
 #include "solvik/PtzProtocol.h"
 
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/WireFormat.h"
 
 int EncodePtzHeaderOnly(uint8_t* buffer, int& offset, uint16_t command)
 {

@@ -1,7 +1,7 @@
 #include "solvik/ReplyDispatch.h"
 
 #include "solvik/DVrProtocol.h"
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 namespace {
 

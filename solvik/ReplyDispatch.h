@@ -5,7 +5,7 @@
 
 #include "solvik/BlockHeap.h"
 #include "solvik/FrameBlock.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/WireFormat.h"
 
 #include <cstddef>
 #include <cstdint>

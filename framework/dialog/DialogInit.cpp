@@ -4,7 +4,7 @@
 // checked against the resource's size.
 #include "framework/Framework.h"
 
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 namespace {
 

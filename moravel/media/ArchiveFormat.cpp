@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "moravel/windows/ByteOrder.h"
-#include "tessaly/shell/protocol/ByteReader.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/ByteReader.h"
+#include "protocol/Md4.h"
 
 uint16_t MakeStreamKey(int kind, int flagBit, int channel)
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "moravel/windows/ByteOrder.h"
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 namespace {
 

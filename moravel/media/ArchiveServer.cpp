@@ -9,7 +9,7 @@
 #include "moravel/windows/ByteOrder.h"
 #include "moravel/media/FrameTag.h"
 #include "solvik/FrameBlock.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/WireFormat.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "moravel/windows/ByteOrder.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/Md4.h"
 
 namespace {
 

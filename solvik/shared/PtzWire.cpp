@@ -1,8 +1,8 @@
 #include "solvik/shared/PtzWire.h"
 
 #include "solvik/shared/NetCodes.h"
-#include "tessaly/shell/protocol/Md4.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/Md4.h"
+#include "protocol/WireFormat.h"
 
 #include <cstring>
 #include <mutex>

@@ -2,8 +2,8 @@
 #include "tessaly/shell/CfgNetCtrl.h"
 
 #include "tessaly/shell/CfgSession.h"
-#include "tessaly/shell/protocol/DeviceUtil.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/DeviceUtil.h"
+#include "protocol/WireFormat.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "framework/Framework.h"
-#include "tessaly/shell/protocol/CfgProtocol.h"
+#include "protocol/CfgProtocol.h"
 
 #include <cstdint>
 

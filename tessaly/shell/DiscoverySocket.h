@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/Framework.h"
-#include "tessaly/shell/protocol/DiscoveryRecords.h"
+#include "protocol/DiscoveryRecords.h"
 
 constexpr UINT WM_DISCOVER_ITEM = WM_USER + 216;
 

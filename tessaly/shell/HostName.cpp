@@ -1,7 +1,7 @@
 #include "framework/Framework.h"
 #include "tessaly/shell/HostName.h"
 
-#include "tessaly/shell/protocol/DeviceUtil.h"
+#include "protocol/DeviceUtil.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "tessaly/shell/MsgSocket.h"
 
 #include "tessaly/shell/RasDial.h"
-#include "tessaly/shell/protocol/DeviceUtil.h"
+#include "protocol/DeviceUtil.h"
 
 #include <cstring>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "brimlet/PBProtocol.h"
 #include "peers/WireBuilder.h"
-#include "tessaly/shell/protocol/DeviceUtil.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/DeviceUtil.h"
+#include "protocol/Md4.h"
 
 #include <cstring>
 #include <vector>

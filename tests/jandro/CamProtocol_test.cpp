@@ -2,8 +2,8 @@
 
 #include "jandro/CamProtocol.h"
 #include "peers/WireBuilder.h"
-#include "tessaly/shell/protocol/DeviceUtil.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/DeviceUtil.h"
+#include "protocol/Md4.h"
 
 #include <algorithm>
 #include <cstring>

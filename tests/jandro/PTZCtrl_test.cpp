@@ -6,7 +6,7 @@
 #include "jandro/PTZCtrl.h"
 #include "peers/CameraPeer.h"
 #include "peers/WireBuilder.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/Md4.h"
 
 #include <cstring>
 #include <memory>

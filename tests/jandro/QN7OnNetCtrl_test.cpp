@@ -7,8 +7,8 @@
 #include "jandro/QN7OnNetCtrl.h"
 #include "peers/CameraPeer.h"
 #include "peers/WireBuilder.h"
-#include "tessaly/shell/protocol/DeviceUtil.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/DeviceUtil.h"
+#include "protocol/Md4.h"
 
 #include <cstring>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "orbisk/DeviceCodec.h"
 #include "support/Gtest.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/Md4.h"
 #include "tests/peers/DiscoveryAnswer.h"
 
 #include <cstring>

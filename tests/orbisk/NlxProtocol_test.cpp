@@ -1,6 +1,6 @@
 #include "orbisk/NlxProtocol.h"
 #include "support/Gtest.h"
-#include "tessaly/shell/protocol/Base64.h"
+#include "protocol/Base64.h"
 #include "tests/peers/WireBuilder.h"
 
 #include <cstring>

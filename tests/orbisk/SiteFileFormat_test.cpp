@@ -2,7 +2,7 @@
 
 #include "SiteFixtures.h"
 #include "support/Gtest.h"
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 #include <cstring>
 #include <ostream>

@@ -3,7 +3,7 @@
 #include "peers/CameraPeer.h"
 
 #include "peers/WireBuilder.h"
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 #include <algorithm>
 

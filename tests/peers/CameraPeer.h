@@ -8,7 +8,7 @@
 #include "framework/Framework.h"
 
 #include "peers/LoopbackServer.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/WireFormat.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,8 +1,8 @@
 #include "framework/Framework.h"
 #include "tests/peers/CfgPeer.h"
 
-#include "tessaly/shell/protocol/CfgProtocol.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/CfgProtocol.h"
+#include "protocol/Md4.h"
 
 #include <cstring>
 

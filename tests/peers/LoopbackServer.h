@@ -7,7 +7,7 @@
 
 #include "framework/Framework.h"
 
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/WireFormat.h"
 
 #include <cstdint>
 #include <functional>

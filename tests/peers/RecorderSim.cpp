@@ -5,7 +5,7 @@
 #include "peers/WireBuilder.h"
 #include "solvik/FrameBlock.h"
 #include "solvik/MsgAssembler.h"
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 #include <algorithm>
 

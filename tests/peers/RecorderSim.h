@@ -9,7 +9,7 @@
 
 #include "peers/LoopbackServer.h"
 #include "solvik/DVrProtocol.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/WireFormat.h"
 
 #include <functional>
 #include <mutex>

@@ -6,7 +6,7 @@
 #include "peers/RecorderSim.h"
 #include "peers/WireBuilder.h"
 #include "solvik/DVrPBNetCtrl.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/Md4.h"
 
 #include <cstring>
 #include <memory>

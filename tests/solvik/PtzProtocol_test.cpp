@@ -2,7 +2,7 @@
 
 #include "peers/WireBuilder.h"
 #include "solvik/PtzProtocol.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/Md4.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 
 #include "moravel/media/ArchiveFile.h"
 #include "moravel/media/FrameTag.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/Md4.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 
 namespace {

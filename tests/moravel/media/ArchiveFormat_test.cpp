@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "moravel/media/ArchiveFormat.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/Md4.h"
 
 namespace {
 

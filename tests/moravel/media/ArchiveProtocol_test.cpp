@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "moravel/media/ArchiveProtocol.h"
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "moravel/media/FrameTag.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/Md4.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "peers/WireBuilder.h"
 #include "solvik/shared/NetCodes.h"
 #include "solvik/shared/PtzWire.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/Md4.h"
 
 #include <cstring>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "tessaly/shell/CfgNetCtrl.h"
 #include "tessaly/shell/CfgSession.h"
 #include "tessaly/shell/HostName.h"
-#include "tessaly/shell/protocol/DeviceUtil.h"
+#include "protocol/DeviceUtil.h"
 #include "tests/peers/CfgPeer.h"
 #include "tests/peers/WireBuilder.h"
 

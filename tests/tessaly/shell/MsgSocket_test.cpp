@@ -3,8 +3,8 @@
 #include "support/Gtest.h"
 #include "support/WindowCapture.h"
 #include "tessaly/shell/MsgSocket.h"
-#include "tessaly/shell/protocol/DeviceUtil.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/DeviceUtil.h"
+#include "protocol/Md4.h"
 #include "tests/peers/DiscoveryAnswer.h"
 #include "tests/peers/DiscoveryResponder.h"
 

@@ -9,8 +9,8 @@
 // 0x1111. The address-change reply 0x1102 is a bare header.
 #pragma once
 
-#include "tessaly/shell/protocol/CfgProtocol.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/CfgProtocol.h"
+#include "protocol/WireFormat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "support/Gtest.h"
-#include "tessaly/shell/protocol/Base64.h"
+#include "protocol/Base64.h"
 
 #include <string>
 #include <vector>

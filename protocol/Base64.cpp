@@ -1,4 +1,4 @@
-#include "tessaly/shell/protocol/Base64.h"
+#include "protocol/Base64.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "tessaly/shell/protocol/DbcsText.h"
+#include "protocol/DbcsText.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "tessaly/shell/protocol/DiscoveryRecords.h"
+#include "protocol/DiscoveryRecords.h"
 
-#include "tessaly/shell/protocol/ByteReader.h"
-#include "tessaly/shell/protocol/DeviceUtil.h"
+#include "protocol/ByteReader.h"
+#include "protocol/DeviceUtil.h"
 
 #include <cctype>
 #include <cstdio>

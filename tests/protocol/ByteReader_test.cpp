@@ -1,5 +1,5 @@
 #include "support/Gtest.h"
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 namespace {
 

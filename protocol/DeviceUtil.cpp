@@ -1,4 +1,4 @@
-#include "tessaly/shell/protocol/DeviceUtil.h"
+#include "protocol/DeviceUtil.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #include "support/Gtest.h"
-#include "tessaly/shell/protocol/DbcsText.h"
+#include "protocol/DbcsText.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "support/Gtest.h"
-#include "tessaly/shell/protocol/CfgProtocol.h"
-#include "tessaly/shell/protocol/DeviceUtil.h"
-#include "tessaly/shell/protocol/DiscoveryRecords.h"
+#include "protocol/CfgProtocol.h"
+#include "protocol/DeviceUtil.h"
+#include "protocol/DiscoveryRecords.h"
 #include "tests/peers/DiscoveryAnswer.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "tessaly/shell/protocol/CfgProtocol.h"
+#include "protocol/CfgProtocol.h"
 
-#include "tessaly/shell/protocol/ByteReader.h"
-#include "tessaly/shell/protocol/DbcsText.h"
-#include "tessaly/shell/protocol/Md4.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/ByteReader.h"
+#include "protocol/DbcsText.h"
+#include "protocol/Md4.h"
+#include "protocol/WireFormat.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/Md4.h"
 
 #include <cstring>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "support/Gtest.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/Md4.h"
 
 #include <cstring>
 #include <string>

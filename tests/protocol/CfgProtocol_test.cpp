@@ -1,6 +1,6 @@
 #include "support/Gtest.h"
-#include "tessaly/shell/protocol/CfgProtocol.h"
-#include "tessaly/shell/protocol/Md4.h"
+#include "protocol/CfgProtocol.h"
+#include "protocol/Md4.h"
 
 #include <cstring>
 #include <functional>

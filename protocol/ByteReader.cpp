@@ -1,4 +1,4 @@
-#include "tessaly/shell/protocol/ByteReader.h"
+#include "protocol/ByteReader.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/WireFormat.h"
 
 #include <atomic>
 #include <cstring>

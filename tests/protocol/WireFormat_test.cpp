@@ -1,5 +1,5 @@
 #include "support/Gtest.h"
-#include "tessaly/shell/protocol/WireFormat.h"
+#include "protocol/WireFormat.h"
 
 #include <cstring>
 #include <vector>
