@@ -3,7 +3,7 @@
 #include "brimlet/PlayerApp.h"
 
 #include "brimlet/PlayerTexts.h"
-#include "brimlet/PlayerWnd.h"
+#include "brimlet/MainFrame.h"
 #include "resources/brimlet/BrimletRes.h"
 
 #include <cstring>

@@ -6,6 +6,7 @@
 #include "brimlet/ArchiveLoginDlg.h"
 #include "brimlet/AuthenticityDlg.h"
 #include "brimlet/DstResourceLoader.h"
+#include "brimlet/FitPicture.h"
 #include "brimlet/PlayerControlDlg.h"
 #include "brimlet/PlayerTexts.h"
 #include "brimlet/VideoDlg.h"
@@ -38,28 +39,6 @@ constexpr TitleButton kTitleButtons[4] = {
 };
 constexpr int kMaximizeButton = 2;
 }  // namespace
-
-void FitPicture(int w, int h, int& width, int& height)
-{
-    int aw = w - 44;
-    int ah = h - 126;
-    // In whole numbers: 352 wide must give exactly 240 high.
-    if (aw * 240 <= ah * 352) {
-        width = aw;
-        height = aw * 240 / 352;
-    } else {
-        height = ah;
-        width = ah * 352 / 240;
-    }
-}
-
-bool CPlayerEngine::StartWithin(DWORD milliseconds)
-{
-    if (!m_hThread || !m_hReady)
-        return false;
-    ResumeThread();
-    return WaitForSingleObject(m_hReady, milliseconds) == WAIT_OBJECT_0;
-}
 
 BEGIN_MESSAGE_MAP(CPlayerWnd, CWnd)
     ON_WM_CREATE()
@@ -626,82 +605,4 @@ void CPlayerWnd::SetTitle(const char* text)
 {
     m_bTitleActive = true;
     SetTitleText(CString(text));
-}
-
-// ---- the frame ------------------------------------------------------------
-
-BEGIN_MESSAGE_MAP(CMainFrame, CWnd)
-    ON_WM_CREATE()
-    ON_WM_SIZE()
-    ON_WM_MOVE()
-    ON_WM_SIZING()
-    ON_WM_GETMINMAXINFO()
-    ON_WM_SETFOCUS()
-END_MESSAGE_MAP()
-
-BOOL CMainFrame::CreateFrame(LPCSTR title)
-{
-    LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
-    return CreateEx(0, cls, title, WS_POPUP | WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
-                    CW_USEDEFAULT, CW_USEDEFAULT, kMinWidth, kMinHeight, nullptr, nullptr);
-}
-
-int CMainFrame::OnCreate(LPCREATESTRUCT create)
-{
-    if (CWnd::OnCreate(create) == -1)
-        return -1;
-    if (!m_view.CreateView(this))
-        return -1;
-    HICON icon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_BRIMLET));
-    if (icon) {
-        SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    }
-    return 0;
-}
-
-void CMainFrame::OnSize(UINT, int cx, int cy)
-{
-    if (m_view.m_hWnd)
-        m_view.MoveWindow(0, 0, cx, cy, TRUE);
-    HRGN region = CreateRectRgn(2, 2, cx + 2, cy + 2);
-    ::SetWindowRgn(m_hWnd, region, TRUE);
-}
-
-void CMainFrame::OnMove(int, int)
-{
-    if (m_view.Video())
-        m_view.Video()->Refresh();
-}
-
-void CMainFrame::OnSizing(UINT, LPRECT rect)
-{
-    if (rect->right - rect->left <= kMinWidth - 1)
-        rect->right = rect->left + kMinWidth;
-    if (rect->bottom - rect->top <= kMinHeight - 1)
-        rect->bottom = rect->top + kMinHeight;
-}
-
-void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
-{
-    info->ptMinTrackSize.x = kMinWidth;
-    info->ptMinTrackSize.y = kMinHeight;
-}
-
-void CMainFrame::OnSetFocus(CWnd*)
-{
-    if (m_view.m_hWnd)
-        m_view.SetFocus();
-}
-
-BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    // Commands go to the view first.
-    if (m_view.m_hWnd && m_view.SendMessage(WM_COMMAND, wParam, lParam))
-        return TRUE;
-    return CWnd::OnCommand(wParam, lParam);
-}
-
-void CMainFrame::PostNcDestroy()
-{
 }

@@ -6,6 +6,7 @@
 #include "framework/Framework.h"
 
 #include "brimlet/PBNetCtrl.h"
+#include "brimlet/PlayerEngine.h"
 #include "moravel/media/DvrTime.h"
 #include "moravel/windows/SkinLabel.h"
 
@@ -22,20 +23,6 @@ class CPlayerControlDlg;
 constexpr UINT WM_PLAYER_CLOSE = WM_USER + 42;
 constexpr UINT WM_PLAYER_START = WM_USER + 43;
 constexpr UINT WM_PLAYER_OPEN = WM_USER + 44;
-
-// How long the main view waits for the playback thread to come up.
-constexpr DWORD kEngineReadyMs = 10000;
-
-// Picture size of the main view's layout: the 352:240 ratio fitted into
-// the area left by the skin.
-void FitPicture(int clientWidth, int clientHeight, int& width, int& height);
-
-// The playback thread with a bounded wait for its ready event.
-class CPlayerEngine : public brimlet::CPBNetCtrl {
-public:
-    explicit CPlayerEngine(brimlet::IArchivePlayerView* view) : CPBNetCtrl(view) {}
-    bool StartWithin(DWORD milliseconds);
-};
 
 class CPlayerWnd : public CWnd, public brimlet::IArchivePlayerView {
 public:
@@ -117,27 +104,3 @@ protected:
 
 // The main view while it lives; null before and after.
 extern CPlayerWnd* g_pPlayerWnd;
-
-// The program's frame: a captionless pop-up holding the main view.
-class CMainFrame : public CWnd {
-public:
-    static constexpr int kMinWidth = 396;
-    static constexpr int kMinHeight = 366;
-
-    BOOL CreateFrame(LPCSTR title);
-    CPlayerWnd* View() { return &m_view; }
-
-protected:
-    afx_msg int OnCreate(LPCREATESTRUCT create);
-    afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnMove(int x, int y);
-    afx_msg void OnSizing(UINT side, LPRECT rect);
-    afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
-    afx_msg void OnSetFocus(CWnd* old);
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    void PostNcDestroy() override;
-
-    CPlayerWnd m_view;
-
-    DECLARE_MESSAGE_MAP()
-};

@@ -6,6 +6,7 @@
 #include "brimlet/CheckThreadSlot.h"
 #include "brimlet/HDDManageCtrl.h"
 #include "brimlet/PlayerControlDlg.h"
+#include "brimlet/MainFrame.h"
 #include "brimlet/PlayerWnd.h"
 #include "brimlet/PlayerTexts.h"
 #include "moravel/media/ArchiveFile.h"

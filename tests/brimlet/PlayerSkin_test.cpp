@@ -9,6 +9,7 @@
 #include "brimlet/PBNetCtrl.h"
 #include "brimlet/PlayerControlDlg.h"
 #include "brimlet/PlayerTexts.h"
+#include "brimlet/MainFrame.h"
 #include "brimlet/PlayerWnd.h"
 #include "resources/brimlet/BrimletRes.h"
 #include "tests/moravel/media/MediaTestSupport.h"

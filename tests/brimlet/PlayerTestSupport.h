@@ -12,6 +12,7 @@
 #include "brimlet/PBNetCtrl.h"
 #include "brimlet/PlayerControlDlg.h"
 #include "brimlet/PlayerTexts.h"
+#include "brimlet/MainFrame.h"
 #include "brimlet/PlayerWnd.h"
 #include "brimlet/VideoDlg.h"
 #include "resources/brimlet/BrimletRes.h"
