@@ -4,22 +4,29 @@
 #include <cstdio>
 #include <cstring>
 
-#include "moravel/windows/ByteOrder.h"
+#include "protocol/ByteWriter.h"
 
 namespace {
 
-class CLayoutWriter {
+// A chunk (or a list, with its type) whose size is filled in when it
+// closes at the end of its scope: the bytes written in between.
+class CRiffChunk {
 public:
-    explicit CLayoutWriter(uint8_t* out) : m_p(out) {}
-    void Code(const char* code) { std::memcpy(m_p + m_n, code, 4); m_n += 4; }
-    void U32(uint32_t v) { PackLE32(v, m_p + m_n); m_n += 4; }
-    void U16(uint16_t v) { PackLE16(v, m_p + m_n); m_n += 2; }
-    void Zeros(int n) { std::memset(m_p + m_n, 0, n); m_n += n; }
-    size_t Offset() const { return m_n; }
+    CRiffChunk(CByteWriter& w, const char code[4], const char* listType = nullptr) : m_w(w)
+    {
+        w.PutBytes(code, 4);
+        m_nSizeAt = w.offset();
+        w.PutLE32(0);
+        if (listType)
+            w.PutBytes(listType, 4);
+    }
+    ~CRiffChunk() { m_w.PatchLE32(m_nSizeAt, static_cast<uint32_t>(m_w.offset() - m_nSizeAt - 4)); }
+    CRiffChunk(const CRiffChunk&) = delete;
+    CRiffChunk& operator=(const CRiffChunk&) = delete;
 
 private:
-    uint8_t* m_p;
-    size_t m_n = 0;
+    CByteWriter& m_w;
+    size_t m_nSizeAt;
 };
 
 }  // namespace
@@ -42,97 +49,97 @@ void BuildAviHeaderArea(const AviLayoutInfo& info, uint8_t out[kAviHeaderAreaSiz
     std::memset(out, 0, kAviHeaderAreaSize);
     const bool audio = info.audioBytes > 0;
     const uint32_t usPerFrame = AviMicrosecondsPerFrame(info.framesPerSecond);
-    CLayoutWriter w(out);
+    CByteWriter w(out, kAviHeaderAreaSize);
 
-    w.Code("RIFF");
-    w.U32(static_cast<uint32_t>(info.fileSize - 8));
-    w.Code("AVI ");
-
-    w.Code("LIST");
-    w.U32(audio ? 308 : 200);
-    w.Code("hdrl");
-
-    w.Code("avih");
-    w.U32(56);
-    w.U32(usPerFrame);
-    w.U32(10000000);               // maximum bytes per second
-    w.U32(0);                      // padding granularity
-    w.U32(info.indexWritten ? 0x10010 : 0x10000);  // capture file, has index
-    w.U32(info.videoFrames);       // total frames
-    w.U32(0);                      // initial frames
-    w.U32(audio ? 2 : 1);          // streams
-    w.U32(0);                      // suggested buffer
-    w.U32(info.width);
-    w.U32(info.height);
-    w.Zeros(16);
-
-    w.Code("LIST");
-    w.U32(124);
-    w.Code("strl");
-    w.Code("strh");
-    w.U32(64);
-    w.Code("vids");
-    w.Code(info.compressor);       // handler
-    w.U32(0);                      // flags
-    w.U32(0);                      // priority, language
-    w.U32(0);                      // initial frames
-    w.U32(usPerFrame);             // scale
-    w.U32(1000000);                // rate
-    w.U32(0);                      // start
-    w.U32(info.videoFrames);       // length
-    w.U32(0);                      // suggested buffer
-    w.U32(0xFFFFFFFF);             // quality
-    w.U32(0);                      // sample size
-    w.Zeros(16);
-
-    w.Code("strf");
-    w.U32(40);
-    w.U32(40);                     // bitmap header size
-    w.U32(info.width);
-    w.U32(info.height);
-    w.U16(1);                      // planes
-    w.U16(24);                     // bit count
-    w.Code(info.compressor);
-    w.U32(static_cast<uint32_t>(info.width * info.height));
-    w.Zeros(16);
-
-    if (audio) {
-        const uint32_t align = AviBlockAlign(info.audioBits, info.audioChannels);
-        w.Code("LIST");
-        w.U32(100);
-        w.Code("strl");
-        w.Code("strh");
-        w.U32(64);
-        w.Code("auds");
-        w.U32(0);                  // handler
-        w.U32(0);                  // flags
-        w.U32(0);                  // priority, language
-        w.U32(0);                  // initial frames
-        w.U32(align);              // scale
-        w.U32(align * info.audioRate);  // rate
-        w.U32(0);                  // start
-        w.U32(static_cast<uint32_t>(info.audioBytes / align));  // length
-        w.U32(0);                  // suggested buffer
-        w.U32(0xFFFFFFFF);         // quality
-        w.U32(align);              // sample size
-        w.Zeros(16);
-        w.Code("strf");
-        w.U32(16);
-        w.U16(static_cast<uint16_t>(info.audioFormatTag));
-        w.U16(static_cast<uint16_t>(info.audioChannels));
-        w.U32(info.audioRate);
-        w.U32(info.audioRate * align);  // average bytes per second
-        w.U16(static_cast<uint16_t>(align));
-        w.U16(static_cast<uint16_t>(info.audioBits));
+    // The file and movie list sizes reach past this area: they come from
+    // what the export wrote.
+    w.PutBytes("RIFF", 4);
+    w.PutLE32(static_cast<uint32_t>(info.fileSize - 8));
+    w.PutBytes("AVI ", 4);
+    {
+        CRiffChunk hdrl(w, "LIST", "hdrl");
+        {
+            CRiffChunk avih(w, "avih");
+            w.PutLE32(usPerFrame);
+            w.PutLE32(10000000);               // maximum bytes per second
+            w.PutLE32(0);                      // padding granularity
+            w.PutLE32(info.indexWritten ? 0x10010 : 0x10000);  // capture file, has index
+            w.PutLE32(info.videoFrames);       // total frames
+            w.PutLE32(0);                      // initial frames
+            w.PutLE32(audio ? 2 : 1);          // streams
+            w.PutLE32(0);                      // suggested buffer
+            w.PutLE32(info.width);
+            w.PutLE32(info.height);
+            w.PutZeros(16);
+        }
+        {
+            CRiffChunk strl(w, "LIST", "strl");
+            {
+                CRiffChunk strh(w, "strh");
+                w.PutBytes("vids", 4);
+                w.PutBytes(info.compressor, 4);  // handler
+                w.PutLE32(0);                    // flags
+                w.PutLE32(0);                    // priority, language
+                w.PutLE32(0);                    // initial frames
+                w.PutLE32(usPerFrame);           // scale
+                w.PutLE32(1000000);              // rate
+                w.PutLE32(0);                    // start
+                w.PutLE32(info.videoFrames);     // length
+                w.PutLE32(0);                    // suggested buffer
+                w.PutLE32(0xFFFFFFFF);           // quality
+                w.PutLE32(0);                    // sample size
+                w.PutZeros(16);
+            }
+            {
+                CRiffChunk strf(w, "strf");
+                w.PutLE32(40);                   // bitmap header size
+                w.PutLE32(info.width);
+                w.PutLE32(info.height);
+                w.PutLE16(1);                    // planes
+                w.PutLE16(24);                   // bit count
+                w.PutBytes(info.compressor, 4);
+                w.PutLE32(static_cast<uint32_t>(info.width * info.height));
+                w.PutZeros(16);
+            }
+        }
+        if (audio) {
+            const uint32_t align = AviBlockAlign(info.audioBits, info.audioChannels);
+            CRiffChunk strl(w, "LIST", "strl");
+            {
+                CRiffChunk strh(w, "strh");
+                w.PutBytes("auds", 4);
+                w.PutLE32(0);                    // handler
+                w.PutLE32(0);                    // flags
+                w.PutLE32(0);                    // priority, language
+                w.PutLE32(0);                    // initial frames
+                w.PutLE32(align);                // scale
+                w.PutLE32(align * info.audioRate);  // rate
+                w.PutLE32(0);                    // start
+                w.PutLE32(static_cast<uint32_t>(info.audioBytes / align));  // length
+                w.PutLE32(0);                    // suggested buffer
+                w.PutLE32(0xFFFFFFFF);           // quality
+                w.PutLE32(align);                // sample size
+                w.PutZeros(16);
+            }
+            {
+                CRiffChunk strf(w, "strf");
+                w.PutLE16(static_cast<uint16_t>(info.audioFormatTag));
+                w.PutLE16(static_cast<uint16_t>(info.audioChannels));
+                w.PutLE32(info.audioRate);
+                w.PutLE32(info.audioRate * align);  // average bytes per second
+                w.PutLE16(static_cast<uint16_t>(align));
+                w.PutLE16(static_cast<uint16_t>(info.audioBits));
+            }
+        }
     }
-
-    const size_t junk = w.Offset();
-    w.Code("JUNK");
-    w.U32(static_cast<uint32_t>(2028 - junk));
-    w.Zeros(static_cast<int>(kAviMoviListOffset - w.Offset()));
-    w.Code("LIST");
-    w.U32(static_cast<uint32_t>(info.moviEnd - (kAviMoviListOffset + 8)));
-    w.Code("movi");
+    {
+        // Fills the area up to the movie list.
+        CRiffChunk junk(w, "JUNK");
+        w.PutZeros(kAviMoviListOffset - w.offset());
+    }
+    w.PutBytes("LIST", 4);
+    w.PutLE32(static_cast<uint32_t>(info.moviEnd - (kAviMoviListOffset + 8)));
+    w.PutBytes("movi", 4);
 }
 
 bool AviChunkFits(uint64_t position, uint64_t indexEntries, uint64_t size)
@@ -142,16 +149,18 @@ bool AviChunkFits(uint64_t position, uint64_t indexEntries, uint64_t size)
 
 void PackAviChunkHeader(const char code[4], uint32_t size, uint8_t out[8])
 {
-    std::memcpy(out, code, 4);
-    PackLE32(size, out + 4);
+    CByteWriter w(out, 8);
+    w.PutBytes(code, 4);
+    w.PutLE32(size);
 }
 
 void PackAviIndexEntry(const char code[4], uint32_t flags, uint32_t position, uint32_t size, uint8_t out[16])
 {
-    std::memcpy(out, code, 4);
-    PackLE32(flags, out + 4);
-    PackLE32(position, out + 8);
-    PackLE32(size, out + 12);
+    CByteWriter w(out, kAviIndexEntrySize);
+    w.PutBytes(code, 4);
+    w.PutLE32(flags);
+    w.PutLE32(position);
+    w.PutLE32(size);
 }
 
 const std::string& SamiHead()

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "moravel/media/AviLayout.h"
 
@@ -10,6 +11,11 @@ namespace {
 uint32_t Le32(const uint8_t* p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+uint16_t Le16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 std::string Code(const uint8_t* p)
@@ -35,39 +41,92 @@ AviLayoutInfo Info(bool audio)
     return i;
 }
 
+// One chunk of the header area as a reader of RIFF finds it: its path of
+// list types and codes ("hdrl/strl/strh"), where its data starts, its size.
+struct Chunk {
+    std::string path;
+    size_t data;
+    uint32_t size;
+};
+
+// Walks the chunks of [begin, end) in order, into every list; a chunk that
+// runs past its parent, or a parent not filled to its end, fails the test.
+void Walk(const uint8_t* area, size_t begin, size_t end, const std::string& prefix, std::vector<Chunk>& out)
+{
+    size_t at = begin;
+    while (at + 8 <= end) {
+        const std::string code = Code(area + at);
+        const uint32_t size = Le32(area + at + 4);
+        const size_t data = at + 8;
+        ASSERT_LE(data + size, end) << prefix << code << " at " << at << " runs past its parent";
+        if (code == "LIST") {
+            ASSERT_GE(size, 4u);
+            const std::string path = prefix + Code(area + data);
+            out.push_back({path, data + 4, size - 4});
+            Walk(area, data + 4, data + size, path + "/", out);
+        } else {
+            out.push_back({prefix + code, data, size});
+        }
+        at = data + size + (size & 1);
+    }
+    EXPECT_EQ(at, end) << prefix << " is not filled to its end";
+}
+
+// The header area up to the movie list, walked; the movie list itself runs
+// past the area into the chunks.
+std::vector<Chunk> WalkHeaderArea(const uint8_t* h, const AviLayoutInfo& info)
+{
+    EXPECT_EQ(Code(h), "RIFF");
+    EXPECT_EQ(Le32(h + 4), info.fileSize - 8);
+    EXPECT_EQ(Code(h + 8), "AVI ");
+    std::vector<Chunk> chunks;
+    Walk(h, 12, kAviMoviListOffset, "", chunks);
+    EXPECT_EQ(Code(h + kAviMoviListOffset), "LIST");
+    EXPECT_EQ(Le32(h + kAviMoviListOffset + 4), info.moviEnd - (kAviMoviListOffset + 8));
+    EXPECT_EQ(Code(h + kAviMoviListOffset + 8), "movi");
+    return chunks;
+}
+
+std::vector<std::string> Paths(const std::vector<Chunk>& chunks)
+{
+    std::vector<std::string> paths;
+    for (const Chunk& c : chunks)
+        paths.push_back(c.path);
+    return paths;
+}
+
 TEST(AviLayout, VideoOnlyHeaderHasOneStream)
 {
     uint8_t h[kAviHeaderAreaSize];
-    BuildAviHeaderArea(Info(false), h);
-    EXPECT_EQ(Code(h), "RIFF");
-    EXPECT_EQ(Le32(h + 4), 101000u - 8);
-    EXPECT_EQ(Code(h + 8), "AVI ");
-    EXPECT_EQ(Code(h + 12), "LIST");
-    EXPECT_EQ(Le32(h + 16), 200u);
-    EXPECT_EQ(Code(h + 24), "avih");
-    EXPECT_EQ(Le32(h + 32), 33333u);      // microseconds per frame
-    EXPECT_EQ(Le32(h + 44), 0x10010u);    // flags
-    EXPECT_EQ(Le32(h + 48), 90u);         // frames
-    EXPECT_EQ(Le32(h + 56), 1u);          // streams
-    EXPECT_EQ(Le32(h + 64), 352u);
-    EXPECT_EQ(Le32(h + 68), 240u);
-    EXPECT_EQ(Code(h + 88), "LIST");
-    EXPECT_EQ(Le32(h + 92), 124u);
-    EXPECT_EQ(Code(h + 100), "strh");
-    EXPECT_EQ(Code(h + 108), "vids");
-    EXPECT_EQ(Code(h + 112), "XVID");
-    EXPECT_EQ(Le32(h + 128), 33333u);     // scale
-    EXPECT_EQ(Le32(h + 132), 1000000u);   // rate
-    EXPECT_EQ(Le32(h + 140), 90u);        // length
-    EXPECT_EQ(Code(h + 172), "strf");
-    EXPECT_EQ(Le32(h + 180), 40u);
-    EXPECT_EQ(Code(h + 196), "XVID");
-    EXPECT_EQ(Le32(h + 200), 352u * 240u);
-    EXPECT_EQ(Code(h + 220), "JUNK");
-    EXPECT_EQ(Le32(h + 224), 2028u - 220u);
-    EXPECT_EQ(Code(h + 2036), "LIST");
-    EXPECT_EQ(Le32(h + 2040), 100000u - 2044u);
-    EXPECT_EQ(Code(h + 2044), "movi");
+    const AviLayoutInfo info = Info(false);
+    BuildAviHeaderArea(info, h);
+    const std::vector<Chunk> c = WalkHeaderArea(h, info);
+    ASSERT_EQ(Paths(c), (std::vector<std::string>{"hdrl", "hdrl/avih", "hdrl/strl", "hdrl/strl/strh",
+                                                   "hdrl/strl/strf", "JUNK"}));
+    EXPECT_EQ(c[0].size + 4, 200u);  // the header list of a file of video only
+    const uint8_t* avih = h + c[1].data;
+    EXPECT_EQ(c[1].size, 56u);
+    EXPECT_EQ(Le32(avih + 0), 33333u);      // microseconds per frame
+    EXPECT_EQ(Le32(avih + 12), 0x10010u);   // flags
+    EXPECT_EQ(Le32(avih + 16), 90u);        // frames
+    EXPECT_EQ(Le32(avih + 24), 1u);         // streams
+    EXPECT_EQ(Le32(avih + 32), 352u);
+    EXPECT_EQ(Le32(avih + 36), 240u);
+    const uint8_t* strh = h + c[3].data;
+    EXPECT_EQ(c[3].size, 64u);
+    EXPECT_EQ(Code(strh), "vids");
+    EXPECT_EQ(Code(strh + 4), "XVID");
+    EXPECT_EQ(Le32(strh + 20), 33333u);     // scale
+    EXPECT_EQ(Le32(strh + 24), 1000000u);   // rate
+    EXPECT_EQ(Le32(strh + 32), 90u);        // length
+    EXPECT_EQ(Le32(strh + 40), 0xFFFFFFFFu);  // quality
+    const uint8_t* strf = h + c[4].data;
+    EXPECT_EQ(c[4].size, 40u);
+    EXPECT_EQ(Le32(strf), 40u);             // bitmap header size
+    EXPECT_EQ(Le32(strf + 4), 352u);
+    EXPECT_EQ(Le32(strf + 8), 240u);
+    EXPECT_EQ(Code(strf + 16), "XVID");
+    EXPECT_EQ(Le32(strf + 20), 352u * 240u);
 }
 
 TEST(AviLayout, AudioAddsSecondStreamList)
@@ -76,22 +135,28 @@ TEST(AviLayout, AudioAddsSecondStreamList)
     AviLayoutInfo info = Info(true);
     info.indexWritten = false;
     BuildAviHeaderArea(info, h);
-    EXPECT_EQ(Le32(h + 16), 308u);
-    EXPECT_EQ(Le32(h + 44), 0x10000u);  // no index
-    EXPECT_EQ(Le32(h + 56), 2u);
-    EXPECT_EQ(Code(h + 220), "LIST");
-    EXPECT_EQ(Le32(h + 224), 100u);
-    EXPECT_EQ(Code(h + 232), "strh");
-    EXPECT_EQ(Code(h + 240), "auds");
-    EXPECT_EQ(Le32(h + 260), 2u);        // scale = block align
-    EXPECT_EQ(Le32(h + 264), 16000u);    // rate
-    EXPECT_EQ(Le32(h + 272), 16384u);    // length in blocks
-    EXPECT_EQ(Code(h + 304), "strf");
-    EXPECT_EQ(h[312], 1);                // PCM
-    EXPECT_EQ(Le32(h + 316), 8000u);
-    EXPECT_EQ(Le32(h + 320), 16000u);
-    EXPECT_EQ(Code(h + 328), "JUNK");
-    EXPECT_EQ(Le32(h + 332), 2028u - 328u);
+    const std::vector<Chunk> c = WalkHeaderArea(h, info);
+    ASSERT_EQ(Paths(c), (std::vector<std::string>{"hdrl", "hdrl/avih", "hdrl/strl", "hdrl/strl/strh",
+                                                   "hdrl/strl/strf", "hdrl/strl", "hdrl/strl/strh",
+                                                   "hdrl/strl/strf", "JUNK"}));
+    EXPECT_EQ(c[0].size + 4, 308u);  // the header list with a sound stream
+    EXPECT_EQ(Le32(h + c[1].data + 12), 0x10000u);  // no index
+    EXPECT_EQ(Le32(h + c[1].data + 24), 2u);        // streams
+    const uint8_t* strh = h + c[6].data;
+    EXPECT_EQ(c[6].size, 64u);
+    EXPECT_EQ(Code(strh), "auds");
+    EXPECT_EQ(Le32(strh + 20), 2u);         // scale = block align
+    EXPECT_EQ(Le32(strh + 24), 16000u);     // rate
+    EXPECT_EQ(Le32(strh + 32), 16384u);     // length in blocks
+    EXPECT_EQ(Le32(strh + 44), 2u);         // sample size
+    const uint8_t* strf = h + c[7].data;
+    EXPECT_EQ(c[7].size, 16u);
+    EXPECT_EQ(Le16(strf), 1u);              // PCM
+    EXPECT_EQ(Le16(strf + 2), 1u);          // channels
+    EXPECT_EQ(Le32(strf + 4), 8000u);
+    EXPECT_EQ(Le32(strf + 8), 16000u);      // bytes per second
+    EXPECT_EQ(Le16(strf + 12), 2u);         // block align
+    EXPECT_EQ(Le16(strf + 14), 16u);        // bits
 }
 
 TEST(AviLayout, ChunksStayBelowTheSizeCap)
