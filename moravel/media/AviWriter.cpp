@@ -32,25 +32,31 @@ HANDLE CreateOutput(const char* path)
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-int WriteChunk(avi_t* avi, const char code[4], const void* data, uint32_t size, uint32_t flags)
+// One chunk: its code, its size, then `lead` (when given: a 4-byte word in
+// front of the data, counted in the size) and the data, padded to an even
+// length.
+int WriteChunk(avi_t* avi, const char code[4], const uint8_t* lead, const void* data, uint32_t size, uint32_t flags)
 {
     if (!avi || avi->file == INVALID_HANDLE_VALUE || (size && !data))
         return -1;
-    if (!AviChunkFits(avi->position, avi->IndexEntries(), size))
+    const uint32_t leadSize = lead ? 4 : 0;
+    if (size > UINT32_MAX - leadSize || !AviChunkFits(avi->position, avi->IndexEntries(), uint64_t(size) + leadSize))
         return -1;
+    const uint32_t total = size + leadSize;
     uint8_t entry[kAviIndexEntrySize];
-    PackAviIndexEntry(code, flags, static_cast<uint32_t>(avi->position), size, entry);
+    PackAviIndexEntry(code, flags, static_cast<uint32_t>(avi->position), total, entry);
     uint8_t head[8];
-    PackAviChunkHeader(code, size, head);
+    PackAviChunkHeader(code, total, head);
     const uint8_t pad = 0;
     if (!WriteAt(avi->file, avi->position, head, sizeof(head)) ||
-        !WriteAt(avi->file, avi->position + 8, data, size) ||
-        ((size & 1) && !WriteAt(avi->file, avi->position + 8 + size, &pad, 1))) {
+        (lead && !WriteAt(avi->file, avi->position + 8, lead, leadSize)) ||
+        !WriteAt(avi->file, avi->position + 8 + leadSize, data, size) ||
+        ((total & 1) && !WriteAt(avi->file, avi->position + 8 + total, &pad, 1))) {
         // The next chunk overwrites what this one left behind.
         return -1;
     }
     avi->index.insert(avi->index.end(), entry, entry + sizeof(entry));
-    avi->position += 8 + size + (size & 1);
+    avi->position += 8 + total + (total & 1);
     return 0;
 }
 
@@ -112,7 +118,11 @@ int AVI_set_audio(avi_t* avi, int channels, int rate, int bits, int formatTag)
 
 int AVI_write_frame(avi_t* avi, const void* data, uint32_t size, uint32_t flags)
 {
-    if (WriteChunk(avi, "00dc", data, size, flags) != 0)
+    // A video chunk holds the picture's length, then the picture; an empty
+    // frame holds only a length of 0.
+    uint8_t length[4];
+    PackLE32(size, length);
+    if (WriteChunk(avi, "00dc", length, data, size, flags) != 0)
         return -1;
     ++avi->videoFrames;
     return 0;
@@ -120,7 +130,7 @@ int AVI_write_frame(avi_t* avi, const void* data, uint32_t size, uint32_t flags)
 
 int AVI_write_audio(avi_t* avi, const void* data, uint32_t size)
 {
-    if (WriteChunk(avi, "01wb", data, size, 0) != 0)
+    if (WriteChunk(avi, "01wb", nullptr, data, size, 0) != 0)
         return -1;
     avi->audioBytes += size;
     return 0;

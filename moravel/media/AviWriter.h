@@ -36,6 +36,8 @@ struct avi_t {
 avi_t* AVI_open_output_file(const char* path, const char* captionPath);
 int AVI_set_video(avi_t* avi, int width, int height, double framesPerSecond, const char* compressor);
 int AVI_set_audio(avi_t* avi, int channels, int rate, int bits, int formatTag);
+// One "00dc" chunk: the picture's length (little-endian u32), then the
+// picture; an empty frame (size 0) is a chunk holding only a length of 0.
 int AVI_write_frame(avi_t* avi, const void* data, uint32_t size, uint32_t flags);
 int AVI_write_audio(avi_t* avi, const void* data, uint32_t size);
 int AVI_write_caption(avi_t* avi, int startMs, const char* text, int length, bool korean);

@@ -5,7 +5,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "moravel/media/Adpcm.h"
@@ -15,6 +17,59 @@
 namespace {
 
 constexpr uint64_t kStartMs = 1700000000000ull;
+
+uint32_t LE32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// A chunk of the movie list as a reader walking the file finds it.
+struct ParsedChunk {
+    std::string code;
+    size_t position;  // of the chunk header, from the start of the file
+    std::vector<uint8_t> data;
+};
+
+// Walks the RIFF structure of an AVI file: the chunks of its movie list
+// in file order, and the idx1 entries (code, flags, position, size).
+struct ParsedAvi {
+    bool ok = false;
+    std::vector<ParsedChunk> chunks;
+    struct Entry {
+        std::string code;
+        uint32_t flags, position, size;
+    };
+    std::vector<Entry> index;
+};
+
+ParsedAvi ParseAvi(const std::string& unixPath)
+{
+    ParsedAvi out;
+    std::ifstream in(unixPath, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto code = [&](size_t at) { return std::string(reinterpret_cast<const char*>(&b[at]), 4); };
+    if (b.size() < 2048 + 8 || code(0) != "RIFF" || LE32(b, 4) != b.size() - 8 || code(2036) != "LIST" ||
+        code(2044) != "movi")
+        return out;
+    const size_t moviEnd = 2044 + LE32(b, 2040);
+    size_t at = 2048;
+    while (at + 8 <= moviEnd) {
+        const uint32_t size = LE32(b, at + 4);
+        if (at + 8 + size > moviEnd)
+            return out;
+        out.chunks.push_back({code(at), at, std::vector<uint8_t>(b.begin() + at + 8, b.begin() + at + 8 + size)});
+        at += 8 + size + (size & 1);
+    }
+    if (at != moviEnd || at + 8 > b.size() || code(at) != "idx1")
+        return out;
+    const uint32_t indexSize = LE32(b, at + 4);
+    if (indexSize % 16 || at + 8 + indexSize != b.size())
+        return out;
+    for (size_t e = at + 8; e < b.size(); e += 16)
+        out.index.push_back({code(e), LE32(b, e + 4), LE32(b, e + 8), LE32(b, e + 12)});
+    out.ok = true;
+    return out;
+}
 
 class AviWriterTest : public ::testing::Test {
 protected:
@@ -54,6 +109,14 @@ protected:
             "ffprobe -v error " + what + " -of default=noprint_wrappers=1 '" + folder.Unix(name) + "'", &status);
         EXPECT_EQ(status, 0) << out;
         return out;
+    }
+
+    // The MD5 of each picture a player decodes, one a line, in order.
+    std::string FrameDigests(const std::string& input, int& status)
+    {
+        return CScratchFolder::Run("ffmpeg -nostdin -v quiet " + input +
+                                       " -fps_mode passthrough -f framemd5 - | grep -v '^#' | awk -F', *' '{print $NF}'",
+                                   &status);
     }
 
     int DecodedAudioBytes(const std::string& name)
@@ -118,10 +181,30 @@ TEST_F(AviWriterTest, ExportPassesFfprobeAndDecodesCleanly)
     EXPECT_NE(audio.find("sample_rate=8000\nchannels=1"), std::string::npos) << audio;
     EXPECT_EQ(DecodedAudioBytes("out.avi"), 32768);
 
+    // Every picture decodes as the recorder's own stream does: the frames
+    // a player decodes from the file are those of the bare bitstream of
+    // the 30 pictures. The gap frames, chunks holding only a length of 0,
+    // carry no picture; a player says so of them and shows the picture
+    // before on.
+    std::string stream;
+    for (size_t n = 0; n < 30; ++n)
+        stream.append(pictures[n].bitstream.begin(), pictures[n].bitstream.end());
+    {
+        std::ofstream raw(folder.Unix("pictures.m4v"), std::ios::binary);
+        raw << stream;
+    }
     int status = -1;
-    const std::string errors = CScratchFolder::Run("ffmpeg -nostdin -v error -i '" + folder.Unix("out.avi") + "' -f null -", &status);
+    const std::string fromFile = FrameDigests("-i '" + folder.Unix("out.avi") + "' -map 0:v", status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(errors, "");
+    const std::string fromStream = FrameDigests("-f m4v -i '" + folder.Unix("pictures.m4v") + "'", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::count(fromFile.begin(), fromFile.end(), '\n'), 30) << fromFile;
+    EXPECT_EQ(fromFile, fromStream);
+    const std::string errors =
+        CScratchFolder::Run("ffmpeg -nostdin -v error -i '" + folder.Unix("out.avi") + "' -map 0:v -f null - 2>&1 >/dev/null"
+                            " | grep -v -e 'header damaged' -e 'Invalid data found' -e 'Last message repeated'", &status);
+    EXPECT_EQ(errors, "") << "other complaints than about the gap frames";
+    EXPECT_EQ(DecodedAudioBytes("out.avi"), 32768);
 
     // The caption file: one caption a second, read by ffmpeg's SAMI reader.
     std::ifstream smi(folder.Unix("out.smi"), std::ios::binary);
@@ -156,6 +239,51 @@ TEST_F(AviWriterTest, FillsAGapWithEmptyFramesInTheirSlots)
     const std::string streams = Probe("gap.avi", "-show_entries format=nb_streams");
     EXPECT_NE(streams.find("nb_streams=1"), std::string::npos) << streams;
     EXPECT_TRUE(folder.Files() == std::vector<std::string>{"gap.avi"});
+}
+
+// Each video chunk is the picture's length and the picture; a gap frame
+// is a chunk holding only a length of 0; the index agrees with the chunks.
+TEST_F(AviWriterTest, VideoChunksHoldThePictureLengthThenThePicture)
+{
+    CAviWriter w;
+    ASSERT_TRUE(w.Open(folder.Win("chunks.avi").c_str(), nullptr, 352, 240, 30, "XVID", true, true, true, false, false));
+    std::vector<uint8_t> first, second;
+    ASSERT_TRUE(Write(w, 0, kStartMs, first));
+    std::vector<int16_t> pcm(1000, 7);
+    ASSERT_TRUE(w.WriteAudio(2000, pcm.data(), kStartMs));
+    ASSERT_TRUE(Write(w, 1, kStartMs + 100, second));  // two empty frames before it
+    ASSERT_TRUE(w.Close());
+
+    const ParsedAvi avi = ParseAvi(folder.Unix("chunks.avi"));
+    ASSERT_TRUE(avi.ok);
+    std::vector<const ParsedChunk*> video;
+    for (const ParsedChunk& c : avi.chunks)
+        if (c.code == "00dc")
+            video.push_back(&c);
+    ASSERT_EQ(video.size(), 4u);
+    const std::vector<uint8_t>* pictures[4] = {&first, nullptr, nullptr, &second};
+    for (size_t i = 0; i < video.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<uint8_t>& data = video[i]->data;
+        ASSERT_GE(data.size(), 4u);
+        const uint32_t length = LE32(data, 0);
+        EXPECT_EQ(data.size(), length + 4u);
+        if (pictures[i]) {
+            EXPECT_EQ(length, pictures[i]->size());
+            EXPECT_TRUE(std::equal(pictures[i]->begin(), pictures[i]->end(), data.begin() + 4));
+        } else {
+            EXPECT_EQ(data, std::vector<uint8_t>(4, 0));
+        }
+    }
+    ASSERT_EQ(avi.index.size(), avi.chunks.size());
+    for (size_t i = 0; i < avi.chunks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(avi.index[i].code, avi.chunks[i].code);
+        EXPECT_EQ(avi.index[i].position, avi.chunks[i].position);
+        EXPECT_EQ(avi.index[i].size, avi.chunks[i].data.size());
+        const bool key = avi.chunks[i].code == "00dc" && &avi.chunks[i] == video[0];
+        EXPECT_EQ(avi.index[i].flags, key ? 0x10u : 0u);
+    }
 }
 
 TEST_F(AviWriterTest, LateFirstSoundIsPrecededBySilence)
