@@ -26,12 +26,15 @@
 constexpr UINT WM_PB_LOADLOG = WM_USER + 27;
 // To the main window: the recorder's channel list (wParam count, lParam the
 // four channel bytes, valid until the next list).
-constexpr UINT WM_PB_CHANNELS = WM_USER + 28;
-constexpr UINT WM_PB_BUSY = WM_USER + 29;
-constexpr UINT WM_PB_TEXTFRAME = WM_USER + 30;
+constexpr UINT WM_PB_CHANNELS = WM_USER + 311;
+// To the text list dialog: one text frame (lParam), which the dialog frees.
+constexpr UINT WM_PB_TEXTFRAME = WM_USER + 316;
+// To the main window on a dial-out link: lParam 1 a request is under way
+// (wait cursor), 0 it was answered.
+constexpr UINT WM_PB_BUSY = WM_USER + 317;
 // wParam of a WM_NET_ERROR that carries one of the thread's own texts (the
-// string id in lParam).
-constexpr WPARAM PB_ERR_TEXT = WM_USER + 40;
+// string id in lParam). The archive player has a value of its own.
+constexpr WPARAM PB_ERR_TEXT = 1324;
 constexpr UINT kRefreshTimer = 288;
 
 // String ids of the thread's own failures.

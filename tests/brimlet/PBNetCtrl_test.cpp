@@ -275,7 +275,8 @@ TEST_F(BrimletEngineTest, ArchiveWithNoFramesPostsNoRecordedData)
     ASSERT_TRUE(engine->StartLocalServer(&login, needPassword));
     ASSERT_TRUE(engine->Connect(&login));
     ASSERT_TRUE(view.WaitFor([&] { return view.Count("NetError") == 1; }));
-    EXPECT_EQ(view.Args("NetError")[0].first, static_cast<int64_t>(brimlet::PB_NOTICE_TEXT));
+    EXPECT_EQ(view.Args("NetError")[0].first, 1064);  // the archive player's text notice, WM_USER+40
+    EXPECT_EQ(brimlet::PB_NOTICE_TEXT, 1064u);
     EXPECT_EQ(view.Args("NetError")[0].second, brimlet::IDS_NO_DATA_CLOSED);
     EXPECT_EQ(view.Count("EnableControls"), 0);
 }

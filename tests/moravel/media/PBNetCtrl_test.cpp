@@ -375,8 +375,8 @@ TEST_F(PBNetCtrlTest, StatusWithNoRecordsAndRefusedLoginReachTheMainWindow)
     login.port = static_cast<uint32_t>(sim.Port());
     ASSERT_TRUE(engine->Connect(&login));
     ASSERT_TRUE(view.WaitFor([&] { return view.Count("NetError") == 1; }));
-    EXPECT_EQ(view.Calls("NetError")[0].a, static_cast<int64_t>(PB_ERR_TEXT));
-    EXPECT_EQ(view.Calls("NetError")[0].b, IDS_NO_RECORDED_DATA);
+    EXPECT_EQ(view.Calls("NetError")[0].a, 1324);  // the playback program's text notice
+    EXPECT_EQ(view.Calls("NetError")[0].b, 61230);
     EXPECT_FALSE(engine->IsRangeKnown());
     engine.reset();
 
@@ -388,6 +388,28 @@ TEST_F(PBNetCtrlTest, StatusWithNoRecordsAndRefusedLoginReachTheMainWindow)
     ASSERT_TRUE(refused.WaitFor([&] { return refused.Count("NetError") == 1; }));
     EXPECT_EQ(refused.Calls("NetError")[0].a, ST_AUTH_FAILED);
     EXPECT_FALSE(engine->IsLoggedIn());
+}
+
+// The playback program's own message numbers, which its windows and the
+// text list are built against; the archive player's differ.
+TEST(PBNetCtrlMessages, CarryThePlaybackProgramsNumbers)
+{
+    const struct {
+        const char* name;
+        uint64_t value;
+        uint64_t expected;
+    } cases[] = {
+        {"PB_ERR_TEXT", PB_ERR_TEXT, 1324},
+        {"WM_PB_CHANNELS", WM_PB_CHANNELS, 0x400 + 311},
+        {"WM_PB_TEXTFRAME", WM_PB_TEXTFRAME, 0x400 + 316},
+        {"WM_PB_BUSY", WM_PB_BUSY, 0x400 + 317},
+        {"IDS_NO_RECORDED_DATA", IDS_NO_RECORDED_DATA, 61230},
+        {"IDS_BAD_VERSION", IDS_BAD_VERSION, 61232},
+        {"IDS_BAD_CONTENTS", IDS_BAD_CONTENTS, 61233},
+        {"IDS_BAD_HDD_STATUS", IDS_BAD_HDD_STATUS, 61234},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, c.expected) << c.name;
 }
 
 TEST_F(PBNetCtrlTest, UnresolvableAddressOrNoViewIsHandled)
