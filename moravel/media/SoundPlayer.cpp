@@ -12,12 +12,15 @@ constexpr DWORD kBlocks = 4;
 
 }  // namespace
 
-CSoundPlayer::CSoundPlayer() = default;
+CSoundPlayer::CSoundPlayer()
+{
+    InitializeCriticalSection(&m_control);
+}
 
 CSoundPlayer::~CSoundPlayer()
 {
-    if (m_bCreated)
-        Destroy();
+    Destroy();
+    DeleteCriticalSection(&m_control);
 }
 
 bool CSoundPlayer::Create(HWND window, const WAVEFORMATEX* format)
@@ -119,6 +122,7 @@ void CSoundPlayer::OnTimer()
 {
     if (InterlockedExchange(&m_nBusy, 1))
         return;
+    m_nTickThread = GetCurrentThreadId();
     DWORD play = 0, write = 0;
     if (!m_bStopped && m_pBuffer && SUCCEEDED(m_pBuffer->GetCurrentPosition(&play, &write))) {
         const DWORD queued = (m_nWritePos + m_nBufferSize - play) % m_nBufferSize;
@@ -132,17 +136,31 @@ void CSoundPlayer::OnTimer()
                 m_nQueued += static_cast<DWORD>(FillBlock());
         }
     }
+    m_nTickThread = 0;
+    // The last access to this object in a tick: an owner waiting in
+    // StopTimer may release it from here on.
     InterlockedExchange(&m_nBusy, 0);
+}
+
+bool CSoundPlayer::InTick() const
+{
+    return m_nBusy && m_nTickThread == GetCurrentThreadId();
 }
 
 bool CSoundPlayer::Play()
 {
-    if (!m_bCreated || !RestoreBuffer())
+    if (InTick())
         return false;
+    EnterCriticalSection(&m_control);
+    bool ok = m_bCreated && RestoreBuffer();
+    // A timer left idle by a stop inside a tick is ended first, so that
+    // the pre-fill below never meets a tick.
+    if (ok && m_bStopped)
+        StopTimer();
     // Start with as much queued as a tick would keep: Wine's DirectSound
     // moves the play cursor a whole mixing period on start, past a single
     // 64 ms block, which would read as an under-run at the first tick.
-    if (m_nWritten == 0) {
+    if (ok && m_nWritten == 0) {
         m_nQueued = 0;
         for (DWORD n = 0; n + 1 < kBlocks && m_nQueued <= m_nThreshold; ++n) {
             const int filled = FillBlock();
@@ -152,43 +170,72 @@ bool CSoundPlayer::Play()
         }
     }
     DWORD status = 0;
-    m_pBuffer->GetStatus(&status);
-    if (!(status & DSBSTATUS_PLAYING) && FAILED(m_pBuffer->Play(0, 0, DSBPLAY_LOOPING)))
-        return false;
-    if (m_nTimer == 0) {
-        if (timeBeginPeriod(kTimerPeriodMs) != TIMERR_NOERROR)
-            return false;
-        InterlockedExchange(&m_bStopped, 0);
-        m_nTimer = timeSetEvent(kTimerPeriodMs, 0, TimerProc, reinterpret_cast<DWORD_PTR>(this),
-                                TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
-        if (m_nTimer == 0) {
-            timeEndPeriod(kTimerPeriodMs);
-            InterlockedExchange(&m_bStopped, 1);
-            return false;
-        }
+    if (ok) {
+        m_pBuffer->GetStatus(&status);
+        ok = (status & DSBSTATUS_PLAYING) || SUCCEEDED(m_pBuffer->Play(0, 0, DSBPLAY_LOOPING));
     }
-    return true;
+    if (ok && m_nTimer == 0) {
+        if (timeBeginPeriod(kTimerPeriodMs) != TIMERR_NOERROR) {
+            ok = false;
+        } else {
+            InterlockedExchange(&m_bStopped, 0);
+            // Killed synchronously: once timeKillEvent returns no tick runs
+            // and none follows, so what a tick uses may be released.
+            const UINT id = timeSetEvent(kTimerPeriodMs, 0, TimerProc, reinterpret_cast<DWORD_PTR>(this),
+                                         TIME_PERIODIC | TIME_CALLBACK_FUNCTION | TIME_KILL_SYNCHRONOUS);
+            InterlockedExchange(&m_nTimer, static_cast<LONG>(id));
+            if (id == 0) {
+                timeEndPeriod(kTimerPeriodMs);
+                InterlockedExchange(&m_bStopped, 1);
+                ok = false;
+            }
+        }
+    } else if (ok) {
+        InterlockedExchange(&m_bStopped, 0);
+    }
+    LeaveCriticalSection(&m_control);
+    return ok;
 }
 
 void CSoundPlayer::StopTimer()
 {
-    if (m_nTimer) {
-        timeKillEvent(m_nTimer);
+    if (InTick())
+        return;
+    const UINT id = static_cast<UINT>(InterlockedExchange(&m_nTimer, 0));
+    if (id) {
+        timeKillEvent(id);
         timeEndPeriod(kTimerPeriodMs);
-        m_nTimer = 0;
     }
+    // A tick that was already running when the timer went finishes first.
+    while (m_nBusy)
+        Sleep(1);
+}
+
+void CSoundPlayer::StopBuffer()
+{
+    InterlockedExchange(&m_bStopped, 1);
+    StopTimer();
+    m_pBuffer->Stop();
+    m_nWritePos = m_nWritten = m_nQueued = 0;
+    m_pBuffer->SetCurrentPosition(0);
 }
 
 bool CSoundPlayer::Stop()
 {
     if (!m_bCreated)
         return false;
-    InterlockedExchange(&m_bStopped, 1);
-    StopTimer();
-    m_pBuffer->Stop();
-    m_nWritePos = m_nWritten = m_nQueued = 0;
-    m_pBuffer->SetCurrentPosition(0);
-    return true;
+    if (InTick()) {
+        // Inside a tick: the owner may be waiting for this tick with the
+        // control lock held.
+        StopBuffer();
+        return true;
+    }
+    EnterCriticalSection(&m_control);
+    const bool created = m_bCreated;
+    if (created)
+        StopBuffer();
+    LeaveCriticalSection(&m_control);
+    return created;
 }
 
 bool CSoundPlayer::Flush()
@@ -203,6 +250,9 @@ bool CSoundPlayer::Pause(int stop)
 
 void CSoundPlayer::Destroy()
 {
+    if (InTick())
+        return;  // never from inside the fill callback
+    EnterCriticalSection(&m_control);
     InterlockedExchange(&m_bStopped, 1);
     StopTimer();
     if (m_hEvent) {
@@ -229,4 +279,5 @@ void CSoundPlayer::Destroy()
         m_hLock = nullptr;
     }
     m_bCreated = false;
+    LeaveCriticalSection(&m_control);
 }

@@ -41,7 +41,13 @@ private:
     void OnTimer();
     int FillBlock();
     bool RestoreBuffer();
+    // Kills the timer and returns once no tick runs any more. From inside a
+    // tick (an under-run, or the fill callback asking to stop) the timer
+    // is left running idle: the owner's next Stop, Play or Destroy deals
+    // with it.
     void StopTimer();
+    bool InTick() const;
+    void StopBuffer();
 
     IDirectSound* m_pSound = nullptr;
     IDirectSoundBuffer* m_pBuffer = nullptr;
@@ -55,10 +61,14 @@ private:
     DWORD m_nQueued = 0;
     uint8_t m_silence = 0;
     HANDLE m_hEvent = nullptr;
-    UINT m_nTimer = 0;
+    volatile LONG m_nTimer = 0;
     volatile LONG m_nBusy = 0;
+    volatile DWORD m_nTickThread = 0;  // the thread of the tick in progress
     volatile LONG m_bStopped = 1;
     bool m_bCreated = false;
+    // Play, Stop and Destroy may come from the window thread and the
+    // decoding thread at once; the timer's own thread never takes it.
+    CRITICAL_SECTION m_control;
     SoundFillCallback m_pfnFill = nullptr;
     void* m_pUser = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "support/Gtest.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,10 +101,15 @@ DeviceSound ReadDeviceSound(long offset)
     return out;
 }
 
-TEST(SoundPlayer, PlaysTheCallbacksSoundAndStopsOnUnderrun)
+// The window the player's device is bound to.
+HWND SoundWindow()
 {
-    HWND window = CreateWindowA("STATIC", "sound", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
+    return CreateWindowA("STATIC", "sound", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+// The recorders' sound as the player is given it: 8000 Hz 16-bit mono PCM.
+WAVEFORMATEX RecorderSoundFormat()
+{
     WAVEFORMATEX format = {};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 1;
@@ -110,6 +117,14 @@ TEST(SoundPlayer, PlaysTheCallbacksSoundAndStopsOnUnderrun)
     format.wBitsPerSample = 16;
     format.nBlockAlign = 2;
     format.nAvgBytesPerSec = 16000;
+    return format;
+}
+
+TEST(SoundPlayer, PlaysTheCallbacksSoundAndStopsOnUnderrun)
+{
+    HWND window = SoundWindow();
+    ASSERT_NE(window, nullptr);
+    const WAVEFORMATEX format = RecorderSoundFormat();
     CSoundPlayer refused;
     EXPECT_FALSE(refused.Create(nullptr, &format));
     EXPECT_FALSE(refused.Create(window, nullptr));
@@ -151,6 +166,67 @@ TEST(SoundPlayer, PlaysTheCallbacksSoundAndStopsOnUnderrun)
     EXPECT_LE(heard.longest - heard.shortest, 3u) << heard.shortest << " to " << heard.longest;
     EXPECT_NEAR(heard.peak, 8000.0f / 32768.0f, 0.02f);
     EXPECT_TRUE(heard.channelsEqual);
+    DestroyWindow(window);
+}
+
+// A fill callback that takes its time: a tick is often in progress when
+// the owner stops or destroys the player.
+struct SlowSource {
+    std::atomic<bool> destroyed{false};
+    std::atomic<int> calls{0};
+    std::atomic<int> late{0};  // calls that began or ended after Destroy returned
+};
+
+int FillSlowly(void* user, uint8_t* destination, int maxBytes)
+{
+    SlowSource* s = static_cast<SlowSource*>(user);
+    if (s->destroyed)
+        ++s->late;
+    ++s->calls;
+    Sleep(30);
+    std::memset(destination, 0, static_cast<size_t>(maxBytes));
+    if (s->destroyed)
+        ++s->late;
+    return maxBytes;
+}
+
+TEST(SoundPlayer, NoFillRunsOnceStopOrDestroyHasReturned)
+{
+    HWND window = SoundWindow();
+    ASSERT_NE(window, nullptr);
+    const WAVEFORMATEX format = RecorderSoundFormat();
+    int late = 0, calls = 0;
+    for (int round = 0; round < 12; ++round) {
+        SlowSource source;
+        {
+            CSoundPlayer player;
+            ASSERT_TRUE(player.Create(window, &format));
+            player.SetFillCallback(&source, FillSlowly);
+            ASSERT_TRUE(player.Play());
+            // Let ticks run, then end the player at a point that moves
+            // through the 30 ms of a fill from round to round.
+            Sleep(40 + 7 * round);
+            if (round % 3 == 1) {
+                player.Stop();
+                const int before = source.calls;
+                Sleep(50);
+                EXPECT_EQ(source.calls, before) << "a tick filled after Stop returned, round " << round;
+                ASSERT_TRUE(player.Play());
+                Sleep(20);
+            }
+            if (round % 3 == 2) {
+                player.Destroy();
+                source.destroyed = true;
+            }
+            // Otherwise the destructor ends it.
+        }
+        source.destroyed = true;
+        Sleep(60);  // a fill still running would end in here
+        late += source.late;
+        calls += source.calls;
+    }
+    EXPECT_EQ(late, 0) << "fills that ran after the player was destroyed";
+    EXPECT_GT(calls, 12);
     DestroyWindow(window);
 }
 
