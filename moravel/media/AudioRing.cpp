@@ -126,6 +126,7 @@ void CAudioRing::Reset()
     for (auto& f : m_filled)
         f = 0;
     m_nWriteIndex = m_nReadIndex = m_nQueuedBytes = m_nReadOffset = 0;
+    ++m_nResets;
 }
 
 int CAudioRing::QueuedBlocks() const

@@ -50,8 +50,12 @@ public:
     // Player side, under the lock: writes up to n bytes into buffer, scaled
     // by volume, and returns the bytes written (0 when nothing is queued).
     int Fill(uint8_t* buffer, int n, int volume);
-    // Under the lock: every mark cleared, indexes and counts zero.
+    // Under the lock: every mark cleared, indexes and counts zero; the
+    // reset count goes up.
     void Reset();
+    // How many times the ring was reset: a block taken before a reset must
+    // not be committed after it.
+    uint32_t Resets() const { return m_nResets; }
 
     // (write index - read index) modulo 32.
     int QueuedBlocks() const;
@@ -69,4 +73,5 @@ private:
     std::atomic<int> m_nBlockBytes{0};
     std::atomic<int> m_nWriteIndex{0};
     std::atomic<int> m_nReadIndex{0};
+    std::atomic<uint32_t> m_nResets{0};
 };

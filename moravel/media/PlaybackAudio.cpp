@@ -68,6 +68,8 @@ uint8_t* CPlaybackAudio::GetFreeBlock()
 {
     Lock();
     uint8_t* block = m_ring.GetFreeBlock();
+    m_nTakenIndex = block ? m_ring.WriteIndex() : -1;
+    m_nTakenResets = m_ring.Resets();
     Unlock();
     return block;
 }
@@ -75,9 +77,13 @@ uint8_t* CPlaybackAudio::GetFreeBlock()
 void CPlaybackAudio::Commit()
 {
     // The write index moves under the player's lock too: a play command
-    // may reset the ring from the window thread meanwhile.
+    // may reset the ring from the window thread meanwhile. After such a
+    // reset the index points at block 0 again, which does not hold this
+    // sound, and the sound itself is from before the seek.
     Lock();
-    m_ring.MarkFilled(m_ring.AdvanceWrite());
+    if (m_nTakenIndex >= 0 && m_ring.Resets() == m_nTakenResets && m_ring.WriteIndex() == m_nTakenIndex)
+        m_ring.MarkFilled(m_ring.AdvanceWrite());
+    m_nTakenIndex = -1;
     Unlock();
 }
 

@@ -51,7 +51,9 @@ public:
     bool Queue(const tagETCFRAME& frame);
     // Under the player's lock: the block at the write index unless filled.
     uint8_t* GetFreeBlock();
-    // Advances the write index and marks the block just written filled.
+    // Advances the write index and marks the block just written filled;
+    // nothing when the ring was reset since GetFreeBlock: the sound in the
+    // block was decoded before the reset (a seek) and is dropped.
     void Commit();
     // The fill callback's work: stops the player when nothing is queued,
     // else writes up to n volume-scaled bytes and returns the count.
@@ -80,5 +82,9 @@ private:
     CSoundPlayer m_player;
     std::atomic<bool> m_bOpen{false};
     std::atomic<bool> m_bWaiting{false};
+    // The ring's write index and reset count when the block being filled
+    // was taken.
+    int m_nTakenIndex = -1;
+    uint32_t m_nTakenResets = 0;
     HANDLE m_hFreed = nullptr;  // released by the fill callback when it empties a block
 };

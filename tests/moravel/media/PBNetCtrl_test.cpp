@@ -471,6 +471,37 @@ TEST(PBNetCtrlAudio, FullRingIsEmptiedAndTheFrameDropped)
     EXPECT_EQ(engine.Ring().FilledBlocks(), 0);
 }
 
+// A seek empties the ring while the decoder has a block in hand: that
+// block's sound is from before the seek and is not queued, nor is block 0
+// marked filled for it.
+TEST(PBNetCtrlAudio, AResetBetweenTakingAndCommittingABlockDropsItsSound)
+{
+    CRecordingView view;
+    CPBNetCtrl engine(&view);
+    ASSERT_TRUE(engine.Start());
+    for (int i = 0; i < 3; ++i)
+        engine.OnData(FRAME_AUDIO, AudioBlock(104, 1000 + i));
+    ASSERT_TRUE(engine.IsSoundOpen());
+    ASSERT_EQ(engine.Ring().FilledBlocks(), 3);
+    uint8_t* block = engine.GetFreeAudioBlock();
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x7F, 400);  // the sound from before the seek
+    engine.ResetAudio();            // the seek, from another thread
+    engine.CommitAudioBlock();
+    EXPECT_EQ(engine.Ring().FilledBlocks(), 0);
+    EXPECT_EQ(engine.Ring().QueuedBytes(), 0);
+    EXPECT_EQ(engine.Ring().WriteIndex(), 0);
+    // The first sound after the seek goes into block 0 and is all that waits.
+    engine.OnData(FRAME_AUDIO, AudioBlock(104, 2000));
+    EXPECT_EQ(engine.Ring().FilledBlocks(), 1);
+    EXPECT_EQ(engine.Ring().QueuedBytes(), 400);
+    EXPECT_EQ(engine.Ring().WriteIndex(), 1);
+    // Without a reset the taken block is committed as before.
+    ASSERT_NE(engine.GetFreeAudioBlock(), nullptr);
+    engine.CommitAudioBlock();
+    EXPECT_EQ(engine.Ring().FilledBlocks(), 2);
+}
+
 TEST(PBNetCtrlAudio, SoundStartsAfterMoreThanThreeBlocksAndStopsWhenDrained)
 {
     HWND window = CreateWindowA("STATIC", "sound", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
