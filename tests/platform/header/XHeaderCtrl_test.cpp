@@ -8,8 +8,10 @@
 
 namespace {
 
-// The list's parent: records the notices the list sends it.
-class CNoticeFrame : public CWnd {
+// A window that records the notices its children send it: the list's
+// parent, and the list itself for its header's.
+template <class Base>
+class CRecording : public Base {
 public:
     std::vector<UINT> codes;
 
@@ -17,20 +19,7 @@ protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
     {
         codes.push_back(reinterpret_cast<NMHDR*>(lParam)->code);
-        return CWnd::OnNotify(wParam, lParam, pResult);
-    }
-};
-
-// The list: records the notices its header sends it.
-class CRecordingList : public CListCtrl {
-public:
-    std::vector<UINT> codes;
-
-protected:
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
-    {
-        codes.push_back(reinterpret_cast<NMHDR*>(lParam)->code);
-        return CListCtrl::OnNotify(wParam, lParam, pResult);
+        return Base::OnNotify(wParam, lParam, pResult);
     }
 };
 
@@ -76,8 +65,8 @@ protected:
         return rect;
     }
 
-    CNoticeFrame frame;
-    CRecordingList list;
+    CRecording<CWnd> frame;
+    CRecording<CListCtrl> list;
     CXHeaderCtrl header;
     CWindowCapture shot;
     const int widths[3] = {90, 120, 60};
