@@ -267,7 +267,15 @@ void CTitleTip::PassPressOn(UINT message, WPARAM wParam, LPARAM lParam)
     POINT point = PointOf(lParam);
     ::ClientToScreen(m_hWnd, &point);
     Hide();
-    HWND target = ::WindowFromPoint(point);
+    // The tip lies over its grid: a press there is the grid's. Elsewhere
+    // (a tip reaching past the grid) it goes to whatever window of this
+    // thread lies beneath.
+    CRect gridRect;
+    HWND target = nullptr;
+    if (m_hGrid && ::GetWindowRect(m_hGrid, &gridRect) && gridRect.PtInRect(point))
+        target = m_hGrid;
+    else
+        target = ::WindowFromPoint(point);
     if (!target || target == m_hWnd || ::GetWindowThreadProcessId(target, nullptr) != ::GetCurrentThreadId())
         return;
     const LRESULT hit = ::SendMessageA(target, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));

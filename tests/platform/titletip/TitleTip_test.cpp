@@ -186,17 +186,19 @@ TEST_F(TitleTip, HidesWhenThePointerLeavesTheHoverRectangle)
     EXPECT_EQ(CWnd::GetCapture(), &tip) << "the tip follows the pointer while shown";
 
     // Moves arrive at the tip, which holds the mouse; inside the hover
-    // rectangle it stays.
-    auto postMove = [&](CPoint gridPoint) {
+    // rectangle it stays. (Sent, not posted: the pointer is shared with the
+    // other tests of the session, whose moves must not come between.)
+    auto tipPoint = [&](CPoint gridPoint) {
         grid.ClientToScreen(&gridPoint);
         tip.ScreenToClient(&gridPoint);
-        tip.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(gridPoint.x, gridPoint.y));
+        return MAKELPARAM(gridPoint.x, gridPoint.y);
     };
-    postMove(CPoint(hover.right - 2, hover.top + 2));
-    PumpUntil([] { return false; }, 100);
+    tip.SendMessage(WM_MOUSEMOVE, 0, tipPoint(CPoint(hover.right - 2, hover.top + 2)));
     EXPECT_TRUE(tip.IsShown());
+    tip.SendMessage(WM_MOUSEMOVE, 0, tipPoint(CPoint(cell.right + 2, cell.bottom - 1)));
+    EXPECT_TRUE(tip.IsShown()) << "past the cell but inside the hover rectangle";
 
-    postMove(CPoint(hover.right + 5, hover.top + 2));
+    tip.PostMessage(WM_MOUSEMOVE, 0, tipPoint(CPoint(hover.right + 5, hover.top + 2)));
     EXPECT_TRUE(PumpUntil([&] { return !tip.IsShown(); }, 2000));
     EXPECT_NE(CWnd::GetCapture(), &tip);
 }
