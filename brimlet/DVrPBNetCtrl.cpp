@@ -19,7 +19,7 @@ const tagNetProtocol kArchiveProtocol = {
     0,
     65536,
     false,
-    kMaxPBNetMsgBody,
+    kMaxNetMsgBody,
 };
 
 }  // namespace

@@ -4,16 +4,16 @@
 
 #include "jandro/CamProtocol.h"
 #include "solvik/shared/PtzConnect.h"
-#include "protocol/ByteReader.h"
 #include "protocol/WireFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace jandro {
 
 namespace {
 
-constexpr int kReceiveChunk = 128;
+constexpr size_t kReceiveChunk = 128;
 constexpr int kCommandSize = kNetMsgHeaderSize + 6;
 
 // Copies a text into a fixed field, cut to the field; a text that fills
@@ -72,6 +72,7 @@ void CPTZCtrl::CloseSocket()
         m_hSocket = 0;
     }
     m_bConnected = FALSE;
+    m_assembler.Reset();
 }
 
 int CPTZCtrl::open_ptz(int channel, const char* user, const char* password, const char* address, int port)
@@ -210,23 +211,27 @@ void CPTZCtrl::OnReceived()
 {
     if (!m_bConnected || !m_hSocket)
         return;
-    uint8_t buffer[kReceiveChunk];
-    const int n = recv(m_hSocket, reinterpret_cast<char*>(buffer), sizeof(buffer), 0);
+    const int n = recv(m_hSocket, reinterpret_cast<char*>(m_assembler.FreeSpace()),
+                       static_cast<int>(std::min<size_t>(m_assembler.FreeRoom(), kReceiveChunk)), 0);
     if (n <= 0)
         return;
-    // Replies are headers, at most a few to a receive; a body is skipped.
-    CByteReader reader(buffer, static_cast<size_t>(n));
-    while (m_hSocket && reader.remaining() >= static_cast<size_t>(kNetMsgHeaderSize)) {
-        uint16_t command = 0, status = 0;
-        uint32_t length = 0;
-        reader.GetU16(command);
-        reader.GetU16(status);
-        reader.GetU32(length);
-        reader.Skip(length < reader.remaining() ? length : reader.remaining());
-        if (status)
-            errorHandler(status);
-        else if (command != CAM_PTZ_IGNORED_REPLY)
-            ackHandler(command);
+    m_assembler.Commit(static_cast<size_t>(n));
+    // Every complete reply of the receive is read; a partial one waits for
+    // the next receive.
+    while (m_hSocket) {
+        tagNetMsgHeader header;
+        const uint8_t* body = nullptr;
+        const CMsgAssembler::Next next = m_assembler.NextMessage(header, body);
+        if (next == CMsgAssembler::Next::NeedMore)
+            return;
+        if (next != CMsgAssembler::Next::Message) {
+            OnClosed();  // a peer announcing more than any reply holds is not followed
+            return;
+        }
+        if (header.status)
+            errorHandler(header.status);
+        else if (header.command != CAM_PTZ_IGNORED_REPLY)
+            ackHandler(header.command);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "framework/Framework.h"
 
+#include "solvik/shared/MsgAssembler.h"
 #include "solvik/shared/PtzWire.h"
 
 #include <cstdint>
@@ -68,6 +69,9 @@ protected:
     char m_szPassword[16] = {};
     int m_nChannel = 0;
     int m_nPort = 0;
+    // Replies arrive in receives of up to 128 bytes and may cut a header
+    // or a body anywhere: they are assembled as the recorder client does.
+    CMsgAssembler m_assembler{kMaxPtzMsgBody};
 
     DECLARE_MESSAGE_MAP()
 };

@@ -8,7 +8,7 @@
 #include "framework/Framework.h"
 
 #include "solvik/DVrProtocol.h"
-#include "solvik/MsgAssembler.h"
+#include "solvik/shared/MsgAssembler.h"
 #include "solvik/ReplyDispatch.h"
 #include "solvik/queue/MessageQueue.h"
 

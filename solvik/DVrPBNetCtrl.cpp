@@ -17,7 +17,7 @@ const tagNetProtocol kPlaybackProtocol = {
     0,  // the send buffer is left as the system has it
     65536,
     false,
-    kMaxPBNetMsgBody,
+    kMaxNetMsgBody,
 };
 
 }  // namespace

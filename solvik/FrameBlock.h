@@ -3,6 +3,10 @@
 // record, one list of tagMPEG4FRAME for a group-of-pictures batch. The
 // archive writer, the archive server and the stream windows read and build
 // the same blocks, so their layout is fixed here.
+//
+// A block the clients deliver is allocated for its header and its own
+// `length` data bytes, not for the capacity of `data`: a receiver reads no
+// further than `length`.
 #pragma once
 
 #include "solvik/BlockHeap.h"
@@ -22,6 +26,13 @@ constexpr size_t kMaxEtcData = 65536;
 constexpr size_t kFrameBodyHead = 8;    // group word, count, batch flag
 constexpr size_t kVideoRecordHead = 20;
 constexpr size_t kEtcRecordHead = 16;
+
+// The largest message of the live and playback connections: a batch of
+// full pictures as the archive server sends it (up to 64 records of a
+// block's capacity each). Only a broken or hostile peer announces more.
+constexpr size_t kMaxBatchRecords = 64;
+constexpr uint32_t kMaxNetMsgBody =
+    static_cast<uint32_t>(kFrameBodyHead + kMaxBatchRecords * (kVideoRecordHead + kMaxVideoData));
 
 // Parts of a content or group word.
 constexpr uint32_t GroupKind(uint16_t word) { return (word >> 10) & 0x3F; }
@@ -64,7 +75,9 @@ struct tagVIDEOFRAME {
 
 struct tagMPEG4FRAME {
     SOLVIK_VIDEO_HEADER_FIELDS
-    uint8_t* data;  // its own heap block of `length` bytes, null ends the list
+    // Its own heap block of `length` bytes (at least one byte, also for a
+    // record without data); null only in the entry that ends the list.
+    uint8_t* data;
 };
 
 struct tagETCFRAME {
@@ -103,8 +116,8 @@ static_assert(sizeof(tagETCFRAME) == kEtcFrameHeaderSize + kMaxEtcData, "tagETCF
 // is not 0xFFFFFFFF. Bytes the data does not hold count as zero.
 bool IsDigiDec(const uint8_t* data, size_t length);
 
-// Frees a batch list: every entry's data up to the terminating entry, then
-// the list. Null is ignored.
+// Frees a batch list: every entry's data up to the terminating entry (the
+// one whose data pointer is null), then the list. Null is ignored.
 void FreeMpeg4List(tagMPEG4FRAME* list, const tagBlockHeap& heap);
 
 // Receives what a frame message yields. A delivered block belongs to the
@@ -120,10 +133,11 @@ public:
 
 enum class FrameClient { Live, Playback };
 
-// Decodes one frame message body. Records announcing more data than the
-// message holds, or a body shorter than its count says, make the result
-// false: blocks already delivered stay delivered, nothing of the bad record
-// is. A kind the client does not know ends processing quietly (true).
+// Decodes one frame message body (CFrameReader). Records announcing more
+// data than the message holds, or a body shorter than its count says, make
+// the result false: blocks already delivered stay delivered, nothing of
+// the bad record is. A kind the client does not know ends processing
+// quietly (true).
 bool DecodeFrameMessage(FrameClient client, uint16_t status, const uint8_t* body, size_t length,
                         const tagBlockHeap& heap, IFrameSink& sink);
 

@@ -7,7 +7,7 @@
 
 #include "framework/Framework.h"
 
-#include "solvik/MsgAssembler.h"
+#include "solvik/shared/MsgAssembler.h"
 #include "solvik/PtzProtocol.h"
 
 class CPTZCtrl : public CWnd {

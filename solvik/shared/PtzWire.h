@@ -22,6 +22,10 @@ struct req_eptz_act_move_t {
 #pragma pack(pop)
 static_assert(sizeof(req_eptz_act_move_t) == 14, "req_eptz_act_move_t is 14 bytes");
 
+// The largest reply of a pan-tilt-zoom connection: the recorder's
+// information reply (two byte counts of entries of 25 and 29 bytes) fits.
+constexpr uint32_t kMaxPtzMsgBody = 16384;
+
 constexpr int kPtzLoginSize = 41;
 constexpr int kPtzMoveSize = 14;
 

@@ -145,4 +145,30 @@ TEST_F(CamPtzTest, CameraCloseReportsClosed)
     EXPECT_FALSE(ptz->IsConnected());
 }
 
+// Replies reach the client in receives of up to 128 bytes: a header cut
+// between two receives and a body longer than one receive are read once
+// whole, and a body is never read as replies of its own.
+TEST_F(CamPtzTest, RepliesCutAcrossReceivesAreAssembled)
+{
+    Open();
+    std::vector<uint8_t> lure;  // 25 headers of refusals that close the connection
+    for (int i = 0; i < 25; ++i) {
+        const std::vector<uint8_t> header = CWireBuilder().U16(0x2118).U16(0xF301).U32(0).bytes();
+        lure.insert(lure.end(), header.begin(), header.end());
+    }
+    std::vector<uint8_t> stream = CCameraPeer::Reply(0x2018, 0, lure);
+    const std::vector<uint8_t> plain = CCameraPeer::Reply(0x2019, 0);
+    for (int i = 0; i < 2; ++i)
+        stream.insert(stream.end(), plain.begin(), plain.end());
+    // The first header cut 3 + 5, its 200-byte body over two receives and
+    // into the next header, the last header cut in its middle.
+    ASSERT_TRUE(peer.SendRaw(stream, {3, 5, 120, 84, 8, 4}));
+    ASSERT_TRUE(owner.PumpUntil([&] { return owner.Count(WM_PTZ_ACK, 0x2119) == 2; }));
+    owner.Drain();
+    EXPECT_EQ(owner.Count(WM_PTZ_ACK, 0x2118), 1);
+    EXPECT_EQ(owner.Count(WM_PTZ_ACK), 4);  // with the login's
+    EXPECT_EQ(owner.Count(WM_PTZ_ERROR), 0);
+    EXPECT_TRUE(ptz->IsConnected());
+}
+
 }  // namespace

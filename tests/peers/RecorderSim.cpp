@@ -4,7 +4,7 @@
 
 #include "peers/WireBuilder.h"
 #include "solvik/FrameBlock.h"
-#include "solvik/MsgAssembler.h"
+#include "solvik/shared/MsgAssembler.h"
 #include "protocol/ByteReader.h"
 
 #include <algorithm>

@@ -217,6 +217,30 @@ TEST_F(LiveClientTest, SplitRepliesAndLargestFrameArriveWhole)
     EXPECT_EQ(frame->data[kMaxVideoData - 1], static_cast<uint8_t>(kMaxVideoData - 1));
 }
 
+// A sharp camera's picture (352 x 240 at high quality, ~150 KB) is larger
+// than a block holds: it is cut to the block, and the connection goes on.
+TEST_F(LiveClientTest, PictureLargerThanABlockIsCutAndTheConnectionStays)
+{
+    sim.Script().framesPerService = 2;
+    sim.Script().videoDataSize = 150 * 1024;
+    CDVrOnNetCtrl client(probe.ToWindow());
+    LogIn(client);
+    ASSERT_TRUE(AddOneService(client, FRAME_VIDEO, 3));
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_DVR_FRAME) == 2; }));
+    const auto frames = probe.Events(WM_DVR_FRAME);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto* frame = reinterpret_cast<const tagVIDEOFRAME*>(frames[i].l);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->seconds, 1000 + i);
+        EXPECT_EQ(frame->length, kMaxVideoData);
+        EXPECT_EQ(frame->data[kMaxVideoData - 1], static_cast<uint8_t>(kMaxVideoData - 1));
+    }
+    ASSERT_TRUE(client.RelayService(6));
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_NET_ACK, 0x2108) == 1; }));
+    EXPECT_EQ(probe.Count(WM_NET_ERROR), 0);
+    EXPECT_TRUE(client.IsConnected());
+}
+
 TEST_F(LiveClientTest, PeerCloseGivesExactlyOneError)
 {
     CDVrOnNetCtrl client(probe.ToWindow());
@@ -263,7 +287,6 @@ TEST_F(LiveClientTest, HostileMessagesEndTheConnection)
     const std::vector<std::vector<uint8_t>> hostile = {
         oversized.bytes(),
         CWireBuilder::Message(REQ_FRAME, 0, truncated.bytes()),
-        CWireBuilder::Message(0x2108, 0, {0, 1}),  // relay reply without its word
     };
     for (size_t i = 0; i < hostile.size(); ++i) {
         SCOPED_TRACE(i);

@@ -197,6 +197,55 @@ TEST_F(PlaybackClientTest, BatchLargerThanOneFrameArrivesWhole)
     EXPECT_EQ(probe.Count(WM_NET_ERROR), 0);
 }
 
+// A step into a group of sixty sharp pictures comes as one batch of
+// about 7.6 MB; the largest batch the archive server sends, 64 pictures of
+// a block's capacity, is still taken, and one byte more ends the connection.
+TEST_F(PlaybackClientTest, LargeBatchesArriveWholeUpToTheLargestMessage)
+{
+    struct Case {
+        const char* name;
+        int records;
+        size_t dataSize;
+    };
+    const Case cases[] = {{"sixty pictures of 126 KB", 60, 126 * 1024}, {"the largest batch", 64, kMaxVideoData}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecorderSim recorder;
+        ASSERT_TRUE(recorder.Start());
+        recorder.Script().playBatch = c.records;
+        recorder.Script().videoDataSize = c.dataSize;
+        COwnerProbe owner;
+        CDVrPBNetCtrl client(owner.ToWindow());
+        UserInfoParm user = {};
+        ASSERT_TRUE(client.Login(&user, kLoopback, recorder.Port(), 0));
+        ASSERT_TRUE(owner.PumpUntil([&] { return owner.Count(WM_PB_LOGIN) == 1; }));
+        uint8_t channel = 2;
+        tagPBCtrlParm play = {2, 1, 0, 0, 700, 0, 1, &channel};
+        client.PBPlayCtrl(&play);
+        ASSERT_TRUE(owner.PumpUntil([&] { return owner.Count(WM_DVR_FRAME, FRAME_GOP) == 1; }, 60000));
+        const auto* list = reinterpret_cast<const tagMPEG4FRAME*>(owner.Events(WM_DVR_FRAME)[0].l);
+        for (int i = 0; i < c.records; ++i) {
+            ASSERT_NE(list[i].data, nullptr) << i;
+            EXPECT_EQ(list[i].length, c.dataSize) << i;
+            EXPECT_EQ(list[i].seconds, 700u + i) << i;
+            EXPECT_EQ(list[i].data[c.dataSize - 1], static_cast<uint8_t>(c.dataSize - 1)) << i;
+        }
+        EXPECT_EQ(list[c.records].data, nullptr);
+        owner.Drain();
+        EXPECT_EQ(owner.Count(WM_NET_ERROR), 0);
+        EXPECT_TRUE(client.IsConnected());
+    }
+    const std::vector<uint8_t> largest =
+        CRecorderSim::VideoFrameMessage(1, static_cast<int>(kMaxBatchRecords), 0, kMaxVideoData, false, 0, true);
+    EXPECT_EQ(largest.size(), kNetMsgHeaderSize + size_t(kMaxNetMsgBody));
+
+    CDVrPBNetCtrl client(probe.ToWindow());
+    LogIn(client);
+    ASSERT_TRUE(sim.SendRaw(CWireBuilder().U16(REQ_FRAME).U16(0).U32(kMaxNetMsgBody + 1).bytes()));
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_NET_ERROR, NET_ERR_CLOSED) == 1; }));
+    EXPECT_TRUE(sim.WaitForClosed(1));
+}
+
 TEST_F(PlaybackClientTest, DeleteRangeAndSlowLink)
 {
     CDVrPBNetCtrl client(probe.ToWindow());

@@ -1,15 +1,18 @@
 #include "support/Gtest.h"
 
+#include "CountingHeap.h"
 #include "peers/WireBuilder.h"
 #include "solvik/DVrProtocol.h"
 #include "solvik/FrameBlock.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-// Keeps every delivery and frees the blocks at the end.
+// Keeps every delivery and frees the blocks at the end, with the heap they
+// came from.
 class CRecordingSink : public IFrameSink {
 public:
     struct Delivery {
@@ -17,14 +20,17 @@ public:
         void* block;
         bool status;
     };
-    ~CRecordingSink() override
+    explicit CRecordingSink(const tagBlockHeap& heap = CrtBlockHeap()) : m_heap(heap) {}
+    ~CRecordingSink() override { Free(); }
+    void Free()
     {
         for (const Delivery& d : deliveries) {
             if (d.code == FRAME_GOP && !d.status)
-                FreeMpeg4List(static_cast<tagMPEG4FRAME*>(d.block), CrtBlockHeap());
+                FreeMpeg4List(static_cast<tagMPEG4FRAME*>(d.block), m_heap);
             else
-                CrtBlockHeap().release(d.block);
+                m_heap.release(d.block);
         }
+        deliveries.clear();
     }
     void OnFrame(uint16_t code, void* block) override { deliveries.push_back({code, block, false}); }
     void OnFrameStatus(uint16_t status) override { deliveries.push_back({status, nullptr, true}); }
@@ -33,6 +39,9 @@ public:
     tagETCFRAME* Etc(size_t i) { return static_cast<tagETCFRAME*>(deliveries.at(i).block); }
 
     std::vector<Delivery> deliveries;
+
+private:
+    const tagBlockHeap& m_heap;
 };
 
 // The picture sub-header of video data: optional 8-byte tag (as 16 bytes
@@ -368,6 +377,100 @@ TEST(FrameBlock, HostileMessagesFailWithoutOverRead)
         EXPECT_EQ(sink.deliveries.size(), c.delivered);
         free(copy);
     }
+}
+
+// An empty record of channel 0 in a batch is an entry like any other: the
+// list ends only at its terminator, and freeing it frees every entry's data.
+TEST(FrameBlock, EmptyRecordOfChannelZeroKeepsTheBatchWhole)
+{
+    const uint16_t group = 3 << 10;  // video, channel 0
+    CWireBuilder body;
+    body.U16(group).U16(2).U32(1);
+    VideoRecord(body, group, 0, 1, 0, {});
+    VideoRecord(body, group, 0, 2, 0, {7});
+    ASSERT_EQ(body.size(), 49u);
+    std::vector<uint8_t> exact(body.bytes());
+    CCountingHeap::Reset();
+    {
+        CRecordingSink sink(CCountingHeap::Heap());
+        ASSERT_TRUE(DecodeFrameMessage(FrameClient::Playback, 0, exact.data(), exact.size(), CCountingHeap::Heap(), sink));
+        ASSERT_EQ(sink.deliveries.size(), 1u);
+        const auto* list = static_cast<const tagMPEG4FRAME*>(sink.deliveries[0].block);
+        size_t entries = 0;
+        while (list[entries].data)  // as a player walks it
+            ++entries;
+        ASSERT_EQ(entries, 2u);
+        EXPECT_EQ(list[0].length, 0u);
+        EXPECT_EQ(list[0].seconds, 1u);
+        EXPECT_EQ(list[0].tagged, 0u);
+        EXPECT_EQ(list[1].length, 1u);
+        EXPECT_EQ(list[1].seconds, 2u);
+        EXPECT_EQ(list[1].data[0], 7);
+    }
+    EXPECT_GT(CCountingHeap::Allocs(), 0u);
+    EXPECT_EQ(CCountingHeap::Releases(), CCountingHeap::Allocs()) << "every block of the list is freed";
+}
+
+// A block is allocated for the data its record carries, the capacity being
+// only the upper bound, and a message's records cost what its body holds:
+// many empty records, or a count its body cannot hold, take little memory.
+TEST(FrameBlock, BlocksHoldTheirOwnDataAndMessagesCostWhatTheirBodyHolds)
+{
+    const uint16_t video = (3 << 10) | 1;
+    const uint16_t audio = (1 << 10) | 1;
+    auto emptyRecords = [](uint16_t group, uint16_t count, bool batch) {
+        CWireBuilder b;
+        b.U16(group).U16(count).U32(batch ? 1 : 0);
+        for (uint16_t i = 0; i < count; ++i) {
+            if (GroupKind(group) == FRAME_VIDEO)
+                VideoRecord(b, group, 0, i, 0, {});
+            else
+                EtcRecord(b, group, i, 0, {});
+        }
+        return b.bytes();
+    };
+    CWireBuilder countOnly;  // a batch head announcing records its body does not hold
+    countOnly.U16(video).U16(0xFFFF).U32(1);
+    struct Case {
+        const char* name;
+        FrameClient client;
+        std::vector<uint8_t> body;
+        bool ok;
+        size_t deliveries;
+    };
+    const Case cases[] = {
+        {"6557 empty video records", FrameClient::Live, emptyRecords(video, 6557, false), true, 6557},
+        {"8000 empty audio records", FrameClient::Live, emptyRecords(audio, 8000, false), true, 8000},
+        {"batch of 6000 empty records", FrameClient::Playback, emptyRecords(video, 6000, true), true, 1},
+        {"batch count past its body", FrameClient::Playback, countOnly.bytes(), false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCountingHeap::Reset();
+        {
+            CRecordingSink sink(CCountingHeap::Heap());
+            EXPECT_EQ(DecodeFrameMessage(c.client, 0, c.body.data(), c.body.size(), CCountingHeap::Heap(), sink), c.ok);
+            EXPECT_EQ(sink.deliveries.size(), c.deliveries);
+        }
+        // An empty video record becomes an 84-byte block (a 96-byte list
+        // entry and a byte of data in a batch) for its 20 bytes of body.
+        const size_t bound = 5 * c.body.size() + sizeof(tagMPEG4FRAME);
+        std::printf("%s: %zu body bytes, %zu bytes allocated\n", c.name, c.body.size(), CCountingHeap::Bytes());
+        EXPECT_LE(CCountingHeap::Bytes(), bound);
+        EXPECT_EQ(CCountingHeap::Releases(), CCountingHeap::Allocs());
+    }
+    ASSERT_EQ(cases[0].body.size(), 131148u);
+
+    // One picture of 600 bytes: its header and its 600 bytes.
+    CWireBuilder one;
+    one.U16(video).U16(1).U32(0);
+    VideoRecord(one, video, 0, 0, 0, VideoData(false, 1, 2, 3, 600 - 20));
+    CCountingHeap::Reset();
+    CRecordingSink sink(CCountingHeap::Heap());
+    ASSERT_TRUE(DecodeFrameMessage(FrameClient::Live, 0, one.bytes().data(), one.size(), CCountingHeap::Heap(), sink));
+    ASSERT_EQ(sink.deliveries.size(), 1u);
+    EXPECT_EQ(sink.Video(0)->length, 600u);
+    EXPECT_EQ(CCountingHeap::Bytes(), kVideoFrameHeaderSize + 600);
 }
 
 TEST(FrameBlock, IsDigiDecTestsFirstWord)

@@ -1,7 +1,8 @@
 // The receive buffer of a stream connection: bytes go in as they arrive,
-// complete messages (header and body) come out in order. A header whose
-// announced body exceeds the largest message the protocol allows is a
-// protocol breach, reported instead of growing the buffer for it.
+// complete messages (header and body) come out in order. The buffer grows
+// to hold any announced message up to the bound its owner gives: the
+// largest message the owner's protocol allows. A header announcing more is
+// a protocol breach, reported instead of growing the buffer for it.
 #pragma once
 
 #include "protocol/WireFormat.h"
@@ -10,24 +11,14 @@
 #include <cstdint>
 #include <vector>
 
-// Largest body of the live protocol: one video frame block's worth (its
-// 84-byte header and 131072 data bytes) covers a frame message with a full
-// video record; every other message is far smaller.
-constexpr uint32_t kMaxNetMsgBody = 84 + 131072;
-// The playback protocol also sends a group of pictures as one message of
-// several video records; a bound of 32 full records holds any group a
-// recorder or the archive server sends.
-constexpr uint32_t kMaxPBNetMsgBody = 32 * (84 + 131072);
 // Room a buffer starts with; it grows to the announced message, up to the
 // bound, only when a message needs it.
 constexpr size_t kInitialNetBuffer = 131072;
-// The pan-tilt-zoom protocol: its largest message is the information reply
-// (two byte counts of entries of 25 and 29 bytes).
-constexpr uint32_t kMaxPtzMsgBody = 16384;
 
 class CMsgAssembler {
 public:
-    explicit CMsgAssembler(uint32_t maxBody = kMaxNetMsgBody);
+    // maxBody: the largest body the protocol allows.
+    explicit CMsgAssembler(uint32_t maxBody);
     // Bytes the buffer holds room for now.
     size_t Capacity() const { return m_buffer.size(); }
 
@@ -42,8 +33,16 @@ public:
     bool Append(const void* data, size_t n);
 
     enum class Next { Message, NeedMore, Oversized, NoMemory };
-    // The next complete message, if any. The body pointer stays valid until
-    // the next call of Next or Commit.
+    // Reads the next message's header: Message when the whole message is
+    // held (header filled in), NeedMore while its bytes are still coming
+    // (the buffer has grown to hold it by then).
+    Next PeekMessage(tagNetMsgHeader& header);
+    // The body of the message PeekMessage just found whole; it is handed
+    // out once and stays valid until the next call of PeekMessage,
+    // NextMessage or Commit.
+    // Null when PeekMessage found none.
+    const uint8_t* TakeMessage();
+    // PeekMessage and TakeMessage in one.
     Next NextMessage(tagNetMsgHeader& header, const uint8_t*& body);
 
     void Reset();
@@ -56,5 +55,7 @@ private:
     std::vector<uint8_t> m_buffer;
     size_t m_filled = 0;  // bytes held
     size_t m_start = 0;   // first byte not yet handed out
+    bool m_bPeeked = false;  // a whole message waits at m_start
+    uint32_t m_nPeekedLength = 0;
     uint32_t m_maxBody;
 };

@@ -1,13 +1,14 @@
 #include "support/Gtest.h"
 
 #include "peers/WireBuilder.h"
-#include "solvik/MsgAssembler.h"
+#include "solvik/shared/MsgAssembler.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-constexpr size_t kMaxVideoBytes = 131072;
+constexpr uint32_t kBound = 3 * 131072 + 100;  // a protocol's largest body
 
 struct Seen {
     uint16_t command;
@@ -70,7 +71,7 @@ TEST(MsgAssembler, SplitsAndJoinsMessages)
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
-        CMsgAssembler assembler;
+        CMsgAssembler assembler(kBound);
         const std::vector<Seen> seen = Feed(assembler, stream, cs.pieces);
         ASSERT_EQ(seen.size(), 3u);
         EXPECT_EQ(seen[0].command, 0x2116);
@@ -86,7 +87,7 @@ TEST(MsgAssembler, SplitsAndJoinsMessages)
 TEST(MsgAssembler, MessageIsHandedOutOnceWhenLastByteArrives)
 {
     const auto m = CWireBuilder::Message(0x4105, 0, std::vector<uint8_t>(32, 'v'));
-    CMsgAssembler assembler;
+    CMsgAssembler assembler(kBound);
     EXPECT_TRUE(Feed(assembler, m, {m.size() - 1}).empty());
     EXPECT_EQ(Feed(assembler, std::vector<uint8_t>(m.end() - 1, m.end()), {1}).size(), 1u);
     tagNetMsgHeader header;
@@ -94,13 +95,13 @@ TEST(MsgAssembler, MessageIsHandedOutOnceWhenLastByteArrives)
     EXPECT_EQ(assembler.NextMessage(header, body), CMsgAssembler::Next::NeedMore);
 }
 
-TEST(MsgAssembler, LargestMessageFitsAndLargerIsRefused)
+TEST(MsgAssembler, GrowsToTheAnnouncedMessageUpToItsBound)
 {
-    // A full video frame message at the limit passes whole, in pieces that
-    // arrive through FreeSpace/Commit as a socket receive would write them;
-    // the buffer grows to the announced message.
-    const auto full = CWireBuilder::Message(0x2203, 0, std::vector<uint8_t>(kMaxNetMsgBody, 3));
-    CMsgAssembler assembler;
+    // A message at the bound passes whole, in pieces that arrive through
+    // FreeSpace/Commit as a socket receive would write them; the buffer
+    // grows to exactly what the message needs.
+    const auto full = CWireBuilder::Message(0x2203, 0, std::vector<uint8_t>(kBound, 3));
+    CMsgAssembler assembler(kBound);
     EXPECT_LT(assembler.Capacity(), full.size());
     size_t at = 0;
     tagNetMsgHeader header;
@@ -118,42 +119,48 @@ TEST(MsgAssembler, LargestMessageFitsAndLargerIsRefused)
     }
     ASSERT_EQ(next, CMsgAssembler::Next::Message);
     EXPECT_EQ(at, full.size());
-    EXPECT_EQ(header.length, kMaxNetMsgBody);
+    EXPECT_EQ(header.length, kBound);
     EXPECT_EQ(assembler.Capacity(), full.size());  // exactly what the message needs
-    EXPECT_EQ(body[kMaxNetMsgBody - 1], 3);
+    EXPECT_EQ(body[kBound - 1], 3);
 
     CWireBuilder announce;
-    announce.U16(0x2203).U16(0).U32(kMaxNetMsgBody + 1);
+    announce.U16(0x2203).U16(0).U32(kBound + 1);
     bool oversized = false;
-    CMsgAssembler second;
+    CMsgAssembler second(kBound);
     EXPECT_TRUE(Feed(second, announce.bytes(), {8}, &oversized).empty());
     EXPECT_TRUE(oversized);
+    EXPECT_LT(second.Capacity(), size_t(kBound));  // nothing was reserved for it
 
     CWireBuilder huge;
     huge.U16(0x4105).U16(0).U32(0xFFFFFFFF);
     oversized = false;
-    CMsgAssembler third;
+    CMsgAssembler third(kBound);
     Feed(third, huge.bytes(), {8}, &oversized);
     EXPECT_TRUE(oversized);
 }
 
-TEST(MsgAssembler, PlaybackBoundTakesGroupOfPictures)
+TEST(MsgAssembler, PeekReadsTheHeaderAndTakeHandsTheBodyOutOnce)
 {
-    // A batch of several full video records is legal on the playback
-    // connection, and still bounded.
-    const auto batch = CWireBuilder::Message(0x2203, 0, std::vector<uint8_t>(5 * (20 + kMaxVideoBytes), 1));
-    CMsgAssembler assembler(kMaxPBNetMsgBody);
-    const std::vector<Seen> seen = Feed(assembler, batch, {100000, 300000, batch.size() - 400000});
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].body.size(), batch.size() - 8);
-
-    CWireBuilder announce;
-    announce.U16(0x2203).U16(0).U32(kMaxPBNetMsgBody + 1);
-    bool oversized = false;
-    CMsgAssembler second(kMaxPBNetMsgBody);
-    Feed(second, announce.bytes(), {8}, &oversized);
-    EXPECT_TRUE(oversized);
-    EXPECT_LT(second.Capacity(), size_t(kMaxPBNetMsgBody));  // nothing was reserved for it
+    const auto a = CWireBuilder::Message(0x2116, 0, {0, 9, 0, 1});
+    const auto b = CWireBuilder::Message(0x2108, 0xF307, {});
+    CMsgAssembler assembler(kBound);
+    ASSERT_TRUE(assembler.Append(a.data(), a.size()));
+    ASSERT_TRUE(assembler.Append(b.data(), 3));  // the second header is cut
+    tagNetMsgHeader header = {};
+    EXPECT_EQ(assembler.TakeMessage(), nullptr);  // nothing peeked yet
+    ASSERT_EQ(assembler.PeekMessage(header), CMsgAssembler::Next::Message);
+    EXPECT_EQ(header.command, 0x2116);
+    EXPECT_EQ(header.length, 4u);
+    const uint8_t* body = assembler.TakeMessage();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(body, body + 4), (std::vector<uint8_t>{0, 9, 0, 1}));
+    EXPECT_EQ(assembler.TakeMessage(), nullptr);  // handed out once
+    EXPECT_EQ(assembler.PeekMessage(header), CMsgAssembler::Next::NeedMore);
+    ASSERT_TRUE(assembler.Append(b.data() + 3, b.size() - 3));
+    ASSERT_EQ(assembler.PeekMessage(header), CMsgAssembler::Next::Message);
+    EXPECT_EQ(header.status, 0xF307);
+    EXPECT_NE(assembler.TakeMessage(), nullptr);
+    EXPECT_EQ(assembler.Buffered(), 0u);
 }
 
 TEST(MsgAssembler, RefusesAppendBeyondRoom)

@@ -1,4 +1,4 @@
-#include "solvik/MsgAssembler.h"
+#include "solvik/shared/MsgAssembler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,10 +13,12 @@ void CMsgAssembler::Reset()
 {
     m_filled = 0;
     m_start = 0;
+    m_bPeeked = false;
 }
 
 void CMsgAssembler::Commit(size_t n)
 {
+    m_bPeeked = false;
     if (n > FreeRoom())
         n = FreeRoom();
     m_filled += n;
@@ -57,8 +59,9 @@ void CMsgAssembler::Compact()
     m_start = 0;
 }
 
-CMsgAssembler::Next CMsgAssembler::NextMessage(tagNetMsgHeader& header, const uint8_t*& body)
+CMsgAssembler::Next CMsgAssembler::PeekMessage(tagNetMsgHeader& header)
 {
+    m_bPeeked = false;
     const size_t held = m_filled - m_start;
     if (held < size_t(kNetMsgHeaderSize)) {
         Compact();  // the start of the next message moves to the front
@@ -76,7 +79,25 @@ CMsgAssembler::Next CMsgAssembler::NextMessage(tagNetMsgHeader& header, const ui
         return Next::NeedMore;
     }
     header = head;
-    body = m_buffer.data() + m_start + kNetMsgHeaderSize;
-    m_start += kNetMsgHeaderSize + head.length;
+    m_bPeeked = true;
+    m_nPeekedLength = head.length;
     return Next::Message;
+}
+
+const uint8_t* CMsgAssembler::TakeMessage()
+{
+    if (!m_bPeeked)
+        return nullptr;
+    m_bPeeked = false;
+    const uint8_t* body = m_buffer.data() + m_start + kNetMsgHeaderSize;
+    m_start += kNetMsgHeaderSize + m_nPeekedLength;
+    return body;
+}
+
+CMsgAssembler::Next CMsgAssembler::NextMessage(tagNetMsgHeader& header, const uint8_t*& body)
+{
+    const Next next = PeekMessage(header);
+    if (next == Next::Message)
+        body = TakeMessage();
+    return next;
 }
