@@ -84,6 +84,8 @@
 #include "framework/dialog/UserException.h"
 #include "framework/dialog/Dialog.h"
 #include "framework/dialog/DataExchange.h"
+#include "framework/dialog/PropertyPage.h"
+#include "framework/dialog/PropertySheet.h"
 #include "framework/dialog/FileDialog.h"
 #include "framework/dialog/PrintDialog.h"
 
