@@ -2,12 +2,17 @@
 
 #include "brimlet/Snapshot.h"
 
+#include "protocol/ByteWriter.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
 namespace {
+
+// The bitmap file header (14 bytes) and information header (40 bytes).
+constexpr uint32_t kBitmapHeadersSize = 54;
 
 void OutlinedText(HDC dc, const char* text, int x, int y)
 {
@@ -19,18 +24,6 @@ void OutlinedText(HDC dc, const char* text, int x, int y)
     TextOutA(dc, x + 1, y + 1, text, len);
     SetTextColor(dc, RGB(255, 255, 255));
     TextOutA(dc, x, y, text, len);
-}
-
-void PutLE16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutLE32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 }  // namespace
@@ -92,17 +85,20 @@ bool WriteSnapshot(const char* path, const tagSnapshot& shot)
     GdiFlush();
     const uint32_t row = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
     const uint32_t pixelBytes = row * static_cast<uint32_t>(total);
-    std::vector<uint8_t> file(54 + pixelBytes, 0);
-    file[0] = 'B';
-    file[1] = 'M';
-    PutLE32(&file[2], static_cast<uint32_t>(file.size()));
-    PutLE32(&file[10], 54);
-    PutLE32(&file[14], 40);
-    PutLE32(&file[18], static_cast<uint32_t>(w));
-    PutLE32(&file[22], static_cast<uint32_t>(total));
-    PutLE16(&file[26], 1);
-    PutLE16(&file[28], 24);
-    std::memcpy(&file[54], bits, pixelBytes);
+    std::vector<uint8_t> file(kBitmapHeadersSize + pixelBytes, 0);
+    CByteWriter image(file.data(), file.size());
+    // File header, then the information header; what is not written is 0.
+    image.PutBytes("BM", 2);
+    image.PutLE32(static_cast<uint32_t>(file.size()));
+    image.PutZeros(4);                           // reserved
+    image.PutLE32(kBitmapHeadersSize);           // offset of the pixels
+    image.PutLE32(40);                           // information header size
+    image.PutLE32(static_cast<uint32_t>(w));
+    image.PutLE32(static_cast<uint32_t>(total));
+    image.PutLE16(1);                            // planes
+    image.PutLE16(24);                           // bits per pixel
+    image.Seek(kBitmapHeadersSize);
+    image.PutBytes(bits, pixelBytes);
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldFont);

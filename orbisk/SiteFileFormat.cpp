@@ -1,27 +1,13 @@
 #include "orbisk/SiteFileFormat.h"
 
 #include "protocol/ByteReader.h"
+#include "protocol/ByteWriter.h"
 
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
 namespace {
-
-void PutLE(uint8_t*& p, uint32_t value)
-{
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value >> 16);
-    p[3] = uint8_t(value >> 24);
-    p += 4;
-}
-
-void PutRaw(uint8_t*& p, const void* source, size_t n)
-{
-    std::memcpy(p, source, n);
-    p += n;
-}
 
 // The file's field order, walked once for reading and once for writing:
 // `Io` reads into the record (CFieldReader) or writes it out (CFieldWriter).
@@ -38,13 +24,13 @@ private:
 
 class CFieldWriter {
 public:
-    explicit CFieldWriter(uint8_t* out) : m_p(out) {}
-    void Word(uint32_t value) { PutLE(m_p, value); }
-    void Byte(uint8_t value) { *m_p++ = value; }
-    void Bytes(const void* field, size_t n) { PutRaw(m_p, field, n); }
+    CFieldWriter(uint8_t* out, size_t size) : m_w(out, size) {}
+    void Word(uint32_t value) { m_w.PutLE32(value); }
+    void Byte(uint8_t value) { m_w.PutU8(value); }
+    void Bytes(const void* field, size_t n) { m_w.PutBytes(field, n); }
 
 private:
-    uint8_t* m_p;
+    CByteWriter m_w;
 };
 
 template <class Io, class Login>
@@ -150,7 +136,7 @@ bool DecodeSiteHeader(CByteReader& r, tagSiteFileHeader& out)
 
 void EncodeSiteHeader(const tagSiteFileHeader& h, uint8_t out[kSiteHeaderSize])
 {
-    CFieldWriter io(out);
+    CFieldWriter io(out, kSiteHeaderSize);
     WalkSiteHeader(io, h);
 }
 
@@ -161,7 +147,7 @@ bool DecodeFileNode(CByteReader& r, FILE_NODE& out)
 
 void EncodeFileNode(const FILE_NODE& n, uint8_t out[kFileNodeSize])
 {
-    CFieldWriter io(out);
+    CFieldWriter io(out, kFileNodeSize);
     WalkFileNode(io, n);
 }
 
@@ -172,7 +158,7 @@ bool DecodeFileDoxNode(CByteReader& r, FILE_DOX_NODE& out)
 
 void EncodeFileDoxNode(const FILE_DOX_NODE& n, uint8_t out[kFileDoxNodeSize])
 {
-    CFieldWriter io(out);
+    CFieldWriter io(out, kFileDoxNodeSize);
     WalkFileDoxNode(io, n);
 }
 

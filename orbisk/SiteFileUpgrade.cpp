@@ -2,6 +2,7 @@
 
 #include "orbisk/SiteStorage.h"
 #include "protocol/ByteReader.h"
+#include "protocol/ByteWriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,14 +27,6 @@ constexpr size_t kNewLogin0 = 332;
 constexpr size_t kNewFlags = 320;
 constexpr size_t kNewPorts = 1004;
 constexpr size_t kDoxPortWord = 160;
-
-void PutLE32(uint8_t* p, uint32_t value)
-{
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value >> 16);
-    p[3] = uint8_t(value >> 24);
-}
 
 bool UserEmpty(const uint8_t* login)
 {
@@ -123,7 +116,7 @@ void StepMaskPasswords(std::vector<uint8_t>& file, const tagSiteFileHeader& h)
         if (!record[kFolderFlag])
             MaskOldLogins(record);
     }
-    PutLE32(file.data(), kSiteVersion1);
+    CByteWriter(file.data(), file.size()).PatchLE32(0, kSiteVersion1);
 }
 
 // 0x1000001 -> 0x1000002: port 3 and empty model and software version.
@@ -138,13 +131,13 @@ bool StepAddPort3(std::vector<uint8_t>& file, const tagSiteFileHeader& h, uint32
         uint8_t record[kFileNodeSize] = {};
         std::memcpy(record, file.data() + kSiteHeaderSize + i * l.nodeStride, kV1Content);
         if (!record[kFolderFlag])
-            PutLE32(record + kOldPort3, port3Default);
+            CByteWriter(record, sizeof record).PatchLE32(kOldPort3, port3Default);
         out.insert(out.end(), record, record + kFileNodeSize);
     }
     for (size_t i = 0; i < l.doxCount; ++i) {
         uint8_t record[kFileDoxNodeSize];
         std::memcpy(record, file.data() + l.doxStart + i * l.doxStride, kFileDoxNodeSize);
-        PutLE32(record + kDoxPortWord, port3Default);
+        CByteWriter(record, sizeof record).PatchLE32(kDoxPortWord, port3Default);
         out.insert(out.end(), record, record + kFileDoxNodeSize);
     }
     file.swap(out);
@@ -168,9 +161,11 @@ bool StepRelayRecords(std::vector<uint8_t>& file, const tagSiteFileHeader& h)
         std::memcpy(record + kNewPorts, old + kOldPorts, kV2Content - kOldPorts);
         const uint8_t* mac = old + kMacOffset;
         if (!old[kFolderFlag]) {
-            PutLE32(record + kNewFlags, SavedFlag(old + kOldLogin0, mac));
-            PutLE32(record + kNewFlags + 4, SavedFlag(old + kOldLogins1, mac));
-            PutLE32(record + kNewFlags + 8, SavedFlag(old + kOldLogins2, mac));
+            CByteWriter flags(record, sizeof record);
+            flags.Seek(kNewFlags);
+            flags.PutLE32(SavedFlag(old + kOldLogin0, mac));
+            flags.PutLE32(SavedFlag(old + kOldLogins1, mac));
+            flags.PutLE32(SavedFlag(old + kOldLogins2, mac));
         }
         out.insert(out.end(), record, record + kFileNodeSize);
     }

@@ -39,6 +39,17 @@ bool CByteReader::GetU32(uint32_t& out)
     return true;
 }
 
+bool CByteReader::GetU64(uint64_t& out)
+{
+    uint32_t high, low;
+    if (!Need(8))
+        return false;
+    GetU32(high);
+    GetU32(low);
+    out = (uint64_t(high) << 32) | low;
+    return true;
+}
+
 bool CByteReader::GetLE16(uint16_t& out)
 {
     if (!Need(2))

@@ -14,6 +14,7 @@ public:
     bool GetU8(uint8_t& out);
     bool GetU16(uint16_t& out);    // big-endian
     bool GetU32(uint32_t& out);    // big-endian
+    bool GetU64(uint64_t& out);    // big-endian
     bool GetLE16(uint16_t& out);
     bool GetLE32(uint32_t& out);
     bool GetLE64(uint64_t& out);

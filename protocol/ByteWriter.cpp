@@ -120,3 +120,10 @@ bool CByteWriter::Seek(size_t offset)
     m_nOffset = offset;
     return true;
 }
+
+CByteWriter AppendWriter(std::vector<uint8_t>& out, size_t n)
+{
+    const size_t at = out.size();
+    out.resize(at + n);
+    return CByteWriter(out.data() + at, n);
+}

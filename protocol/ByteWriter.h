@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CByteWriter {
 public:
@@ -47,3 +48,8 @@ private:
     size_t m_nOffset = 0;
     bool m_bFailed = false;
 };
+
+// Grows `out` by n zero bytes and returns a writer over them, for a record
+// whose size is found as it is built. The writer is good until `out` grows
+// again.
+CByteWriter AppendWriter(std::vector<uint8_t>& out, size_t n);

@@ -1,6 +1,7 @@
 #include "protocol/CfgProtocol.h"
 
 #include "protocol/ByteReader.h"
+#include "protocol/ByteWriter.h"
 #include "protocol/DbcsText.h"
 #include "protocol/Md4.h"
 #include "protocol/WireFormat.h"
@@ -25,57 +26,6 @@ const tagCfgStatusText kStatusTexts[] = {
     {ERR_CLOSED, 61631, "Connection closed."},
 };
 
-// A writer that refuses to pass the end of its buffer: once a put would
-// overflow, it writes nothing more and the message is dropped.
-class CMsgWriter {
-public:
-    CMsgWriter(uint8_t* buffer, int size) : m_pBuffer(buffer), m_nSize(size) {}
-
-    void U8(uint8_t v)
-    {
-        if (Room(1))
-            PutU8(m_pBuffer, m_nOffset, v);
-    }
-    void U16(uint16_t v)
-    {
-        if (Room(2))
-            PutU16(m_pBuffer, m_nOffset, v);
-    }
-    void U32(uint32_t v)
-    {
-        if (Room(4))
-            PutU32(m_pBuffer, m_nOffset, v);
-    }
-    void Bytes(const void* p, int n)
-    {
-        if (Room(n))
-            PutBytes(m_pBuffer, m_nOffset, p, n);
-    }
-    void Zeros(int n)
-    {
-        if (Room(n))
-            PutZeros(m_pBuffer, m_nOffset, n);
-    }
-    void Fail() { m_bFailed = true; }
-    bool ok() const { return !m_bFailed; }
-    int offset() const { return m_nOffset; }
-
-private:
-    bool Room(int n)
-    {
-        if (m_bFailed || n < 0 || n > m_nSize - m_nOffset) {
-            m_bFailed = true;
-            return false;
-        }
-        return true;
-    }
-
-    uint8_t* m_pBuffer;
-    int m_nSize;
-    int m_nOffset = 0;
-    bool m_bFailed = false;
-};
-
 // ---------------------------------------------------------------------------
 // Body layouts.
 //
@@ -94,7 +44,7 @@ private:
 
 struct tagLayoutRun {
     bool encode;
-    CMsgWriter* writer;
+    CByteWriter* writer;
     CByteReader* reader;
     uint8_t* memory;
     uint32_t length;  // the length field the conditions test
@@ -151,7 +101,7 @@ void RunField(char type, int count, bool onWire, tagLayoutRun& run, size_t& mem)
             if (run.encode) {
                 uint8_t wire[256] = {};
                 EscapeDbcsText(field, count, reinterpret_cast<char*>(wire), count);
-                run.writer->Bytes(wire, count);
+                run.writer->PutBytes(wire, count);
             } else {
                 const uint8_t* wire = run.reader->Take(count);
                 if (wire)
@@ -169,13 +119,13 @@ void RunField(char type, int count, bool onWire, tagLayoutRun& run, size_t& mem)
             switch (type) {
             case 'b':
                 if (run.encode)
-                    run.writer->U8(*at);
+                    run.writer->PutU8(*at);
                 else
                     run.reader->GetU8(*at);
                 break;
             case 'x':
                 if (run.encode) {
-                    run.writer->U32(*at);
+                    run.writer->PutU32(*at);
                 } else {
                     uint32_t v;
                     if (run.reader->GetU32(v))
@@ -186,7 +136,7 @@ void RunField(char type, int count, bool onWire, tagLayoutRun& run, size_t& mem)
                 uint16_t v;
                 if (run.encode) {
                     std::memcpy(&v, at, 2);
-                    run.writer->U16(v);
+                    run.writer->PutU16(v);
                 } else if (run.reader->GetU16(v)) {
                     std::memcpy(at, &v, 2);
                 }
@@ -196,7 +146,7 @@ void RunField(char type, int count, bool onWire, tagLayoutRun& run, size_t& mem)
                 uint32_t v;
                 if (run.encode) {
                     std::memcpy(&v, at, 4);
-                    run.writer->U32(v);
+                    run.writer->PutU32(v);
                 } else if (run.reader->GetU32(v)) {
                     std::memcpy(at, &v, 4);
                 }
@@ -260,7 +210,7 @@ size_t RunLayout(const char* p, const char* end, tagLayoutRun& run, size_t mem, 
     return mem;
 }
 
-void EncodeLayout(const char* layout, CMsgWriter& w, const void* memory, uint32_t length)
+void EncodeLayout(const char* layout, CByteWriter& w, const void* memory, uint32_t length)
 {
     tagLayoutRun run{true, &w, nullptr, const_cast<uint8_t*>(static_cast<const uint8_t*>(memory)), length};
     RunLayout(layout, layout + std::strlen(layout), run, 0, true);
@@ -275,62 +225,62 @@ void DecodeLayout(const char* layout, CByteReader& r, void* memory, uint32_t len
 // ---------------------------------------------------------------------------
 // Request bodies that a layout cannot say
 
-bool EncodeSwapped010B(CMsgWriter& w, const tagCfgRequest& req)
+bool EncodeSwapped010B(CByteWriter& w, const tagCfgRequest& req)
 {
     // The recorder takes the last two bytes in the opposite order of its
     // own reply 0x110A.
     const tagCode010AParm& p = req.parm.c010A;
-    w.U16(p.word);
-    w.U8(p.byte1);
-    w.U8(p.byte3);
-    w.U8(p.byte2);
+    w.PutU16(p.word);
+    w.PutU8(p.byte1);
+    w.PutU8(p.byte3);
+    w.PutU8(p.byte2);
     return true;
 }
 
-bool EncodeSetEvent(CMsgWriter& w, const tagCfgRequest& req)
+bool EncodeSetEvent(CByteWriter& w, const tagCfgRequest& req)
 {
     // The record keeps the u32 before the fifteen bytes; the wire after.
     const tagSetEventParm& p = req.parm.event;
-    w.U8(p.index);
-    w.U16(p.event.flags);
-    w.Bytes(p.event.values, sizeof(p.event.values));
+    w.PutU8(p.index);
+    w.PutU16(p.event.flags);
+    w.PutBytes(p.event.values, sizeof(p.event.values));
     if (req.length > 53)
-        w.U32(p.event.word);
+        w.PutU32(p.event.word);
     if (req.length >= 86)
         for (uint16_t row : p.event.grid.rows)
-            w.U16(row);
+            w.PutU16(row);
     return true;
 }
 
-bool EncodeGeneric(CMsgWriter& w, const tagCfgRequest& req)
+bool EncodeGeneric(CByteWriter& w, const tagCfgRequest& req)
 {
     const tagGenericRequest& p = req.parm.generic;
     if (p.length && !p.body)
         return false;
-    w.U16(p.classCode);
-    w.U16(p.subCode);
-    w.U16(p.length);
-    w.Bytes(p.body, p.length);
+    w.PutU16(p.classCode);
+    w.PutU16(p.subCode);
+    w.PutU16(p.length);
+    w.PutBytes(p.body, p.length);
     return true;
 }
 
 // Narrow group lists 0x0325 / 0x0327: per group its own entry count.
-bool EncodeNarrowGroups(CMsgWriter& w, const tagCfgGroupList& list, bool withWord)
+bool EncodeNarrowGroups(CByteWriter& w, const tagCfgGroupList& list, bool withWord)
 {
     uint32_t used = 0;
     for (int g = 0; g < list.groupCount; ++g)
         used += list.groupSizes[g];
     if (used > list.totalEntries || (used && !list.entries))
         return false;
-    w.U8(list.groupCount);
+    w.PutU8(list.groupCount);
     const tagCfgGroupEntry* e = list.entries;
     for (int g = 0; g < list.groupCount; ++g) {
-        w.U8(list.groupSizes[g]);
+        w.PutU8(list.groupSizes[g]);
         for (int i = 0; i < list.groupSizes[g]; ++i, ++e) {
-            w.Bytes(e->text, sizeof(e->text));
-            w.U8(e->value);
+            w.PutBytes(e->text, sizeof(e->text));
+            w.PutU8(e->value);
             if (withWord)
-                w.U32(e->word);
+                w.PutU32(e->word);
         }
     }
     return true;
@@ -338,7 +288,7 @@ bool EncodeNarrowGroups(CMsgWriter& w, const tagCfgGroupList& list, bool withWor
 
 // Wide group lists 0x0332 / 0x0334: one entry count for every group (the
 // first group's); a shorter group is filled up with empty entries.
-bool EncodeWideGroups(CMsgWriter& w, const tagCfgGroupList& list, bool withWord)
+bool EncodeWideGroups(CByteWriter& w, const tagCfgGroupList& list, bool withWord)
 {
     uint32_t used = 0;
     for (int g = 0; g < list.groupCount; ++g)
@@ -346,24 +296,24 @@ bool EncodeWideGroups(CMsgWriter& w, const tagCfgGroupList& list, bool withWord)
     if (used > list.totalEntries || (used && !list.entries))
         return false;
     const uint8_t per = list.groupCount ? list.groupSizes[0] : 0;
-    w.U32(list.groupCount);
-    w.U32(per);
+    w.PutU32(list.groupCount);
+    w.PutU32(per);
     const tagCfgGroupEntry* e = list.entries;
     static const tagCfgGroupEntry kEmpty = {};
     for (int g = 0; g < list.groupCount; ++g) {
         for (int i = 0; i < per; ++i) {
             const tagCfgGroupEntry& entry = i < list.groupSizes[g] ? e[i] : kEmpty;
-            w.U32(entry.value);
+            w.PutU32(entry.value);
             if (withWord)
-                w.U32(entry.word);
-            w.Bytes(entry.text, sizeof(entry.text));
+                w.PutU32(entry.word);
+            w.PutBytes(entry.text, sizeof(entry.text));
         }
         e += list.groupSizes[g];
     }
     return true;
 }
 
-typedef bool (*RequestEncoder)(CMsgWriter&, const tagCfgRequest&);
+typedef bool (*RequestEncoder)(CByteWriter&, const tagCfgRequest&);
 
 struct tagRequestLayout {
     uint16_t code;
@@ -371,10 +321,10 @@ struct tagRequestLayout {
     RequestEncoder encoder;  // when a layout cannot say it
 };
 
-bool Enc0325(CMsgWriter& w, const tagCfgRequest& r) { return EncodeNarrowGroups(w, r.parm.groups, false); }
-bool Enc0327(CMsgWriter& w, const tagCfgRequest& r) { return EncodeNarrowGroups(w, r.parm.groups, true); }
-bool Enc0332(CMsgWriter& w, const tagCfgRequest& r) { return EncodeWideGroups(w, r.parm.groups, false); }
-bool Enc0334(CMsgWriter& w, const tagCfgRequest& r) { return EncodeWideGroups(w, r.parm.groups, true); }
+bool Enc0325(CByteWriter& w, const tagCfgRequest& r) { return EncodeNarrowGroups(w, r.parm.groups, false); }
+bool Enc0327(CByteWriter& w, const tagCfgRequest& r) { return EncodeNarrowGroups(w, r.parm.groups, true); }
+bool Enc0332(CByteWriter& w, const tagCfgRequest& r) { return EncodeWideGroups(w, r.parm.groups, false); }
+bool Enc0334(CByteWriter& w, const tagCfgRequest& r) { return EncodeWideGroups(w, r.parm.groups, true); }
 
 const char kDialLayout[] = "b d d b128 b64 d b32 b w b b16 b1024";
 const char kProfilesLayout[] = "(b b b b w b)32";
@@ -961,20 +911,22 @@ const tagCfgStatusText* FindCfgStatusText(uint16_t status)
 int EncodeCfgRequest(uint8_t* buffer, int size, int& offset, const tagCfgRequest& req)
 {
     InitByteOrder();
-    CMsgWriter w(buffer + offset, size);
+    if (offset < 0 || offset > size)
+        return 0;
+    CByteWriter w(buffer + offset, static_cast<size_t>(size - offset));
     const uint16_t flags = g_CfgDeviceKind == kRecorderDeviceKind ? kRecorderRequestFlags : req.flags;
-    w.U16(req.code);
-    w.U16(flags);
-    w.U32(req.length);
+    w.PutU16(req.code);
+    w.PutU16(flags);
+    w.PutU32(req.length);
     if (!w.ok())
         return 0;
     if (req.length == 0) {
-        offset += w.offset();
-        return w.offset();
+        offset += static_cast<int>(w.offset());
+        return static_cast<int>(w.offset());
     }
 
     if (req.code == REQ_DISCOVERY) {
-        w.U32(req.parm.word);  // no digests in the discovery request
+        w.PutU32(req.parm.word);  // no digests in the discovery request
     } else {
         const tagRequestLayout* layout = FindRequest(req.code);
         if (!layout)
@@ -985,10 +937,10 @@ int EncodeCfgRequest(uint8_t* buffer, int size, int& offset, const tagCfgRequest
             char field[kCfgFieldSize + 1] = {};
             std::memcpy(field, req.user, kCfgFieldSize);
             DigestField(field, digest);
-            w.Bytes(digest, kDigestSize);
+            w.PutBytes(digest, kDigestSize);
             std::memcpy(field, req.password, kCfgFieldSize);
             DigestField(field, digest);
-            w.Bytes(digest, kDigestSize);
+            w.PutBytes(digest, kDigestSize);
         }
         if (layout->encoder) {
             if (!layout->encoder(w, req))
@@ -999,8 +951,8 @@ int EncodeCfgRequest(uint8_t* buffer, int size, int& offset, const tagCfgRequest
     }
     if (!w.ok())
         return 0;
-    offset += w.offset();
-    return w.offset();
+    offset += static_cast<int>(w.offset());
+    return static_cast<int>(w.offset());
 }
 
 int DecodeCfgReply(const uint8_t* buffer, int size, int& offset, tagCfgReply& reply)

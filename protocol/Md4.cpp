@@ -1,5 +1,7 @@
 #include "protocol/Md4.h"
 
+#include "protocol/WireFormat.h"
+
 #include <cstring>
 #include <vector>
 
@@ -8,24 +10,9 @@ uint32_t MD4F(uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (~x & z); }
 uint32_t MD4G(uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (x & z) | (y & z); }
 uint32_t MD4H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
 
-void StoreLE32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t LoadLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void StoreLE64(uint8_t* p, uint32_t v)
-{
-    StoreLE32(p, v);
-    StoreLE32(p + 4, 0);
-}
+void StoreLE32(uint8_t* p, uint32_t v) { PackLE32(v, p); }
+uint32_t LoadLE32(const uint8_t* p) { return UnpackLE32(p); }
+void StoreLE64(uint8_t* p, uint32_t v) { PackLE64(v, p); }
 
 void MD4Transform(uint32_t state[4], const uint8_t block[64])
 {

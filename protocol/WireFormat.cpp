@@ -1,5 +1,8 @@
 #include "protocol/WireFormat.h"
 
+#include "protocol/ByteReader.h"
+#include "protocol/ByteWriter.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -7,15 +10,17 @@ namespace {
 
 std::atomic<bool> g_HostIsBigEndian{false};
 
-uint16_t Swap16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
-
-uint32_t Swap32(uint32_t v)
+// The writer and reader over the `width` bytes at buffer + offset: the
+// caller sized the buffer, so they always hold them.
+CByteWriter WriterAt(uint8_t* buffer, int offset, int width)
 {
-    return (v >> 24) | ((v >> 8) & 0x0000FF00u) | ((v << 8) & 0x00FF0000u) | (v << 24);
+    return CByteWriter(buffer + offset, static_cast<size_t>(width));
 }
 
-uint16_t ToNet16(uint16_t v) { return g_HostIsBigEndian.load(std::memory_order_relaxed) ? v : Swap16(v); }
-uint32_t ToNet32(uint32_t v) { return g_HostIsBigEndian.load(std::memory_order_relaxed) ? v : Swap32(v); }
+CByteReader ReaderAt(const uint8_t* buffer, int offset, int width)
+{
+    return CByteReader(buffer + offset, static_cast<size_t>(width));
+}
 
 }  // namespace
 
@@ -34,23 +39,25 @@ void PutZeros(uint8_t* buffer, int& offset, int n)
 {
     if (n <= 0)
         return;
-    std::memset(buffer + offset, 0, static_cast<size_t>(n));
+    WriterAt(buffer, offset, n).PutZeros(static_cast<size_t>(n));
     offset += n;
 }
 
-void PutU8(uint8_t* buffer, int& offset, uint8_t value) { buffer[offset++] = value; }
+void PutU8(uint8_t* buffer, int& offset, uint8_t value)
+{
+    WriterAt(buffer, offset, 1).PutU8(value);
+    offset += 1;
+}
 
 void PutU16(uint8_t* buffer, int& offset, uint16_t value)
 {
-    const uint16_t net = ToNet16(value);
-    std::memcpy(buffer + offset, &net, 2);
+    WriterAt(buffer, offset, 2).PutU16(value);
     offset += 2;
 }
 
 void PutU32(uint8_t* buffer, int& offset, uint32_t value)
 {
-    const uint32_t net = ToNet32(value);
-    std::memcpy(buffer + offset, &net, 4);
+    WriterAt(buffer, offset, 4).PutU32(value);
     offset += 4;
 }
 
@@ -58,25 +65,25 @@ void PutBytes(uint8_t* buffer, int& offset, const void* source, int n)
 {
     if (n <= 0)
         return;
-    std::memcpy(buffer + offset, source, static_cast<size_t>(n));
+    WriterAt(buffer, offset, n).PutBytes(source, static_cast<size_t>(n));
     offset += n;
 }
 
-void GetU8(const uint8_t* buffer, int& offset, uint8_t& out) { out = buffer[offset++]; }
+void GetU8(const uint8_t* buffer, int& offset, uint8_t& out)
+{
+    ReaderAt(buffer, offset, 1).GetU8(out);
+    offset += 1;
+}
 
 void GetU16(const uint8_t* buffer, int& offset, uint16_t& out)
 {
-    uint16_t net;
-    std::memcpy(&net, buffer + offset, 2);
-    out = ToNet16(net);
+    ReaderAt(buffer, offset, 2).GetU16(out);
     offset += 2;
 }
 
 void GetU32(const uint8_t* buffer, int& offset, uint32_t& out)
 {
-    uint32_t net;
-    std::memcpy(&net, buffer + offset, 4);
-    out = ToNet32(net);
+    ReaderAt(buffer, offset, 4).GetU32(out);
     offset += 4;
 }
 
@@ -84,30 +91,45 @@ void GetBytes(const uint8_t* buffer, int& offset, void* destination, int n)
 {
     if (n <= 0)
         return;
-    std::memcpy(destination, buffer + offset, static_cast<size_t>(n));
+    ReaderAt(buffer, offset, n).GetBytes(destination, static_cast<size_t>(n));
     offset += n;
 }
 
 int PeekU16(const uint8_t* buffer, int offset, int& out)
 {
-    out = (buffer[offset] << 8) | buffer[offset + 1];
+    uint16_t value = 0;
+    ReaderAt(buffer, offset, 2).GetU16(value);
+    out = value;
     return out;
 }
 
 void PutLE32(uint8_t* buffer, int& offset, uint32_t value)
 {
-    buffer[offset + 0] = static_cast<uint8_t>(value);
-    buffer[offset + 1] = static_cast<uint8_t>(value >> 8);
-    buffer[offset + 2] = static_cast<uint8_t>(value >> 16);
-    buffer[offset + 3] = static_cast<uint8_t>(value >> 24);
+    WriterAt(buffer, offset, 4).PutLE32(value);
     offset += 4;
 }
 
 void GetLE32(const uint8_t* buffer, int& offset, uint32_t& out)
 {
-    out = static_cast<uint32_t>(buffer[offset]) | (static_cast<uint32_t>(buffer[offset + 1]) << 8) |
-          (static_cast<uint32_t>(buffer[offset + 2]) << 16) | (static_cast<uint32_t>(buffer[offset + 3]) << 24);
+    ReaderAt(buffer, offset, 4).GetLE32(out);
     offset += 4;
+}
+
+void PackLE32(uint32_t value, uint8_t out[4])
+{
+    CByteWriter(out, 4).PutLE32(value);
+}
+
+uint32_t UnpackLE32(const uint8_t in[4])
+{
+    uint32_t value = 0;
+    CByteReader(in, 4).GetLE32(value);
+    return value;
+}
+
+void PackLE64(uint32_t value, uint8_t out[8])
+{
+    CByteWriter(out, 8).PutLE64(value);
 }
 
 void BeginMessage(uint8_t* buffer, int& offset, uint16_t command, uint16_t status)
@@ -127,7 +149,9 @@ int EndMessage(uint8_t* buffer, int start, int offset)
 
 void GetNetMsgHeader(const uint8_t* buffer, int& offset, tagNetMsgHeader& out)
 {
-    GetU16(buffer, offset, out.command);
-    GetU16(buffer, offset, out.status);
-    GetU32(buffer, offset, out.length);
+    CByteReader r(buffer + offset, kNetMsgHeaderSize);
+    r.GetU16(out.command);
+    r.GetU16(out.status);
+    r.GetU32(out.length);
+    offset += kNetMsgHeaderSize;
 }

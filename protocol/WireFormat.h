@@ -1,17 +1,19 @@
 // Wire primitives of the device protocols: big-endian put and get at a
 // running offset, the 8-byte message header, and the little-endian words
-// of the registration-server messages.
+// of the registration-server messages and of the digest.
 //
-// The put/get helpers check nothing: a caller sizes its buffer for the
-// largest message it builds. Bytes that come from a peer or a file are
-// read through CByteReader (ByteReader.h), which does check.
+// These helpers are the protocols' own names, written on CByteWriter and
+// CByteReader so that byte order is coded once. They take no buffer size
+// and so check nothing: an encoder sizes its buffer for the largest
+// message it builds. Bytes that come from a peer or a file are read
+// through a CByteReader (ByteReader.h), never through the Get helpers here,
+// and a record whose size is not fixed is written through a CByteWriter.
 #pragma once
 
 #include <cstdint>
 
-namespace wire {}
-
-// True when the host is big-endian; set by InitByteOrder.
+// True when the host is big-endian; set by InitByteOrder. The helpers give
+// network order on either host whatever the flag says.
 bool HostIsBigEndian();
 void InitByteOrder();
 
@@ -33,6 +35,13 @@ int PeekU16(const uint8_t* buffer, int offset, int& out);
 void PutLE32(uint8_t* buffer, int& offset, uint32_t value);
 void GetLE32(const uint8_t* buffer, int& offset, uint32_t& out);
 
+// Little-endian words at a fixed place (the digest's block words).
+void PackLE32(uint32_t value, uint8_t out[4]);
+uint32_t UnpackLE32(const uint8_t in[4]);
+// The value as a 64-bit little-endian number whose high word is zero (the
+// bit count that closes an MD4 message).
+void PackLE64(uint32_t value, uint8_t out[8]);
+
 // Every device-protocol message starts with this header, all big-endian.
 struct tagNetMsgHeader {
     uint16_t command;  // a reply carries command + 0x100 or + 0x1000
@@ -48,5 +57,6 @@ void BeginMessage(uint8_t* buffer, int& offset, uint16_t command, uint16_t statu
 // header and returns the total length.
 int EndMessage(uint8_t* buffer, int start, int offset);
 
-// Reads the header at offset 0; `offset` then stands at 8.
+// Reads the header at `offset` (0 in every caller), which then stands 8
+// further on. The caller holds the 8 header bytes.
 void GetNetMsgHeader(const uint8_t* buffer, int& offset, tagNetMsgHeader& out);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "protocol/ByteReader.h"
+#include "protocol/ByteWriter.h"
 
 namespace {
 
@@ -11,18 +12,6 @@ constexpr uint8_t kGroupMajor = 1;
 constexpr uint8_t kGroupMinor = 3;
 constexpr uint16_t kGroupOne = 1;
 constexpr size_t kTextCompare = 128;
-
-void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void PutRaw(std::vector<uint8_t>& out, const void* data, size_t n)
-{
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    out.insert(out.end(), p, p + n);
-}
 
 template <size_t N>
 void Terminate(char (&text)[N])
@@ -80,20 +69,20 @@ bool DecodeRecord(CByteReader& r, tagGroupRecord& g)
     return true;
 }
 
-void EncodeRecord(std::vector<uint8_t>& out, const tagGroupRecord& g)
+void EncodeRecord(CByteWriter& w, const tagGroupRecord& g)
 {
-    PutLE(out, static_cast<uint32_t>(g.nEntryCount), 4);
-    PutLE(out, static_cast<uint32_t>(g.nWindowCount), 4);
-    PutRaw(out, g.szName, sizeof(g.szName));
+    w.PutLE32(static_cast<uint32_t>(g.nEntryCount));
+    w.PutLE32(static_cast<uint32_t>(g.nWindowCount));
+    w.PutBytes(g.szName, sizeof(g.szName));
     for (const tagGroupMember& m : g.Entries) {
-        PutRaw(out, m.szName, sizeof(m.szName));
-        PutRaw(out, m.szSerial, sizeof(m.szSerial));
-        PutRaw(out, m.Mac, sizeof(m.Mac));
-        PutRaw(out, m.szAddress, sizeof(m.szAddress));
-        PutLE(out, m.nPort3, 2);
-        PutLE(out, static_cast<uint32_t>(m.nConnection), 4);
-        PutRaw(out, m.szPhone, sizeof(m.szPhone));
-        PutRaw(out, m.Windows, sizeof(m.Windows));
+        w.PutBytes(m.szName, sizeof(m.szName));
+        w.PutBytes(m.szSerial, sizeof(m.szSerial));
+        w.PutBytes(m.Mac, sizeof(m.Mac));
+        w.PutBytes(m.szAddress, sizeof(m.szAddress));
+        w.PutLE16(m.nPort3);
+        w.PutLE32(static_cast<uint32_t>(m.nConnection));
+        w.PutBytes(m.szPhone, sizeof(m.szPhone));
+        w.PutBytes(m.Windows, sizeof(m.Windows));
     }
 }
 
@@ -158,15 +147,15 @@ CGroupList::DecodeResult CGroupList::Decode(const void* data, size_t size)
 
 std::vector<uint8_t> CGroupList::Encode() const
 {
-    std::vector<uint8_t> out;
-    out.reserve(kGroupHeaderSize + m_nGroupCount * sizeof(tagGroupRecord));
-    PutRaw(out, kGroupMagic, sizeof(kGroupMagic));
-    PutLE(out, kGroupMajor, 1);
-    PutLE(out, kGroupMinor, 1);
-    PutLE(out, kGroupOne, 2);
-    PutLE(out, static_cast<uint32_t>(m_nGroupCount), 4);
+    std::vector<uint8_t> out(kGroupHeaderSize + m_nGroupCount * sizeof(tagGroupRecord));
+    CByteWriter w(out.data(), out.size());
+    w.PutBytes(kGroupMagic, sizeof(kGroupMagic));
+    w.PutU8(kGroupMajor);
+    w.PutU8(kGroupMinor);
+    w.PutLE16(kGroupOne);
+    w.PutLE32(static_cast<uint32_t>(m_nGroupCount));
     for (int i = 0; i < m_nGroupCount; ++i)
-        EncodeRecord(out, m_Groups[i]);
+        EncodeRecord(w, m_Groups[i]);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "moravel/media/Adpcm.h"
 
+#include "protocol/ByteReader.h"
+
 namespace {
 
 const int16_t kStepTable[kAdpcmMaxStepIndex + 1] = {
@@ -29,8 +31,13 @@ int AdpcmDecodeBlock(const uint8_t* block, size_t blockSize, int16_t* samples, i
     if (static_cast<size_t>(count) > codes + 1)
         count = static_cast<int>(codes + 1);
 
-    int predictor = static_cast<int16_t>((block[0] << 8) | block[1]);
-    int index = block[2] > kAdpcmMaxStepIndex ? kAdpcmMaxStepIndex : block[2];
+    CByteReader header(block, blockSize);
+    uint16_t first = 0;
+    uint8_t firstIndex = 0;
+    header.GetU16(first);  // the first sample, big-endian
+    header.GetU8(firstIndex);
+    int predictor = static_cast<int16_t>(first);
+    int index = firstIndex > kAdpcmMaxStepIndex ? kAdpcmMaxStepIndex : firstIndex;
     int step = kStepTable[index];
     samples[0] = static_cast<int16_t>(predictor);
 

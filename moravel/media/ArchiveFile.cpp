@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "moravel/media/ArchiveSearch.h"
-#include "moravel/windows/ByteOrder.h"
+#include "protocol/ByteReader.h"
+#include "protocol/ByteWriter.h"
 #include "solvik/FrameBlock.h"
 
 namespace {
@@ -205,7 +206,7 @@ int CArchiveFile::OpenForReading(const std::string& path)
     while (m_header.logSize >= kLogRecordSize) {
         if (!ReadAt(m_header.logOffset, slot, sizeof(slot)))
             return ARCHIVE_ERR_OPEN;
-        if (UnpackBE32(slot) != kEmptyLogSlot)
+        if (!IsEmptyLogSlot(slot, kLogRecordSize))
             break;
         m_header.logOffset += kLogRecordSize;
         m_header.logSize -= kLogRecordSize;
@@ -232,9 +233,13 @@ bool CArchiveFile::ReadStreamList()
         return false;
     m_streamKeys.clear();
     m_nVideoStreams = 0;
+    CByteReader keys(bytes.data(), bytes.size());
     for (size_t i = 0; i < m_header.streamKeyCount; ++i) {
-        const uint8_t* p = &bytes[i * 2];
-        const uint16_t key = bigEndian ? UnpackBE16(p) : static_cast<uint16_t>(p[0] | (p[1] << 8));
+        uint16_t key = 0;
+        if (bigEndian)
+            keys.GetU16(key);
+        else
+            keys.GetLE16(key);
         m_streamKeys.push_back(key);
         if (StreamKeyKind(key) == KIND_VIDEO)
             ++m_nVideoStreams;
@@ -244,8 +249,15 @@ bool CArchiveFile::ReadStreamList()
     if (words && !ReadAt(m_header.contentOffset, content.data(), words * 4))
         return false;
     m_contentWords.clear();
-    for (uint32_t i = 0; i < words; ++i)
-        m_contentWords.push_back(bigEndian ? UnpackBE32(&content[i * 4]) : UnpackLE32(&content[i * 4]));
+    CByteReader reader(content.data(), content.size());
+    for (uint32_t i = 0; i < words; ++i) {
+        uint32_t word = 0;
+        if (bigEndian)
+            reader.GetU32(word);
+        else
+            reader.GetLE32(word);
+        m_contentWords.push_back(word);
+    }
     return true;
 }
 
@@ -443,19 +455,14 @@ int CArchiveFile::Close()
     ok = ok && AppendFile(m_hArchive, m_hLog);
     m_header.streamKeyOffset = end();
     m_header.streamKeyCount = static_cast<uint32_t>(m_streamKeys.size());
-    std::vector<uint8_t> tail;
-    for (uint16_t key : m_streamKeys) {
-        uint8_t b[2];
-        PackBE16(key, b);
-        tail.insert(tail.end(), b, b + 2);
-    }
-    m_header.contentOffset = m_header.streamKeyOffset + tail.size();
+    std::vector<uint8_t> tail(m_streamKeys.size() * 2 + m_contentWords.size() * 4);
+    CByteWriter w(tail.data(), tail.size());
+    for (uint16_t key : m_streamKeys)
+        w.PutU16(key);
+    m_header.contentOffset = m_header.streamKeyOffset + w.offset();
     m_header.contentCount = static_cast<uint32_t>(m_contentWords.size());
-    for (uint32_t word : m_contentWords) {
-        uint8_t b[4];
-        PackBE32(word, b);
-        tail.insert(tail.end(), b, b + 4);
-    }
+    for (uint32_t word : m_contentWords)
+        w.PutU32(word);
     ok = ok && WriteAll(m_hArchive, tail.data(), tail.size());
     m_header.totalSize = end();
     uint8_t bytes[kArchiveHeaderSize];
@@ -631,7 +638,7 @@ bool CArchiveFile::ReadLogRecords(uint64_t byteOffset, uint8_t* slots, int& coun
         uint8_t* slot = slots + size_t(n) * kLogRecordSize;
         if (!ReadAt(m_header.logOffset + byteOffset + uint64_t(n) * kLogRecordSize, slot, kLogRecordSize))
             return false;
-        if (UnpackBE32(slot) != kEmptyLogSlot)
+        if (!IsEmptyLogSlot(slot, kLogRecordSize))
             break;
         ++n;
     }

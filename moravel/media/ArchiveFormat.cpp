@@ -1,9 +1,11 @@
 #include "moravel/media/ArchiveFormat.h"
 
 #include <cstring>
+#include <initializer_list>
 
-#include "moravel/windows/ByteOrder.h"
+#include "moravel/media/FrameTag.h"
 #include "protocol/ByteReader.h"
+#include "protocol/ByteWriter.h"
 #include "protocol/Md4.h"
 
 uint16_t MakeStreamKey(int kind, int flagBit, int channel)
@@ -13,28 +15,31 @@ uint16_t MakeStreamKey(int kind, int flagBit, int channel)
 
 void EncodeArchiveHeader(const tagARCHIVEHEADER& h, uint8_t out[kArchiveHeaderSize])
 {
-    std::memset(out, 0, kArchiveHeaderSize);
-    PackLE32(h.magic, out + 0);
-    PackLE16(h.version, out + 4);
-    PackLE16(h.reserved6, out + 6);
-    PackLE32(h.byteOrder, out + 8);
-    std::memcpy(out + 12, h.guid, 16);
-    PackLE16(h.timeZoneIndex, out + 32);
-    PackLE16(h.dstFlag, out + 34);
-    PackLE32(h.firstVideoTime, out + 36);
-    PackLE32(h.lastVideoTime, out + 40);
-    PackLE64Full(h.totalSize, out + 48);
-    PackLE64Full(h.streamKeyOffset, out + 56);
-    PackLE64Full(h.indexOffset, out + 64);
-    PackLE64Full(h.dataOffset, out + 72);
-    PackLE64Full(h.logOffset, out + 80);
-    PackLE64Full(h.contentOffset, out + 88);
-    PackLE32(h.streamKeyCount, out + 96);
-    PackLE32(h.indexCount, out + 100);
-    PackLE32(h.logSize, out + 104);
-    PackLE32(h.contentCount, out + 108);
-    std::memcpy(out + 112, h.passwordDigest, 16);
-    PackLE32(h.nfsTime, out + 128);
+    CByteWriter w(out, kArchiveHeaderSize);
+    w.PutLE32(h.magic);
+    w.PutLE16(h.version);
+    w.PutLE16(h.reserved6);
+    w.PutLE32(h.byteOrder);
+    w.PutBytes(h.guid, 16);
+    w.PutZeros(4);
+    w.PutLE16(h.timeZoneIndex);
+    w.PutLE16(h.dstFlag);
+    w.PutLE32(h.firstVideoTime);
+    w.PutLE32(h.lastVideoTime);
+    w.PutZeros(4);
+    w.PutLE64(h.totalSize);
+    w.PutLE64(h.streamKeyOffset);
+    w.PutLE64(h.indexOffset);
+    w.PutLE64(h.dataOffset);
+    w.PutLE64(h.logOffset);
+    w.PutLE64(h.contentOffset);
+    w.PutLE32(h.streamKeyCount);
+    w.PutLE32(h.indexCount);
+    w.PutLE32(h.logSize);
+    w.PutLE32(h.contentCount);
+    w.PutBytes(h.passwordDigest, 16);
+    w.PutLE32(h.nfsTime);
+    w.PutZeros(w.remaining());
 }
 
 bool DecodeArchiveHeader(const uint8_t* data, size_t size, tagARCHIVEHEADER& h)
@@ -102,26 +107,27 @@ int ValidateArchiveHeader(const tagARCHIVEHEADER& h, uint64_t fileSize)
 
 void EncodeArchiveIndex(const tagARCHIVEINDEX& e, bool bigEndian, uint8_t out[kArchiveIndexSize])
 {
-    std::memset(out, 0, kArchiveIndexSize);
-    out[2] = e.attrA;
-    out[3] = e.attrB;
-    out[4] = e.keyFrame;
-    out[5] = e.gop;
-    if (bigEndian) {
-        PackBE16(e.streamKey, out + 0);
-        PackBE32(e.seconds, out + 8);
-        PackBE32(e.micros, out + 12);
-        PackBE32(e.headerWord, out + 16);
-        PackBE32(e.size, out + 20);
-        PackBE64(e.offset, out + 32);
-    } else {
-        PackLE16(e.streamKey, out + 0);
-        PackLE32(e.seconds, out + 8);
-        PackLE32(e.micros, out + 12);
-        PackLE32(e.headerWord, out + 16);
-        PackLE32(e.size, out + 20);
-        PackLE64Full(e.offset, out + 32);
+    CByteWriter w(out, kArchiveIndexSize);
+    if (bigEndian)
+        w.PutU16(e.streamKey);
+    else
+        w.PutLE16(e.streamKey);
+    w.PutU8(e.attrA);
+    w.PutU8(e.attrB);
+    w.PutU8(e.keyFrame);
+    w.PutU8(e.gop);
+    w.PutZeros(2);
+    for (uint32_t word : {e.seconds, e.micros, e.headerWord, e.size}) {
+        if (bigEndian)
+            w.PutU32(word);
+        else
+            w.PutLE32(word);
     }
+    w.PutZeros(8);
+    if (bigEndian)
+        w.PutU64(e.offset);
+    else
+        w.PutLE64(e.offset);
 }
 
 bool DecodeArchiveIndex(const uint8_t* data, size_t size, bool bigEndian, tagARCHIVEINDEX& out)
@@ -139,15 +145,12 @@ bool DecodeArchiveIndex(const uint8_t* data, size_t size, bool bigEndian, tagARC
     r.GetU8(e.gop);
     r.Skip(2);
     if (bigEndian) {
-        uint32_t hi = 0, lo = 0;
         r.GetU32(e.seconds);
         r.GetU32(e.micros);
         r.GetU32(e.headerWord);
         r.GetU32(e.size);
         r.Skip(8);
-        r.GetU32(hi);
-        r.GetU32(lo);
-        e.offset = (uint64_t(hi) << 32) | lo;
+        r.GetU64(e.offset);
     } else {
         r.GetLE32(e.seconds);
         r.GetLE32(e.micros);
@@ -179,23 +182,29 @@ bool DecodeLogRecord(const uint8_t* data, size_t size, tagLOGRECORD& out)
     return true;
 }
 
+bool IsEmptyLogSlot(const uint8_t* slot, size_t size)
+{
+    tagLOGRECORD record;
+    return DecodeLogRecord(slot, size, record) && record.seconds == kEmptyLogSlot;
+}
+
 void EncodeLogRecord(const tagLOGRECORD& v, uint8_t out[kLogRecordSize])
 {
-    PackBE32(v.seconds, out + 0);
-    PackBE16(v.millis, out + 4);
-    PackBE16(v.extraLength, out + 6);
-    out[8] = v.reserved;
-    out[9] = v.category;
-    PackBE16(v.channel, out + 10);
-    PackBE32(v.eventCode, out + 12);
+    CByteWriter w(out, kLogRecordSize);
+    w.PutU32(v.seconds);
+    w.PutU16(v.millis);
+    w.PutU16(v.extraLength);
+    w.PutU8(v.reserved);
+    w.PutU8(v.category);
+    w.PutU16(v.channel);
+    w.PutU32(v.eventCode);
 }
 
 bool GetVideoControlByte(const uint8_t* payload, size_t size, uint8_t& out)
 {
     if (!payload || size < 4)
         return false;
-    const bool tagged = UnpackLE32(payload) != 0xFFFFFFFF;
-    const size_t at = tagged ? 24 : 16;
+    const size_t at = HasFrameTag(payload, size) ? 24 : 16;
     if (size <= at)
         return false;
     out = payload[at];
@@ -207,14 +216,13 @@ uint32_t FilterLogRecords(uint8_t* data, uint32_t size)
     uint32_t read = 0;
     uint32_t kept = 0;
     while (size - read >= kLogRecordSize) {
-        // An empty slot is padding: 16 bytes, whatever its other fields hold.
-        const bool empty = UnpackBE32(data + read) == kEmptyLogSlot;
-        const uint32_t extra = empty ? 0 : UnpackBE16(data + read + 6);
-        const uint32_t length = kLogRecordSize + extra;
+        tagLOGRECORD record;
+        DecodeLogRecord(data + read, size - read, record);
+        const bool empty = IsEmptyLogSlot(data + read, size - read);
+        const uint32_t length = kLogRecordSize + (empty ? 0 : record.extraLength);
         if (length > size - read)
             break;  // crosses the end of the run
-        const uint32_t code = UnpackBE32(data + read + 12);
-        const uint32_t group = code >> 8;
+        const uint32_t group = record.eventCode >> 8;
         if (group < 0x40 || group > 0x5F) {
             if (kept != read)
                 std::memmove(data + kept, data + read, length);

@@ -130,6 +130,9 @@ bool DecodeArchiveIndex(const uint8_t* data, size_t size, bool bigEndian, tagARC
 
 // Log records are always big-endian.
 bool DecodeLogRecord(const uint8_t* data, size_t size, tagLOGRECORD& out);
+// A slot of padding in the log area: a whole record whose first word is
+// kEmptyLogSlot, whatever its other fields hold.
+bool IsEmptyLogSlot(const uint8_t* slot, size_t size);
 void EncodeLogRecord(const tagLOGRECORD& record, uint8_t out[kLogRecordSize]);
 
 // The control byte of a video payload: the low byte of the third sub-header

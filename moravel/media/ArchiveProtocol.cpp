@@ -2,29 +2,24 @@
 
 #include <cstring>
 
-#include "moravel/windows/ByteOrder.h"
 #include "protocol/ByteReader.h"
+#include "protocol/ByteWriter.h"
 
 namespace {
 
 void Put16(std::vector<uint8_t>& v, uint16_t x)
 {
-    uint8_t b[2];
-    PackBE16(x, b);
-    v.insert(v.end(), b, b + 2);
+    AppendWriter(v, 2).PutU16(x);
 }
 
 void Put32(std::vector<uint8_t>& v, uint32_t x)
 {
-    uint8_t b[4];
-    PackBE32(x, b);
-    v.insert(v.end(), b, b + 4);
+    AppendWriter(v, 4).PutU32(x);
 }
 
 void PutBytes(std::vector<uint8_t>& v, const uint8_t* p, size_t n)
 {
-    if (n)
-        v.insert(v.end(), p, p + n);
+    AppendWriter(v, n).PutBytes(p, n);
 }
 
 // Starts a message with a header whose length is filled by Finish.
@@ -39,7 +34,7 @@ std::vector<uint8_t> Begin(uint16_t command, uint16_t status)
 
 std::vector<uint8_t> Finish(std::vector<uint8_t> v)
 {
-    PackBE32(static_cast<uint32_t>(v.size() - 8), v.data() + 4);
+    CByteWriter(v.data(), v.size()).PatchU32(4, static_cast<uint32_t>(v.size() - 8));
     return v;
 }
 
@@ -217,10 +212,11 @@ std::vector<uint8_t> BuildLogBlockMessage(const uint8_t* slots, size_t slotCount
     Put16(v, key);
     v.push_back(1);
     v.push_back(last ? 1 : 0);
-    const uint32_t firstTime = slotCount ? UnpackBE32(slots) : 0;
-    const uint32_t firstMillis = slotCount ? UnpackBE16(slots + 4) : 0;
-    Put32(v, firstTime);
-    Put32(v, firstMillis * 1000);
+    tagLOGRECORD first = {};
+    if (slotCount)
+        DecodeLogRecord(slots, kLogRecordSize, first);
+    Put32(v, first.seconds);
+    Put32(v, uint32_t(first.millis) * 1000);
     Put32(v, static_cast<uint32_t>(slotCount * kLogRecordSize));
     PutBytes(v, slots, slotCount * kLogRecordSize);
     return Finish(std::move(v));

@@ -6,8 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "moravel/windows/ByteOrder.h"
 #include "moravel/media/FrameTag.h"
+#include "protocol/ByteReader.h"
+#include "protocol/ByteWriter.h"
 #include "solvik/FrameBlock.h"
 #include "protocol/WireFormat.h"
 
@@ -237,13 +238,18 @@ bool CArchiveServer::Receive()
         return WSAGetLastError() == WSAEWOULDBLOCK;
     m_nRecv += static_cast<size_t>(got);
     while (m_nRecv >= kNetMsgHeaderSize) {
-        const uint32_t body = UnpackBE32(m_recv.data() + 4);
+        tagNetMsgHeader head = {};
+        CByteReader header(m_recv.data(), m_nRecv);
+        header.GetU16(head.command);
+        header.GetU16(head.status);
+        header.GetU32(head.length);
+        const uint32_t body = head.length;
         if (body > m_recv.size() - kNetMsgHeaderSize)
             return false;  // a message that cannot fit the buffer ends the connection
         const size_t total = kNetMsgHeaderSize + body;
         if (m_nRecv < total)
             break;
-        HandleRequest(UnpackBE16(m_recv.data()), m_recv.data() + kNetMsgHeaderSize, body);
+        HandleRequest(head.command, m_recv.data() + kNetMsgHeaderSize, body);
         std::memmove(m_recv.data(), m_recv.data() + total, m_nRecv - total);
         m_nRecv -= total;
     }
@@ -284,7 +290,10 @@ std::vector<uint8_t> CArchiveServer::DiskStatusReply()
 
 void CArchiveServer::Queue(std::vector<uint8_t> message, bool frame)
 {
-    if (m_pfnFrameCallback && message.size() >= kNetMsgHeaderSize && UnpackBE16(message.data()) == PB_FRAME_MESSAGE) {
+    uint16_t command = 0;
+    CByteReader header(message.data(), message.size());
+    if (m_pfnFrameCallback && message.size() >= kNetMsgHeaderSize && header.GetU16(command) &&
+        command == PB_FRAME_MESSAGE) {
         // Decoded by the recorder client's own codec, so the owner gets
         // exactly the blocks a recorder connection would give it.
         CCallbackSink sink(m_pOwner, m_pfnFrameCallback);
@@ -379,8 +388,9 @@ void CArchiveServer::ReplyRegionSize(const uint8_t* body, uint32_t length)
         return;
     }
     const uint64_t bytes = eb.offset > ea.offset ? eb.offset - ea.offset : 0;
-    PackBE32(static_cast<uint32_t>(bytes / 1000), reply);
-    PackBE32(static_cast<uint32_t>(b > a ? b - a : 0), reply + 4);
+    CByteWriter w(reply, sizeof(reply));
+    w.PutU32(static_cast<uint32_t>(bytes / 1000));       // kilobytes
+    w.PutU32(static_cast<uint32_t>(b > a ? b - a : 0));  // frames
     Queue(BuildMessage(PB_REQ_REGION_SIZE + PB_REPLY_OFFSET, 0, reply, sizeof(reply)), false);
 }
 

@@ -1,6 +1,8 @@
 #include "moravel/media/AudioRing.h"
 
 #include "moravel/media/Adpcm.h"
+#include "protocol/ByteReader.h"
+#include "protocol/ByteWriter.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,14 +11,16 @@
 
 void ScaleSamples(const uint8_t* source, uint8_t* destination, int bytes, int volume)
 {
+    const size_t size = bytes > 0 ? static_cast<size_t>(bytes) : 0;
+    CByteReader in(source, size);
+    CByteWriter out(destination, size);
     for (int i = 0; i + 1 < bytes; i += 2) {
-        const int16_t sample = static_cast<int16_t>(source[i] | (source[i + 1] << 8));
+        uint16_t sample = 0;
+        in.GetLE16(sample);
         // Integer division truncates toward zero: -3 at volume 64 is -1.
-        int scaled = sample * volume / kFullVolume;
+        int scaled = static_cast<int16_t>(sample) * volume / kFullVolume;
         scaled = std::clamp(scaled, -32768, 32767);
-        const uint16_t out = static_cast<uint16_t>(static_cast<int16_t>(scaled));
-        destination[i] = static_cast<uint8_t>(out & 0xFF);
-        destination[i + 1] = static_cast<uint8_t>(out >> 8);
+        out.PutLE16(static_cast<uint16_t>(static_cast<int16_t>(scaled)));
     }
 }
 
@@ -69,11 +73,9 @@ int CAudioRing::Decode(uint8_t* block, const uint8_t* data, size_t length, tagAd
     const int wanted = std::min(AdpcmSamplesForBlock(length), kAudioBlockSamples);
     int16_t samples[kAudioBlockSamples];
     const int decoded = AdpcmDecodeBlock(data, length, samples, wanted, state);
-    for (int i = 0; i < decoded; ++i) {
-        const uint16_t s = static_cast<uint16_t>(samples[i]);
-        block[2 * i] = static_cast<uint8_t>(s & 0xFF);
-        block[2 * i + 1] = static_cast<uint8_t>(s >> 8);
-    }
+    CByteWriter out(block, 2 * static_cast<size_t>(decoded));
+    for (int i = 0; i < decoded; ++i)
+        out.PutLE16(static_cast<uint16_t>(samples[i]));
     if (m_nBlockBytes == 0)
         m_nBlockBytes = 2 * decoded;
     return decoded;

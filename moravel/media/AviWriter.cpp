@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "moravel/windows/ByteOrder.h"
+#include "protocol/ByteWriter.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ int AVI_write_frame(avi_t* avi, const void* data, uint32_t size, uint32_t flags)
     // A video chunk holds the picture's length, then the picture; an empty
     // frame holds only a length of 0.
     uint8_t length[4];
-    PackLE32(size, length);
+    CByteWriter(length, sizeof(length)).PutLE32(size);
     if (WriteChunk(avi, "00dc", length, data, size, flags) != 0)
         return -1;
     ++avi->videoFrames;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "moravel/windows/ByteOrder.h"
+#include "protocol/ByteReader.h"
 #include "protocol/Md4.h"
 
 namespace {
@@ -30,7 +30,8 @@ void MD4Digest16(const uint8_t block[16], uint8_t digest[16])
 
 bool HasFrameTag(const uint8_t* payload, size_t size)
 {
-    return payload && size >= 4 && UnpackLE32(payload) != 0xFFFFFFFF;
+    uint32_t first = 0;
+    return payload && CByteReader(payload, size).GetLE32(first) && first != 0xFFFFFFFF;
 }
 
 bool ComputeFrameTag(int channelIndex, const uint8_t* payload, int length, uint8_t tag[kFrameTagSize])
@@ -38,7 +39,11 @@ bool ComputeFrameTag(int channelIndex, const uint8_t* payload, int length, uint8
     // The word at offset 16 must be there; the picture may be empty.
     if (!payload || length < kTaggedHeaderSize - kFrameTagSize)
         return false;
-    uint32_t sum = static_cast<uint32_t>(channelIndex) + UnpackLE32(payload + 16) + GetFrameTagConstant();
+    CByteReader header(payload, static_cast<size_t>(length));
+    uint32_t word = 0;
+    header.Skip(16);
+    header.GetLE32(word);
+    uint32_t sum = static_cast<uint32_t>(channelIndex) + word + GetFrameTagConstant();
     const int end = length + kFrameTagSize;  // one past the payload's last byte
     for (int i = kTaggedHeaderSize; i < end; ++i)
         sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(payload[i])));

@@ -3,20 +3,9 @@
 #include <cstring>
 
 #include "protocol/ByteReader.h"
+#include "protocol/ByteWriter.h"
 
 namespace {
-
-void PutLE32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void PutRaw(std::vector<uint8_t>& out, const void* data, size_t n)
-{
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    out.insert(out.end(), p, p + n);
-}
 
 bool DecodeRecord(CByteReader& r, tagChNameRecord& record)
 {
@@ -85,19 +74,19 @@ bool DecodeChNameFile(const void* data, size_t size, std::vector<tagChNameRecord
 
 std::vector<uint8_t> EncodeChNameFile(const std::vector<tagChNameRecord>& records)
 {
-    std::vector<uint8_t> out;
-    out.reserve(kChNameHeaderSize + records.size() * sizeof(tagChNameRecord));
-    PutRaw(out, kChNameMagic, kChNameMagicSize);
-    PutLE32(out, static_cast<uint32_t>(records.size()));
+    std::vector<uint8_t> out(kChNameHeaderSize + records.size() * sizeof(tagChNameRecord));
+    CByteWriter w(out.data(), out.size());
+    w.PutBytes(kChNameMagic, kChNameMagicSize);
+    w.PutLE32(static_cast<uint32_t>(records.size()));
     for (const tagChNameRecord& record : records) {
-        PutRaw(out, record.szSerial, sizeof(record.szSerial));
-        PutRaw(out, record.Mac, sizeof(record.Mac));
-        PutRaw(out, record.szAddress, sizeof(record.szAddress));
-        PutLE32(out, static_cast<uint32_t>(record.nPort));
-        PutLE32(out, static_cast<uint32_t>(record.bDialOut));
-        PutRaw(out, record.szPhone, sizeof(record.szPhone));
-        PutRaw(out, record.szNames, sizeof(record.szNames));
-        PutLE32(out, record.nLink);
+        w.PutBytes(record.szSerial, sizeof(record.szSerial));
+        w.PutBytes(record.Mac, sizeof(record.Mac));
+        w.PutBytes(record.szAddress, sizeof(record.szAddress));
+        w.PutLE32(static_cast<uint32_t>(record.nPort));
+        w.PutLE32(static_cast<uint32_t>(record.bDialOut));
+        w.PutBytes(record.szPhone, sizeof(record.szPhone));
+        w.PutBytes(record.szNames, sizeof(record.szNames));
+        w.PutLE32(record.nLink);
     }
     return out;
 }

@@ -3,48 +3,33 @@
 #include <cstring>
 
 #include "protocol/ByteReader.h"
+#include "protocol/ByteWriter.h"
 
 namespace {
 
-void PutLE(uint8_t*& p, uint32_t value)
+void EncodeSiteInfo(const tagDVrSiteInfo& info, CByteWriter& w)
 {
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-    p[2] = static_cast<uint8_t>(value >> 16);
-    p[3] = static_cast<uint8_t>(value >> 24);
-    p += 4;
-}
-
-void PutRaw(uint8_t*& p, const void* source, size_t n)
-{
-    memcpy(p, source, n);
-    p += n;
-}
-
-void EncodeSiteInfo(const tagDVrSiteInfo& info, uint8_t* p)
-{
-    PutLE(p, info.nOrigin);
-    PutRaw(p, info.szName, sizeof(info.szName));
-    PutRaw(p, info.szPhone, sizeof(info.szPhone));
-    PutRaw(p, info.szAddress, sizeof(info.szAddress));
-    PutLE(p, info.nIpAddress);
-    PutLE(p, info.nPort3);
-    PutLE(p, info.nPort1);
-    PutLE(p, info.nPort2);
-    PutRaw(p, info.szSerial, sizeof(info.szSerial));
-    PutRaw(p, info.Mac, sizeof(info.Mac));
-    PutRaw(p, info.szConfigUser, sizeof(info.szConfigUser));
-    PutRaw(p, info.szConfigPassword, sizeof(info.szConfigPassword));
-    PutRaw(p, info.szLiveUser, sizeof(info.szLiveUser));
-    PutRaw(p, info.szLivePassword, sizeof(info.szLivePassword));
-    PutRaw(p, info.szPlaybackUser, sizeof(info.szPlaybackUser));
-    PutRaw(p, info.szPlaybackPassword, sizeof(info.szPlaybackPassword));
-    memset(p, 0, sizeof(info.Reserved));
-    p += sizeof(info.Reserved);
-    PutLE(p, info.bConfigPasswordSaved);
-    PutLE(p, info.bPlaybackPasswordSaved);
-    PutLE(p, info.bLivePasswordSaved);
-    PutLE(p, info.bDialOut);
+    w.PutLE32(info.nOrigin);
+    w.PutBytes(info.szName, sizeof(info.szName));
+    w.PutBytes(info.szPhone, sizeof(info.szPhone));
+    w.PutBytes(info.szAddress, sizeof(info.szAddress));
+    w.PutLE32(info.nIpAddress);
+    w.PutLE32(info.nPort3);
+    w.PutLE32(info.nPort1);
+    w.PutLE32(info.nPort2);
+    w.PutBytes(info.szSerial, sizeof(info.szSerial));
+    w.PutBytes(info.Mac, sizeof(info.Mac));
+    w.PutBytes(info.szConfigUser, sizeof(info.szConfigUser));
+    w.PutBytes(info.szConfigPassword, sizeof(info.szConfigPassword));
+    w.PutBytes(info.szLiveUser, sizeof(info.szLiveUser));
+    w.PutBytes(info.szLivePassword, sizeof(info.szLivePassword));
+    w.PutBytes(info.szPlaybackUser, sizeof(info.szPlaybackUser));
+    w.PutBytes(info.szPlaybackPassword, sizeof(info.szPlaybackPassword));
+    w.PutZeros(sizeof(info.Reserved));
+    w.PutLE32(info.bConfigPasswordSaved);
+    w.PutLE32(info.bPlaybackPasswordSaved);
+    w.PutLE32(info.bLivePasswordSaved);
+    w.PutLE32(info.bDialOut);
 }
 
 bool DecodeSiteInfo(CByteReader& r, tagDVrSiteInfo& info)
@@ -98,8 +83,9 @@ void TerminateSiteInfoTexts(tagDVrSiteInfo& info)
 void EncodeSiteChange(const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo& newInfo,
                       uint8_t out[kSiteChangeSize])
 {
-    EncodeSiteInfo(oldInfo, out);
-    EncodeSiteInfo(newInfo, out + kSiteInfoSize);
+    CByteWriter w(out, kSiteChangeSize);
+    EncodeSiteInfo(oldInfo, w);
+    EncodeSiteInfo(newInfo, w);
 }
 
 bool DecodeSiteChange(const void* data, size_t size, tagDVrSiteInfo& oldInfo,

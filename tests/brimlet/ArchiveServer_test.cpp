@@ -5,7 +5,6 @@
 #include "brimlet/ArchiveServer.h"
 #include "brimlet/PBProtocol.h"
 #include "moravel/media/ArchiveFile.h"
-#include "moravel/windows/ByteOrder.h"
 #include "solvik/DVrProtocol.h"
 #include "solvik/FrameBlock.h"
 #include "peers/PlaybackWireClient.h"
@@ -116,19 +115,18 @@ TEST_F(BrimletServerTest, DiskStatusCarriesFirstAndLastVideoWithMicroseconds)
     const tagARCHIVEINDEX first = Entry("front.dv4", true), last = Entry("front.dv4", false);
     CArchiveFile archive;
     ASSERT_EQ(archive.Open(s_folder->Win().c_str(), "front.dv4", 1, 0, 0), 0);
-    const uint8_t* b = m.body.data();
-    EXPECT_EQ(UnpackBE32(b), static_cast<uint32_t>(archive.FileSize() / 1000));
-    EXPECT_EQ(UnpackBE32(b + 4), 0u);
-    EXPECT_EQ(UnpackBE32(b + 8), first.seconds);
-    EXPECT_EQ(UnpackBE32(b + 12), first.micros);
-    EXPECT_EQ(UnpackBE32(b + 16), last.seconds);
-    EXPECT_EQ(UnpackBE32(b + 20), last.micros);
-    EXPECT_NE(UnpackBE32(b + 20), 0u) << "the sample's last frame is not on a whole second";
+    EXPECT_EQ(m.U32At(0), static_cast<uint32_t>(archive.FileSize() / 1000));
+    EXPECT_EQ(m.U32At(4), 0u);
+    EXPECT_EQ(m.U32At(8), first.seconds);
+    EXPECT_EQ(m.U32At(12), first.micros);
+    EXPECT_EQ(m.U32At(16), last.seconds);
+    EXPECT_EQ(m.U32At(20), last.micros);
+    EXPECT_NE(m.U32At(20), 0u) << "the sample's last frame is not on a whole second";
     const uint32_t start = archive.Header().nfsTime ? archive.Header().nfsTime : first.seconds;
-    EXPECT_EQ(UnpackBE32(b + 24), start);
-    EXPECT_EQ(UnpackBE32(b + 28), archive.Header().indexCount);
-    EXPECT_EQ(UnpackBE16(b + 32), 41);
-    EXPECT_EQ(UnpackBE16(b + 34), 1);
+    EXPECT_EQ(m.U32At(24), start);
+    EXPECT_EQ(m.U32At(28), archive.Header().indexCount);
+    EXPECT_EQ(m.U16At(32), 41);
+    EXPECT_EQ(m.U16At(34), 1);
     server.Stop();
 }
 
@@ -148,10 +146,10 @@ TEST_F(BrimletServerTest, ArchiveWithoutVideoGivesItsTimesAndZeroMicroseconds)
     ASSERT_EQ(m.body.size(), 36u);
     CArchiveFile archive;
     ASSERT_EQ(archive.Open(s_folder->Win().c_str(), "novideo.dv4", 1, 0, 0), 0);
-    EXPECT_EQ(UnpackBE32(m.body.data() + 8), archive.Header().firstVideoTime);
-    EXPECT_EQ(UnpackBE32(m.body.data() + 12), 0u);
-    EXPECT_EQ(UnpackBE32(m.body.data() + 16), archive.Header().lastVideoTime);
-    EXPECT_EQ(UnpackBE32(m.body.data() + 20), 0u);
+    EXPECT_EQ(m.U32At(8), archive.Header().firstVideoTime);
+    EXPECT_EQ(m.U32At(12), 0u);
+    EXPECT_EQ(m.U32At(16), archive.Header().lastVideoTime);
+    EXPECT_EQ(m.U32At(20), 0u);
     server.Stop();
 }
 

@@ -2,7 +2,9 @@
 #include "tests/peers/CfgPeer.h"
 
 #include "protocol/CfgProtocol.h"
+#include "protocol/ByteWriter.h"
 #include "protocol/Md4.h"
+#include "protocol/WireFormat.h"
 
 #include <cstring>
 
@@ -185,9 +187,11 @@ void CCfgPeer::Answer(SOCKET s)
 
     const uint16_t code = static_cast<uint16_t>(req.code + kCfgReplyOffset);
     const uint32_t length = reply.length < 0 ? static_cast<uint32_t>(reply.body.size()) : static_cast<uint32_t>(reply.length);
-    std::vector<uint8_t> msg = {uint8_t(code >> 8),    uint8_t(code),           uint8_t(reply.status >> 8),
-                                uint8_t(reply.status), uint8_t(length >> 24),   uint8_t(length >> 16),
-                                uint8_t(length >> 8),  uint8_t(length)};
+    std::vector<uint8_t> msg;
+    CByteWriter header = AppendWriter(msg, kNetMsgHeaderSize);
+    header.PutU16(code);
+    header.PutU16(reply.status);
+    header.PutU32(length);
     msg.insert(msg.end(), reply.body.begin(), reply.body.end());
 
     std::vector<int> chunks = reply.chunks;

@@ -7,7 +7,7 @@
 
 #include "support/Gtest.h"
 
-#include "moravel/windows/ByteOrder.h"
+#include "protocol/ByteReader.h"
 #include "solvik/DVrProtocol.h"
 
 #include <cstring>
@@ -17,6 +17,24 @@ struct tagWireReply {
     uint16_t command = 0;
     uint16_t status = 0;
     std::vector<uint8_t> body;
+
+    // The big-endian body word at `at`; 0 past the body's end.
+    uint32_t U32At(size_t at) const
+    {
+        uint32_t value = 0;
+        CByteReader r(body.data(), body.size());
+        r.Seek(at);
+        r.GetU32(value);
+        return value;
+    }
+    uint16_t U16At(size_t at) const
+    {
+        uint16_t value = 0;
+        CByteReader r(body.data(), body.size());
+        r.Seek(at);
+        r.GetU16(value);
+        return value;
+    }
 };
 
 class CPlaybackWireClient {
@@ -89,9 +107,12 @@ public:
         uint8_t head[8];
         if (!ReadExactly(head, 8))
             return false;
-        m.command = UnpackBE16(head);
-        m.status = UnpackBE16(head + 2);
-        m.body.resize(UnpackBE32(head + 4));
+        CByteReader r(head, sizeof(head));
+        uint32_t length = 0;
+        r.GetU16(m.command);
+        r.GetU16(m.status);
+        r.GetU32(length);
+        m.body.resize(length);
         return m.body.empty() || ReadExactly(m.body.data(), m.body.size());
     }
     // Skips messages until one with this command arrives; the commands

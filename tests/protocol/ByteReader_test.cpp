@@ -24,6 +24,9 @@ TEST(ByteReader, ReadsBothByteOrders)
     ASSERT_TRUE(r.GetLE64(q));
     EXPECT_EQ(q, 0xF0DEBC9A78563412ull);
     EXPECT_EQ(r.remaining(), 1u);
+    r.Seek(0);
+    ASSERT_TRUE(r.GetU64(q));
+    EXPECT_EQ(q, 0x123456789ABCDEF0ull);
 }
 
 TEST(ByteReader, RefusesReadPastEndAndStaysFailed)

@@ -1,6 +1,8 @@
 #include "support/Gtest.h"
 #include "protocol/CfgProtocol.h"
+#include "protocol/ByteWriter.h"
 #include "protocol/Md4.h"
+#include "protocol/WireFormat.h"
 
 #include <cstring>
 #include <functional>
@@ -49,14 +51,12 @@ void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), mo
 
 void AppendU32(Bytes& to, uint32_t v)
 {
-    for (int s = 24; s >= 0; s -= 8)
-        to.push_back(static_cast<uint8_t>(v >> s));
+    AppendWriter(to, 4).PutU32(v);
 }
 
 void AppendU16(Bytes& to, uint16_t v)
 {
-    to.push_back(static_cast<uint8_t>(v >> 8));
-    to.push_back(static_cast<uint8_t>(v));
+    AppendWriter(to, 2).PutU16(v);
 }
 
 // A reply message whose buffer ends exactly where the message does, so a
@@ -145,6 +145,24 @@ TEST_F(CfgCodec, UnknownCodeEncodesNothingAndKeepsTheOffset)
         EXPECT_EQ(EncodeCfgRequest(buf, sizeof(buf) - 5, off, *req), 0) << std::hex << code;
         EXPECT_EQ(off, 5);
     }
+}
+
+// The buffer's size counts from its start: a message that fits the size
+// but not what is left after the offset is refused, not written past the
+// end (the address sanitizer sees the vector's end).
+TEST_F(CfgCodec, RequestThatPassesTheBufferAfterTheOffsetIsRefused)
+{
+    auto req = NewRequest(REQ_GET_DHCP, 0);
+    Bytes buf(kNetMsgHeaderSize + 3, 0xAA);
+    int off = 4;
+    EXPECT_EQ(EncodeCfgRequest(buf.data(), static_cast<int>(buf.size()), off, *req), 0);
+    EXPECT_EQ(off, 4);
+    off = 3;
+    EXPECT_EQ(EncodeCfgRequest(buf.data(), static_cast<int>(buf.size()), off, *req), kNetMsgHeaderSize);
+    EXPECT_EQ(off, 3 + kNetMsgHeaderSize);
+    EXPECT_EQ(Bytes(buf.begin() + 3, buf.end()), Hex("03 05 00 00 00 00 00 00"));
+    off = static_cast<int>(buf.size()) + 1;
+    EXPECT_EQ(EncodeCfgRequest(buf.data(), static_cast<int>(buf.size()), off, *req), 0);
 }
 
 TEST_F(CfgCodec, DiscoveryCarriesTheParameterWithoutDigests)

@@ -6,8 +6,9 @@
 
 #include <xvid.h>
 
+#include "moravel/media/ArchiveFormat.h"
 #include "moravel/media/FrameTag.h"
-#include "moravel/windows/ByteOrder.h"
+#include "protocol/ByteWriter.h"
 
 CSampleEncoder::CSampleEncoder(int width, int height, int maxKeyInterval) : m_width(width), m_height(height)
 {
@@ -87,17 +88,19 @@ std::vector<uint8_t> MakeVideoPayload(const VideoPayloadSpec& spec, const std::v
     std::vector<uint8_t> p;
     const size_t head = spec.tagged ? 28 : 20;
     p.resize(head + picture.size(), 0);
-    uint8_t* sub = p.data() + (spec.tagged ? 16 : 8);
-    if (!spec.tagged)
-        PackLE32(0xFFFFFFFF, p.data());
     const uint32_t word1 = spec.ntsc ? 0 : (1u << 19);
     const uint32_t word2 = (uint32_t(spec.gop) & 0x1F) | (spec.carried ? 0x20u : 0) | (spec.keyFrame ? 0 : 0x40u) |
                            ((uint32_t(spec.dst) & 0xFF) << 8) | (uint32_t(uint16_t(spec.biasMinutes)) << 16);
-    PackLE32(spec.pictureTime, sub);
-    PackLE32(word1, sub + 4);
-    PackLE32(word2, sub + 8);
-    if (!picture.empty())
-        std::memcpy(p.data() + head, picture.data(), picture.size());
+    CByteWriter w(p.data(), p.size());
+    // An untagged payload starts with the no-tag word; a tagged one with
+    // the tag, filled in last.
+    if (!spec.tagged)
+        w.PutLE32(0xFFFFFFFF);
+    w.Seek(head - 12);
+    w.PutLE32(spec.pictureTime);
+    w.PutLE32(word1);
+    w.PutLE32(word2);
+    w.PutBytes(picture.data(), picture.size());
     if (spec.tagged) {
         uint8_t tag[kFrameTagSize];
         ComputeFrameTag(spec.channel - 1, p.data(), static_cast<int>(p.size()) - 8, tag);
@@ -175,11 +178,13 @@ std::vector<int16_t> ToneSamples(int count, int frequency, int64_t phase)
 void PutLogRecord(std::vector<uint8_t>& out, uint32_t seconds, uint16_t millis, uint8_t category, uint8_t channel,
                   uint32_t eventCode)
 {
-    uint8_t r[16] = {};
-    PackBE32(seconds, r);
-    PackBE16(millis, r + 4);
-    r[9] = category;
-    r[11] = channel;
-    PackBE32(eventCode, r + 12);
-    out.insert(out.end(), r, r + 16);
+    tagLOGRECORD record = {};
+    record.seconds = seconds;
+    record.millis = millis;
+    record.category = category;
+    record.channel = channel;
+    record.eventCode = eventCode;
+    uint8_t r[kLogRecordSize];
+    EncodeLogRecord(record, r);
+    out.insert(out.end(), r, r + kLogRecordSize);
 }

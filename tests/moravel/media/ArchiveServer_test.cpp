@@ -9,7 +9,7 @@
 #include "moravel/media/ArchiveFile.h"
 #include "moravel/media/ArchiveServer.h"
 #include "moravel/media/FrameTag.h"
-#include "moravel/windows/ByteOrder.h"
+#include "protocol/WireFormat.h"
 #include "solvik/DVrProtocol.h"
 #include "solvik/FrameBlock.h"
 #include "peers/PlaybackWireClient.h"
@@ -196,7 +196,7 @@ TEST_F(ArchiveServerTest, PlaysForwardToTheEndWithIntactFrames)
     ASSERT_TRUE(client->ReadUntil(0x4110, m));
     EXPECT_EQ(m.status, 0);
     ASSERT_EQ(m.body.size(), 8u);
-    EXPECT_EQ(UnpackBE32(m.body.data()), kStart);
+    EXPECT_EQ(m.U32At(0), kStart);
     CFrameCollector frames;
     int reports = 0;
     bool ended = false;
@@ -253,7 +253,7 @@ TEST_F(ArchiveServerTest, SeeksStepsAndPlaysBackward)
     client->Play(2, 1, 0xFFFFFFFF, {1, 0xFF, 0xFF, 0xFF}, false);
     ASSERT_TRUE(client->ReadUntil(0x4110, m));
     EXPECT_EQ(m.status, 0);
-    EXPECT_EQ(UnpackBE32(m.body.data()), kStart + 12);  // position -1: the current play time
+    EXPECT_EQ(m.U32At(0), kStart + 12);  // position -1: the current play time
     ASSERT_TRUE(client->ReadUntil(REQ_FRAME, m));
     CFrameCollector step;
     ASSERT_TRUE(DecodeFrameMessage(FrameClient::Playback, m.status, m.body.data(), m.body.size(), CrtBlockHeap(), step));
@@ -319,10 +319,11 @@ TEST_F(ArchiveServerTest, ServesOneClientOnly)
 TEST_F(ArchiveServerTest, OversizedMessageEndsTheConnection)
 {
     auto client = Connect();
-    uint8_t header[8];
-    PackBE16(0x4005, header);
-    PackBE16(0, header + 2);
-    PackBE32(9000, header + 4);
+    uint8_t header[kNetMsgHeaderSize];
+    int at = 0;
+    PutU16(header, at, 0x4005);
+    PutU16(header, at, 0);
+    PutU32(header, at, 9000);  // a body larger than the server's buffer
     client->SendRaw(header, sizeof(header));
     EXPECT_TRUE(client->Closed());
 }
