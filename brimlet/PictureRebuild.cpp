@@ -1,12 +1,8 @@
 #include "brimlet/PictureRebuild.h"
 
 #include "brimlet/XvidDecoder.h"
+#include "moravel/media/FrameTag.h"
 #include "moravel/windows/ImageResampler.h"
-
-namespace {
-constexpr size_t kSubHeader = 20;
-constexpr size_t kTagBytes = 8;
-}  // namespace
 
 int RedecodePictures(const std::vector<tagRebuildEntry>& entries, int height, int bitsPerPixel, uint8_t* capture,
                      size_t captureBytes)
@@ -24,10 +20,10 @@ int RedecodePictures(const std::vector<tagRebuildEntry>& entries, int height, in
             continue;
         // Picture data shorter than its own sub-header is refused before
         // the decoder sees it.
-        const size_t offset = kSubHeader + (e.tagged ? kTagBytes : 0);
-        if (e.length <= offset)
+        const int offset = PictureOffset(e.length, e.tagged);
+        if (offset < 0)
             continue;
-        if (decoder.Decode(e.data + offset, static_cast<int>(e.length - offset), capture, bitsPerPixel))
+        if (decoder.Decode(e.data + offset, static_cast<int>(e.length - static_cast<size_t>(offset)), capture, bitsPerPixel))
             ++decoded;
     }
     decoder.Destroy();

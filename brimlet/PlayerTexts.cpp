@@ -2,8 +2,9 @@
 
 #include "brimlet/PlayerTexts.h"
 
+#include "moravel/windows/DateTimeText.h"
+
 #include <cstdio>
-#include <ctime>
 
 int g_nLanguageOffset = 1000;
 CString g_strProgramTitle = "Brimlet";
@@ -84,15 +85,12 @@ int PlayerMessageBox(HWND owner, LPCSTR text, UINT type)
 
 void FormatTimeTextMs(char* out, int time, int milliseconds, short zoneMinutes, int dst)
 {
-    long long t = static_cast<long long>(time) + zoneMinutes * 60LL + (dst ? 3600 : 0);
-    if (t < 0) {
+    const int64_t local = LocalSeconds(time, zoneMinutes, dst);
+    if (local < 0) {
         std::snprintf(out, 128, "Time Error");
         return;
     }
-    time_t v = static_cast<time_t>(t);
-    struct tm parts;
-    gmtime_r(&v, &parts);
     char date[64];
-    std::strftime(date, sizeof(date), "%Y/%m/%d %H:%M:%S", &parts);
+    FormatUtc(date, sizeof(date), "%Y/%m/%d %H:%M:%S", local);
     std::snprintf(out, 128, "%s.%03d%s", date, milliseconds, dst ? " DST " : "");
 }

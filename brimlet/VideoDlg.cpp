@@ -5,25 +5,21 @@
 #include "brimlet/PBNetCtrl.h"
 #include "brimlet/PlayerTexts.h"
 #include "moravel/media/FrameTag.h"
+#include "moravel/windows/DateTimeText.h"
+#include "moravel/windows/EventCodes.h"
 #include "resources/brimlet/BrimletRes.h"
 #include "solvik/DVrNetClient.h"
 
 #include <cstring>
-#include <ctime>
 
 namespace {
 constexpr size_t kInitialCache = 32;
 constexpr size_t kCacheStep = 8;
-constexpr int kSubHeader = 20;
-constexpr int kTagBytes = 8;
 constexpr int kPictureBytes = CVideoDlg::kWidth * CVideoDlg::kPalHeight * 3;
 constexpr int kIconWidth = 42;
 constexpr int kIconHeight = 32;
 constexpr int kIconStep = 47;
 constexpr UINT kEventBitmapIds[4] = {262, 263, 264, 265};  // motion, alarm, motion mask, alarm mask
-
-bool IsMotionCode(uint32_t code) { return code >= 0x1200 && code <= 0x12FF; }
-bool IsAlarmCode(uint32_t code) { return (code >> 8) == 0x10; }
 
 BITMAPINFO PictureInfo(int height)
 {
@@ -63,44 +59,6 @@ static tagFrameHeader HeaderOfFrame(const Frame& f)
 
 tagFrameHeader HeaderOf(const tagVIDEOFRAME& frame) { return HeaderOfFrame(frame); }
 tagFrameHeader HeaderOf(const tagMPEG4FRAME& frame) { return HeaderOfFrame(frame); }
-
-int PictureOffset(uint32_t length, bool tagged)
-{
-    int offset = kSubHeader + (tagged ? kTagBytes : 0);
-    return length > static_cast<uint32_t>(offset) ? offset : -1;
-}
-
-CString FormatCaptionTime(uint32_t pictureTime, int16_t zoneMinutes, uint8_t dst, bool dotted)
-{
-    long long t = static_cast<long long>(static_cast<int32_t>(pictureTime)) + zoneMinutes * 60LL + (dst ? 3600 : 0);
-    if (static_cast<int32_t>(pictureTime) < 0 || t < 0)
-        return CString("Time Error");
-    time_t v = static_cast<time_t>(t);
-    struct tm parts;
-    gmtime_r(&v, &parts);
-    char text[80];
-    std::strftime(text, sizeof(text), dotted ? "%Y.%m.%d %H:%M:%S" : "%Y/%m/%d %H:%M:%S", &parts);
-    CString out(text);
-    if (dst)
-        out += " DST";
-    return out;
-}
-
-tagEventIcons SelectEventIcons(const uint32_t* table, uint32_t mask)
-{
-    tagEventIcons icons;
-    if (!table)
-        return icons;
-    for (int i = 0; i <= 30; ++i) {
-        if (!(mask & (1u << i)))
-            continue;
-        if (IsAlarmCode(table[i]))
-            icons.alarm = true;
-        else if (IsMotionCode(table[i]))
-            icons.motion = true;
-    }
-    return icons;
-}
 
 BEGIN_MESSAGE_MAP(CVideoDlg, CDialog)
     ON_WM_CREATE()
@@ -336,7 +294,7 @@ int CVideoDlg::DisplayFrame(const tagFrameHeader& frame, const uint8_t* data, bo
             }
             return 1;
         }
-        if (h.tagged && CheckFrameTag(h.channel - 1, data, static_cast<int>(h.length) - kTagBytes) != 0) {
+        if (h.tagged && CheckFrameTag(h.channel - 1, data, static_cast<int>(h.length) - kFrameTagSize) != 0) {
             e.state = 1;
             // The entry keeps this frame's data, not an older frame's: a
             // replay reads as many bytes as the header counts.
@@ -516,7 +474,7 @@ void CVideoDlg::DrawOutlinedText(CDC& dc, LPCSTR text, COLORREF color, int x, in
 
 void CVideoDlg::DrawTimeCaption(CDC& dc, const tagFrameHeader& h, int height)
 {
-    m_strTimeText = FormatCaptionTime(h.pictureTime, h.zoneMinutes, h.dst, false);
+    m_strTimeText = FormatCaptionTime(static_cast<int32_t>(h.pictureTime), h.zoneMinutes, h.dst, '/').c_str();
     DrawOutlinedText(dc, m_strTimeText, RGB(255, 255, 255), 5, height - 20);
 }
 
@@ -559,7 +517,7 @@ void CVideoDlg::ShowCorrupted(const tagFrameHeader& h)
     PatBlt(m_backDC, 0, 0, m_backWidth, m_backHeight, BLACKNESS);
     CDC dc;
     dc.Attach(m_backDC);
-    CString time = FormatCaptionTime(h.pictureTime, h.zoneMinutes, h.dst, true);
+    CString time = FormatCaptionTime(static_cast<int32_t>(h.pictureTime), h.zoneMinutes, h.dst, '.').c_str();
     DrawOutlinedText(dc, time, RGB(255, 255, 255), 5, m_backHeight - 20);
     HFONT font = CreateFontA(-32, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
     HGDIOBJ old = SelectObject(m_backDC, font);

@@ -40,21 +40,6 @@ struct tagFrameHeader {
 tagFrameHeader HeaderOf(const tagVIDEOFRAME& frame);
 tagFrameHeader HeaderOf(const tagMPEG4FRAME& frame);
 
-// Bytes of the sub-header before the MPEG-4 picture: the 8-byte integrity
-// tag when present, then 20 bytes. -1 when the data is shorter than that.
-int PictureOffset(uint32_t length, bool tagged);
-
-// "%Y/%m/%d %H:%M:%S" (or with dots) of picture time + zone + DST, " DST"
-// appended; "Time Error" for a negative time.
-CString FormatCaptionTime(uint32_t pictureTime, int16_t zoneMinutes, uint8_t dst, bool dotted);
-
-// Which of the two event icons a frame's event mask selects.
-struct tagEventIcons {
-    bool motion = false;
-    bool alarm = false;
-};
-tagEventIcons SelectEventIcons(const uint32_t* table, uint32_t mask);
-
 class CVideoDlg : public CDialog {
 public:
     static constexpr int kWidth = 352;

@@ -4,13 +4,13 @@
 
 #include "brimlet/VideoDlg.h"
 
-#include "brimlet/EventCaption.h"
 #include "brimlet/MemoDlg.h"
 #include "brimlet/PBNetCtrl.h"
 #include "brimlet/PictureRebuild.h"
 #include "brimlet/PlayerTexts.h"
 #include "brimlet/PrintPage.h"
 #include "brimlet/Snapshot.h"
+#include "moravel/windows/EventCodes.h"
 
 #include <cstring>
 

@@ -194,32 +194,6 @@ std::string FormatSamiCaption(int startMs, const char* captionClass, const char*
     return out;
 }
 
-std::string FormatCaptionTime(int64_t utcSeconds, int biasMinutes, bool dst)
-{
-    int64_t t = utcSeconds + int64_t(biasMinutes) * 60 + (dst ? 3600 : 0);
-    if (t < 0)
-        return "Time Error";
-    // Civil date from days since 1970-01-01 (proleptic Gregorian).
-    int64_t days = t / 86400;
-    const int64_t secs = t % 86400;
-    days += 719468;
-    const int64_t era = days / 146097;
-    const int64_t doe = days - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t year = yoe + era * 400;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    if (month <= 2)
-        ++year;
-    char text[64];
-    std::snprintf(text, sizeof(text), "%04d.%02d.%02d %02d:%02d:%02d%s", static_cast<int>(year),
-                  static_cast<int>(month), static_cast<int>(day), static_cast<int>(secs / 3600),
-                  static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60), dst ? " DST" : "");
-    return text;
-}
-
 int AviGapFrames(uint64_t timeMs, uint64_t firstVideoMs, float msPerFrame, uint32_t framesWritten)
 {
     if (msPerFrame <= 0)

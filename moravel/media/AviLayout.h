@@ -51,11 +51,6 @@ const std::string& SamiHead();
 const char* SamiFoot();
 std::string FormatSamiCaption(int startMs, const char* captionClass, const char* text);
 
-// Caption text of a frame: its time shifted by the zone bias (minutes) and
-// one hour of daylight saving, "%Y.%m.%d %H:%M:%S" (+ " DST"), or
-// "Time Error" when the shifted time is negative.
-std::string FormatCaptionTime(int64_t utcSeconds, int biasMinutes, bool dst);
-
 // Empty frames to write before a frame at timeMs so that it lands in its
 // own frame slot counted from the first frame.
 int AviGapFrames(uint64_t timeMs, uint64_t firstVideoMs, float msPerFrame, uint32_t framesWritten);

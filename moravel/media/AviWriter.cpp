@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "moravel/windows/DateTimeText.h"
 #include "protocol/ByteWriter.h"
 
 namespace {
@@ -303,7 +304,7 @@ bool CAviWriter::WriteCaption(const tagAVIFRAME& frame)
     if (second == m_lastCaptionSecond)
         return true;
     m_lastCaptionSecond = second;
-    const std::string text = FormatCaptionTime(second, frame.biasMinutes, frame.dst != 0) + "<br>" + m_secondLine;
+    const std::string text = FormatCaptionTime(second, frame.biasMinutes, frame.dst, '.') + "<br>" + m_secondLine;
     const int64_t start = (second - static_cast<int64_t>(m_firstVideoMs / 1000)) * 1000;
     return Check(AVI_write_caption(m_pAvi, static_cast<int>(start), text.c_str(), static_cast<int>(text.size()), true));
 }

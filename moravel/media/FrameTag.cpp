@@ -34,6 +34,12 @@ bool HasFrameTag(const uint8_t* payload, size_t size)
     return payload && CByteReader(payload, size).GetLE32(first) && first != 0xFFFFFFFF;
 }
 
+int PictureOffset(size_t length, bool tagged)
+{
+    const int offset = tagged ? kTaggedHeaderSize : kUntaggedHeaderSize;
+    return length > static_cast<size_t>(offset) ? offset : -1;
+}
+
 bool ComputeFrameTag(int channelIndex, const uint8_t* payload, int length, uint8_t tag[kFrameTagSize])
 {
     // The word at offset 16 must be there; the picture may be empty.

@@ -14,6 +14,12 @@
 constexpr int kFrameTagSize = 8;
 // Payload bytes before the picture data of a tagged payload.
 constexpr int kTaggedHeaderSize = 28;
+// Of an untagged one.
+constexpr int kUntaggedHeaderSize = kTaggedHeaderSize - kFrameTagSize;
+
+// Where the MPEG-4 picture of a video payload of `length` bytes starts; -1
+// when the payload holds no picture after its headers.
+int PictureOffset(size_t length, bool tagged);
 
 // The addend the recorders mix into every tag. It must equal the value the
 // recorders of a site use; a deployment can change it at start-up.

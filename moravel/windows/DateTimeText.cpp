@@ -75,14 +75,6 @@ int HourOf(int64_t seconds)
     return static_cast<int>((seconds % 86400) / 3600);
 }
 
-// Local time to show, or -1 when it falls before 1970.
-int64_t LocalSeconds(int64_t t, int z, int dst)
-{
-    int64_t v = t + static_cast<int64_t>(static_cast<int16_t>(z)) * 60;
-    if (dst != 0)
-        v += 3600;
-    return v < 0 ? -1 : v;
-}
 
 const char kTimeError[] = "Time Error";
 
@@ -211,4 +203,27 @@ void FormatTimeText(char out[kDateTextSize], int64_t t, int z, int dst)
 void FormatTimeTextMs(char out[kDateTextSize], int64_t t, int ms, int z, int dst)
 {
     FormatTime(out, t, &ms, z, dst);
+}
+
+int64_t LocalSeconds(int64_t t, int z, int dst)
+{
+    int64_t v = t + static_cast<int64_t>(static_cast<int16_t>(z)) * 60;
+    if (dst != 0)
+        v += 3600;
+    return v < 0 ? -1 : v;
+}
+
+std::string FormatCaptionTime(int64_t t, int z, int dst, char dateSeparator)
+{
+    const int64_t local = LocalSeconds(t, z, dst);
+    if (t < 0 || local < 0)
+        return kTimeError;
+    const char format[] = {'%', 'Y', dateSeparator, '%', 'm', dateSeparator, '%', 'd', ' ',
+                           '%', 'H', ':', '%', 'M', ':', '%', 'S', '\0'};
+    char text[kDateTextSize];
+    FormatUtc(text, sizeof(text), format, local);
+    std::string caption = text;
+    if (dst != 0)
+        caption += " DST";
+    return caption;
 }

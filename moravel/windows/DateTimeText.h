@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int kDateFormatCount = 15;
 constexpr int kTimeFormatCount = 6;
@@ -36,6 +37,17 @@ void FormatDateText(char out[kDateTextSize], int64_t t, int z, int dst);
 void FormatTimeText(char out[kDateTextSize], int64_t t, int z, int dst);
 // As FormatTimeText with ".mmm" milliseconds right after the seconds.
 void FormatTimeTextMs(char out[kDateTextSize], int64_t t, int ms, int z, int dst);
+
+// The shift the texts above make: t plus z minutes plus an hour when dst is
+// nonzero; -1 when that falls before 1970.
+int64_t LocalSeconds(int64_t t, int z, int dst);
+
+// A frame's time in the fixed form its captions use, whatever the chosen
+// formats: shifted as above, "%Y<s>%m<s>%d %H:%M:%S" with the date
+// separator s, " DST" after it when dst is nonzero; "Time Error" when t or
+// the shifted time is negative. The picture's caption separates with '/';
+// the AVI captions and the "Corrupted" screen with '.'.
+std::string FormatCaptionTime(int64_t t, int z, int dst, char dateSeparator);
 
 // strftime over a broken-down UTC time of seconds since 1970 (not negative),
 // with the C locale's names and no dependence on the C library's zone;

@@ -2,12 +2,12 @@
 
 #include "support/Gtest.h"
 
-#include "brimlet/EventCaption.h"
 #include "brimlet/PBNetCtrl.h"
 #include "brimlet/PictureRebuild.h"
 #include "brimlet/PlayerTexts.h"
 #include "brimlet/VideoDlg.h"
 #include "brimlet/XvidDecoder.h"
+#include "moravel/windows/EventCodes.h"
 #include "moravel/windows/ImageResampler.h"
 #include "moravel/windows/TimeZone.h"
 #include "resources/brimlet/BrimletRes.h"

@@ -61,25 +61,4 @@ TEST(PlayerTexts, FrameTimeTextAppliesZoneAndDaylightSaving)
     EXPECT_STREQ(out, "Time Error");
 }
 
-TEST(VideoDisplay, CaptionTimeInBothForms)
-{
-    EXPECT_STREQ(static_cast<LPCSTR>(FormatCaptionTime(1700000000, 60, 0, false)), "2023/11/14 23:13:20");
-    EXPECT_STREQ(static_cast<LPCSTR>(FormatCaptionTime(1700000000, 0, 1, true)), "2023.11.14 23:13:20 DST");
-    EXPECT_STREQ(static_cast<LPCSTR>(FormatCaptionTime(0x80000000u, 0, 0, false)), "Time Error");
-}
-
-TEST(VideoDisplay, PictureDataShorterThanItsSubHeaderIsRefused)
-{
-    const struct {
-        uint32_t length;
-        bool tagged;
-        int offset;
-    } cases[] = {
-        {0, false, -1}, {19, false, -1}, {20, false, -1}, {21, false, 20},
-        {20, true, -1}, {28, true, -1},  {29, true, 28},  {131072, true, 28},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PictureOffset(c.length, c.tagged), c.offset) << c.length << " " << c.tagged;
-}
-
 }  // namespace

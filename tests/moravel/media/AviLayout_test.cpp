@@ -180,24 +180,6 @@ TEST(AviLayout, SamiCaptionsEndThePreviousOne)
     EXPECT_STREQ(SamiFoot(), "</BODY>\n</SAMI>");
 }
 
-TEST(AviLayout, CaptionTimeShowsLocalTime)
-{
-    struct Case {
-        int64_t utc;
-        int bias;
-        bool dst;
-        const char* text;
-    } cases[] = {
-        {0, 0, false, "1970.01.01 00:00:00"},
-        {951782400, 0, false, "2000.02.29 00:00:00"},
-        {1700000000, 540, false, "2023.11.15 07:13:20"},
-        {1700000000, -300, true, "2023.11.14 18:13:20 DST"},
-        {100, -2, false, "Time Error"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatCaptionTime(c.utc, c.bias, c.dst), c.text) << c.utc;
-}
-
 TEST(AviLayout, GapFramesPutEachPictureInItsOwnSlot)
 {
     const float msPerFrame = 1000.0f / 30.0f;

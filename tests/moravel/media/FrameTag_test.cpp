@@ -116,4 +116,20 @@ TEST(FrameTag, TagPresenceIsTheFirstWord)
     EXPECT_FALSE(HasFrameTag(nullptr, 8));
 }
 
+// The picture starts after the tag and the sub-header; a payload that ends
+// there holds no picture.
+TEST(FrameTag, PictureOffsetRefusesDataShorterThanItsSubHeader)
+{
+    const struct {
+        size_t length;
+        bool tagged;
+        int offset;
+    } cases[] = {
+        {0, false, -1}, {19, false, -1}, {20, false, -1}, {21, false, 20},
+        {20, true, -1}, {28, true, -1},  {29, true, 28},  {131072, true, 28},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PictureOffset(c.length, c.tagged), c.offset) << c.length << " " << c.tagged;
+}
+
 }  // namespace

@@ -129,6 +129,33 @@ TEST_F(DateTimeText, SetupOfOtherLanguagesChangesNothing)
     EXPECT_STREQ(TimeFormatEntry(-1), "");
 }
 
+// The captions' fixed form: the frame's zone and daylight saving applied,
+// the date separated as the caller asks, whatever the chosen formats.
+TEST_F(DateTimeText, CaptionTimeShowsTheFramesLocalTime)
+{
+    SetDateTimeFormats(5, 4);  // a chosen form the captions must not follow
+    const struct {
+        int64_t t;
+        int zone;
+        int dst;
+        char separator;
+        const char* text;
+    } cases[] = {
+        {0, 0, 0, '.', "1970.01.01 00:00:00"},
+        {951782400, 0, 0, '.', "2000.02.29 00:00:00"},
+        {1700000000, 540, 0, '.', "2023.11.15 07:13:20"},
+        {1700000000, -300, 1, '.', "2023.11.14 18:13:20 DST"},
+        {1700000000, 60, 0, '/', "2023/11/14 23:13:20"},
+        {1700000000, 0, 1, '.', "2023.11.14 23:13:20 DST"},
+        {100, -2, 0, '.', "Time Error"},                   // the shifted time before 1970
+        {int32_t(0x80000000u), 0, 0, '/', "Time Error"},   // a picture time that is negative
+        {-60, 2, 0, '/', "Time Error"},                    // even when the zone would lift it
+        {0, 0xFFFF, 0, '/', "Time Error"},                 // the zone is a signed 16-bit number
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatCaptionTime(c.t, c.zone, c.dst, c.separator), c.text) << c.t << " " << c.zone;
+}
+
 TEST(FormatUtc, NeverWritesPastItsRoom)
 {
     char out[8];
