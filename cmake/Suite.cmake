@@ -42,16 +42,22 @@ function(suite_library name)
   _suite_common(${name})
 endfunction()
 
-# suite_resource_module(NAME RC_FILE)
+# suite_resource_module(NAME RC_FILE [INCLUDE dirs...] [DEPENDS files...])
 # A resource-only module NAME.dll beside the programs: a library loads it at
 # start with LoadLibraryEx(..., LOAD_LIBRARY_AS_DATAFILE) and uses it as its
 # resource handle, so its resource numbers never clash with a program's.
 # It is a PE file made by winebuild, since Wine loads a data-file module
-# only from a PE file.
+# only from a PE file. INCLUDE and DEPENDS name files made at build time
+# (bitmaps) that the resource file takes in.
 function(suite_resource_module name rcfile)
   if(SUITE_PORTABLE_ONLY)
     return()
   endif()
+  cmake_parse_arguments(A "" "" "INCLUDE;DEPENDS" ${ARGN})
+  set(extra_includes)
+  foreach(dir IN LISTS A_INCLUDE)
+    list(APPEND extra_includes -I${dir})
+  endforeach()
   get_filename_component(rcpath ${rcfile} ABSOLUTE)
   get_filename_component(rcdir ${rcpath} DIRECTORY)
   set(res ${CMAKE_CURRENT_BINARY_DIR}/${name}.res)
@@ -60,11 +66,11 @@ function(suite_resource_module name rcfile)
   file(WRITE ${spec} "")
   file(GLOB deps ${rcdir}/*)
   add_custom_command(OUTPUT ${dll}
-    COMMAND wrc --nostdinc -I${rcdir} -I${CMAKE_SOURCE_DIR} -I/usr/include/wine/wine/windows
+    COMMAND wrc --nostdinc -I${rcdir} ${extra_includes} -I${CMAKE_SOURCE_DIR} -I/usr/include/wine/wine/windows
             -I/usr/include/wine/windows -o ${res} ${rcpath}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${SUITE_BIN_DIR}
     COMMAND winebuild -m64 --dll --fake-module -E ${spec} -o ${dll} ${res}
-    DEPENDS ${deps}
+    DEPENDS ${deps} ${A_DEPENDS}
     COMMENT "Resource module ${name}.dll")
   add_custom_target(${name} ALL DEPENDS ${dll})
 endfunction()

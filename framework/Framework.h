@@ -7,6 +7,7 @@
 
 // Data: strings, collections, files, time, exceptions, run-time classes.
 #include "framework/data/Resources.h"
+#include "framework/data/ResourceScope.h"
 #include "framework/data/String.h"
 #include "framework/data/RuntimeClass.h"
 #include "framework/data/Object.h"

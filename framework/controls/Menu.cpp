@@ -44,12 +44,13 @@ BOOL CMenu::CreatePopupMenu()
 
 BOOL CMenu::LoadMenu(UINT nIDResource)
 {
-    return Attach(::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nIDResource)));
+    return LoadMenu(MAKEINTRESOURCEA(nIDResource));
 }
 
 BOOL CMenu::LoadMenu(LPCSTR lpszResourceName)
 {
-    return Attach(::LoadMenuA(AfxGetResourceHandle(), lpszResourceName));
+    HINSTANCE module = AfxFindResourceHandle(lpszResourceName, reinterpret_cast<LPCSTR>(RT_MENU));
+    return Attach(::LoadMenuA(module, lpszResourceName));
 }
 
 BOOL CMenu::DestroyMenu()

@@ -427,7 +427,10 @@ void CString::AppendFormat(LPCSTR format, ...)
 
 BOOL CString::LoadString(UINT id)
 {
-    return LoadString(AfxGetResourceHandle(), id);
+    char text[kMaxResourceString];
+    const int length = AfxLoadString(id, text, sizeof(text));
+    m_text.assign(text, length > 0 ? static_cast<size_t>(length) : 0);
+    return length > 0;
 }
 
 BOOL CString::LoadString(HINSTANCE module, UINT id)

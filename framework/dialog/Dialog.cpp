@@ -50,17 +50,12 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM)
 
 HGLOBAL CDialog::LoadTemplate(LPCSTR lpszTemplateName, HINSTANCE* module) const
 {
-    // The resource handle first (a library's or a language's module), then
-    // the program itself.
-    HINSTANCE candidates[] = {AfxGetResourceHandle(), AfxGetInstanceHandle()};
-    for (HINSTANCE candidate : candidates) {
-        HRSRC found = ::FindResourceA(candidate, lpszTemplateName, reinterpret_cast<LPCSTR>(RT_DIALOG));
-        if (!found)
-            continue;
-        *module = candidate;
-        return ::LoadResource(candidate, found);
-    }
-    return nullptr;
+    HINSTANCE candidate = AfxFindResourceHandle(lpszTemplateName, reinterpret_cast<LPCSTR>(RT_DIALOG));
+    HRSRC found = ::FindResourceA(candidate, lpszTemplateName, reinterpret_cast<LPCSTR>(RT_DIALOG));
+    if (!found)
+        return nullptr;
+    *module = candidate;
+    return ::LoadResource(candidate, found);
 }
 
 BOOL CDialog::CreateFromTemplate(LPCDLGTEMPLATEA lpDialogTemplate, HWND hWndParent, HINSTANCE module)

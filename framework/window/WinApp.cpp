@@ -113,12 +113,13 @@ int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt)
 
 HICON CWinApp::LoadIcon(UINT nIDResource) const
 {
-    return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nIDResource));
+    return LoadIcon(MAKEINTRESOURCEA(nIDResource));
 }
 
 HICON CWinApp::LoadIcon(LPCSTR lpszResourceName) const
 {
-    return ::LoadIconA(AfxGetResourceHandle(), lpszResourceName);
+    HINSTANCE module = AfxFindResourceHandle(lpszResourceName, reinterpret_cast<LPCSTR>(RT_GROUP_ICON));
+    return ::LoadIconA(module, lpszResourceName);
 }
 
 HICON CWinApp::LoadStandardIcon(LPCSTR lpszIconName) const
@@ -128,12 +129,13 @@ HICON CWinApp::LoadStandardIcon(LPCSTR lpszIconName) const
 
 HCURSOR CWinApp::LoadCursor(UINT nIDResource) const
 {
-    return ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nIDResource));
+    return LoadCursor(MAKEINTRESOURCEA(nIDResource));
 }
 
 HCURSOR CWinApp::LoadCursor(LPCSTR lpszResourceName) const
 {
-    return ::LoadCursorA(AfxGetResourceHandle(), lpszResourceName);
+    HINSTANCE module = AfxFindResourceHandle(lpszResourceName, reinterpret_cast<LPCSTR>(RT_GROUP_CURSOR));
+    return ::LoadCursorA(module, lpszResourceName);
 }
 
 HCURSOR CWinApp::LoadStandardCursor(LPCSTR lpszCursorName) const

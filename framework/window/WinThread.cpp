@@ -59,6 +59,7 @@ DWORD WINAPI AfxThreadEntry(LPVOID param)
     ::CloseHandle(go);
 
     DWORD exitCode = 0;
+    CResourceScope scope(thread->m_hResourceScope);
     try {
         if (thread->m_pfnThreadProc) {
             exitCode = thread->m_pfnThreadProc(thread->m_pThreadParams);
@@ -86,6 +87,7 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_A
     if (m_hThread)
         return FALSE;
     m_dwCreateFlags = dwCreateFlags;
+    m_hResourceScope = AfxGetResourceScope();
     m_hStarted = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     m_hGo = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     m_bHeld = (dwCreateFlags & CREATE_SUSPENDED) != 0;

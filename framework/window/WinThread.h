@@ -69,6 +69,7 @@ protected:
     DWORD m_dwCreateFlags = 0;
     HANDLE m_hStarted = nullptr;
     HANDLE m_hGo = nullptr;
+    HINSTANCE m_hResourceScope = nullptr;  // the creator's, which the thread starts in
     BOOL m_bHeld = FALSE;  // created suspended, waiting for ResumeThread
 };
 

@@ -132,6 +132,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
 {
     if (!Attach(hWnd))
         return FALSE;
+    m_hResourceScope = AfxGetResourceScope();
     PreSubclassWindow();
     WNDPROC old = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
@@ -169,6 +170,7 @@ LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
             CWnd* pWnd = t_wndInit;
             t_wndInit = nullptr;
             if (pWnd->Attach(hWnd)) {
+                pWnd->m_hResourceScope = AfxGetResourceScope();
                 try {
                     pWnd->PreSubclassWindow();
                 } catch (...) {
@@ -419,6 +421,7 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
     t_currentMsg.lParam = lParam;
     ++t_procDepth;
     LRESULT result = 0;
+    CResourceScope scope(pWnd->m_hResourceScope);
     try {
         result = pWnd->WindowProc(message, wParam, lParam);
     } catch (CException* e) {

@@ -301,6 +301,9 @@ protected:
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
 
     WNDPROC m_pfnSuper = nullptr;  // the procedure the window had before ours
+    // The resource scope the window was made or subclassed in: its messages
+    // are handled in it, so a library's windows find the library's resources.
+    HINSTANCE m_hResourceScope = nullptr;
 
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend LRESULT CALLBACK AfxCbtFilterHook(int, WPARAM, LPARAM);

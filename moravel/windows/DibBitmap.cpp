@@ -24,8 +24,8 @@ void CDibBitmap::Free()
 
 BOOL CDibBitmap::LoadResource(UINT id)
 {
-    HANDLE loaded = ::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0,
-                                 LR_CREATEDIBSECTION);
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_BITMAP));
+    HANDLE loaded = ::LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     if (!loaded)
         return FALSE;
     CBitmap bitmap;
