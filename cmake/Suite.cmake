@@ -18,6 +18,46 @@ function(_suite_common target)
   target_compile_features(${target} PUBLIC cxx_std_17)
 endfunction()
 
+# Precompiled headers. Each kind of target includes one umbrella header
+# first: Winelib code framework/Framework.h, Winelib tests that and
+# GoogleTest, portable tests GoogleTest. Parsing them is most of what a
+# source costs, so each is compiled once per form, by a host target of its
+# own, and every target of the kind reuses it. They are named by include
+# path, not by absolute path, so that two clones share ccache's objects.
+option(SUITE_PCH "Compile the umbrella headers once and reuse them" ON)
+set(_suite_pch_headers_framework <framework/Framework.h>)
+set(_suite_pch_headers_test <framework/Framework.h> <support/Gtest.h>)
+set(_suite_pch_headers_portable_test <support/Gtest.h>)
+
+function(_suite_pch target kind)
+  if(NOT SUITE_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM suite_pch_${kind})
+endfunction()
+
+# The hosts are made here, at the top level, with the suite's flags only,
+# so that they and their users compile alike: GCC ignores a header that was
+# compiled with other options. Built only when a target reuses them.
+if(SUITE_PCH)
+  set(_suite_pch_kinds portable_test)
+  if(NOT SUITE_PORTABLE_ONLY)
+    list(APPEND _suite_pch_kinds framework test)
+  endif()
+  foreach(kind IN LISTS _suite_pch_kinds)
+    add_library(suite_pch_${kind} OBJECT EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/PchHost.cpp)
+    target_include_directories(suite_pch_${kind} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+    _suite_common(suite_pch_${kind})
+    target_precompile_headers(suite_pch_${kind} PRIVATE ${_suite_pch_headers_${kind}})
+  endforeach()
+  # GoogleTest's targets bring their own definitions.
+  foreach(kind test portable_test)
+    if(TARGET suite_pch_${kind})
+      target_link_libraries(suite_pch_${kind} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    endif()
+  endforeach()
+endif()
+
 # suite_portable_library(NAME SOURCES... [LIBS libs...])
 # Code with no Windows header: built in both forms.
 function(suite_portable_library name)
@@ -40,6 +80,7 @@ function(suite_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   _suite_common(${name})
+  _suite_pch(${name} framework)
 endfunction()
 
 # suite_resource_module(NAME RC_FILE [INCLUDE dirs...] [DEPENDS files...])
@@ -92,6 +133,7 @@ function(suite_program name)
     target_link_options(${name} PRIVATE -mwindows)
   endif()
   _suite_common(${name})
+  _suite_pch(${name} framework)
 endfunction()
 
 # suite_test(NAME SOURCES... [LIBS libs...] [PORTABLE])
@@ -118,6 +160,11 @@ function(suite_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   _suite_common(${name})
+  if(A_PORTABLE)
+    _suite_pch(${name} portable_test)
+  else()
+    _suite_pch(${name} test)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()

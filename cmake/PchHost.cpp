@@ -1,0 +1,1 @@
+// Compiled only to host a precompiled header (see cmake/Suite.cmake).
