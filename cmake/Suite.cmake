@@ -136,6 +136,26 @@ function(suite_program name)
   _suite_pch(${name} framework)
 endfunction()
 
+# The session's sound device (tools/wine-session) writes what it receives
+# to a file that tests read back; opening the device empties the file. A
+# test that reads it takes the ctest RESOURCE_LOCK sound_device; every
+# other Winelib test plays into a silent device, so that any number of them
+# run beside a reader.
+if(NOT SUITE_PORTABLE_ONLY)
+  set(SUITE_SILENT_SOUND ${CMAKE_BINARY_DIR}/silent-sound.conf)
+  file(CONFIGURE OUTPUT ${SUITE_SILENT_SOUND} CONTENT
+"pcm.!default { type null }
+ctl.!default { type hw card 0 }
+")
+endif()
+
+function(_suite_test_sound name)
+  get_test_property(${name} RESOURCE_LOCK locks)
+  if(NOT "sound_device" IN_LIST locks)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ALSA_CONFIG_PATH=${SUITE_SILENT_SOUND}")
+  endif()
+endfunction()
+
 # suite_test(NAME SOURCES... [LIBS libs...] [PORTABLE])
 # A GoogleTest executable registered with ctest. PORTABLE tests build in
 # both forms; the others only in the Winelib build, where they run in the
@@ -153,6 +173,9 @@ function(suite_test name)
     set_target_properties(${name} PROPERTIES SUFFIX ".exe" RUNTIME_OUTPUT_DIRECTORY ${SUITE_BIN_DIR})
     target_link_libraries(${name} PRIVATE ${SUITE_WIN_LIBS})
     target_link_options(${name} PRIVATE -mconsole)
+    # Once the folder has set the test's properties (a deferred call's
+    # arguments are read when it runs, so the name is written in now).
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _suite_test_sound [[${name}]])")
   endif()
   # Tests that need no main of their own take GoogleTest's.
   get_target_property(srcs ${name} SOURCES)
