@@ -58,6 +58,20 @@ if(SUITE_PCH)
   endforeach()
 endif()
 
+# `programs` builds what ./suite run starts (the programs and the resource
+# modules beside them) without the tests and what only they use: targets
+# declared under tests/ stay out of it.
+if(NOT SUITE_PORTABLE_ONLY)
+  add_custom_target(programs)
+endif()
+
+function(_suite_program_part target)
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/tests/" at)
+  if(NOT at EQUAL 0)
+    add_dependencies(programs ${target})
+  endif()
+endfunction()
+
 # suite_portable_library(NAME SOURCES... [LIBS libs...])
 # Code with no Windows header: built in both forms.
 function(suite_portable_library name)
@@ -114,6 +128,29 @@ function(suite_resource_module name rcfile)
     DEPENDS ${deps} ${A_DEPENDS}
     COMMENT "Resource module ${name}.dll")
   add_custom_target(${name} ALL DEPENDS ${dll})
+  _suite_program_part(${name})
+endfunction()
+
+# suite_resources(NAME RC_FILE [INCLUDES dirs...] [GENERATED files...]
+#                 [DEPENDS targets...])
+# A program's resource script, compiled once for the program and every test
+# that carries the same resources: each lists NAME among its LIBS.
+# GENERATED names files made at build time that the script includes (such
+# as bitmaps), DEPENDS the targets that make them, INCLUDES the folders
+# where the script finds them.
+function(suite_resources name rcfile)
+  if(SUITE_PORTABLE_ONLY)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "INCLUDES;GENERATED;DEPENDS" ${ARGN})
+  add_library(${name} OBJECT ${rcfile})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${A_INCLUDES})
+  if(A_GENERATED)
+    set_source_files_properties(${rcfile} PROPERTIES OBJECT_DEPENDS "${A_GENERATED}")
+  endif()
+  foreach(dep IN LISTS A_DEPENDS)
+    add_dependencies(${name} ${dep})
+  endforeach()
 endfunction()
 
 # suite_program(NAME SOURCES... [LIBS libs...]) -> NAME.exe (a GUI program)
@@ -134,26 +171,19 @@ function(suite_program name)
   endif()
   _suite_common(${name})
   _suite_pch(${name} framework)
+  _suite_program_part(${name})
 endfunction()
 
-# The session's sound device (tools/wine-session) writes what it receives
-# to a file that tests read back; opening the device empties the file. A
-# test that reads it takes the ctest RESOURCE_LOCK sound_device; every
-# other Winelib test plays into a silent device, so that any number of them
-# run beside a reader.
-if(NOT SUITE_PORTABLE_ONLY)
-  set(SUITE_SILENT_SOUND ${CMAKE_BINARY_DIR}/silent-sound.conf)
-  file(CONFIGURE OUTPUT ${SUITE_SILENT_SOUND} CONTENT
-"pcm.!default { type null }
-ctl.!default { type hw card 0 }
-")
-endif()
-
+# Each Winelib test has a sound device of its own, like the session's
+# (tools/wine-session): ALSA's default device writes what Wine plays to a
+# file in the test's folder, named to the test by SUITE_SOUND_OUT. Opening
+# a device empties its file, so tests that read back what they played
+# would otherwise have to take turns on one device.
 function(_suite_test_sound name)
-  get_test_property(${name} RESOURCE_LOCK locks)
-  if(NOT "sound_device" IN_LIST locks)
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ALSA_CONFIG_PATH=${SUITE_SILENT_SOUND}")
-  endif()
+  set(SOUND_OUT ${CMAKE_CURRENT_BINARY_DIR}/${name}.sound/sound-out.raw)
+  set(conf ${CMAKE_CURRENT_BINARY_DIR}/${name}.sound/asound.conf)
+  configure_file(${CMAKE_SOURCE_DIR}/tools/sound-tap.conf ${conf} @ONLY)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ALSA_CONFIG_PATH=${conf}" "SUITE_SOUND_OUT=${SOUND_OUT}")
 endfunction()
 
 # suite_test(NAME SOURCES... [LIBS libs...] [PORTABLE])
@@ -173,8 +203,9 @@ function(suite_test name)
     set_target_properties(${name} PROPERTIES SUFFIX ".exe" RUNTIME_OUTPUT_DIRECTORY ${SUITE_BIN_DIR})
     target_link_libraries(${name} PRIVATE ${SUITE_WIN_LIBS})
     target_link_options(${name} PRIVATE -mconsole)
-    # Once the folder has set the test's properties (a deferred call's
-    # arguments are read when it runs, so the name is written in now).
+    # Once the folder has set the test's properties, so that an
+    # environment it sets is added to (a deferred call's arguments are
+    # read when it runs, so the name is written in now).
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _suite_test_sound [[${name}]])")
   endif()
   # Tests that need no main of their own take GoogleTest's.

@@ -12,8 +12,8 @@
 // complete in the file. A stretch of sound is complete once the device has
 // written silence after it; the device writes frames in order, so a later
 // stretch also completes every earlier one (a play at volume 0 is found
-// between the stretches around it). Tests that play hold the ctest
-// RESOURCE_LOCK sound_device, so no other process reopens the file.
+// between the stretches around it). ctest gives each test a device and
+// file of its own (cmake/Suite.cmake), so no other test reopens the file.
 #pragma once
 
 #include "framework/Framework.h"
