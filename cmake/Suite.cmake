@@ -6,12 +6,18 @@
 #     AddressSanitizer and UndefinedBehaviorSanitizer), which builds only the
 #     code that needs neither windows nor sockets, and its tests.
 #
+#   - the fuzzing form (SUITE_PORTABLE_ONLY=ON and SUITE_FUZZ=ON, clang), which
+#     builds the portable core instrumented for libFuzzer and its fuzz
+#     targets only (tools/fuzz/run).
+#
 # Folders declare targets with these functions only, so that each target
 # lands in the right form without a condition in every CMakeLists.txt.
 
 include_guard(GLOBAL)
 
 set(SUITE_WARNINGS -Wall -Wextra)
+# Where the seed writer of the fuzz targets puts each target's seed corpus.
+set(SUITE_FUZZ_SEED_DIR ${CMAKE_BINARY_DIR}/fuzz/seeds)
 
 function(_suite_common target)
   target_compile_options(${target} PRIVATE ${SUITE_WARNINGS})
@@ -192,7 +198,7 @@ endfunction()
 # Wine session that tools/wine-session sets up.
 function(suite_test name)
   cmake_parse_arguments(A "PORTABLE" "" "SOURCES;LIBS" ${ARGN})
-  if(SUITE_PORTABLE_ONLY AND NOT A_PORTABLE)
+  if((SUITE_PORTABLE_ONLY AND NOT A_PORTABLE) OR SUITE_FUZZ)
     return()
   endif()
   add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
@@ -221,4 +227,80 @@ function(suite_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()
+
+# suite_fuzz_target(NAME SOURCES... [LIBS libs...])
+# A fuzz target over a family of decoders of outside bytes: SOURCES define
+# LLVMFuzzerTestOneInput. It lives in the portable build only, as fuzz_NAME:
+#   - in the fuzzing form it is a libFuzzer program (tools/fuzz/run runs it);
+#   - in the native sanitizer build it is linked with the replay main, and a
+#     ctest entry replays the target's seeds (written by fuzz_seeds at build
+#     time) and the reproducers kept in tools/fuzz/reproducers/NAME, so a
+#     fixed fault stays fixed without fuzzing time.
+# The names are collected in SUITE_FUZZ_TARGETS for tools/fuzz/run.
+function(suite_fuzz_target name)
+  if(NOT SUITE_PORTABLE_ONLY)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  get_property(listed GLOBAL PROPERTY SUITE_FUZZ_TARGETS)
+  if(NOT listed)
+    # Once every folder is read, the run script's list of targets.
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _suite_write_fuzz_list)
+  endif()
+  set(exe fuzz_${name})
+  add_executable(${exe} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${exe} PRIVATE ${A_LIBS})
+  _suite_common(${exe})
+  set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_TARGETS ${name})
+  if(SUITE_FUZZ)
+    target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+    return()
+  endif()
+  if(NOT TARGET fuzz_replay_main)
+    add_library(fuzz_replay_main STATIC ${CMAKE_SOURCE_DIR}/tools/fuzz/FuzzReplayMain.cpp)
+    _suite_common(fuzz_replay_main)
+  endif()
+  target_link_libraries(${exe} PRIVATE fuzz_replay_main)
+  set(inputs ${SUITE_FUZZ_SEED_DIR}/${name})
+  set(reproducers ${CMAKE_SOURCE_DIR}/tools/fuzz/reproducers/${name})
+  if(EXISTS ${reproducers})
+    list(APPEND inputs ${reproducers})
+  endif()
+  add_test(NAME ${exe}_replay COMMAND ${exe} ${inputs})
+  set_tests_properties(${exe}_replay PROPERTIES TIMEOUT 120)
+endfunction()
+
+function(_suite_write_fuzz_list)
+  get_property(names GLOBAL PROPERTY SUITE_FUZZ_TARGETS)
+  list(JOIN names "\n" text)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${text}\n")
+endfunction()
+
+# suite_fuzz_seed_writer(NAME SOURCES... [LIBS libs...])
+# The program that writes every fuzz target's seed corpus with the
+# project's own encoders. The portable build runs it into
+# SUITE_FUZZ_SEED_DIR whenever it changes (target fuzz_seed_corpus, part of
+# the native build; the fuzzing form builds it on demand).
+function(suite_fuzz_seed_writer name)
+  if(NOT SUITE_PORTABLE_ONLY)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  _suite_common(${name})
+  set(stamp ${SUITE_FUZZ_SEED_DIR}/.written)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${name} ${SUITE_FUZZ_SEED_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${name}
+    COMMENT "Fuzz seed corpus")
+  if(SUITE_FUZZ)
+    add_custom_target(fuzz_seed_corpus DEPENDS ${stamp})
+  else()
+    add_custom_target(fuzz_seed_corpus ALL DEPENDS ${stamp})
+  endif()
 endfunction()

@@ -1,5 +1,5 @@
 // libFuzzer entry of the camera codec; the checks live with the tests.
-#include "CamCodecFuzz.h"
+#include "jandro/CamCodecFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

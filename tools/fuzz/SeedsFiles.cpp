@@ -1,0 +1,295 @@
+// Seeds of the file targets: the site file of every version, the channel
+// names, the camera groups, the site-change notice and the daylight-saving
+// rules (text and image).
+#include "FuzzSeeds.h"
+
+#include "brimlet/DstResource.h"
+#include "moravel/windows/ChNameRecord.h"
+#include "moravel/windows/SiteInfo.h"
+#include "moravel/windows/TimeZone.h"
+#include "orbisk/SiteFileFormat.h"
+#include "orbisk/SiteFixtures.h"
+#include "quillon/GroupFile.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// ---- site file ----------------------------------------------------------------
+
+FILE_NODE Recorder(uint32_t no, uint32_t parent, const char* name, const char* serial, uint8_t macLast)
+{
+    FILE_NODE n;
+    std::memset(&n, 0, sizeof n);
+    n.nodeNo = no;
+    n.parentNo = parent;
+    SetField(n.name, sizeof n.name, name);
+    SetField(n.item.serial, sizeof n.item.serial, serial);
+    const uint8_t mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, macLast};
+    std::memcpy(n.item.mac, mac, 6);
+    n.item.ip = 0x0A000000u | macLast;
+    SetField(n.item.address, sizeof n.item.address, "10.0.0.20");
+    SetField(n.item.login0.user, 16, "admin");
+    SetField(n.item.login0.password, 16, "1234");
+    SetField(n.item.logins1[0].user, 16, "viewer");
+    SetField(n.item.logins1[0].password, 16, "view");
+    n.item.passwordSaved[0] = 1;
+    n.item.port1 = 8016;
+    n.item.port2 = 8017;
+    n.item.port3 = kDefaultPort3;
+    SetField(n.item.model, sizeof n.item.model, "TELVA");
+    SetField(n.item.swVersion, sizeof n.item.swVersion, "3.2.1");
+    MaskLogins(n.item);
+    return n;
+}
+
+FILE_NODE Folder(uint32_t no, uint32_t parent, const char* name)
+{
+    FILE_NODE n;
+    std::memset(&n, 0, sizeof n);
+    n.nodeNo = no;
+    n.parentNo = parent;
+    n.folder = 1;
+    SetField(n.name, sizeof n.name, name);
+    return n;
+}
+
+Bytes CurrentSiteFile(const std::vector<FILE_NODE>& nodes, bool withDox, int lastCamNode)
+{
+    tagSiteFileHeader header = NewSiteFileHeader();
+    header.nodeCount = static_cast<uint32_t>(nodes.size());
+    header.doxNodeCount = withDox ? 1 : 0;
+    if (lastCamNode > 0) {
+        const FILE_NODE& cam = nodes[size_t(lastCamNode) - 1];
+        header.lastCam[0].nodeNo = cam.nodeNo;
+        std::memcpy(header.lastCam[0].serial, cam.item.serial, sizeof header.lastCam[0].serial);
+        std::memcpy(header.lastCam[0].mac, cam.item.mac, 6);
+    }
+    Bytes out(kSiteHeaderSize);
+    EncodeSiteHeader(header, out.data());
+    for (const FILE_NODE& n : nodes) {
+        uint8_t bytes[kFileNodeSize];
+        EncodeFileNode(n, bytes);
+        out.insert(out.end(), bytes, bytes + kFileNodeSize);
+    }
+    if (withDox) {
+        FILE_DOX_NODE dox;
+        std::memset(&dox, 0, sizeof dox);
+        dox.nodeNo = 1;
+        SetField(dox.name, sizeof dox.name, "Registration");
+        dox.regServer = 1;
+        SetField(dox.address, sizeof dox.address, "reg.example");
+        SetField(dox.groupId, sizeof dox.groupId, "group-7");
+        uint8_t bytes[kFileDoxNodeSize];
+        EncodeFileDoxNode(dox, bytes);
+        out.insert(out.end(), bytes, bytes + kFileDoxNodeSize);
+    }
+    return out;
+}
+
+void SiteFileSeeds(const std::string& root)
+{
+    CSeedFolder folder(root, "site_file");
+    const std::vector<FILE_NODE> tree = {Folder(1, 0, "Head office"), Recorder(2, 1, "Lobby", "SN-0001", 1),
+                                         Recorder(3, 1, "Yard", "", 2), Folder(4, 0, "Branch"),
+                                         Recorder(5, 4, "Gate", "SN-0005", 5)};
+    folder.Write("current", Prefixed({0}, CurrentSiteFile(tree, true, 2)));
+    folder.Write("current-dox-in-tree", Prefixed({4 | 1}, CurrentSiteFile(tree, true, 3)));
+    folder.Write("current-empty", Prefixed({2}, CurrentSiteFile({}, false, 0)));
+    std::vector<FILE_NODE> orphans = {Recorder(1, 9, "Orphan", "SN-0009", 9), Folder(2, 0, "")};
+    folder.Write("orphans", Prefixed({0}, CurrentSiteFile(orphans, false, 1)));
+    Bytes cut = CurrentSiteFile(tree, true, 2);
+    cut.resize(kSiteHeaderSize + 2 * kFileNodeSize + 100);
+    folder.Write("cut", Prefixed({1}, cut));
+
+    // Older versions, as the other programs wrote them.
+    FixtureRecord lobby(2, 1, "Lobby", false);
+    lobby.serial = "SN-0001";
+    lobby.address = "10.0.0.20";
+    lobby.login0 = {"admin", "1234"};
+    lobby.logins1 = {{"viewer", "view"}};
+    lobby.port1 = 8016;
+    lobby.port2 = 8017;
+    lobby.port3 = 8405;
+    lobby.mac[5] = 1;
+    const std::vector<FixtureRecord> records = {FixtureRecord(1, 0, "Head office", true), lobby};
+    const std::vector<FixtureDox> doxes = {FixtureDox(1, 0, "Registration", true, false, "reg.example", "g")};
+    for (uint32_t version : {kSiteVersion0, kSiteVersion1, kSiteVersion2}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "version-%x", version);
+        folder.Write(name, Prefixed({0}, SiteFileBytes(version, records, doxes)));
+    }
+    folder.Write("version-1000002-wide-records", Prefixed({0}, SiteFileBytes(kSiteVersion2, records, doxes, 1100, 170)));
+    folder.Write("later-version", Prefixed({0}, SiteFileBytes(kSiteVersion + 1, records, doxes)));
+}
+
+// ---- channel names, groups, site change ------------------------------------------
+
+void ChNameSeeds(const std::string& root)
+{
+    CSeedFolder folder(root, "chname");
+    std::vector<tagChNameRecord> records(2);
+    std::memset(records.data(), 0, records.size() * sizeof(tagChNameRecord));
+    std::strcpy(records[0].szSerial, "SN-0001");
+    std::strcpy(records[0].szAddress, "10.0.0.20");
+    records[0].nPort = 8016;
+    for (int i = 0; i < kChNameChannels; ++i)
+        std::snprintf(records[0].szNames[i], kChNameSize, "Camera %d", i + 1);
+    records[1].Mac[5] = 7;
+    records[1].bDialOut = 1;
+    std::strcpy(records[1].szPhone, "0123456789");
+    std::strcpy(records[1].szNames[0], "Door");
+    folder.Write("two-records", EncodeChNameFile(records));
+    folder.Write("empty", EncodeChNameFile({}));
+    Bytes cut = EncodeChNameFile(records);
+    cut.resize(cut.size() - 100);
+    folder.Write("cut", cut);
+}
+
+tagGroupMember Member(const char* name, const char* serial, std::initializer_list<int> windows)
+{
+    tagGroupMember m;
+    std::memset(&m, 0, sizeof m);
+    std::snprintf(m.szName, sizeof m.szName, "%s", name);
+    std::snprintf(m.szSerial, sizeof m.szSerial, "%s", serial);
+    std::snprintf(m.szAddress, sizeof m.szAddress, "%s", "10.0.0.20");
+    m.nPort3 = 8405;
+    int channel = 0;
+    for (int w : windows)
+        m.Windows[channel++] = static_cast<uint8_t>(w);
+    return m;
+}
+
+void GroupSeeds(const std::string& root)
+{
+    CSeedFolder folder(root, "group_file");
+    CGroupList list;
+    tagGroupRecord group;
+    std::memset(&group, 0, sizeof group);
+    std::strcpy(group.szName, "Entrances");
+    group.Entries[0] = Member("Lobby", "SN-0001", {1, 0, 2});
+    group.Entries[1] = Member("Gate", "", {0, 3});
+    group.nEntryCount = 2;
+    group.nWindowCount = 3;
+    list.Add(group);
+    std::strcpy(group.szName, "Lobby only");
+    group.Entries[1] = tagGroupMember{};
+    group.nEntryCount = 1;
+    group.nWindowCount = 2;
+    list.Add(group);
+    folder.Write("two-groups", Prefixed({0x55}, list.Encode()));
+    folder.Write("keep-all", Prefixed({0xFF}, list.Encode()));
+    folder.Write("empty", Prefixed({0}, CGroupList().Encode()));
+}
+
+void SiteChangeSeeds(const std::string& root)
+{
+    CSeedFolder folder(root, "site_change");
+    tagDVrSiteInfo before, after;
+    std::memset(&before, 0, sizeof before);
+    before.nOrigin = kSiteOriginLive;
+    std::strcpy(before.szName, "Lobby");
+    std::strcpy(before.szAddress, "10.0.0.20");
+    std::strcpy(before.szSerial, "SN-0001");
+    before.nPort1 = 8016;
+    before.nPort2 = 8017;
+    before.nPort3 = 8405;
+    std::strcpy(before.szLiveUser, "admin");
+    std::strcpy(before.szLivePassword, "1234");
+    after = before;
+    std::strcpy(after.szName, "Lobby east");
+    after.bDialOut = 1;
+    std::strcpy(after.szPhone, "0123456789");
+    uint8_t out[kSiteChangeSize];
+    EncodeSiteChange(before, after, out);
+    folder.Write("renamed", Bytes(out, out + sizeof out));
+    tagDVrSiteInfo removed;
+    std::memset(&removed, 0, sizeof removed);
+    EncodeSiteChange(before, removed, out);
+    folder.Write("removed", Bytes(out, out + sizeof out));
+}
+
+// ---- daylight-saving rules ---------------------------------------------------------
+
+struct tagRule {
+    const char* name;
+    int32_t fields[14];  // start m d h mi w wd, end m d h mi w wd, UTC, shift (the image's order)
+};
+const tagRule kRules[] = {
+    {"Pacific Time", {3, 0, 2, 0, 2, 0, 11, 0, 2, 0, 1, 0, 0, 60}},
+    {"Central Europe", {3, 0, 1, 0, 5, 0, 10, 0, 1, 0, 5, 0, 1, 60}},
+    {"Santiago", {10, 0, 0, 0, 2, 0, 3, 0, 0, 0, 2, 0, 0, 60}},
+    {"Lord Howe", {10, 1, 2, 0, 0, 0, 4, 1, 2, 0, 0, 0, 0, 30}},
+};
+const int kZoneRules[][2] = {{4, 1}, {31, 2}, {11, 3}, {70, 4}};
+
+std::string DstText()
+{
+    std::string text;
+    for (const tagRule& r : kRules) {
+        const int32_t* f = r.fields;
+        char line[160];
+        // name:u-m,d,w,wd,h,mi-m,d,w,wd,h,mi-shift
+        std::snprintf(line, sizeof line, "%s:%d-%d,%d,%d,%d,%d,%d-%d,%d,%d,%d,%d,%d-%d\r\n", r.name, f[12], f[0], f[1],
+                      f[4], f[5], f[2], f[3], f[6], f[7], f[10], f[11], f[8], f[9], f[13]);
+        text += line;
+    }
+    text += ";\r\n";
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        int rule = 0;
+        for (const auto& z : kZoneRules)
+            if (z[0] == zone)
+                rule = z[1];
+        text += (zone ? "," : "") + std::to_string(rule);
+    }
+    return text + "\r\n";
+}
+
+Bytes DstImage()
+{
+    Bytes image(kDstImageSize, 0);
+    auto putLE32 = [&image](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            image[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    size_t slot = 0;
+    for (const tagRule& r : kRules) {
+        std::memcpy(image.data() + slot * kDstRuleSlotSize, r.name, std::strlen(r.name));
+        for (int i = 0; i < 14; ++i)
+            putLE32(slot * kDstRuleSlotSize + 64 + 4 * i, static_cast<uint32_t>(r.fields[i]));
+        ++slot;
+    }
+    for (const auto& z : kZoneRules)
+        image[kDstZoneRulesOffset + z[0]] = static_cast<uint8_t>(z[1]);
+    putLE32(kDstRuleCountOffset, static_cast<uint32_t>(slot));
+    return image;
+}
+
+Bytes Timed(uint8_t mode, uint32_t t, const Bytes& payload)
+{
+    return Prefixed({mode, uint8_t(t >> 24), uint8_t(t >> 16), uint8_t(t >> 8), uint8_t(t)}, payload);
+}
+
+void DstSeeds(const std::string& root)
+{
+    CSeedFolder folder(root, "dst_config");
+    const std::string text = DstText();
+    const Bytes textBytes(text.begin(), text.end());
+    folder.Write("text-summer", Timed(0, 1719792000, textBytes));
+    folder.Write("text-winter", Timed(0, 1704067200, textBytes));
+    folder.Write("text-no-zone-line", Timed(0, 0, Bytes(textBytes.begin(), textBytes.begin() + text.find(";\r\n") + 3)));
+    folder.Write("image-summer", Timed(1, 1719792000, DstImage()));
+    folder.Write("image-change-day", Timed(1, 1711846800, DstImage()));
+}
+
+}  // namespace
+
+void WriteFileSeeds(const std::string& root)
+{
+    SiteFileSeeds(root);
+    ChNameSeeds(root);
+    GroupSeeds(root);
+    SiteChangeSeeds(root);
+    DstSeeds(root);
+}

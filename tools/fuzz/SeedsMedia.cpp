@@ -1,0 +1,219 @@
+// Seeds of the media targets: an archive file, the archive server's
+// requests and entries, and recorder sound.
+#include "FuzzSeeds.h"
+
+#include "moravel/media/ArchiveFormat.h"
+#include "moravel/media/ArchiveProtocol.h"
+#include "moravel/media/AudioRing.h"
+#include "protocol/WireFormat.h"
+#include "peers/WireBuilder.h"
+#include "solvik/DVrProtocol.h"
+#include "tools/sample_archive/SampleMedia.h"
+
+#include <cstring>
+
+namespace {
+
+struct tagSeedFrame {
+    int kind;
+    int channel;
+    uint32_t seconds;
+    Bytes payload;
+};
+
+// A whole archive as the exporters lay it out: header, payloads, index
+// (big-endian), log area, stream keys, content words.
+Bytes BuildArchive(const std::vector<tagSeedFrame>& frames, const Bytes& log, bool bigEndian)
+{
+    tagARCHIVEHEADER h;
+    std::memset(&h, 0, sizeof h);
+    h.magic = kArchiveMagic;
+    h.version = kArchiveVersion;
+    h.byteOrder = bigEndian ? 1 : 0;
+    for (int i = 0; i < 16; ++i)
+        h.guid[i] = static_cast<uint8_t>(i * 17);
+    h.timeZoneIndex = 24;
+    h.dstFlag = 1;
+    ArchivePasswordDigest(nullptr, h.passwordDigest);
+
+    Bytes data;
+    std::vector<tagARCHIVEINDEX> index;
+    for (const tagSeedFrame& f : frames) {
+        tagARCHIVEINDEX e = {};
+        e.streamKey = MakeStreamKey(f.kind, 0, f.channel);
+        e.attrA = 1;
+        e.seconds = f.seconds;
+        e.micros = 500000;
+        e.size = static_cast<uint32_t>(f.payload.size());
+        e.offset = data.size();
+        if (IsVideoKind(f.kind)) {
+            uint8_t control = 0;
+            GetVideoControlByte(f.payload.data(), f.payload.size(), control);
+            e.keyFrame = (control & kControlNotKey) ? 0 : 1;
+            e.gop = control & kControlGopMask;
+            e.headerWord = 0x00010000;
+            if (h.firstVideoTime == 0 && f.kind == KIND_VIDEO)
+                h.firstVideoTime = f.seconds;
+            if (f.kind == KIND_VIDEO)
+                h.lastVideoTime = f.seconds;
+        }
+        data.insert(data.end(), f.payload.begin(), f.payload.end());
+        index.push_back(e);
+    }
+    Bytes file(kArchiveHeaderSize);
+    file.insert(file.end(), data.begin(), data.end());
+    h.dataOffset = kArchiveHeaderSize;
+    h.indexOffset = file.size();
+    h.indexCount = static_cast<uint32_t>(index.size());
+    for (const tagARCHIVEINDEX& e : index) {
+        uint8_t bytes[kArchiveIndexSize];
+        EncodeArchiveIndex(e, bigEndian, bytes);
+        file.insert(file.end(), bytes, bytes + kArchiveIndexSize);
+    }
+    h.logOffset = file.size();
+    h.logSize = static_cast<uint32_t>(log.size());
+    file.insert(file.end(), log.begin(), log.end());
+    h.streamKeyOffset = file.size();
+    const uint16_t keys[] = {MakeStreamKey(KIND_VIDEO, 0, 1), MakeStreamKey(KIND_VIDEO, 0, 2),
+                             MakeStreamKey(KIND_AUDIO, 0, 1), MakeStreamKey(KIND_LOG, 0, 0)};
+    for (uint16_t key : keys) {
+        file.push_back(static_cast<uint8_t>(bigEndian ? key >> 8 : key));
+        file.push_back(static_cast<uint8_t>(bigEndian ? key : key >> 8));
+    }
+    h.streamKeyCount = 4;
+    h.contentOffset = file.size();
+    for (uint32_t word : {0x1000u, 0x1200u, 0x4000u}) {
+        for (int i = 0; i < 4; ++i)
+            file.push_back(static_cast<uint8_t>(bigEndian ? word >> (24 - 8 * i) : word >> (8 * i)));
+    }
+    h.contentCount = 3;
+    h.totalSize = file.size();
+    EncodeArchiveHeader(h, file.data());
+    return file;
+}
+
+Bytes Video(int channel, bool key, int gop, bool carried, uint32_t time)
+{
+    VideoPayloadSpec spec;
+    spec.channel = channel;
+    spec.keyFrame = key;
+    spec.gop = gop;
+    spec.carried = carried;
+    spec.pictureTime = time;
+    return MakeVideoPayload(spec, Pattern(key ? 300 : 120, static_cast<uint8_t>(time + channel)));
+}
+
+Bytes LogArea()
+{
+    Bytes log;
+    for (int i = 0; i < 2; ++i)  // a recorder's padding before the first record
+        for (int k = 0; k < kLogRecordSize; ++k)
+            log.push_back(0xFF);
+    PutLogRecord(log, 1000, 10, 1, 1, 0x1000);
+    PutLogRecord(log, 1001, 20, 1, 1, 0x1200);
+    PutLogRecord(log, 1001, 30, 2, 0, 0x4001);  // filtered out of exports
+    PutLogRecord(log, 1002, 40, 1, 2, 0x1003);
+    PutLogRecord(log, 1003, 50, 1, 2, 0x5F00);
+    return log;
+}
+
+void ArchiveSeeds(const std::string& root)
+{
+    CSeedFolder folder(root, "archive_file");
+    const std::vector<int16_t> tone = ToneSamples(320, 440, 0);
+    const Bytes sound = EncodeAdpcmBlock(tone.data(), static_cast<int>(tone.size()));
+    std::vector<tagSeedFrame> frames = {
+        {KIND_CARRIED_KEY, 1, 999, Video(1, true, 0, true, 999)},
+        {KIND_VIDEO, 1, 1000, Video(1, true, 0, false, 1000)},
+        {KIND_AUDIO, 1, 1000, sound},
+        {KIND_VIDEO, 1, 1000, Video(1, false, 1, false, 1000)},
+        {KIND_VIDEO, 2, 1001, Video(2, true, 0, false, 1001)},
+        {KIND_TEXT, 1, 1001, {'C', 'A', 'R', 'D', ' ', '1', '2', 0}},
+        {KIND_VIDEO, 1, 1002, Video(1, false, 2, false, 1002)},
+        {KIND_VIDEO, 1, 1003, Video(1, true, 0, false, 1003)},
+    };
+    folder.Write("archive", BuildArchive(frames, LogArea(), true));
+    folder.Write("archive-little-endian", BuildArchive(frames, LogArea(), false));
+    folder.Write("archive-no-log", BuildArchive(frames, {}, true));
+    frames.resize(1);
+    folder.Write("archive-carried-only", BuildArchive(frames, LogArea(), true));
+}
+
+void ArchiveServerSeeds(const std::string& root)
+{
+    CSeedFolder folder(root, "archive_server");
+    // A play request as the client sends it, with the channels it asks for.
+    uint8_t channels[] = {1, 2, 3, 4, 5};
+    tagPBCtrlParm parm = {};
+    parm.command = 2;
+    parm.speed = 3;
+    parm.windowStart = 1000;
+    parm.windowEnd = 2000;
+    parm.position = 0xFFFFFFFF;
+    parm.flags = 1u << 30;
+    parm.channelCount = 5;
+    parm.channels = channels;
+    tagDVrReqMsg* request = NewPlayCtrlMsg(parm);
+    uint8_t buffer[kPBSendBufferSize];
+    int offset = 0;
+    const int n = MarshallPBMsg(buffer, offset, request);
+    FreePBMsg(request);
+    const Bytes play(buffer + kNetMsgHeaderSize, buffer + n);
+    // After the three parsers' view of the whole input, the builders take
+    // from its start: the play request's values, the frames' channel, a
+    // video, sound, text and log entry, a group of pictures, log slots, then
+    // the replies' values.
+    Bytes withTail = play;
+    const Bytes tail = Pattern(900, 3);
+    withTail.insert(withTail.end(), tail.begin(), tail.end());
+    folder.Write("play-request", withTail);
+    folder.Write("login-request", Pattern(32, 9));
+    folder.Write("time-range", CWireBuilder().U32(1000).U32(2000).bytes());
+    CWireBuilder entries;
+    entries.Fill(0, 24).U8(0);  // a play request without channels
+    entries.U8(1);              // channel 1
+    auto entry = [&entries](uint32_t seconds, uint32_t micros, uint16_t size, uint8_t seed) {
+        entries.U8(0).U8(1).U8(2).U32(0x10000).U32(seconds).U32(micros).U16(size).Bytes(Pattern(size, seed));
+    };
+    for (int i = 0; i < 4; ++i)
+        entry(1000 + i, 250000, 64, uint8_t(i));
+    entries.U8(2);  // three pictures in the group
+    for (int i = 0; i < 3; ++i)
+        entry(1000, i * 40000, 48, uint8_t(i + 8));
+    entries.U8(2).Bytes(Pattern(2 * 16, 11)).U8(1);  // two log slots, the last block
+    entries.Bytes(Pattern(96, 0x21));
+    folder.Write("entries", entries.bytes());
+}
+
+void AdpcmSeeds(const std::string& root)
+{
+    CSeedFolder folder(root, "adpcm");
+    CWireBuilder steps;
+    steps.U8(kFullVolume / 2);
+    for (int block = 0; block < 3; ++block) {
+        const std::vector<int16_t> tone = ToneSamples(320, 440 + 220 * block, block * 320);
+        const Bytes adpcm = EncodeAdpcmBlock(tone.data(), static_cast<int>(tone.size()));
+        steps.U8(0).U16(static_cast<uint16_t>(adpcm.size())).Bytes(adpcm);
+        steps.U8(1).U16(400);
+    }
+    steps.U8(2);
+    const std::vector<int16_t> loud = ToneSamples(5200, 1000, 0);
+    const Bytes long_block = EncodeAdpcmBlock(loud.data(), static_cast<int>(loud.size()));
+    steps.U8(0).U16(static_cast<uint16_t>(long_block.size())).Bytes(long_block).U8(1).U16(20000);
+    folder.Write("tone", steps.bytes());
+    CWireBuilder full;
+    full.U8(200);
+    for (int block = 0; block < 34; ++block)
+        full.U8(0).U16(40).Bytes(Pattern(40, uint8_t(block)));
+    full.U8(1).U16(3000);
+    folder.Write("ring-full", full.bytes());
+}
+
+}  // namespace
+
+void WriteMediaSeeds(const std::string& root)
+{
+    ArchiveSeeds(root);
+    ArchiveServerSeeds(root);
+    AdpcmSeeds(root);
+}
