@@ -12,26 +12,16 @@
 #include "protocol/WireFormat.h"
 #include "solvik/DVrProtocol.h"
 #include "solvik/FrameBlock.h"
+#include "support/FrameCollector.h"
 
 #include <algorithm>
 
 namespace {
 
-class CFrames : public IFrameSink {
+// The server's frames carry no status.
+class CFrames : public CFrameCollector {
 public:
-    ~CFrames() override
-    {
-        for (auto& frame : frames) {
-            if (frame.first == FRAME_GOP)
-                FreeMpeg4List(static_cast<tagMPEG4FRAME*>(frame.second), CrtBlockHeap());
-            else
-                CrtBlockHeap().release(frame.second);
-        }
-    }
-    void OnFrame(uint16_t code, void* block) override { frames.emplace_back(code, block); }
-    void OnFrameStatus(uint16_t) override { FUZZ_CHECK(!"the server's frames carry no status"); }
-
-    std::vector<std::pair<uint16_t, void*>> frames;
+    ~CFrames() override { FUZZ_CHECK(statuses.empty()); }
 };
 
 // The body of a built message after checking its header.

@@ -18,102 +18,60 @@ namespace {
 
 // ---- site file ----------------------------------------------------------------
 
-FILE_NODE Recorder(uint32_t no, uint32_t parent, const char* name, const char* serial, uint8_t macLast)
+FixtureRecord Recorder(uint32_t no, uint32_t parent, const char* name, const char* serial, uint8_t macLast)
 {
-    FILE_NODE n;
-    std::memset(&n, 0, sizeof n);
-    n.nodeNo = no;
-    n.parentNo = parent;
-    SetField(n.name, sizeof n.name, name);
-    SetField(n.item.serial, sizeof n.item.serial, serial);
-    const uint8_t mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, macLast};
-    std::memcpy(n.item.mac, mac, 6);
-    n.item.ip = 0x0A000000u | macLast;
-    SetField(n.item.address, sizeof n.item.address, "10.0.0.20");
-    SetField(n.item.login0.user, 16, "admin");
-    SetField(n.item.login0.password, 16, "1234");
-    SetField(n.item.logins1[0].user, 16, "viewer");
-    SetField(n.item.logins1[0].password, 16, "view");
-    n.item.passwordSaved[0] = 1;
-    n.item.port1 = 8016;
-    n.item.port2 = 8017;
-    n.item.port3 = kDefaultPort3;
-    SetField(n.item.model, sizeof n.item.model, "TELVA");
-    SetField(n.item.swVersion, sizeof n.item.swVersion, "3.2.1");
-    MaskLogins(n.item);
-    return n;
+    FixtureRecord r(no, parent, name, false);
+    r.serial = serial;
+    r.mac[5] = macLast;
+    r.ip = 0x0A000000u | macLast;
+    r.address = "10.0.0.20";
+    r.login0 = {"admin", "1234"};
+    r.logins1 = {{"viewer", "view"}};
+    r.port1 = 8016;
+    r.port2 = 8017;
+    r.port3 = kDefaultPort3;
+    r.model = "TELVA";
+    r.swVersion = "3.2.1";
+    r.saved[0] = 1;
+    return r;
 }
 
-FILE_NODE Folder(uint32_t no, uint32_t parent, const char* name)
+// A file of the current version whose first last-camera slot names record
+// `slotRecord` (1-based; 0 for none).
+Bytes CurrentSiteFile(const std::vector<FixtureRecord>& records, bool withDox, size_t slotRecord)
 {
-    FILE_NODE n;
-    std::memset(&n, 0, sizeof n);
-    n.nodeNo = no;
-    n.parentNo = parent;
-    n.folder = 1;
-    SetField(n.name, sizeof n.name, name);
-    return n;
-}
-
-Bytes CurrentSiteFile(const std::vector<FILE_NODE>& nodes, bool withDox, int lastCamNode)
-{
-    tagSiteFileHeader header = NewSiteFileHeader();
-    header.nodeCount = static_cast<uint32_t>(nodes.size());
-    header.doxNodeCount = withDox ? 1 : 0;
-    if (lastCamNode > 0) {
-        const FILE_NODE& cam = nodes[size_t(lastCamNode) - 1];
-        header.lastCam[0].nodeNo = cam.nodeNo;
-        std::memcpy(header.lastCam[0].serial, cam.item.serial, sizeof header.lastCam[0].serial);
-        std::memcpy(header.lastCam[0].mac, cam.item.mac, 6);
+    std::vector<FixtureDox> doxes;
+    if (withDox)
+        doxes.emplace_back(1, 0, "Registration", true, false, "reg.example", "group-7");
+    Bytes file = SiteFileBytes(kSiteVersion, records, doxes);
+    if (slotRecord > 0) {
+        const FixtureRecord& cam = records[slotRecord - 1];
+        PutLE32At(file, offsetof(tagSiteFileHeader, lastCam), cam.nodeNo);
+        std::memcpy(file.data() + offsetof(tagSiteFileHeader, lastCam) + offsetof(LastCamInfo, serial),
+                    cam.serial.data(), cam.serial.size());
+        std::memcpy(file.data() + offsetof(tagSiteFileHeader, lastCam) + offsetof(LastCamInfo, mac), cam.mac, 6);
     }
-    Bytes out(kSiteHeaderSize);
-    EncodeSiteHeader(header, out.data());
-    for (const FILE_NODE& n : nodes) {
-        uint8_t bytes[kFileNodeSize];
-        EncodeFileNode(n, bytes);
-        out.insert(out.end(), bytes, bytes + kFileNodeSize);
-    }
-    if (withDox) {
-        FILE_DOX_NODE dox;
-        std::memset(&dox, 0, sizeof dox);
-        dox.nodeNo = 1;
-        SetField(dox.name, sizeof dox.name, "Registration");
-        dox.regServer = 1;
-        SetField(dox.address, sizeof dox.address, "reg.example");
-        SetField(dox.groupId, sizeof dox.groupId, "group-7");
-        uint8_t bytes[kFileDoxNodeSize];
-        EncodeFileDoxNode(dox, bytes);
-        out.insert(out.end(), bytes, bytes + kFileDoxNodeSize);
-    }
-    return out;
+    return file;
 }
 
 void SiteFileSeeds(const std::string& root)
 {
     CSeedFolder folder(root, "site_file");
-    const std::vector<FILE_NODE> tree = {Folder(1, 0, "Head office"), Recorder(2, 1, "Lobby", "SN-0001", 1),
-                                         Recorder(3, 1, "Yard", "", 2), Folder(4, 0, "Branch"),
-                                         Recorder(5, 4, "Gate", "SN-0005", 5)};
+    const std::vector<FixtureRecord> tree = {FixtureRecord(1, 0, "Head office", true),
+                                             Recorder(2, 1, "Lobby", "SN-0001", 1), Recorder(3, 1, "Yard", "", 2),
+                                             FixtureRecord(4, 0, "Branch", true), Recorder(5, 4, "Gate", "SN-0005", 5)};
     folder.Write("current", Prefixed({0}, CurrentSiteFile(tree, true, 2)));
     folder.Write("current-dox-in-tree", Prefixed({4 | 1}, CurrentSiteFile(tree, true, 3)));
     folder.Write("current-empty", Prefixed({2}, CurrentSiteFile({}, false, 0)));
-    std::vector<FILE_NODE> orphans = {Recorder(1, 9, "Orphan", "SN-0009", 9), Folder(2, 0, "")};
+    const std::vector<FixtureRecord> orphans = {Recorder(1, 9, "Orphan", "SN-0009", 9), FixtureRecord(2, 0, "", true)};
     folder.Write("orphans", Prefixed({0}, CurrentSiteFile(orphans, false, 1)));
     Bytes cut = CurrentSiteFile(tree, true, 2);
     cut.resize(kSiteHeaderSize + 2 * kFileNodeSize + 100);
     folder.Write("cut", Prefixed({1}, cut));
 
     // Older versions, as the other programs wrote them.
-    FixtureRecord lobby(2, 1, "Lobby", false);
-    lobby.serial = "SN-0001";
-    lobby.address = "10.0.0.20";
-    lobby.login0 = {"admin", "1234"};
-    lobby.logins1 = {{"viewer", "view"}};
-    lobby.port1 = 8016;
-    lobby.port2 = 8017;
-    lobby.port3 = 8405;
-    lobby.mac[5] = 1;
-    const std::vector<FixtureRecord> records = {FixtureRecord(1, 0, "Head office", true), lobby};
+    const std::vector<FixtureRecord> records = {FixtureRecord(1, 0, "Head office", true),
+                                                Recorder(2, 1, "Lobby", "SN-0001", 1)};
     const std::vector<FixtureDox> doxes = {FixtureDox(1, 0, "Registration", true, false, "reg.example", "g")};
     for (uint32_t version : {kSiteVersion0, kSiteVersion1, kSiteVersion2}) {
         char name[32];

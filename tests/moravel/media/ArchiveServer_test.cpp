@@ -13,29 +13,13 @@
 #include "solvik/DVrProtocol.h"
 #include "solvik/FrameBlock.h"
 #include "peers/PlaybackWireClient.h"
+#include "support/FrameCollector.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 #include "tools/sample_archive/SampleArchive.h"
 
 namespace {
 
 constexpr uint32_t kStart = 1700000000;
-
-// Frames of one frame message, decoded by the recorder client's own codec.
-class CFrameCollector : public IFrameSink {
-public:
-    ~CFrameCollector() override
-    {
-        for (auto& f : frames) {
-            if (f.first == FRAME_GOP)
-                FreeMpeg4List(static_cast<tagMPEG4FRAME*>(f.second), CrtBlockHeap());
-            else
-                CrtBlockHeap().release(f.second);
-        }
-    }
-    void OnFrame(uint16_t code, void* block) override { frames.emplace_back(code, block); }
-    void OnFrameStatus(uint16_t) override {}
-    std::vector<std::pair<uint16_t, void*>> frames;
-};
 
 class ArchiveServerTest : public ::testing::Test {
 protected:
