@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (step & 3) {
         case 0:
         case 3: {
-            const std::vector<uint8_t> block = in.Take(in.Word() % 8192);
+            const std::vector<uint8_t> block = in.Take(in.Word() % 3072);  // the ring cuts blocks at 2564 bytes
             CheckDecode(block.data(), block.size(), AdpcmSamplesForBlock(block.size()));
             CheckDecode(block.data(), block.size(), step >> 2);  // fewer samples than the block holds
             if ((step & 3) == 3)
