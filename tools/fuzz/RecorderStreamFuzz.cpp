@@ -12,7 +12,7 @@
 #include "brimlet/PBProtocol.h"
 #include "solvik/DVrProtocol.h"
 #include "solvik/FrameBlock.h"
-#include "solvik/MsgAssembler.h"
+#include "solvik/shared/MsgAssembler.h"
 #include "solvik/ReplyDispatch.h"
 
 #include <algorithm>
@@ -145,11 +145,7 @@ bool Dispatch(Client client, const tagNetMsgHeader& header, const uint8_t* body,
 
 uint32_t MaxBody(Client client)
 {
-    switch (client) {
-    case Client::Live: return kMaxNetMsgBody;
-    case Client::Ptz: return kMaxPtzMsgBody;
-    default: return kMaxPBNetMsgBody;
-    }
+    return client == Client::Ptz ? kMaxPtzMsgBody : kMaxNetMsgBody;
 }
 
 }  // namespace

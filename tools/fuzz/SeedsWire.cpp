@@ -12,7 +12,6 @@
 #include "protocol/DiscoveryRecords.h"
 #include "protocol/WireFormat.h"
 #include "solvik/DVrProtocol.h"
-#include "solvik/MsgAssembler.h"
 
 #include <cstring>
 
