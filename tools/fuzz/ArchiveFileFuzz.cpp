@@ -12,7 +12,6 @@
 #include "moravel/media/ArchiveFormat.h"
 #include "moravel/media/ArchiveSearch.h"
 #include "moravel/media/FrameTag.h"
-#include "moravel/windows/ByteOrder.h"
 
 #include <algorithm>
 
@@ -89,7 +88,7 @@ public:
     {
         uint8_t slot[kLogRecordSize];
         while (m_header.logSize >= kLogRecordSize && ReadAt(m_header.logOffset, slot, sizeof slot) &&
-               UnpackBE32(slot) == kEmptyLogSlot) {
+               IsEmptyLogSlot(slot, sizeof slot)) {
             m_header.logOffset += kLogRecordSize;
             m_header.logSize -= kLogRecordSize;
         }
@@ -156,9 +155,11 @@ void CheckFilter(const CMemoryArchive& archive, const tagARCHIVEHEADER& header)
     uint32_t at = 0;
     while (at < kept) {
         FUZZ_CHECK(kept - at >= uint32_t(kLogRecordSize));
-        const bool empty = UnpackBE32(run.data() + at) == kEmptyLogSlot;
-        const uint32_t length = kLogRecordSize + (empty ? 0 : UnpackBE16(run.data() + at + 6));
-        const uint32_t group = UnpackBE32(run.data() + at + 12) >> 8;
+        tagLOGRECORD record;
+        FUZZ_CHECK(DecodeLogRecord(run.data() + at, kept - at, record));
+        const bool empty = IsEmptyLogSlot(run.data() + at, kept - at);
+        const uint32_t length = kLogRecordSize + (empty ? 0 : record.extraLength);
+        const uint32_t group = record.eventCode >> 8;
         FUZZ_CHECK(group < 0x40 || group > 0x5F);
         at += length;
     }
