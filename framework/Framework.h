@@ -90,6 +90,13 @@
 #include "framework/dialog/FileDialog.h"
 #include "framework/dialog/PrintDialog.h"
 
+// OLE: the clipboard and drag and drop.
+#include "framework/ole/OleInit.h"
+#include "framework/ole/OleDataSource.h"
+#include "framework/ole/OleDataObject.h"
+#include "framework/ole/OleDropSource.h"
+#include "framework/ole/OleDropTarget.h"
+
 // Net: sockets with notifications through the thread's message loop.
 #include "framework/net/AsyncSocket.h"
 #include "framework/net/Socket.h"

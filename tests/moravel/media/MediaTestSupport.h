@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "solvik/FrameBlock.h"
+#include "support/UnixCommand.h"
 #include "tools/sample_archive/SampleMedia.h"
 
 class CScratchFolder {
@@ -57,21 +58,7 @@ public:
     // Runs a shell command; returns its output and sets the exit status.
     static std::string Run(const std::string& command, int* status = nullptr)
     {
-        std::string out;
-        FILE* p = popen((command + " 2>&1").c_str(), "r");
-        if (!p) {
-            if (status)
-                *status = -1;
-            return out;
-        }
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-            out.append(buf, n);
-        const int rc = pclose(p);
-        if (status)
-            *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        return out;
+        return RunUnixCommand(command, status);
     }
 
 private:
