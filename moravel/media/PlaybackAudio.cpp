@@ -32,7 +32,7 @@ bool CPlaybackAudio::Open(HWND window)
         return true;
     if (!m_ring.Allocate())
         return false;
-    m_player.SetFillCallback(this, FillCallback);
+    m_player.SetFillCallback(this, AudioFillCallback);
     if (window)
         m_player.Create(window, &m_waveFormat);
     AdpcmResetState(m_state);
@@ -107,12 +107,12 @@ bool CPlaybackAudio::Queue(const tagETCFRAME& frame)
     return true;
 }
 
-int CPlaybackAudio::FillCallback(void* user, uint8_t* buffer, int n)
+int CPlaybackAudio::AudioFillCallback(void* user, uint8_t* buffer, int n)
 {
-    return static_cast<CPlaybackAudio*>(user)->Fill(buffer, n);
+    return static_cast<CPlaybackAudio*>(user)->FillAudio(buffer, n);
 }
 
-int CPlaybackAudio::Fill(uint8_t* buffer, int n)
+int CPlaybackAudio::FillAudio(uint8_t* buffer, int n)
 {
     if (m_ring.QueuedBytes() == 0) {
         m_player.Pause(1);

@@ -57,7 +57,7 @@ public:
     void Commit();
     // The fill callback's work: stops the player when nothing is queued,
     // else writes up to n volume-scaled bytes and returns the count.
-    int Fill(uint8_t* buffer, int n);
+    int FillAudio(uint8_t* buffer, int n);
     // Empties the ring under the player's lock and flushes the player.
     void Reset();
     // Reset, but only once the sound is open.
@@ -70,7 +70,7 @@ public:
     CSoundPlayer& Player() { return m_player; }
 
 private:
-    static int FillCallback(void* user, uint8_t* buffer, int n);
+    static int AudioFillCallback(void* user, uint8_t* buffer, int n);
     void Lock();
     void Unlock();
 
