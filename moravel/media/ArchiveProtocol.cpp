@@ -151,7 +151,7 @@ std::vector<uint8_t> BuildPositionMessage(uint16_t status, uint32_t seconds, uin
     return Finish(std::move(v));
 }
 
-void AppendVideoFrameRecord(std::vector<uint8_t>& v, const tagARCHIVEINDEX& e, const uint8_t* payload)
+void PackFrameHeader(std::vector<uint8_t>& v, const tagARCHIVEINDEX& e)
 {
     Put16(v, e.streamKey);
     v.push_back(e.attrA);
@@ -160,6 +160,11 @@ void AppendVideoFrameRecord(std::vector<uint8_t>& v, const tagARCHIVEINDEX& e, c
     Put32(v, e.seconds);
     Put32(v, e.micros);
     Put32(v, e.size);
+}
+
+void AppendVideoFrameRecord(std::vector<uint8_t>& v, const tagARCHIVEINDEX& e, const uint8_t* payload)
+{
+    PackFrameHeader(v, e);
     PutBytes(v, payload, e.size);
 }
 

@@ -65,6 +65,10 @@ std::vector<uint8_t> BuildContentListReply(uint16_t videoStreams, const uint16_t
 std::vector<uint8_t> BuildPositionMessage(uint16_t status, uint32_t seconds, uint32_t flag);
 
 // Frame messages (command 0x2203, status 0).
+// The video frame record's head: stream key, attributes A and B, header
+// word, seconds, microseconds, payload size.
+void PackFrameHeader(std::vector<uint8_t>& out, const tagARCHIVEINDEX& entry);
+// The record's head and its payload.
 void AppendVideoFrameRecord(std::vector<uint8_t>& out, const tagARCHIVEINDEX& entry, const uint8_t* payload);
 std::vector<uint8_t> BuildVideoFrameMessage(const tagARCHIVEINDEX& entry, const uint8_t* payload);
 std::vector<uint8_t> BuildOtherFrameMessage(const tagARCHIVEINDEX& entry, const uint8_t* payload);

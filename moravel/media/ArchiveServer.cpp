@@ -39,6 +39,15 @@ void ProcessHeapRelease(void* block)
 
 const tagBlockHeap kProcessHeap = {ProcessHeapAlloc, ProcessHeapRelease};
 
+// Sets the carried mark of a video payload: the client decodes the frame
+// without showing it.
+void MarkCarried(uint8_t* payload, uint32_t size)
+{
+    uint8_t control = 0;
+    if (GetVideoControlByte(payload, size, control))
+        payload[HasFrameTag(payload, size) ? 24 : 16] |= kControlCarried;
+}
+
 // Hands the blocks of one frame message to the owner's callback.
 class CCallbackSink : public IFrameSink {
 public:
@@ -90,24 +99,9 @@ int CArchiveServer::Start(const char* path, bool& needsPassword)
             return -1;
         m_bWinsock = true;
     }
-    m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (m_listen == INVALID_SOCKET)
+    const int port = OpenListenSocket();
+    if (port < 0)
         return -1;
-    u_long nonBlocking = 1;
-    BOOL reuse = TRUE;
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    int length = sizeof(address);
-    if (ioctlsocket(m_listen, FIONBIO, &nonBlocking) != 0 ||
-        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse), sizeof(reuse)) != 0 ||
-        bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(m_listen, 5) != 0 ||
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        closesocket(m_listen);
-        m_listen = INVALID_SOCKET;
-        return -1;
-    }
 
     m_nCommand = 48;
     m_nSpeed = 1;
@@ -140,6 +134,29 @@ int CArchiveServer::Start(const char* path, bool& needsPassword)
     m_hThread = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
     if (!m_hThread) {
         InterlockedExchange(&m_bRun, 0);
+        closesocket(m_listen);
+        m_listen = INVALID_SOCKET;
+        return -1;
+    }
+    return port;
+}
+
+int CArchiveServer::OpenListenSocket()
+{
+    m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (m_listen == INVALID_SOCKET)
+        return -1;
+    u_long nonBlocking = 1;
+    BOOL reuse = TRUE;
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;  // the system picks the port
+    int length = sizeof(address);
+    if (ioctlsocket(m_listen, FIONBIO, &nonBlocking) != 0 ||
+        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse), sizeof(reuse)) != 0 ||
+        bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(m_listen, 5) != 0 ||
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         closesocket(m_listen);
         m_listen = INVALID_SOCKET;
         return -1;
@@ -267,11 +284,28 @@ bool CArchiveServer::SendPending()
         item.sent += static_cast<size_t>(n);
         if (item.sent < item.bytes.size())
             return true;
-        if (item.frame)
-            --m_nQueuedFrames;
-        m_sendList.pop_front();
+        UnlinkSendItem();
     }
     return true;
+}
+
+void CArchiveServer::AppendSendItem(std::vector<uint8_t> message, bool frame)
+{
+    SendItem item;
+    item.bytes = std::move(message);
+    item.frame = frame;
+    m_sendList.push_back(std::move(item));
+    if (frame)
+        ++m_nQueuedFrames;
+}
+
+void CArchiveServer::UnlinkSendItem()
+{
+    if (m_sendList.empty())
+        return;
+    if (m_sendList.front().frame)
+        --m_nQueuedFrames;
+    m_sendList.pop_front();
 }
 
 std::vector<uint8_t> CArchiveServer::DiskStatusReply()
@@ -288,7 +322,7 @@ std::vector<uint8_t> CArchiveServer::DiskStatusReply()
     return BuildDiskStatusReply(d);
 }
 
-void CArchiveServer::Queue(std::vector<uint8_t> message, bool frame)
+void CArchiveServer::QueueReply(std::vector<uint8_t> message, bool frame)
 {
     uint16_t command = 0;
     CByteReader header(message.data(), message.size());
@@ -301,12 +335,7 @@ void CArchiveServer::Queue(std::vector<uint8_t> message, bool frame)
                            message.size() - kNetMsgHeaderSize, kProcessHeap, sink);
         return;
     }
-    SendItem item;
-    item.bytes = std::move(message);
-    item.frame = frame;
-    m_sendList.push_back(std::move(item));
-    if (frame)
-        ++m_nQueuedFrames;
+    AppendSendItem(std::move(message), frame);
 }
 
 void CArchiveServer::HandleRequest(uint16_t command, const uint8_t* body, uint32_t length)
@@ -319,20 +348,20 @@ void CArchiveServer::HandleRequest(uint16_t command, const uint8_t* body, uint32
                         std::memcmp(password, h.passwordDigest, 16) == 0;
         if (ok)
             m_bLoggedIn = true;
-        Queue(BuildLoginReply(ok, h.timeZoneIndex, h.dstFlag), false);
+        QueueReply(BuildLoginReply(ok, h.timeZoneIndex, h.dstFlag), false);
         return;
     }
     if (!m_bLoggedIn)
         return;
     switch (command) {
     case PB_REQ_VERSION:
-        Queue(BuildVersionReply(), false);
+        QueueReply(BuildVersionReply(), false);
         break;
     case PB_REQ_LOGOUT:
-        Queue(BuildMessage(PB_REQ_LOGOUT + PB_REPLY_OFFSET, 0, nullptr, 0), false);
+        QueueReply(BuildMessage(PB_REQ_LOGOUT + PB_REPLY_OFFSET, 0, nullptr, 0), false);
         break;
     case PB_REQ_HDD_STATUS:
-        Queue(DiskStatusReply(), false);
+        QueueReply(DiskStatusReply(), false);
         break;
     case PB_REQ_CONTENTS: {
         const std::vector<uint16_t>& keys = m_archive.StreamKeys();
@@ -341,7 +370,7 @@ void CArchiveServer::HandleRequest(uint16_t command, const uint8_t* body, uint32
         std::vector<uint32_t> words = m_archive.ContentWords();
         if (words.size() < kContentListWords)
             words.resize(kContentListWords, 0);
-        Queue(BuildContentListReply(static_cast<uint16_t>(m_archive.VideoStreamCount()), keys.data(), keys.size(),
+        QueueReply(BuildContentListReply(static_cast<uint16_t>(m_archive.VideoStreamCount()), keys.data(), keys.size(),
                                     words.data(), words.size()),
               false);
         break;
@@ -349,19 +378,19 @@ void CArchiveServer::HandleRequest(uint16_t command, const uint8_t* body, uint32
     case PB_REQ_LOG: {
         uint32_t from = 0, to = 0;
         const uint16_t status = ParseTimeRange(body, length, from, to) ? SetLogRange(from, to) : kStatusNoData;
-        Queue(BuildMessage(PB_REQ_LOG + PB_REPLY_OFFSET, status, nullptr, 0), false);
+        QueueReply(BuildMessage(PB_REQ_LOG + PB_REPLY_OFFSET, status, nullptr, 0), false);
         break;
     }
     case PB_REQ_PLAY_CTRL: {
         PlayControlRequest request;
         if (!ParsePlayControl(body, length, request)) {
-            Queue(BuildPositionMessage(kStatusNoData, static_cast<uint32_t>(m_playTime), 0), false);
+            QueueReply(BuildPositionMessage(kStatusNoData, static_cast<uint32_t>(m_playTime), 0), false);
             break;
         }
         const uint16_t status = SetPlayControl(request);
         const uint32_t position =
             request.position == kNoPosition ? static_cast<uint32_t>(m_playTime) : request.position;
-        Queue(BuildPositionMessage(status, position, 0), false);
+        QueueReply(BuildPositionMessage(status, position, 0), false);
         break;
     }
     case PB_REQ_REGION_SIZE:
@@ -384,14 +413,14 @@ void CArchiveServer::ReplyRegionSize(const uint8_t* body, uint32_t length)
                     GetIndexEntry(a, ea) && GetIndexEntry(b, eb);
     if (!ok) {
         // A time outside the file's video: nothing to measure.
-        Queue(BuildMessage(PB_REQ_REGION_SIZE + PB_REPLY_OFFSET, kStatusNoData, reply, sizeof(reply)), false);
+        QueueReply(BuildMessage(PB_REQ_REGION_SIZE + PB_REPLY_OFFSET, kStatusNoData, reply, sizeof(reply)), false);
         return;
     }
     const uint64_t bytes = eb.offset > ea.offset ? eb.offset - ea.offset : 0;
     CByteWriter w(reply, sizeof(reply));
     w.PutU32(static_cast<uint32_t>(bytes / 1000));       // kilobytes
     w.PutU32(static_cast<uint32_t>(b > a ? b - a : 0));  // frames
-    Queue(BuildMessage(PB_REQ_REGION_SIZE + PB_REPLY_OFFSET, 0, reply, sizeof(reply)), false);
+    QueueReply(BuildMessage(PB_REQ_REGION_SIZE + PB_REPLY_OFFSET, 0, reply, sizeof(reply)), false);
 }
 
 bool CArchiveServer::GetIndexEntry(int64_t index, tagARCHIVEINDEX& entry)
@@ -470,7 +499,7 @@ uint16_t CArchiveServer::SetPlayControl(const PlayControlRequest& r)
 
 void CArchiveServer::EndOfData()
 {
-    Queue(BuildPositionMessage(kStatusNoData, static_cast<uint32_t>(m_playTime), 0), false);
+    QueueReply(BuildPositionMessage(kStatusNoData, static_cast<uint32_t>(m_playTime), 0), false);
     m_nCommand = 48;
 }
 
@@ -502,20 +531,29 @@ bool CArchiveServer::SendGop(int64_t index, const tagARCHIVEINDEX& e)
     }
     if (key < 0)
         return false;
+    // The group's members from its key frame: at least up to the frame
+    // asked for, and the whole batch list when the group has that many.
     std::vector<int64_t> members;
     std::vector<tagARCHIVEINDEX> entries;
+    int target = -1;  // the asked frame's place among the members
     const int64_t count = m_archive.Header().indexCount;
-    for (int64_t i = key; i < count && members.size() < kMaxGopBatch && i - key <= kGopSearchLimit; ++i) {
+    for (int64_t i = key; i < count && i - key <= kGopSearchLimit; ++i) {
+        if (members.size() >= static_cast<size_t>(kMaxGopBatch) && target >= 0)
+            break;
         if (!GetIndexEntry(i, x))
             break;
         if (x.streamKey != e.streamKey)
             continue;
         if (i != key && x.keyFrame && x.gop != e.gop)
             break;
+        if (i == index)
+            target = static_cast<int>(members.size());
         members.push_back(i);
         entries.push_back(x);
     }
-    // Read every member's payload; a member that cannot be read ends the batch.
+    // Read every member's payload; a member that cannot be read ends the
+    // group there. The frames before the asked one must all be there, or
+    // the client's decoder would be fed a gap.
     std::vector<std::vector<uint8_t>> payloads;
     for (size_t m = 0; m < entries.size(); ++m) {
         std::vector<uint8_t> p(entries[m].size);
@@ -525,21 +563,45 @@ bool CArchiveServer::SendGop(int64_t index, const tagARCHIVEINDEX& e)
         }
         payloads.push_back(std::move(p));
     }
-    if (entries.empty())
+    if (entries.empty() || (target >= 0 && static_cast<int>(entries.size()) < target))
         return false;
+    const size_t inBatch = std::min(entries.size(), static_cast<size_t>(kMaxGopBatch));
+    SendGopBatch(ch, entries.data(), payloads.data(), inBatch);
+    if (target > kMaxGopBatch - 1) {
+        // A group longer than the batch list: the pictures from the batch's
+        // last one up to the asked frame follow as frames the client
+        // decodes without showing. The batch's last picture comes again
+        // first, so that the client decodes the batch before the frames
+        // after it.
+        for (int m = kMaxGopBatch - 1; m < target; ++m)
+            QueueCarriedFrame(entries[static_cast<size_t>(m)], payloads[static_cast<size_t>(m)]);
+        if (ch <= kBatchChannels)
+            m_batchEnd[ch] = EntryTime(entries[static_cast<size_t>(target - 1)]);
+    }
+    return true;
+}
+
+void CArchiveServer::SendGopBatch(int ch, const tagARCHIVEINDEX* entries, const std::vector<uint8_t>* payloads,
+                                  size_t n)
+{
     std::vector<const uint8_t*> pointers;
-    for (const std::vector<uint8_t>& p : payloads)
-        pointers.push_back(p.data());
+    for (size_t m = 0; m < n; ++m)
+        pointers.push_back(payloads[m].data());
     if (ch <= kBatchChannels) {
-        m_batchGop[ch] = e.gop;
-        m_batchStart[ch] = EntryTime(entries.front());
-        m_batchEnd[ch] = EntryTime(entries.back());
+        m_batchGop[ch] = entries[0].gop;
+        m_batchStart[ch] = EntryTime(entries[0]);
+        m_batchEnd[ch] = EntryTime(entries[n - 1]);
     }
     m_missed[ch] = -1;
-    m_lastKeyGop[ch] = e.gop;
-    m_lastKeyTime[ch] = EntryTime(entries.front());
-    Queue(BuildGopListMessage(entries.data(), pointers.data(), entries.size()), false);
-    return true;
+    m_lastKeyGop[ch] = entries[0].gop;
+    m_lastKeyTime[ch] = EntryTime(entries[0]);
+    QueueReply(BuildGopListMessage(entries, pointers.data(), n), false);
+}
+
+void CArchiveServer::QueueCarriedFrame(const tagARCHIVEINDEX& e, std::vector<uint8_t> payload)
+{
+    MarkCarried(payload.data(), e.size);
+    QueueReply(BuildVideoFrameMessage(e, payload.data()), false);
 }
 
 bool CArchiveServer::SendFrame(int64_t index, const tagARCHIVEINDEX& e)
@@ -560,8 +622,7 @@ bool CArchiveServer::SendFrame(int64_t index, const tagARCHIVEINDEX& e)
             if (t - m_lastShown[ch] < 0.05) {
                 // Too close to the channel's last shown frame: the client
                 // steps over it.
-                const size_t at = HasFrameTag(m_payload.data(), e.size) ? 24 : 16;
-                m_payload[at] |= kControlCarried;
+                MarkCarried(m_payload.data(), e.size);
                 shown = false;
             } else {
                 m_lastShown[ch] = t;
@@ -586,9 +647,9 @@ bool CArchiveServer::SendFrame(int64_t index, const tagARCHIVEINDEX& e)
     if (std::fabs(std::floor(m_playTime) - std::floor(m_lastReport)) >= step) {
         m_nSavedCursor = index;
         m_lastReport = m_playTime;
-        Queue(BuildPositionMessage(kStatusPosition, static_cast<uint32_t>(m_playTime), 0), false);
+        QueueReply(BuildPositionMessage(kStatusPosition, static_cast<uint32_t>(m_playTime), 0), false);
     }
-    Queue(std::move(message), true);
+    QueueReply(std::move(message), true);
     m_nSavedCursor = index;
     return shown;
 }
@@ -699,7 +760,7 @@ void CArchiveServer::PlayPump()
         if (GetIndexEntry(std::min(std::max<int64_t>(m_nCursor, 0), count - 1), e))
             m_playTime = EntryTime(e);
         m_nSavedCursor = m_nCursor;
-        Queue(BuildPositionMessage(kStatusPosition, static_cast<uint32_t>(m_playTime), 1), false);
+        QueueReply(BuildPositionMessage(kStatusPosition, static_cast<uint32_t>(m_playTime), 1), false);
     }
 }
 
@@ -868,7 +929,7 @@ void CArchiveServer::SendLogBlock()
     }
     m_logCurrent += uint64_t(count) * kLogRecordSize;
     const bool last = m_logCurrent >= m_logEnd;
-    Queue(BuildLogBlockMessage(slots.data(), static_cast<size_t>(count), last), false);
+    QueueReply(BuildLogBlockMessage(slots.data(), static_cast<size_t>(count), last), false);
     if (last)
         m_bLogDone = true;
 }

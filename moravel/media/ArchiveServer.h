@@ -59,10 +59,18 @@ protected:
 private:
     static DWORD WINAPI ThreadProc(void* self);
     void Run();
+    // The listening socket on 127.0.0.1 at a port the system picks: the
+    // port, or -1.
+    int OpenListenSocket();
     bool Receive();
     bool SendPending();
     void HandleRequest(uint16_t command, const uint8_t* body, uint32_t length);
-    void Queue(std::vector<uint8_t> message, bool frame);
+    // Queues one whole message (header and body); with a frame callback a
+    // frame message goes to the owner at once instead.
+    void QueueReply(std::vector<uint8_t> message, bool frame);
+    void AppendSendItem(std::vector<uint8_t> message, bool frame);
+    // Drops the sent item at the head of the list.
+    void UnlinkSendItem();
 
     uint16_t SetPlayControl(const PlayControlRequest& request);
     void PlayPump();
@@ -73,6 +81,11 @@ private:
     bool TrySendFrame(int64_t index, const tagARCHIVEINDEX& entry, int direction);
     bool NeedsKeyFrame(const tagARCHIVEINDEX& entry) const;
     bool SendGop(int64_t index, const tagARCHIVEINDEX& entry);
+    // One GOP-list message of n members from the key frame: the channel's
+    // chain is intact from then on.
+    void SendGopBatch(int channel, const tagARCHIVEINDEX* entries, const std::vector<uint8_t>* payloads, size_t n);
+    // A video frame the client decodes without showing it.
+    void QueueCarriedFrame(const tagARCHIVEINDEX& entry, std::vector<uint8_t> payload);
     bool SendFrame(int64_t index, const tagARCHIVEINDEX& entry);
     void EndOfData();
     bool IsSelected(int channel) const;

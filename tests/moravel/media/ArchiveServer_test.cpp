@@ -2,7 +2,9 @@
 
 #include "support/Gtest.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -401,6 +403,143 @@ TEST(ArchiveServer, HandsFramesToTheCallbackAndAcceptsEmptyPassword)
     EXPECT_EQ(log.batches, 0);  // play started at a key frame
     EXPECT_GT(log.other, 10);   // sound and text
     WSACleanup();
+}
+
+// A group of pictures longer than the batch list: whatever the client is
+// shown, every picture from the key frame up to it reaches the client in
+// order first, those not to be shown carried.
+class LongGroupTest : public ::testing::Test {
+protected:
+    static constexpr int kGroup = 120;  // pictures from one key frame, 10 a second
+
+    void SetUp() override
+    {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        SampleArchiveSpec spec;
+        spec.startTime = kStart;
+        spec.seconds = 15;
+        spec.channels = 1;
+        spec.keyInterval = kGroup;
+        spec.audio = spec.text = spec.log = false;
+        ASSERT_EQ(WriteSampleArchive(folder.Win().c_str(), "long.dv4", spec), 0);
+        bool needsPassword = true;
+        const int port = server.Start(folder.Win("long.dv4").c_str(), needsPassword);
+        ASSERT_GT(port, 0);
+        client = std::make_unique<CPlaybackWireClient>(port);
+        ASSERT_TRUE(client->connected);
+        client->Login(nullptr);
+        tagWireReply m;
+        ASSERT_TRUE(client->Read(m));
+        ASSERT_EQ(m.status, 0);
+    }
+    void TearDown() override
+    {
+        client.reset();
+        server.Stop();
+        WSACleanup();
+    }
+
+    static int PictureOf(uint32_t seconds, uint32_t milliseconds)
+    {
+        return static_cast<int>(seconds - kStart) * 10 + static_cast<int>(milliseconds / 100);
+    }
+
+    // Sends a play request and reads what the client is given up to the
+    // first picture it is to show. `decoded` gets the pictures in the order
+    // a client decodes them: the pictures of a batch are kept and decoded
+    // when a frame of the batch arrives, up to that frame; a frame not kept
+    // is decoded as it comes (and kept). `othersCarried` tells whether every
+    // frame before the shown one came carried.
+    void Request(uint32_t command, uint32_t position, std::vector<int>& decoded, int& shownPicture,
+                 bool& othersCarried)
+    {
+        decoded.clear();
+        shownPicture = -1;
+        othersCarried = true;
+        client->Play(command, 1, position, {1, 0xFF, 0xFF, 0xFF}, false);
+        tagWireReply m;
+        ASSERT_TRUE(client->ReadUntil(0x4110, m));
+        ASSERT_EQ(m.status, 0);
+        while (shownPicture < 0) {
+            ASSERT_TRUE(client->ReadUntil(REQ_FRAME, m));
+            CFrameCollector frames;
+            ASSERT_TRUE(DecodeFrameMessage(FrameClient::Playback, m.status, m.body.data(), m.body.size(), CrtBlockHeap(),
+                                           frames));
+            for (auto& f : frames.frames) {
+                if (f.first == FRAME_GOP) {
+                    m_kept.clear();
+                    for (auto* e = static_cast<const tagMPEG4FRAME*>(f.second); e->data; ++e)
+                        m_kept.push_back(PictureOf(e->seconds, e->milliseconds));
+                    m_decodedUpTo = -1;
+                } else if (f.first == FRAME_VIDEO) {
+                    auto* v = static_cast<const tagVIDEOFRAME*>(f.second);
+                    const int n = PictureOf(v->seconds, v->milliseconds);
+                    const auto at = std::find(m_kept.begin(), m_kept.end(), n);
+                    if (at == m_kept.end()) {
+                        m_kept.push_back(n);
+                        decoded.push_back(n);
+                        m_decodedUpTo = static_cast<int>(m_kept.size()) - 1;
+                    } else {
+                        const int i = static_cast<int>(at - m_kept.begin());
+                        for (int k = m_decodedUpTo + 1; k <= i; ++k)
+                            decoded.push_back(m_kept[k]);
+                        m_decodedUpTo = std::max(m_decodedUpTo, i);
+                    }
+                    if (v->bit5)
+                        continue;
+                    shownPicture = n;
+                }
+            }
+        }
+    }
+
+    static std::vector<int> Pictures(int first, int last)
+    {
+        std::vector<int> out;
+        for (int n = first; n <= last; ++n)
+            out.push_back(n);
+        return out;
+    }
+
+    CScratchFolder folder;
+    CArchiveServer server;
+    std::unique_ptr<CPlaybackWireClient> client;
+    std::vector<int> m_kept;  // the client's cached pictures
+    int m_decodedUpTo = -1;
+};
+
+TEST_F(LongGroupTest, ALocateDeepInTheGroupSendsEveryPictureFromItsKeyFrame)
+{
+    std::vector<int> decoded;
+    int shown = -1;
+    bool carried = false;
+    Request(64, kStart + 9, decoded, shown, carried);
+    EXPECT_EQ(shown, 90);
+    EXPECT_EQ(decoded, Pictures(0, 90));
+    EXPECT_TRUE(carried);
+    // Within the batch list's reach: the batch, then the picture.
+    Request(64, kStart + 13, decoded, shown, carried);
+    EXPECT_EQ(shown, 130);
+    EXPECT_EQ(decoded, Pictures(120, 130));
+}
+
+TEST_F(LongGroupTest, AStepBackIntoTheLongGroupSendsEveryPictureUpToTheStep)
+{
+    std::vector<int> decoded;
+    int shown = -1;
+    bool carried = false;
+    Request(64, kStart + 12, decoded, shown, carried);  // the key frame of the second group
+    EXPECT_EQ(shown, 120);
+    EXPECT_EQ(decoded, Pictures(120, 120));
+    Request(18, 0xFFFFFFFF, decoded, shown, carried);  // one back: the last picture of the first group
+    EXPECT_EQ(shown, 119);
+    EXPECT_EQ(decoded, Pictures(0, 119));
+    EXPECT_TRUE(carried);
+    // The chain is whole: the next step back is shown from what the client keeps.
+    Request(18, 0xFFFFFFFF, decoded, shown, carried);
+    EXPECT_EQ(shown, 118);
+    EXPECT_TRUE(decoded.empty());
 }
 
 TEST(ArchiveServer, CloseFramesOfOneChannelArriveCarriedInTwoChannelPlay)
