@@ -183,6 +183,7 @@ void CVideoDlg::ResetCache()
         e.header.pictureTime = 0;
     }
     m_nCurrent = -1;
+    m_nShown = -1;
     m_pCurrentPicture = nullptr;
 }
 
@@ -229,7 +230,7 @@ int CVideoDlg::LookupCache(const tagFrameHeader& h)
             m_current = h;
             DrawPicture(e.picture.data(), height, h);
         }
-        m_nCurrent = i;
+        m_nShown = i;
         return 0;
     }
     if (i > m_nCurrent + 1) {
@@ -282,6 +283,8 @@ int CVideoDlg::DisplayFrame(const tagFrameHeader& frame, const uint8_t* data, bo
             ++m_nCurrent;
         if (m_nCurrent >= static_cast<int>(m_cache.size()))
             GrowCache(m_cache.size() + kCacheStep);
+        if (!replay && !h.noDisplay)
+            m_nShown = m_nCurrent;
         CacheEntry& e = m_cache[m_nCurrent];
         e.state = 0;
         // Data shorter than its own sub-header cannot hold a picture.

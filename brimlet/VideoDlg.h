@@ -131,7 +131,11 @@ protected:
     CXvidDecoder m_ntscDecoder;
     CXvidDecoder m_palDecoder;
     std::vector<CacheEntry> m_cache;
+    // The cache place of the picture the decoder decoded last, and of the
+    // picture on screen: a step back shows a kept picture without moving
+    // the decoder, whose next picture is the one after m_nCurrent.
     int m_nCurrent = -1;
+    int m_nShown = -1;
     int m_nStream = -1;
     const uint8_t* m_pCurrentPicture = nullptr;
     int m_nCurrentHeight = kNtscHeight;

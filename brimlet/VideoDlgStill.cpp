@@ -33,9 +33,9 @@ BITMAPINFOHEADER CaptureHeader(int width, int height, int bitsPerPixel)
 
 const CVideoDlg::CacheEntry* CVideoDlg::ShownEntry() const
 {
-    if (m_nCurrent < 0 || m_nCurrent >= static_cast<int>(m_cache.size()))
+    if (m_nShown < 0 || m_nShown >= static_cast<int>(m_cache.size()))
         return nullptr;
-    return &m_cache[m_nCurrent];
+    return &m_cache[m_nShown];
 }
 
 CString CVideoDlg::TimeText()
@@ -62,7 +62,7 @@ void CVideoDlg::RedecodeForCapture(bool forPrint)
     const int height = frame.ntsc ? kNtscHeight : kPalHeight;
     const int bits = forPrint ? 32 : 24;
     std::vector<tagRebuildEntry> entries;
-    for (int i = 0; i <= m_nCurrent && i < static_cast<int>(m_cache.size()); ++i) {
+    for (int i = 0; i <= m_nShown && i < static_cast<int>(m_cache.size()); ++i) {
         const CacheEntry& e = m_cache[i];
         tagRebuildEntry r;
         r.state = e.state;

@@ -71,6 +71,27 @@ std::vector<std::vector<uint8_t>> EncodeGroup(int height, int variant, int count
     return out;
 }
 
+// The quarters with the first `changed` of them (top-left, top-right,
+// bottom-left, bottom-right) in the second set of colours.
+std::vector<uint8_t> SteppedPicture(int height, int changed)
+{
+    std::vector<uint8_t> first = QuarterPicture(height, 0), second = QuarterPicture(height, 1);
+    std::vector<uint8_t> out = first;
+    uint8_t* planes[2][3] = {{first.data(), first.data() + kWidth * height, first.data() + kWidth * height * 5 / 4},
+                             {second.data(), second.data() + kWidth * height, second.data() + kWidth * height * 5 / 4}};
+    uint8_t* target[3] = {out.data(), out.data() + kWidth * height, out.data() + kWidth * height * 5 / 4};
+    for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane ? kWidth / 2 : kWidth, h = plane ? height / 2 : height;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int quarter = (y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1);
+                if (quarter < changed)
+                    target[plane][y * w + x] = planes[1][plane][y * w + x];
+            }
+    }
+    return out;
+}
+
 // One key picture of the quarters.
 std::vector<uint8_t> EncodeKeyPicture(int height, int variant)
 {
@@ -172,6 +193,21 @@ std::unique_ptr<tagVIDEOFRAME> MakeFrame(const FrameSpec& spec, const std::vecto
         std::memcpy(frame->data, payload.data(), payload.size());
     }
     return frame;
+}
+
+// The frames of one picture group, a second apart, numbered from 1.
+std::vector<std::unique_ptr<tagVIDEOFRAME>> GroupFrames(const std::vector<std::vector<uint8_t>>& group)
+{
+    std::vector<std::unique_ptr<tagVIDEOFRAME>> frames;
+    for (size_t n = 0; n < group.size(); ++n) {
+        FrameSpec spec;
+        spec.keyFrame = n == 0;
+        spec.pictureTime += static_cast<uint32_t>(n);
+        spec.seconds += static_cast<uint32_t>(n);
+        spec.sequence = static_cast<uint16_t>(n + 1);
+        frames.push_back(MakeFrame(spec, group[n]));
+    }
+    return frames;
 }
 
 // The main view's stand-in: owns the video dialog and counts the position
@@ -634,15 +670,7 @@ TEST_F(VideoDlgScreens, APictureGroupIsReplayedUpToTheAskedPictureThenSteppedBac
     ASSERT_EQ(group.size(), static_cast<size_t>(kCount));
     auto expected = DecodeSequence(group, kNtsc);
     ASSERT_EQ(expected.size(), static_cast<size_t>(kCount));
-    std::vector<std::unique_ptr<tagVIDEOFRAME>> frames;
-    for (int n = 0; n < kCount; ++n) {
-        FrameSpec spec;
-        spec.keyFrame = n == 0;
-        spec.pictureTime += static_cast<uint32_t>(n);
-        spec.seconds += static_cast<uint32_t>(n);
-        spec.sequence = static_cast<uint16_t>(n + 1);
-        frames.push_back(MakeFrame(spec, group[static_cast<size_t>(n)]));
-    }
+    std::vector<std::unique_ptr<tagVIDEOFRAME>> frames = GroupFrames(group);
     // The batch as the client builds it: entries and data blocks from the
     // process heap, an entry without data at the end.
     const tagBlockHeap& heap = ProcessBlockHeap();
@@ -665,6 +693,36 @@ TEST_F(VideoDlgScreens, APictureGroupIsReplayedUpToTheAskedPictureThenSteppedBac
     ASSERT_TRUE(host.Settle());
     ASSERT_EQ(host.positions.size(), 1u);
     EXPECT_EQ(host.positions[0].seconds, 1700000003);
+}
+
+// A step back shows a kept picture; the step forward after it must not be
+// decoded on the decoder's later reference: it too comes from the cache,
+// and the picture after the last decoded one is decoded as before.
+TEST_F(VideoDlgScreens, StepsBackAndForthInsideAGroupShowTheRightPictures)
+{
+    constexpr int kCount = 5;
+    // Picture n has its first n quarters in the second colours and the
+    // others as picture n - 1 had them: a predicted picture carries only
+    // its one changed quarter and copies the rest from its reference, so
+    // one decoded on a later reference shows that reference's quarters.
+    std::vector<std::vector<uint8_t>> group;
+    CSampleEncoder encoder(kWidth, kNtsc, kCount + 1);
+    for (int n = 0; n < kCount; ++n) {
+        SamplePicture picture;
+        ASSERT_TRUE(encoder.Encode(SteppedPicture(kNtsc, n), n == 0, 3, 0, picture));
+        group.push_back(std::move(picture.bitstream));
+    }
+    auto expected = DecodeSequence(group, kNtsc);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kCount));
+    std::vector<std::unique_ptr<tagVIDEOFRAME>> frames = GroupFrames(group);
+    std::string why;
+    // Played forward to picture 3, back to 1, forward again to 4.
+    for (int n : {0, 1, 2, 3, 2, 1, 2, 3, 4}) {
+        SCOPED_TRACE(n);
+        video.OnVideoFrame(frames[static_cast<size_t>(n)].get());
+        EXPECT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, expected[static_cast<size_t>(n)], kNtsc, &why); }))
+            << why << "; see " << capture.SaveForFailure("video_back_and_forth");
+    }
 }
 
 // The main window moved: the refresh it asks for puts the DirectDraw
