@@ -617,7 +617,9 @@ TEST_F(PBNetCtrlTest, PlayedSoundReachesTheDeviceAtTheChosenVolume)
         ASSERT_TRUE(view.WaitFor([&] {
             return engine->CurrentTime() == static_cast<int32_t>(seconds) && engine->Ring().QueuedBytes() == 0 &&
                    engine->Player().IsStopped();
-        })) << "play " << p << " was not taken from the ring";
+        })) << "play " << p << " was not taken from the ring: time " << engine->CurrentTime() << " of " << seconds
+           << ", " << engine->Ring().QueuedBytes() << " bytes in " << engine->Ring().FilledBlocks() << " blocks, player "
+           << (engine->Player().IsStopped() ? "stopped" : "playing");
     }
 
     tone.ExpectThreePlaysHeard(tap);
