@@ -11,40 +11,11 @@
 
 namespace brimlet {
 
-tagPBHddStatus g_RangeRecord = {};
-double g_dFirstTime = 0;
-double g_dLastTime = 0;
 int g_nZoneBias = 0;
 std::atomic<int> g_nPlaybackVolume{100};
-CEventCodeTable g_EventCodes;
-
-void CEventCodeTable::Set(const uint32_t* words, int count)
-{
-    std::lock_guard<std::mutex> hold(m_lock);
-    count = std::max(0, std::min(count, kContentTableWords));
-    std::memset(m_words, 0, sizeof(m_words));
-    std::memcpy(m_words, words, count * sizeof(uint32_t));
-    m_bSet = true;
-}
-
-void CEventCodeTable::Clear()
-{
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_bSet = false;
-}
-
-const uint32_t* CEventCodeTable::CopyTo(uint32_t (&out)[kContentTableWords]) const
-{
-    std::lock_guard<std::mutex> hold(m_lock);
-    if (!m_bSet)
-        return nullptr;
-    std::memcpy(out, m_words, sizeof(out));
-    return out;
-}
-
 int GetDvrTimeBias(int64_t t)
 {
-    return GetDvrTimeBias(g_RangeRecord, t);
+    return GetDvrTimeBias(g_ArchiveRange.Record(), t);
 }
 
 int GetDvrTimeBias(const tagPBHddStatus& range, int64_t t)
@@ -123,7 +94,7 @@ void CPBNetCtrl::Play(uint32_t command)
         return;
     m_request.command = command;
     m_request.position = m_bPositionValid ? static_cast<uint32_t>(m_nPosition.load()) : kNoPosition;
-    m_bPositionValid = false;
+    DropStartPosition();
     SendPlayCtrl();
     if (m_pView)
         m_pView->EnablePlayButtons(false);
@@ -163,6 +134,18 @@ void CPBNetCtrl::Locate(int32_t t)
     m_nPosition = t;
     m_request.position = static_cast<uint32_t>(t);
     SendPlayCtrl();
+}
+
+void CPBNetCtrl::SetStartPosition(int32_t t)
+{
+    m_bPositionValid = true;
+    m_nPosition = t;
+}
+
+void CPBNetCtrl::ClearLastAudio()
+{
+    m_bFirstAudio = false;
+    m_nLastAudioTime = 0;
 }
 
 void CPBNetCtrl::SelectChannel(uint8_t channel)
@@ -306,18 +289,17 @@ void CPBNetCtrl::OnHddStatus(WPARAM status, LPARAM record)
         Notice(PB_NOTICE_TEXT, IDS_NO_DATA_CLOSED);
         return;
     }
-    g_RangeRecord = *range;
+    g_ArchiveRange.Accept(*range);
     ProcessBlockHeap().release(range);
-    m_request.windowStart = g_RangeRecord.firstTime;
-    m_request.windowEnd = g_RangeRecord.lastTime;
-    g_dFirstTime = g_RangeRecord.firstTime + g_RangeRecord.firstTimeUs * 0.000001;
-    g_dLastTime = g_RangeRecord.lastTime + g_RangeRecord.lastTimeUs * 0.000001;
+    const tagArchiveRange accepted = g_ArchiveRange.Get();
+    m_request.windowStart = accepted.record.firstTime;
+    m_request.windowEnd = accepted.record.lastTime;
     if (m_pView) {
-        m_pView->SetTimeRange(static_cast<int>((g_dLastTime - g_dFirstTime) * 100));
+        m_pView->SetTimeRange(static_cast<int>((accepted.lastTime - accepted.firstTime) * 100));
         m_pView->EnableControls(true);
     }
     m_request.command = PB_SHOW;
-    Locate(static_cast<int32_t>(g_RangeRecord.firstTime));
+    Locate(static_cast<int32_t>(accepted.record.firstTime));
 }
 
 void CPBNetCtrl::OnPosition(WPARAM, LPARAM l)
@@ -351,7 +333,7 @@ void CPBNetCtrl::OnData(DWORD kind, void* block)
     case FRAME_VIDEO:
         m_pView->OnVideoFrame(static_cast<const tagVIDEOFRAME*>(block));
         ReleaseFrame(kind, block);
-        m_bPositionValid = false;
+        DropStartPosition();
         m_audio.DropBacklog();
         return;
     case FRAME_AUDIO: {

@@ -9,8 +9,10 @@
 
 #include "framework/Framework.h"
 
+#include "brimlet/ArchiveRange.h"
 #include "brimlet/ArchiveServer.h"
 #include "brimlet/DVrPBNetCtrl.h"
+#include "brimlet/EventCodeTable.h"
 #include "moravel/media/Adpcm.h"
 #include "moravel/media/AudioRing.h"
 #include "moravel/media/DvrTime.h"
@@ -57,28 +59,8 @@ public:
 };
 
 // Shared with the program's windows.
-extern tagPBHddStatus g_RangeRecord;
-extern double g_dFirstTime;
-extern double g_dLastTime;
 extern int g_nZoneBias;             // seconds
 extern std::atomic<int> g_nPlaybackVolume;  // 0..128, initially 100
-
-// The archive's event-code table (the content list's words), kept as a copy:
-// the playback thread replaces it when a content list arrives and clears it
-// when the archive closes, while the windows read it to name events.
-class CEventCodeTable {
-public:
-    void Set(const uint32_t* words, int count);
-    void Clear();
-    // Copies the table into `out` and returns it, or null while none is set.
-    const uint32_t* CopyTo(uint32_t (&out)[kContentTableWords]) const;
-
-private:
-    mutable std::mutex m_lock;
-    bool m_bSet = false;
-    uint32_t m_words[kContentTableWords] = {};
-};
-extern CEventCodeTable g_EventCodes;
 
 // Seconds to add to an archive time to show it in the archive's local time.
 int GetDvrTimeBias(int64_t t);
@@ -114,12 +96,22 @@ public:
     void ResetAudio() { m_audio.Reset(); }
     int GetQueuedBlocks() const { return m_audio.Ring().QueuedBlocks(); }
 
-    // Written by the main view too (play reports of the video display).
-    std::atomic<int32_t> m_nPosition{0};
-    std::atomic<bool> m_bPositionValid{false};
-    // Read and cleared by the control panel's sound indicator.
-    std::atomic<int32_t> m_nLastAudioTime{0};
-    std::atomic<bool> m_bFirstAudio{false};
+    // The current position (seconds): the server's reports, the main
+    // view's (the time of each shown frame), or a start position, where the
+    // next play command begins.
+    int32_t Position() const { return m_nPosition; }
+    void SetPosition(int32_t t) { m_nPosition = t; }
+    void SetStartPosition(int32_t t);
+    void DropStartPosition() { m_bPositionValid = false; }
+    bool HasStartPosition() const { return m_bPositionValid; }
+
+    // The control panel's sound indicator: when the last audio frame came
+    // (seconds), and the first-audio flag whose clearing lets the next
+    // audio frame light the indicator again.
+    int32_t LastAudioTime() const { return m_nLastAudioTime; }
+    bool FirstAudioSeen() const { return m_bFirstAudio; }
+    void ClearFirstAudio() { m_bFirstAudio = false; }
+    void ClearLastAudio();
 
     bool IsConnected() const { return m_bConnected; }
     bool IsLoggedIn() const { return m_bLoggedIn; }
@@ -165,6 +157,11 @@ protected:
     tagAdpcmState m_adpcm = {};
     CPlaybackAudio m_audio{m_adpcm, {2, 100}, g_nPlaybackVolume};
     std::atomic<bool> m_bAudioEnabled{true};
+    std::atomic<int32_t> m_nLastAudioTime{0};
+    std::atomic<bool> m_bFirstAudio{false};
+
+    std::atomic<int32_t> m_nPosition{0};
+    std::atomic<bool> m_bPositionValid{false};
 
     DECLARE_MESSAGE_MAP()
 };

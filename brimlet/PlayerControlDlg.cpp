@@ -180,7 +180,6 @@ void CPlayerControlDlg::OnButton(int id)
     CPlayerWnd* view = g_pPlayerWnd;
     if (!view)
         return;
-    brimlet::CPBNetCtrl* engine = view->Engine();
     CVideoDlg* video = view->Video();
     switch (id) {
     case IDC_OPEN:
@@ -208,13 +207,13 @@ void CPlayerControlDlg::OnButton(int id)
     default:
         break;
     }
-    if (!engine)
+    if (!view->HasPlayback())
         return;
     switch (id) {
     case IDC_PLAY:
         if (m_nPlayState != kPlaying) {
             SetPlayState(kPlaying);
-            engine->Play(kPlaying);
+            view->Play(kPlaying);
             if (video)
                 video->m_bPictureUp = true;
         }
@@ -222,7 +221,7 @@ void CPlayerControlDlg::OnButton(int id)
     case IDC_PLAY_BACK:
         if (m_nPlayState != kPlayingBack) {
             SetPlayState(kPlayingBack);
-            engine->Play(kPlayingBack);
+            view->Play(kPlayingBack);
             if (video)
                 video->m_bPictureUp = true;
         }
@@ -230,7 +229,7 @@ void CPlayerControlDlg::OnButton(int id)
     case IDC_PAUSE:
         if (m_nPlayState != kPaused) {
             SetPlayState(kPaused);
-            engine->Pause();
+            view->Pause();
             if (video)
                 video->m_bPictureUp = false;
         }
@@ -238,7 +237,7 @@ void CPlayerControlDlg::OnButton(int id)
     case IDC_STEP:
     case IDC_STEP_BACK:
         SetPlayState(kPaused);
-        engine->Step(id == IDC_STEP ? 2 : 18);
+        view->Step(id == IDC_STEP ? 2 : 18);
         if (video)
             video->m_bPictureUp = false;
         break;
@@ -250,12 +249,11 @@ void CPlayerControlDlg::OnButton(int id)
 void CPlayerControlDlg::OnSoundButton()
 {
     SetAudioActive(false);
-    brimlet::CPBNetCtrl* engine = g_pPlayerWnd ? g_pPlayerWnd->Engine() : nullptr;
     m_bSoundOn = !m_bSoundOn;
     if (CWnd* volume = GetDlgItem(IDC_VOLUME))
         volume->EnableWindow(m_bSoundOn);
-    if (engine)
-        engine->EnableAudio(m_bSoundOn);
+    if (g_pPlayerWnd)
+        g_pPlayerWnd->EnableAudio(m_bSoundOn);
     ShowBitmaps(IDC_SOUND, m_bSoundOn ? IDB_SOUND_ON : IDB_SOUND_OFF, 0, 0, IDB_SOUND_DISABLED);
 }
 
@@ -277,13 +275,10 @@ void CPlayerControlDlg::OnHScroll(UINT code, UINT, CScrollBar* bar)
     }
     if (control != ::GetDlgItem(m_hWnd, IDC_TIME_SLIDER) || (code != TB_ENDTRACK && code != TB_THUMBPOSITION))
         return;
-    CPlayerWnd* view = g_pPlayerWnd;
-    brimlet::CPBNetCtrl* engine = view ? view->Engine() : nullptr;
-    if (!engine || !engine->IsConnected())
+    if (!g_pPlayerWnd)
         return;
     int pos = static_cast<int>(SendDlgItemMessage(IDC_TIME_SLIDER, TBM_GETPOS, 0, 0));
-    auto t = static_cast<int32_t>(brimlet::g_dFirstTime + pos / 100.0);
-    engine->Locate(t);
+    g_pPlayerWnd->Locate(static_cast<int32_t>(brimlet::g_ArchiveRange.FirstTime() + pos / 100.0));
 }
 
 void CPlayerControlDlg::OnTimer(UINT_PTR id)
@@ -292,17 +287,16 @@ void CPlayerControlDlg::OnTimer(UINT_PTR id)
         CDialog::OnTimer(id);
         return;
     }
-    brimlet::CPBNetCtrl* engine = g_pPlayerWnd ? g_pPlayerWnd->Engine() : nullptr;
+    CPlayerWnd* view = g_pPlayerWnd;
     if (!m_bSoundOn) {
         KillTimer(kBlinkTimer);  // the button keeps showing that sound is off
         return;
     }
-    if (!engine) {
+    if (!view || !view->HasPlayback()) {
         KillTimer(kBlinkTimer);
         m_bBlink = false;
-    } else if (std::abs(static_cast<long>(time(nullptr)) - engine->m_nLastAudioTime.load()) > 2) {
-        engine->m_bFirstAudio = false;
-        engine->m_nLastAudioTime = 0;
+    } else if (std::abs(static_cast<long>(time(nullptr)) - view->LastAudioTime()) > 2) {
+        view->ClearLastAudio();
         KillTimer(kBlinkTimer);
         m_bBlink = false;
     } else {
@@ -314,15 +308,17 @@ void CPlayerControlDlg::OnTimer(UINT_PTR id)
 LRESULT CPlayerControlDlg::OnPanelCall(WPARAM call, LPARAM value)
 {
     switch (call) {
-    case kCallRange:
-        m_startLabel.SetText(m_strStart + RangeTime(brimlet::g_dFirstTime));
-        m_endLabel.SetText(m_strEnd + RangeTime(brimlet::g_dLastTime));
+    case kCallRange: {
+        const brimlet::tagArchiveRange range = brimlet::g_ArchiveRange.Get();
+        m_startLabel.SetText(m_strStart + RangeTime(range.firstTime));
+        m_endLabel.SetText(m_strEnd + RangeTime(range.lastTime));
         m_timeSlider.SetRangeMin(0, FALSE);
         m_timeSlider.SetRangeMax(static_cast<int>(value), FALSE);
         m_timeSlider.SetPos(0);
         m_timeSlider.SetSeekArmed(true);
         Invalidate(TRUE);
         break;
+    }
     case kCallEnable:
         ApplyPlayState(kPaused);
         for (int id : kPlayButtons)
@@ -347,8 +343,8 @@ LRESULT CPlayerControlDlg::OnPanelCall(WPARAM call, LPARAM value)
             SetTimer(kBlinkTimer, 1000, nullptr);
         } else {
             KillTimer(kBlinkTimer);
-            if (g_pPlayerWnd && g_pPlayerWnd->Engine())
-                g_pPlayerWnd->Engine()->m_bFirstAudio = false;
+            if (g_pPlayerWnd)
+                g_pPlayerWnd->ClearFirstAudio();
         }
         break;
     case kCallPlayButtons:

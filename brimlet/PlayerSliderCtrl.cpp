@@ -13,9 +13,8 @@ namespace {
 
 void LocatePlayback(int32_t seconds)
 {
-    brimlet::CPBNetCtrl* engine = g_pPlayerWnd ? g_pPlayerWnd->Engine() : nullptr;
-    if (engine && engine->IsConnected())
-        engine->Locate(seconds);
+    if (g_pPlayerWnd)
+        g_pPlayerWnd->Locate(seconds);
 }
 
 }  // namespace
@@ -70,5 +69,5 @@ void CPlayerSliderCtrl::OnLButtonUp(UINT, CPoint point)
     ReleaseCapture();
     double v = PositionFromX(point.x);
     if (m_bSeekArmed && m_locate)
-        m_locate(static_cast<int32_t>(std::floor(brimlet::g_dFirstTime) + v * 0.01));
+        m_locate(static_cast<int32_t>(std::floor(brimlet::g_ArchiveRange.FirstTime()) + v * 0.01));
 }

@@ -427,16 +427,16 @@ LRESULT CPlayerWnd::OnNetError(WPARAM w, LPARAM l)
 
 void CPlayerWnd::OnNoMoreData()
 {
-    auto first = static_cast<int32_t>(brimlet::g_RangeRecord.firstTime);
-    auto last = static_cast<int32_t>(brimlet::g_RangeRecord.lastTime);
-    int32_t t = m_pEngine->m_nPosition.load();
+    const tagPBHddStatus range = brimlet::g_ArchiveRange.Record();
+    auto first = static_cast<int32_t>(range.firstTime);
+    auto last = static_cast<int32_t>(range.lastTime);
+    int32_t t = m_pEngine->Position();
     if (t < first)
         t = first;
     if (t > last)
         t = last;
     m_pEngine->Pause();
-    m_pEngine->m_bPositionValid = true;
-    m_pEngine->m_nPosition = t;
+    m_pEngine->SetStartPosition(t);
     if (m_pControl)
         m_pControl->SetPlayState(CPlayerControlDlg::kPaused);
 }
@@ -445,8 +445,9 @@ LRESULT CPlayerWnd::OnPlayerPosition(WPARAM w, LPARAM l)
 {
     if (!m_pEngine || !m_bConnected)
         return 0;
-    m_pEngine->m_nPosition = static_cast<int32_t>(l);
-    double hundredths = (static_cast<double>(w) / 1000.0 + static_cast<double>(l) - brimlet::g_dFirstTime) * 100.0;
+    m_pEngine->SetPosition(static_cast<int32_t>(l));
+    double hundredths =
+        (static_cast<double>(w) / 1000.0 + static_cast<double>(l) - brimlet::g_ArchiveRange.FirstTime()) * 100.0;
     if (hundredths >= 0 && m_pControl)
         m_pControl->SetTimePosition(static_cast<int>(hundredths));
     return 0;
@@ -535,12 +536,61 @@ LRESULT CPlayerWnd::OnTitleChanged(WPARAM, LPARAM)
 void CPlayerWnd::GetCheckSource(brimlet::tagCheckSource& source)
 {
     source.login = m_login;
-    source.range = brimlet::g_RangeRecord;
+    source.range = brimlet::g_ArchiveRange.Record();
     {
         std::lock_guard<std::mutex> hold(m_textLock);
         std::memcpy(source.channels, m_channels, sizeof(source.channels));
     }
     source.playedChannel = m_pEngine ? m_pEngine->PlayedChannel() : 0;
+}
+
+// ---- the control panel's calls ---------------------------------------------
+
+void CPlayerWnd::Play(uint32_t command)
+{
+    if (m_pEngine)
+        m_pEngine->Play(command);
+}
+
+void CPlayerWnd::Pause()
+{
+    if (m_pEngine)
+        m_pEngine->Pause();
+}
+
+void CPlayerWnd::Step(uint32_t command)
+{
+    if (m_pEngine)
+        m_pEngine->Step(command);
+}
+
+void CPlayerWnd::Locate(int32_t seconds)
+{
+    if (m_pEngine && m_pEngine->IsConnected())
+        m_pEngine->Locate(seconds);
+}
+
+void CPlayerWnd::EnableAudio(bool on)
+{
+    if (m_pEngine)
+        m_pEngine->EnableAudio(on);
+}
+
+int32_t CPlayerWnd::LastAudioTime() const
+{
+    return m_pEngine ? m_pEngine->LastAudioTime() : 0;
+}
+
+void CPlayerWnd::ClearFirstAudio()
+{
+    if (m_pEngine)
+        m_pEngine->ClearFirstAudio();
+}
+
+void CPlayerWnd::ClearLastAudio()
+{
+    if (m_pEngine)
+        m_pEngine->ClearLastAudio();
 }
 
 // ---- the playback thread's calls ------------------------------------------

@@ -39,6 +39,21 @@ public:
     // What an authenticity check takes from the open archive.
     void GetCheckSource(brimlet::tagCheckSource& source);
 
+    // The control panel's and the time slider's calls: they reach the
+    // playback thread through these only; without a playback they do
+    // nothing (a locate also waits for the connection).
+    bool HasPlayback() const { return m_pEngine != nullptr; }
+    void Play(uint32_t command);
+    void Pause();
+    void Step(uint32_t command);
+    void Locate(int32_t seconds);
+    void EnableAudio(bool on);
+    // The sound indicator: the last audio frame's time (0 without one), and
+    // the flags it clears (see CPBNetCtrl).
+    int32_t LastAudioTime() const;
+    void ClearFirstAudio();
+    void ClearLastAudio();
+
     // The playback thread's view of the windows.
     HWND SoundWindow() override { return m_hWnd; }
     void PostNetError(WPARAM w, LPARAM l) override;

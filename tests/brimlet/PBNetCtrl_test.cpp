@@ -122,7 +122,7 @@ protected:
     void TearDown() override
     {
         engine.reset();
-        brimlet::g_RangeRecord = {};
+        brimlet::g_ArchiveRange.Set({});
     }
 
     void Open(const char* password)
@@ -172,11 +172,14 @@ TEST_F(BrimletEngineTest, OpensTheArchiveChoosesTheLowestChannelAndShowsTheFirst
     EXPECT_EQ(view.Args("Selected").at(0).first, 1);
 
     // The range from the server's 36-byte disk status, microseconds kept.
-    EXPECT_EQ(brimlet::g_RangeRecord.firstTime, kStart);
-    EXPECT_EQ(brimlet::g_RangeRecord.firstTimeUs, 10000u);
-    EXPECT_EQ(brimlet::g_RangeRecord.lastTime, kStart + 2);
-    EXPECT_EQ(brimlet::g_RangeRecord.lastTimeUs, 810000u);
-    EXPECT_EQ(brimlet::g_RangeRecord.timeZone, 21);
+    const brimlet::tagArchiveRange range = brimlet::g_ArchiveRange.Get();
+    EXPECT_EQ(range.record.firstTime, kStart);
+    EXPECT_EQ(range.record.firstTimeUs, 10000u);
+    EXPECT_EQ(range.record.lastTime, kStart + 2);
+    EXPECT_EQ(range.record.lastTimeUs, 810000u);
+    EXPECT_EQ(range.record.timeZone, 21);
+    EXPECT_DOUBLE_EQ(range.firstTime, kStart + 0.01);
+    EXPECT_DOUBLE_EQ(range.lastTime, kStart + 2.81);
     EXPECT_NEAR(view.Args("TimeRange").at(0).first, 280, 1);
     EXPECT_EQ(brimlet::g_nZoneBias, GetZoneBias(21));
     EXPECT_EQ(engine->Request().command, 64u);

@@ -392,9 +392,11 @@ TEST_F(VideoStill, SnapshotIsSavedUnderTheChosenNameWithBmpAppended)
     CScratchFolder folder;
     ASSERT_TRUE(folder.ok());
     const int zone = 40;
-    const tagPBHddStatus savedRange = brimlet::g_RangeRecord;
-    brimlet::g_RangeRecord.timeZone = zone;
-    brimlet::g_RangeRecord.dstFlag = 0;
+    const brimlet::tagArchiveRange savedRange = brimlet::g_ArchiveRange.Get();
+    brimlet::tagArchiveRange range = savedRange;
+    range.record.timeZone = zone;
+    range.record.dstFlag = 0;
+    brimlet::g_ArchiveRange.Set(range);
     const uint32_t codes[kEventCodes] = {0x1203, 0x1000};
     brimlet::g_EventCodes.Set(codes, kEventCodes);
     // The second frame, the one on screen, is 2005-06-07 08:09:10 in the
@@ -455,7 +457,7 @@ TEST_F(VideoStill, SnapshotIsSavedUnderTheChosenNameWithBmpAppended)
     g_nDisplayDepth = savedDepth;
     EXPECT_EQ(folder.Files().size(), 2u);
     brimlet::g_EventCodes.Clear();
-    brimlet::g_RangeRecord = savedRange;
+    brimlet::g_ArchiveRange.Set(savedRange);
 }
 
 // Printing on a printer: the memo, the print dialog answered with OK, one

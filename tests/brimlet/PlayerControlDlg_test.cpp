@@ -13,9 +13,7 @@ class PlayerControlTest : public PlayerWindowTest {
 protected:
     void TearDown() override
     {
-        brimlet::g_RangeRecord = {};
-        brimlet::g_dFirstTime = 0;
-        brimlet::g_dLastTime = 0;
+        brimlet::g_ArchiveRange.Set({});
         PlayerWindowTest::TearDown();
     }
 };
@@ -37,10 +35,11 @@ TEST_F(PlayerControlTest, RangeLabelsShowTheTimesInTheArchivesZone)
         {-5, 3595, 24, "Start Time : Time Error", "End Time : 1970.01.01 00:59:55"},
     };
     for (const auto& c : cases) {
-        brimlet::g_RangeRecord = {};
-        brimlet::g_RangeRecord.timeZone = static_cast<uint16_t>(c.zone);
-        brimlet::g_dFirstTime = c.first;
-        brimlet::g_dLastTime = c.last;
+        brimlet::tagArchiveRange range;
+        range.record.timeZone = static_cast<uint16_t>(c.zone);
+        range.firstTime = c.first;
+        range.lastTime = c.last;
+        brimlet::g_ArchiveRange.Set(range);
         panel->SetTimeRange(360000);
         ASSERT_TRUE(PumpUntil([&] { return std::string(panel->StartLabel().GetText()) == c.start; })) << c.start;
         EXPECT_STREQ(panel->EndLabel().GetText(), c.end);
@@ -55,9 +54,11 @@ TEST_F(PlayerControlTest, EnablingSwitchesThePlaybackControlsOnly)
 {
     const int playback[] = {IDC_STEP_BACK, IDC_PLAY_BACK, IDC_PAUSE, IDC_PLAY, IDC_STEP,
                             IDC_SNAPSHOT,  IDC_PRINT,     IDC_AUTHENTICITY, IDC_TIME_SLIDER};
-    brimlet::g_RangeRecord.timeZone = 24;  // UTC
-    brimlet::g_dFirstTime = 1700000000;
-    brimlet::g_dLastTime = 1700000010;
+    brimlet::tagArchiveRange range;
+    range.record.timeZone = 24;  // UTC
+    range.firstTime = 1700000000;
+    range.lastTime = 1700000010;
+    brimlet::g_ArchiveRange.Set(range);
     panel->SetTimeRange(1000);
     panel->EnableControls(true);
     ASSERT_TRUE(PumpUntil([&] { return Enabled(IDC_PLAY); }));

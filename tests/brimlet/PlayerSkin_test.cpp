@@ -417,8 +417,10 @@ TEST_F(PlayerSkinTest, TimeSliderSeeksWhereItIsReleasedOnceTheRangeIsKnown)
 
     // An hour recorded: 0 to 360000 hundredths.
     const double first = 1700000000.0;
-    brimlet::g_dFirstTime = first;
-    brimlet::g_dLastTime = first + 3600;
+    brimlet::tagArchiveRange range;
+    range.firstTime = first;
+    range.lastTime = first + 3600;
+    brimlet::g_ArchiveRange.Set(range);
     panel->SetTimeRange(360000);
     ASSERT_TRUE(PumpUntil([&] { return slider.GetRangeMax() == 360000 && slider.IsSeekArmed(); }));
     EXPECT_EQ(slider.GetPos(), 0);
@@ -480,7 +482,7 @@ TEST_F(PlayerSkinTest, SoundButtonBlinksWhileSoundArrives)
     ::SendMessageA(::GetDlgItem(panel->m_hWnd, IDC_PAUSE), BM_CLICK, 0, 0);
     brimlet::CPBNetCtrl* engine = view->Engine();
     ASSERT_NE(engine, nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return engine->m_nLastAudioTime.load() == 0 && !engine->m_bFirstAudio; }, 15000));
+    EXPECT_TRUE(PumpUntil([&] { return engine->LastAudioTime() == 0 && !engine->FirstAudioSeen(); }, 15000));
     EXPECT_FALSE(panel->Blinking());
     EXPECT_TRUE(ButtonShows(IDC_SOUND, IDB_SOUND_ON)) << "see " << capture.SaveForFailure("sound_stopped");
 }

@@ -34,7 +34,7 @@ TEST_F(PlayerSoundTest, SoundSwitchedOffAndOnAgainBlinksAgain)
     // No sound comes any more while the archive plays on; the button keeps
     // showing that sound is off.
     brimlet::CPBNetCtrl* engine = view->Engine();
-    ASSERT_TRUE(PumpUntil([&] { return std::time(nullptr) - engine->m_nLastAudioTime.load() > 2; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return std::time(nullptr) - engine->LastAudioTime() > 2; }, 15000));
     EXPECT_TRUE(ButtonShows(IDC_SOUND, IDB_SOUND_OFF));
     EXPECT_EQ(panel->PlayState(), CPlayerControlDlg::kPlaying);
     // On again: the next sound makes it blink, on and off.

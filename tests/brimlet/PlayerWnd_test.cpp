@@ -234,16 +234,16 @@ TEST_F(PlayerWndTest, EndOfDataPausesWithThePositionInsideTheRange)
 {
     ASSERT_TRUE(Open("one.dv4"));
     brimlet::CPBNetCtrl* engine = view->Engine();
-    const int32_t first = static_cast<int32_t>(brimlet::g_RangeRecord.firstTime);
-    const int32_t last = static_cast<int32_t>(brimlet::g_RangeRecord.lastTime);
+    const int32_t first = static_cast<int32_t>(brimlet::g_ArchiveRange.Record().firstTime);
+    const int32_t last = static_cast<int32_t>(brimlet::g_ArchiveRange.Record().lastTime);
     ASSERT_LT(first, last);
     // Played to its end: the server reports the end of the data.
     Click(IDC_PLAY);
     ASSERT_EQ(panel->PlayState(), CPlayerControlDlg::kPlaying);
     ASSERT_TRUE(PumpUntil([&] { return panel->PlayState() == CPlayerControlDlg::kPaused; }, 30000));
-    EXPECT_TRUE(engine->m_bPositionValid);
-    EXPECT_GE(engine->m_nPosition.load(), first);
-    EXPECT_LE(engine->m_nPosition.load(), last);
+    EXPECT_TRUE(engine->HasStartPosition());
+    EXPECT_GE(engine->Position(), first);
+    EXPECT_LE(engine->Position(), last);
     EXPECT_NE(engine->Request().command, 1u);  // no longer playing
     EXPECT_EQ(view->Engine(), engine);          // and still open
     EXPECT_TRUE(PumpUntil([&] { return Enabled(IDC_SNAPSHOT); }));
@@ -253,12 +253,12 @@ TEST_F(PlayerWndTest, EndOfDataPausesWithThePositionInsideTheRange)
         int32_t at, expected;
     } cases[] = {{first - 100, first}, {last + 1000, last}, {first + 1, first + 1}, {0, first}};
     for (const auto& c : cases) {
-        engine->m_nPosition = c.at;
-        engine->m_bPositionValid = false;
+        engine->SetPosition(c.at);
+        engine->DropStartPosition();
         view->PostMessage(WM_NET_ERROR, ST_NO_DATA, 0);
         ASSERT_TRUE(Handled(WM_NET_ERROR));
-        EXPECT_EQ(engine->m_nPosition.load(), c.expected) << c.at;
-        EXPECT_TRUE(engine->m_bPositionValid) << c.at;
+        EXPECT_EQ(engine->Position(), c.expected) << c.at;
+        EXPECT_TRUE(engine->HasStartPosition()) << c.at;
         EXPECT_EQ(panel->PlayState(), CPlayerControlDlg::kPaused);
     }
     EXPECT_EQ(BoxCount(), 0u);
@@ -271,7 +271,7 @@ TEST_F(PlayerWndTest, PlayPositionsMoveTheTimeSliderInHundredths)
     // Quiet first: the archive played to its end.
     Click(IDC_PLAY);
     ASSERT_TRUE(PumpUntil([&] { return panel->PlayState() == CPlayerControlDlg::kPaused; }, 30000));
-    const double first = brimlet::g_dFirstTime;
+    const double first = brimlet::g_ArchiveRange.FirstTime();
     const struct {
         WPARAM ms;
         LPARAM at;
@@ -285,7 +285,7 @@ TEST_F(PlayerWndTest, PlayPositionsMoveTheTimeSliderInHundredths)
         int before = panel->TimeSlider().GetPos();
         view->PostMessage(WM_PLAYER_POSITION, c.ms, c.at);
         ASSERT_TRUE(Handled(WM_PLAYER_POSITION));
-        EXPECT_EQ(view->Engine()->m_nPosition.load(), static_cast<int32_t>(c.at));
+        EXPECT_EQ(view->Engine()->Position(), static_cast<int32_t>(c.at));
         if (c.slider >= 0)
             EXPECT_TRUE(PumpUntil([&] { return panel->TimeSlider().GetPos() == c.slider; })) << c.at;
         else
