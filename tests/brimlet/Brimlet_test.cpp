@@ -10,6 +10,7 @@
 
 #include "brimlet/XvidDecoder.h"
 #include "resources/brimlet/BrimletRes.h"
+#include "tests/brimlet/ProgramWindows.h"
 #include "support/SoundTap.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 #include "tools/sample_archive/SampleArchive.h"
@@ -26,24 +27,11 @@
 
 namespace {
 
-constexpr DWORD kGuardMs = 60000;  // a bound for a broken program, not a speed check
 constexpr uint32_t kStart = 1700000000;  // 2023/11/14 22:13:20 UTC
-constexpr int kWidth = 352;
-constexpr int kHeight = 240;
 // Where the program's window is put: away from the corner the drawing
 // tests use, and above every other window, so that the screen shows it.
 constexpr int kWindowX = 820;
 constexpr int kWindowY = 30;
-
-bool WaitFor(const std::function<bool()>& done, DWORD bound = kGuardMs)
-{
-    for (DWORD waited = 0; waited < bound; waited += 20) {
-        if (done())
-            return true;
-        Sleep(20);
-    }
-    return done();
-}
 
 // A Winelib program's .exe beside the tests is a shell script that Wine
 // would run as a Unix process without a handle: the module is the .so.
@@ -54,20 +42,6 @@ std::string ProgramPath()
     std::string path = self;
     size_t slash = path.find_last_of("\\/");
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "Brimlet.exe.so";
-}
-
-std::string WindowText(HWND w)
-{
-    char text[512] = {};
-    GetWindowTextA(w, text, sizeof(text));
-    return text;
-}
-
-std::string ClassName(HWND w)
-{
-    char cls[64] = {};
-    GetClassNameA(w, cls, sizeof(cls));
-    return cls;
 }
 
 struct WindowSearch {
@@ -208,38 +182,9 @@ private:
     PROCESS_INFORMATION m_info = {};
 };
 
-HWND View(HWND frame)
-{
-    return frame ? GetDlgItem(frame, 0xE900) : nullptr;
-}
-
-// The video dialog: the view's child dialog without the play button.
-HWND FindVideo(HWND frame)
-{
-    HWND view = View(frame);
-    for (HWND c = view ? GetWindow(view, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT))
-        if (ClassName(c) == "#32770" && !GetDlgItem(c, IDC_PLAY))
-            return c;
-    return nullptr;
-}
-
-HWND FindPanel(HWND frame)
-{
-    HWND view = View(frame);
-    for (HWND c = view ? GetWindow(view, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT))
-        if (GetDlgItem(c, IDC_PLAY))
-            return c;
-    return nullptr;
-}
-
 void Click(HWND panel, int id)
 {
     PostMessageA(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, id)));
-}
-
-bool Enabled(HWND panel, int id)
-{
-    return IsWindowEnabled(GetDlgItem(panel, id)) != FALSE;
 }
 
 LRESULT SliderPos(HWND panel)
@@ -292,101 +237,6 @@ struct ProgramWindows {
     SetDlgItemTextA(again, IDC_PASSWORD, "pw");
     PostMessageA(again, WM_COMMAND, IDOK, 0);
     return ::testing::AssertionSuccess();
-}
-
-// What the screen shows in the window's client area, 0x00RRGGBB top-down.
-std::vector<DWORD> CaptureScreen(HWND w, int& width, int& height)
-{
-    RECT r;
-    GetClientRect(w, &r);
-    POINT origin = {0, 0};
-    ClientToScreen(w, &origin);
-    width = r.right;
-    height = r.bottom;
-    std::vector<DWORD> pixels(static_cast<size_t>(width > 0 ? width : 0) * (height > 0 ? height : 0));
-    if (pixels.empty())
-        return pixels;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    std::memcpy(pixels.data(), bits, pixels.size() * 4);
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
-// Pictures first..last of a channel as the sample archive holds them,
-// decoded here: bottom-up BGR rows. `first` must be a key frame.
-std::vector<std::vector<uint8_t>> DecodedPictures(int channel, int first, int last, int keyInterval)
-{
-    std::vector<std::vector<uint8_t>> out;
-    std::vector<SamplePicture> pictures = EncodeSamplePictures(kWidth, kHeight, last + 1, keyInterval, channel);
-    CXvidDecoder decoder;
-    if (static_cast<int>(pictures.size()) != last + 1 || !pictures[first].keyFrame || !decoder.Create(kWidth, kHeight))
-        return out;
-    for (int n = first; n <= last; ++n) {
-        std::vector<uint8_t> picture(kWidth * kHeight * 3);
-        if (!decoder.Decode(pictures[n].bitstream.data(), static_cast<int>(pictures[n].bitstream.size()),
-                            picture.data()))
-            return {};
-        out.push_back(std::move(picture));
-    }
-    return out;
-}
-
-// How many points of a grid over the picture (above the caption) match
-// the reference within a tolerance per colour channel.
-int MatchingPoints(const std::vector<DWORD>& shown, int width, int height, const std::vector<uint8_t>& reference,
-                   int& total)
-{
-    int matching = 0;
-    total = 0;
-    if (width != kWidth || height != kHeight || reference.size() != kWidth * kHeight * 3)
-        return 0;
-    for (int y = 10; y < 200; y += 19)
-        for (int x = 10; x < 340; x += 23) {
-            ++total;
-            DWORD p = shown[static_cast<size_t>(y) * width + x];
-            const uint8_t* q = &reference[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
-            int dr = std::abs(static_cast<int>((p >> 16) & 0xFF) - q[2]);
-            int dg = std::abs(static_cast<int>((p >> 8) & 0xFF) - q[1]);
-            int db = std::abs(static_cast<int>(p & 0xFF) - q[0]);
-            matching += dr <= 2 && dg <= 2 && db <= 2 ? 1 : 0;
-        }
-    return matching;
-}
-
-// Which of the references the video dialog shows (every grid point
-// matching), or -1.
-int ShownPicture(HWND video, const std::vector<std::vector<uint8_t>>& references)
-{
-    int width = 0, height = 0;
-    std::vector<DWORD> shown = CaptureScreen(video, width, height);
-    for (size_t i = 0; i < references.size(); ++i) {
-        int total = 0;
-        if (MatchingPoints(shown, width, height, references[i], total) == total && total > 0)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-// The text a control shows (the skinned labels keep it as their window
-// text).
-std::string ControlText(HWND parent, int id)
-{
-    return WindowText(GetDlgItem(parent, id));
 }
 
 // A left-button click on the slider's track band at x.
