@@ -22,6 +22,7 @@
 #include "framework/data/Maps.h"
 #include "framework/data/File.h"
 #include "framework/data/StdioFile.h"
+#include "framework/data/Archive.h"
 #include "framework/data/TimeSpan.h"
 #include "framework/data/Time.h"
 #include "framework/data/OleDateTime.h"
@@ -51,13 +52,25 @@
 #include "framework/gdi/WindowDC.h"
 
 // Windows: message maps, windows, threads and the application.
+#include "framework/window/StandardIds.h"
 #include "framework/window/TempObjects.h"
 #include "framework/window/MessageMap.h"
 #include "framework/window/CmdTarget.h"
+#include "framework/window/CmdRoute.h"
 #include "framework/window/Wnd.h"
 #include "framework/window/WinThread.h"
 #include "framework/window/WinApp.h"
 #include "framework/window/WaitCursor.h"
+
+// Frames, documents and views.
+#include "framework/docview/CreateContext.h"
+#include "framework/docview/FrameWnd.h"
+#include "framework/docview/Document.h"
+#include "framework/docview/View.h"
+#include "framework/docview/DocTemplate.h"
+#include "framework/docview/SingleDocTemplate.h"
+#include "framework/docview/CommandLineInfo.h"
+#include "framework/docview/SplitterWnd.h"
 
 // Controls and menus.
 #include "framework/controls/Menu.h"

@@ -484,3 +484,20 @@ bool operator<=(LPCSTR a, const CString& b) { return b.Compare(a) >= 0; }
 bool operator>=(const CString& a, const CString& b) { return a.Compare(b) >= 0; }
 bool operator>=(const CString& a, LPCSTR b) { return a.Compare(b) >= 0; }
 bool operator>=(LPCSTR a, const CString& b) { return b.Compare(a) <= 0; }
+
+BOOL AfxExtractSubString(CString& rString, LPCSTR lpszFullString, int iSubString, char chSep)
+{
+    rString.Empty();
+    if (!lpszFullString || iSubString < 0)
+        return FALSE;
+    LPCSTR part = lpszFullString;
+    for (int i = 0; i < iSubString; ++i) {
+        part = strchr(part, chSep);
+        if (!part)
+            return FALSE;
+        ++part;
+    }
+    LPCSTR end = strchr(part, chSep);
+    rString = CString(part, end ? static_cast<int>(end - part) : static_cast<int>(strlen(part)));
+    return TRUE;
+}

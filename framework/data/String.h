@@ -134,3 +134,7 @@ bool operator<=(LPCSTR a, const CString& b);
 bool operator>=(const CString& a, const CString& b);
 bool operator>=(const CString& a, LPCSTR b);
 bool operator>=(LPCSTR a, const CString& b);
+
+// Part iSubString (from 0) of a text whose parts are split by chSep; FALSE
+// (and an empty rString) when the text has fewer parts.
+BOOL AfxExtractSubString(CString& rString, LPCSTR lpszFullString, int iSubString, char chSep = '\n');

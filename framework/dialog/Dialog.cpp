@@ -137,8 +137,32 @@ INT_PTR CDialog::DoModal()
 BOOL CDialog::RunModalLoop()
 {
     CWinThread* thread = AfxGetThread();
+    // Wrappers made while the dialog runs are the loop's: freed when it is
+    // idle, while those the caller holds stay.
+    AfxEnterTempObjectLevel();
+    BOOL idle = TRUE;
+    LONG idleCount = 0;
     MSG msg;
     while (m_bInModalLoop && m_hWnd) {
+        // The thread's idle step, as its own loop would run it, whenever
+        // the queue is empty.
+        while (idle && m_bInModalLoop && m_hWnd && !::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            BOOL more = FALSE;
+            try {
+                more = SendMessage(WM_KICKIDLE, MSGF_DIALOGBOX, idleCount) != 0;
+                if (thread)
+                    more = thread->OnIdle(idleCount) || more;
+                else
+                    AfxReleaseTempObjectsWhenIdle();
+            } catch (...) {
+                ::OutputDebugStringA("framework: exception escaped the idle step\n");
+            }
+            ++idleCount;
+            if (!more)
+                idle = FALSE;
+        }
+        if (!m_bInModalLoop || !m_hWnd)
+            break;
         if (!::GetMessageA(&msg, nullptr, 0, 0)) {
             // The application is quitting: end the dialog and pass the
             // quit on to the loop outside.
@@ -158,7 +182,12 @@ BOOL CDialog::RunModalLoop()
             ::TranslateMessage(&msg);
             ::DispatchMessageA(&msg);
         }
+        if (thread ? thread->IsIdleMessage(&msg) : msg.message != WM_PAINT) {
+            idle = TRUE;
+            idleCount = 0;
+        }
     }
+    AfxLeaveTempObjectLevel();
     return m_nModalResult;
 }
 

@@ -67,6 +67,8 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, WPARAM wParam
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+    if (!CCmdRoute::AskMap(this))
+        return FALSE;  // asked already on this route
     const bool isNotify = HIWORD(nCode) == WM_NOTIFY && nCode != CN_UPDATE_COMMAND_UI;
     for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry->kind != AfxEntryEnd; ++entry) {
@@ -94,7 +96,12 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
                 call.pNMHDR = notify->pNMHDR;
                 call.pNotifyResult = notify->pResult;
             }
-            if (entry->thunk(this, call))
+            BOOL taken;
+            {
+                CCmdRoute handlerRuns(false);
+                taken = entry->thunk(this, call);
+            }
+            if (taken)
                 return TRUE;
             // An _EX handler declined: later entries may still take it.
         }
@@ -177,8 +184,13 @@ void CCmdUI::SetText(LPCSTR lpszText)
 BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler)
 {
     m_bEnableChanged = FALSE;
-    BOOL handled = pTarget->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this, nullptr);
+    BOOL handled;
+    {
+        CCmdRoute route;
+        handled = pTarget->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this, nullptr);
+    }
     if (!handled && bDisableIfNoHandler && !m_bEnableChanged) {
+        CCmdRoute route;
         AFX_CMDHANDLERINFO info = {};
         if (!pTarget->OnCmdMsg(m_nID, CN_COMMAND, nullptr, &info))
             Enable(FALSE);

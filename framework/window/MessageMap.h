@@ -14,6 +14,16 @@ class CCmdUI;
 // Messages that a parent sends back to the child control that caused them.
 constexpr UINT WM_REFLECT_BASE = 0xBC00;
 
+// The framework's own messages.
+// Sent on idle to the main window and its descendants (wParam TRUE): time
+// to bring the user interface up to date through the update handlers.
+constexpr UINT WM_IDLEUPDATECMDUI = 0x0363;
+// Sent to every view of a frame once its document is ready.
+constexpr UINT WM_INITIALUPDATE = 0x0364;
+// Sent to a modal dialog when its loop is idle (wParam MSGF_DIALOGBOX,
+// lParam the count of idle calls since the last message); TRUE asks for more.
+constexpr UINT WM_KICKIDLE = 0x036A;
+
 // Codes of command routing (OnCmdMsg): a command, or the update of its
 // user-interface element. Notifications from WM_NOTIFY travel as
 // MAKELONG(code, WM_NOTIFY) with an AFX_NOTIFY as the extra argument.
@@ -126,6 +136,11 @@ protected:                                             \
                    self->memberFxn(call.nID))
 #define ON_COMMAND_EX(id, memberFxn)                                                    \
     {AfxEntryCommand, 0, CN_COMMAND, id, id, nullptr,                                   \
+     [](CCmdTarget* target, AFX_DISPATCH& call) -> BOOL {                               \
+         return static_cast<ThisClass*>(target)->memberFxn(call.nID) ? TRUE : FALSE;    \
+     }},
+#define ON_COMMAND_EX_RANGE(firstId, lastId, memberFxn)                                 \
+    {AfxEntryCommand, 0, CN_COMMAND, firstId, lastId, nullptr,                          \
      [](CCmdTarget* target, AFX_DISPATCH& call) -> BOOL {                               \
          return static_cast<ThisClass*>(target)->memberFxn(call.nID) ? TRUE : FALSE;    \
      }},

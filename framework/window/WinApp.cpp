@@ -5,6 +5,7 @@
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+    ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
 
 void AfxSetCurrentThread(CWinThread* thread);
@@ -45,6 +46,12 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
 
 CWinApp::~CWinApp()
 {
+    while (!m_templateList.IsEmpty())
+        delete static_cast<CDocTemplate*>(m_templateList.RemoveHead());
+    if (m_hDevMode)
+        ::GlobalFree(m_hDevMode);
+    if (m_hDevNames)
+        ::GlobalFree(m_hDevNames);
     if (g_app == this)
         g_app = nullptr;
     // The main thread's handle is a pseudo handle: nothing to close.
@@ -63,6 +70,7 @@ BOOL CWinApp::InitInstance()
 
 int CWinApp::ExitInstance()
 {
+    SaveStdProfileSettings();
     return static_cast<int>(m_msgCur.wParam);
 }
 
@@ -84,6 +92,182 @@ void CWinApp::OnAppExit()
 {
     if (m_pMainWnd)
         m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    if (!pTemplate)
+        return;
+    pTemplate->LoadTemplate();
+    m_templateList.AddTail(pTemplate);
+}
+
+CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& rPosition) const
+{
+    return static_cast<CDocTemplate*>(m_templateList.GetNext(rPosition));
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName)
+{
+    if (m_templateList.IsEmpty() || !lpszFileName)
+        return nullptr;
+    return static_cast<CDocTemplate*>(m_templateList.GetHead())->OpenDocumentFile(lpszFileName);
+}
+
+BOOL CWinApp::SaveAllModified()
+{
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos;) {
+        if (!GetNextDocTemplate(pos)->SaveAllModified())
+            return FALSE;
+    }
+    return TRUE;
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession)
+{
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos;)
+        GetNextDocTemplate(pos)->CloseAllDocuments(bEndSession);
+}
+
+void CWinApp::OnFileNew()
+{
+    // A program with several kinds of document would ask which; these have
+    // one.
+    if (m_templateList.IsEmpty())
+        return;
+    static_cast<CDocTemplate*>(m_templateList.GetHead())->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen()
+{
+    CString filter;
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos;) {
+        CDocTemplate* docTemplate = GetNextDocTemplate(pos);
+        CString name;
+        CString extension;
+        if (docTemplate->GetDocString(name, CDocTemplate::filterName) &&
+            docTemplate->GetDocString(extension, CDocTemplate::filterExt))
+            filter += name + "|*" + extension + "|";
+    }
+    filter += "All Files (*.*)|*.*||";
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter);
+    if (dialog.DoModal() != IDOK)
+        return;
+    OpenDocumentFile(dialog.GetPathName());
+}
+
+void CWinApp::OnFilePrintSetup()
+{
+    // The printer chosen here stays the program's for its next print.
+    CPrintDialog dialog(TRUE);
+    dialog.m_pd.Flags &= ~PD_RETURNDC;
+    dialog.m_pd.hDevMode = m_hDevMode;
+    dialog.m_pd.hDevNames = m_hDevNames;
+    dialog.DoModal();
+    m_hDevMode = dialog.m_pd.hDevMode;
+    m_hDevNames = dialog.m_pd.hDevNames;
+    dialog.m_pd.hDevMode = nullptr;
+    dialog.m_pd.hDevNames = nullptr;
+    if (dialog.m_pd.hDC) {
+        ::DeleteDC(dialog.m_pd.hDC);
+        dialog.m_pd.hDC = nullptr;
+    }
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    int count = 0;
+    LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!arguments)
+        return;
+    // The first is the program itself.
+    for (int i = 1; i < count; ++i) {
+        const int bytes = ::WideCharToMultiByte(CP_ACP, 0, arguments[i], -1, nullptr, 0, nullptr, nullptr);
+        CString argument;
+        if (bytes > 1) {
+            ::WideCharToMultiByte(CP_ACP, 0, arguments[i], -1, argument.GetBuffer(bytes), bytes, nullptr, nullptr);
+            argument.ReleaseBuffer(bytes - 1);
+        }
+        const BOOL flag = !argument.IsEmpty() && (argument[0] == '-' || argument[0] == '/');
+        LPCSTR text = argument;
+        rCmdInfo.ParseParam(flag ? text + 1 : text, flag, i == count - 1);
+    }
+    ::LocalFree(arguments);
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
+{
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew: {
+        // Through the map, so that a program's own handler of ID_FILE_NEW
+        // runs; the standard one otherwise.
+        BOOL handled;
+        {
+            CCmdRoute route;
+            handled = OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr);
+        }
+        if (!handled)
+            OnFileNew();
+        return m_pMainWnd != nullptr;
+    }
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+        // Print and end: the document is opened and its print command sent.
+        if (OpenDocumentFile(rCmdInfo.m_strFileName) && m_pMainWnd)
+            m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+        return FALSE;
+    case CCommandLineInfo::FileNothing:
+        return TRUE;
+    case CCommandLineInfo::FileDDE:        // no DDE server here
+    case CCommandLineInfo::AppUnregister:  // nothing is registered
+    default:
+        return FALSE;
+    }
+}
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
+{
+    m_nMaxMRU = nMaxMRU;
+    m_recentFiles.RemoveAll();
+    for (UINT i = 1; i <= nMaxMRU; ++i) {
+        CString entry;
+        entry.Format("File%u", i);
+        CString path = GetProfileString("Recent File List", entry);
+        if (!path.IsEmpty())
+            m_recentFiles.Add(path);
+    }
+}
+
+void CWinApp::SaveStdProfileSettings()
+{
+    if (m_nMaxMRU == 0)
+        return;
+    for (UINT i = 1; i <= m_nMaxMRU; ++i) {
+        CString entry;
+        entry.Format("File%u", i);
+        const INT_PTR index = static_cast<INT_PTR>(i) - 1;
+        if (index < m_recentFiles.GetSize())
+            WriteProfileString("Recent File List", entry, m_recentFiles.GetAt(index));
+        else
+            WriteProfileString("Recent File List", entry, nullptr);
+    }
+}
+
+void CWinApp::AddToRecentFileList(LPCSTR lpszPathName)
+{
+    if (m_nMaxMRU == 0 || !lpszPathName || !*lpszPathName)
+        return;
+    for (INT_PTR i = 0; i < m_recentFiles.GetSize(); ++i) {
+        if (m_recentFiles.GetAt(i).CompareNoCase(lpszPathName) == 0) {
+            m_recentFiles.RemoveAt(i);
+            break;
+        }
+    }
+    m_recentFiles.InsertAt(0, CString(lpszPathName));
+    if (m_recentFiles.GetSize() > static_cast<INT_PTR>(m_nMaxMRU))
+        m_recentFiles.SetSize(static_cast<INT_PTR>(m_nMaxMRU));
 }
 
 int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt)

@@ -5,11 +5,14 @@
 
 #include "framework/Win32.h"
 #include "framework/data/String.h"
+#include "framework/data/Arrays.h"
+#include "framework/data/Lists.h"
+#include "framework/window/StandardIds.h"
 #include "framework/window/WinThread.h"
 
-// Commands every application knows.
-constexpr UINT ID_APP_ABOUT = 0xE140;
-constexpr UINT ID_APP_EXIT = 0xE141;
+class CCommandLineInfo;
+class CDocTemplate;
+class CDocument;
 
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
@@ -60,9 +63,44 @@ public:
     BOOL Enable3dControls() { return TRUE; }
     BOOL Enable3dControlsStatic() { return TRUE; }
 
+    // Documents. The application owns the templates it is given.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const { return m_templateList.GetHeadPosition(); }
+    CDocTemplate* GetNextDocTemplate(POSITION& rPosition) const;
+    // Opens the file through the first template; null when it failed.
+    virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+    // FALSE when the user kept a changed document open.
+    virtual BOOL SaveAllModified();
+    void CloseAllDocuments(BOOL bEndSession);
+
+    // The command line as the system splits it, one argument at a time.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // Does what the command line asked (a new document, a file opened);
+    // FALSE when the program should not go on.
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+
+    // The recent-file list (at most nMaxMRU entries) from the settings;
+    // written back when the application ends.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    virtual void AddToRecentFileList(LPCSTR lpszPathName);
+    int GetRecentFileCount() const { return static_cast<int>(m_recentFiles.GetSize()); }
+    CString GetRecentFile(int nIndex) const { return m_recentFiles.GetAt(nIndex); }
+
 protected:
     DECLARE_MESSAGE_MAP()
     afx_msg void OnAppExit();
+    // The standard handlers of the file commands: a program maps them.
+    afx_msg void OnFileNew();
+    afx_msg void OnFileOpen();
+    afx_msg void OnFilePrintSetup();
+
+    void SaveStdProfileSettings();
+
+    CPtrList m_templateList;
+    CStringArray m_recentFiles;
+    UINT m_nMaxMRU = 0;  // 0: no list kept
+    HGLOBAL m_hDevMode = nullptr;   // the printer chosen in print setup
+    HGLOBAL m_hDevNames = nullptr;
 
 private:
     CString m_appName;

@@ -11,8 +11,6 @@ thread_local CWinThread* t_currentThread = nullptr;
 
 }  // namespace
 
-int AfxWindowProcDepth();
-
 CWinThread* AfxGetThread()
 {
     return t_currentThread;
@@ -21,12 +19,6 @@ CWinThread* AfxGetThread()
 void AfxSetCurrentThread(CWinThread* thread)
 {
     t_currentThread = thread;
-}
-
-void AfxReleaseTempObjectsWhenIdle()
-{
-    if (AfxWindowProcDepth() == 0)
-        AfxDeleteTempObjects();
 }
 
 CWinThread::CWinThread() = default;
@@ -161,7 +153,13 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg)
 
 BOOL CWinThread::OnIdle(LONG lCount)
 {
-    (void)lCount;
+    if (lCount <= 0) {
+        CWnd* mainWnd = GetMainWnd();
+        if (mainWnd && mainWnd->m_hWnd && mainWnd->IsWindowVisible()) {
+            mainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+            mainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+        }
+    }
     AfxReleaseTempObjectsWhenIdle();
     return FALSE;
 }

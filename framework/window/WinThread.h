@@ -85,7 +85,3 @@ CWinThread* AfxBeginThread(const CRuntimeClass* pThreadClass, int nPriority = TH
                            LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
 // Ends the calling framework thread at once with the given exit code.
 void AfxEndThread(UINT nExitCode, BOOL bDelete = TRUE);
-
-// Deletes this thread's temporary wrappers when no window procedure is
-// running on it; the message loops call it when idle.
-void AfxReleaseTempObjectsWhenIdle();

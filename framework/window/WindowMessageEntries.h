@@ -19,6 +19,8 @@
 #define ON_WM_ACTIVATE()                                                                   \
     AFX_WM_ENTRY_(WM_ACTIVATE, self->OnActivate(LOWORD(call.wParam), AFX_WND_(call.lParam), \
                                                 static_cast<BOOL>(HIWORD(call.wParam))))
+#define ON_WM_NCACTIVATE() \
+    AFX_WM_ENTRY_(WM_NCACTIVATE, call.result = self->OnNcActivate(static_cast<BOOL>(call.wParam)))
 #define ON_WM_ACTIVATEAPP() \
     AFX_WM_ENTRY_(WM_ACTIVATEAPP, self->OnActivateApp(static_cast<BOOL>(call.wParam), static_cast<DWORD>(call.lParam)))
 #define ON_WM_MOUSEACTIVATE()                                                             \
@@ -31,6 +33,9 @@
                                                               reinterpret_cast<COPYDATASTRUCT*>(call.lParam)))
 #define ON_WM_DROPFILES() AFX_WM_ENTRY_(WM_DROPFILES, self->OnDropFiles(reinterpret_cast<HDROP>(call.wParam)))
 #define ON_WM_CANCELMODE() AFX_WM_ENTRY_(WM_CANCELMODE, self->OnCancelMode())
+#define ON_WM_QUERYDRAGICON() \
+    AFX_WM_ENTRY_(WM_QUERYDRAGICON, call.result = reinterpret_cast<LRESULT>(self->OnQueryDragIcon()))
+#define ON_WM_SYSCOLORCHANGE() AFX_WM_ENTRY_(WM_SYSCOLORCHANGE, self->OnSysColorChange())
 #define ON_WM_GETDLGCODE() AFX_WM_ENTRY_(WM_GETDLGCODE, call.result = self->OnGetDlgCode())
 
 // Painting and colours

@@ -305,8 +305,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     if (message == WM_COMMAND) {
         if (!OnCommand(wParam, lParam))
             return FALSE;
+        // A handled command answers 1, so a sender can tell it from one
+        // nobody took (the default procedure answers 0).
         if (pResult)
-            *pResult = 0;
+            *pResult = 1;
         return TRUE;
     }
     if (message == WM_NOTIFY) {
@@ -349,6 +351,7 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     } else {
         nCode = CN_COMMAND;  // menus and accelerators alike
     }
+    CCmdRoute route;
     return OnCmdMsg(nID, nCode, nullptr, nullptr);
 }
 
@@ -359,6 +362,7 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     if (header->hwndFrom && ReflectLastMsg(header->hwndFrom, WM_NOTIFY, wParam, lParam, pResult))
         return TRUE;
     AFX_NOTIFY notify = {pResult, header};
+    CCmdRoute route;
     return OnCmdMsg(static_cast<UINT>(header->idFrom), static_cast<int>(MAKELONG(header->code, WM_NOTIFY)), &notify,
                     nullptr);
 }

@@ -13,6 +13,7 @@
 
 class CDC;
 class CFont;
+class CFrameWnd;
 class CMenu;
 class CRgn;
 class CScrollBar;
@@ -81,7 +82,9 @@ public:
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     BOOL SendNotifyMessage(UINT message, WPARAM wParam, LPARAM lParam) const;
-    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE) const;
+    // bOnlyPerm: only to windows with an object of their own.
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE,
+                                  BOOL bOnlyPerm = FALSE) const;
 
     // Style
     DWORD GetStyle() const;
@@ -169,6 +172,11 @@ public:
     CWnd* GetOwner() const;
     void SetOwner(CWnd* pOwnerWnd);
     CWnd* GetTopLevelParent() const;
+    // The nearest frame window above this one; null when none.
+    CFrameWnd* GetParentFrame() const;
+    // The first window with the id among the descendants, children before
+    // grandchildren; with bOnlyPerm only windows with an object of their own.
+    CWnd* GetDescendantWindow(int nID, BOOL bOnlyPerm = FALSE) const;
     CWnd* GetWindow(UINT nCmd) const;
     CWnd* GetTopWindow() const;
     CWnd* GetDlgItem(int nID) const;
@@ -242,6 +250,7 @@ protected:
     afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
     afx_msg void OnEnable(BOOL bEnable);
     afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+    afx_msg BOOL OnNcActivate(BOOL bActive);
     afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
@@ -249,6 +258,8 @@ protected:
     afx_msg void OnDropFiles(HDROP hDropInfo);
     afx_msg void OnCancelMode();
     afx_msg UINT OnGetDlgCode();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg void OnSysColorChange();
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnNcPaint();

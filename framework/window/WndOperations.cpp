@@ -16,13 +16,23 @@ BOOL CWnd::SendNotifyMessage(UINT message, WPARAM wParam, LPARAM lParam) const
     return ::SendNotifyMessageA(m_hWnd, message, wParam, lParam);
 }
 
-void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep) const
+namespace {
+
+void SendToDescendants(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL bOnlyPerm)
 {
-    for (HWND child = ::GetTopWindow(m_hWnd); child; child = ::GetNextWindow(child, GW_HWNDNEXT)) {
-        ::SendMessageA(child, message, wParam, lParam);
+    for (HWND child = ::GetTopWindow(parent); child; child = ::GetNextWindow(child, GW_HWNDNEXT)) {
+        if (!bOnlyPerm || CWnd::FromHandlePermanent(child))
+            ::SendMessageA(child, message, wParam, lParam);
         if (bDeep && ::GetTopWindow(child))
-            CWnd::FromHandle(child)->SendMessageToDescendants(message, wParam, lParam, TRUE);
+            SendToDescendants(child, message, wParam, lParam, TRUE, bOnlyPerm);
     }
+}
+
+}  // namespace
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL bOnlyPerm) const
+{
+    SendToDescendants(m_hWnd, message, wParam, lParam, bDeep, bOnlyPerm);
 }
 
 DWORD CWnd::GetStyle() const
@@ -415,6 +425,41 @@ void CWnd::SetOwner(CWnd* pOwnerWnd)
 CWnd* CWnd::GetTopLevelParent() const
 {
     return FromHandle(::GetAncestor(m_hWnd, GA_ROOT));
+}
+
+CFrameWnd* CWnd::GetParentFrame() const
+{
+    if (!m_hWnd)
+        return nullptr;
+    for (HWND hWnd = ::GetParent(m_hWnd); hWnd; hWnd = ::GetParent(hWnd)) {
+        CWnd* wnd = FromHandlePermanent(hWnd);
+        if (wnd && wnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+            return static_cast<CFrameWnd*>(wnd);
+    }
+    return nullptr;
+}
+
+namespace {
+
+HWND FindDescendant(HWND parent, int nID, BOOL bOnlyPerm)
+{
+    for (HWND child = ::GetTopWindow(parent); child; child = ::GetNextWindow(child, GW_HWNDNEXT)) {
+        if (::GetDlgCtrlID(child) == nID && (!bOnlyPerm || CWnd::FromHandlePermanent(child)))
+            return child;
+    }
+    for (HWND child = ::GetTopWindow(parent); child; child = ::GetNextWindow(child, GW_HWNDNEXT)) {
+        if (HWND found = FindDescendant(child, nID, bOnlyPerm))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const
+{
+    HWND found = m_hWnd ? FindDescendant(m_hWnd, nID, bOnlyPerm) : nullptr;
+    return bOnlyPerm ? FromHandlePermanent(found) : FromHandle(found);
 }
 
 CWnd* CWnd::GetWindow(UINT nCmd) const

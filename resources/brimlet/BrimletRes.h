@@ -1,6 +1,8 @@
 // Resource numbers of the archive playback program.
 #pragma once
 
+#include "framework/window/StandardIds.h"
+
 #define IDR_MY_DST 146
 
 #define IDD_ABOUTBOX 100
@@ -14,7 +16,6 @@
 
 #define IDS_SOCKETS_FAILED 104
 #define IDS_PROGRAM_TITLE 57344
-#define ID_APP_ABOUT 57664
 
 #define IDC_PASSWORD 1074
 #define IDC_MEMO_LABEL 1104

@@ -5,6 +5,7 @@
 #include "tests/framework/dialog/DialogTestResource.h"
 #include "tests/framework/window/TestWindows.h"
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -336,6 +337,208 @@ TEST(Dialog, ModelessDialogCanOwnItself)
     ClickButton(*dlg, IDCANCEL);
     EXPECT_TRUE(PumpUntil([&] { return deleted; }, 10000, &thread));
     EXPECT_FALSE(::IsWindow(hWnd));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr UINT WM_WRAP_FOREIGN = WM_APP + 30;
+constexpr UINT WM_CHECK_WRAPPERS = WM_APP + 31;
+constexpr UINT WM_RUN_DIALOG = WM_APP + 32;
+constexpr UINT_PTR kGiveUpTimer = 77;
+constexpr int kForeignWindows = 1000;
+
+// A modal dialog that takes wrappers for a thousand windows no object owns
+// and looks, once its loop has been idle, at how many are left.
+class CWrappingDlg : public CDialog {
+public:
+    CWrappingDlg() : CDialog(IDD_SETTINGS) {}
+    int made = -1;       // wrappers the handler made
+    int remaining = -1;  // of those, alive after the loop was idle
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        for (int i = 0; i < kForeignWindows; ++i)
+            m_foreign[i] = ::CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 1, 1, m_hWnd, nullptr, nullptr, nullptr);
+        PostMessage(WM_WRAP_FOREIGN);
+        // Without idle processing the check would never come.
+        SetTimer(kGiveUpTimer, 10000, nullptr);
+        return TRUE;
+    }
+    afx_msg LRESULT OnWrapForeign(WPARAM, LPARAM)
+    {
+        m_before = AfxTempObjectCount();
+        for (HWND hWnd : m_foreign)
+            CWnd::FromHandle(hWnd);
+        made = AfxTempObjectCount() - m_before;
+        m_wrapped = true;
+        return 0;
+    }
+    // The dialog's idle call comes before the thread's idle step: the check
+    // is posted from here and runs after that step.
+    afx_msg LRESULT OnKickIdle(WPARAM, LPARAM)
+    {
+        if (m_wrapped && !m_checkPosted) {
+            m_checkPosted = true;
+            PostMessage(WM_CHECK_WRAPPERS);
+        }
+        return FALSE;
+    }
+    afx_msg LRESULT OnCheckWrappers(WPARAM, LPARAM)
+    {
+        remaining = AfxTempObjectCount() - m_before;
+        EndDialog(IDOK);
+        return 0;
+    }
+    afx_msg void OnTimer(UINT_PTR) { EndDialog(IDABORT); }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    HWND m_foreign[kForeignWindows] = {};
+    int m_before = 0;
+    bool m_wrapped = false;
+    bool m_checkPosted = false;
+};
+
+BEGIN_MESSAGE_MAP(CWrappingDlg, CDialog)
+    ON_MESSAGE(WM_WRAP_FOREIGN, OnWrapForeign)
+    ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
+    ON_MESSAGE(WM_CHECK_WRAPPERS, OnCheckWrappers)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST(ModalLoop, FreesTheWrappersItsDialogTookWhenIdle)
+{
+    CWrappingDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK) << "the loop never went idle";
+    EXPECT_GE(dlg.made, kForeignWindows);
+    EXPECT_EQ(dlg.remaining, 0);
+}
+
+// A window whose handler runs the dialog, as a command handler would,
+// holding a wrapper it took before.
+class CDialogHost : public CWnd {
+public:
+    HWND foreign = nullptr;
+    CWrappingDlg dlg;
+    INT_PTR result = 0;
+    bool heldWrapperAlive = false;
+
+protected:
+    afx_msg LRESULT OnRunDialog(WPARAM, LPARAM)
+    {
+        CWnd* held = CWnd::FromHandle(foreign);
+        result = dlg.DoModal();
+        heldWrapperAlive = CWnd::FromHandle(foreign) == held && held->m_hWnd == foreign;
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDialogHost, CWnd)
+    ON_MESSAGE(WM_RUN_DIALOG, OnRunDialog)
+END_MESSAGE_MAP()
+
+TEST(ModalLoop, LeavesTheWrappersOfTheHandlerThatOpenedItAlone)
+{
+    CDialogHost host;
+    ASSERT_TRUE(CreateTestFrame(host));
+    host.foreign = ::CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 1, 1, host.m_hWnd, nullptr, nullptr, nullptr);
+    host.SendMessage(WM_RUN_DIALOG);
+    EXPECT_EQ(host.result, IDOK);
+    EXPECT_EQ(host.dlg.remaining, 0);
+    EXPECT_TRUE(host.heldWrapperAlive);
+    host.DestroyWindow();
+    AfxDeleteTempObjects();
+}
+
+constexpr UINT WM_DIALOG_SEEN_UPDATE = WM_APP + 33;
+std::atomic<int> g_idleUpdatesDuringDialog{0};
+std::atomic<INT_PTR> g_idleDialogResult{0};
+
+// A modal dialog that ends when told that the main window was updated.
+class CWaitingDlg : public CDialog {
+public:
+    CWaitingDlg() : CDialog(IDD_SETTINGS) {}
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        SetTimer(kGiveUpTimer, 10000, nullptr);
+        return TRUE;
+    }
+    afx_msg LRESULT OnSeenUpdate(WPARAM, LPARAM)
+    {
+        EndDialog(IDOK);
+        return 0;
+    }
+    afx_msg void OnTimer(UINT_PTR) { EndDialog(IDABORT); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CWaitingDlg, CDialog)
+    ON_MESSAGE(WM_DIALOG_SEEN_UPDATE, OnSeenUpdate)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// The thread's main window: counts its idle updates and tells the dialog.
+class CUpdatedMainWnd : public CWnd {
+public:
+    CWnd* dialog = nullptr;
+
+protected:
+    afx_msg LRESULT OnIdleUpdate(WPARAM, LPARAM)
+    {
+        if (dialog && dialog->m_hWnd) {
+            ++g_idleUpdatesDuringDialog;
+            dialog->PostMessage(WM_DIALOG_SEEN_UPDATE);
+        }
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CUpdatedMainWnd, CWnd)
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
+END_MESSAGE_MAP()
+
+class CModalThread : public CWinThread {
+    DECLARE_DYNCREATE(CModalThread)
+public:
+    BOOL InitInstance() override
+    {
+        CUpdatedMainWnd main;
+        if (!CreateTestFrame(main))
+            return FALSE;
+        m_pMainWnd = &main;
+        CWaitingDlg dlg;
+        main.dialog = &dlg;
+        g_idleDialogResult = dlg.DoModal();
+        main.dialog = nullptr;
+        m_pMainWnd = nullptr;
+        main.DestroyWindow();
+        return FALSE;
+    }
+};
+
+IMPLEMENT_DYNCREATE(CModalThread, CWinThread)
+
+TEST(ModalLoop, RunsTheThreadsIdleUpdateWhileTheDialogIsOpen)
+{
+    g_idleUpdatesDuringDialog = 0;
+    g_idleDialogResult = 0;
+    CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CModalThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    ASSERT_NE(thread, nullptr);
+    thread->m_bAutoDelete = FALSE;
+    thread->ResumeThread();
+    ASSERT_EQ(::WaitForSingleObject(thread->m_hThread, 30000), WAIT_OBJECT_0);
+    delete thread;
+    EXPECT_EQ(g_idleDialogResult.load(), IDOK);
+    EXPECT_GT(g_idleUpdatesDuringDialog.load(), 0);
 }
 
 }  // namespace

@@ -642,3 +642,151 @@ TEST(WindowLife, ExceptionInOnCreateRefusesTheWindow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandRouting, HandledCommandAnswersOneUnhandledZero)
+{
+    CCommandWnd wnd;
+    ASSERT_TRUE(CreateTestFrame(wnd));
+    // A window that relays commands to another can tell the two apart.
+    EXPECT_EQ(wnd.SendMessage(WM_COMMAND, MAKEWPARAM(ID_FIRST, 0)), 1);
+    EXPECT_EQ(wnd.SendMessage(WM_COMMAND, MAKEWPARAM(ID_UNHANDLED, 0)), 0);
+    EXPECT_EQ(wnd.commands.size(), 1u);
+    wnd.DestroyWindow();
+}
+
+// Targets that pass what they do not take to a partner, which passes it
+// back: a ring that only the route's record of who was asked can end.
+class CRelayTarget : public CCmdTarget {
+public:
+    CRelayTarget* partner = nullptr;
+    int passes = 0;
+    int handled = 0;
+    bool handles = false;
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override
+    {
+        if (!CCmdRoute::Enter(this))
+            return FALSE;
+        ++passes;
+        if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+        // Twice, as careless code might: the second time asks nobody.
+        if (partner->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+        return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+
+protected:
+    afx_msg void OnFirst()
+    {
+        if (handles)
+            ++handled;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRelayTarget, CCmdTarget)
+    ON_COMMAND(ID_FIRST, OnFirst)
+END_MESSAGE_MAP()
+
+TEST(CommandRouting, RouteAsksEachTargetOnceAndEndsRings)
+{
+    CRelayTarget a;
+    CRelayTarget b;
+    a.partner = &b;
+    b.partner = &a;
+    {
+        CCmdRoute route;
+        EXPECT_FALSE(a.OnCmdMsg(ID_UNHANDLED, CN_COMMAND, nullptr, nullptr));
+    }
+    EXPECT_EQ(a.passes, 1);
+    EXPECT_EQ(b.passes, 1);
+    {
+        CCmdRoute route;
+        EXPECT_TRUE(b.OnCmdMsg(ID_FIRST, CN_COMMAND, nullptr, nullptr));
+    }
+    EXPECT_EQ(b.passes, 2);
+    EXPECT_EQ(a.passes, 1) << "b took it itself";
+}
+
+// A handler may pass commands of its own to a target asked already: they
+// are routed afresh.
+class CResendingWnd : public CWnd {
+public:
+    int firsts = 0;
+    int seconds = 0;
+
+protected:
+    afx_msg void OnFirst()
+    {
+        ++firsts;
+        OnCmdMsg(ID_RANGE_FIRST, CN_COMMAND, nullptr, nullptr);
+    }
+    afx_msg void OnSecond() { ++seconds; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CResendingWnd, CWnd)
+    ON_COMMAND(ID_FIRST, OnFirst)
+    ON_COMMAND(ID_RANGE_FIRST, OnSecond)
+END_MESSAGE_MAP()
+
+TEST(CommandRouting, HandlerSendsCommandsOfItsOwn)
+{
+    CResendingWnd wnd;
+    ASSERT_TRUE(CreateTestFrame(wnd));
+    {
+        CCmdRoute outer;
+        EXPECT_TRUE(wnd.OnCmdMsg(ID_FIRST, CN_COMMAND, nullptr, nullptr));
+    }
+    EXPECT_EQ(wnd.firsts, 1);
+    EXPECT_EQ(wnd.seconds, 1) << "the window's map was asked already on the outer route";
+    wnd.DestroyWindow();
+}
+
+// The entries added for frames: activation of the caption, the icon while
+// dragged minimised, system colours and system keys.
+class CFrameMessagesWnd : public CWnd {
+public:
+    int ncActivations = 0;
+    int colourChanges = 0;
+    UINT lastSysKey = 0;
+    HCURSOR dragIcon = ::LoadCursorA(nullptr, IDC_CROSS);
+
+protected:
+    afx_msg BOOL OnNcActivate(BOOL bActive)
+    {
+        ++ncActivations;
+        return bActive ? TRUE : 7;
+    }
+    afx_msg HCURSOR OnQueryDragIcon() { return dragIcon; }
+    afx_msg void OnSysColorChange() { ++colourChanges; }
+    afx_msg void OnSysKeyDown(UINT nChar, UINT, UINT) { lastSysKey = nChar; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFrameMessagesWnd, CWnd)
+    ON_WM_NCACTIVATE()
+    ON_WM_QUERYDRAGICON()
+    ON_WM_SYSCOLORCHANGE()
+    ON_WM_SYSKEYDOWN()
+END_MESSAGE_MAP()
+
+TEST(MessageMap, FrameEntriesReachTheirHandlers)
+{
+    CFrameMessagesWnd wnd;
+    ASSERT_TRUE(CreateTestFrame(wnd));
+    const int before = wnd.ncActivations;
+    EXPECT_EQ(wnd.SendMessage(WM_NCACTIVATE, FALSE), 7);
+    EXPECT_EQ(wnd.ncActivations, before + 1);
+    EXPECT_EQ(wnd.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(wnd.dragIcon));
+    wnd.SendMessage(WM_SYSCOLORCHANGE);
+    EXPECT_EQ(wnd.colourChanges, 1);
+    wnd.SendMessage(WM_SYSKEYDOWN, VK_F10, 1);
+    EXPECT_EQ(wnd.lastSysKey, static_cast<UINT>(VK_F10));
+    wnd.DestroyWindow();
+}
+
+}  // namespace

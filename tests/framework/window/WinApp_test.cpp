@@ -96,6 +96,32 @@ TEST(WinApp, ProfileSettingsRoundTripThroughTheRegistry)
     EXPECT_EQ(app.GetProfileInt("Window", "Left", -1), static_cast<UINT>(-1));
 }
 
+// A window that counts the close requests it gets.
+class CClosingWnd : public CWnd {
+public:
+    int closes = 0;
+
+protected:
+    afx_msg void OnClose() { ++closes; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CClosingWnd, CWnd)
+    ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+TEST(WinApp, ExitCommandClosesTheMainWindow)
+{
+    CWinApp app("FrameworkExitTest");
+    CClosingWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "exit", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    EXPECT_TRUE(app.OnCmdMsg(ID_APP_EXIT, CN_COMMAND, nullptr, nullptr)) << "the application's map takes it";
+    EXPECT_EQ(main.closes, 1);
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+}
+
 TEST(WaitCursor, CountsNestedWaits)
 {
     EXPECT_EQ(AfxWaitCursorCount(), 0);
