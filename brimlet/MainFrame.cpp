@@ -5,29 +5,43 @@
 #include "brimlet/VideoDlg.h"
 #include "resources/brimlet/BrimletRes.h"
 
-BEGIN_MESSAGE_MAP(CMainFrame, CWnd)
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_SIZE()
     ON_WM_MOVE()
     ON_WM_SIZING()
     ON_WM_GETMINMAXINFO()
-    ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 BOOL CMainFrame::CreateFrame(LPCSTR title)
 {
-    LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
-    return CreateEx(0, cls, title, WS_POPUP | WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
-                    CW_USEDEFAULT, CW_USEDEFAULT, kMinWidth, kMinHeight, nullptr, nullptr);
+    return Create(nullptr, title, WS_OVERLAPPEDWINDOW, rectDefault);
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs)
+{
+    if (!CFrameWnd::PreCreateWindow(cs))
+        return FALSE;
+    cs.lpszClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
+    cs.style = WS_POPUP | WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    // The whole window is the view's: no sunken edge round the client area.
+    cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+    cs.cx = kMinWidth;
+    cs.cy = kMinHeight;
+    return TRUE;
+}
+
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
+{
+    return m_view.CreateView(this);
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT create)
 {
-    if (CWnd::OnCreate(create) == -1)
+    if (CFrameWnd::OnCreate(create) == -1)
         return -1;
-    if (!m_view.CreateView(this))
-        return -1;
-    HICON icon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_BRIMLET));
+    LPCSTR name = MAKEINTRESOURCEA(IDI_BRIMLET);
+    HICON icon = ::LoadIconA(AfxFindResourceHandle(name, reinterpret_cast<LPCSTR>(RT_GROUP_ICON)), name);
     if (icon) {
         SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -35,10 +49,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT create)
     return 0;
 }
 
-void CMainFrame::OnSize(UINT, int cx, int cy)
+void CMainFrame::PostNcDestroy()
 {
-    if (m_view.m_hWnd)
-        m_view.MoveWindow(0, 0, cx, cy, TRUE);
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy)
+{
+    CFrameWnd::OnSize(nType, cx, cy);
     HRGN region = CreateRectRgn(2, 2, cx + 2, cy + 2);
     ::SetWindowRgn(m_hWnd, region, TRUE);
 }
@@ -63,20 +80,10 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
     info->ptMinTrackSize.y = kMinHeight;
 }
 
-void CMainFrame::OnSetFocus(CWnd*)
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    if (m_view.m_hWnd)
-        m_view.SetFocus();
-}
-
-BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    // Commands go to the view first.
-    if (m_view.m_hWnd && m_view.SendMessage(WM_COMMAND, wParam, lParam))
+    // The main view gets every command first, then the frame's routing.
+    if (m_view.m_hWnd && m_view.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    return CWnd::OnCommand(wParam, lParam);
-}
-
-void CMainFrame::PostNcDestroy()
-{
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

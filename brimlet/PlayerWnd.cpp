@@ -21,7 +21,6 @@ CPlayerWnd* g_pPlayerWnd = nullptr;
 
 namespace {
 constexpr UINT WM_TITLE_CHANGED = WM_APP + 2;
-constexpr UINT kViewId = 0xE900;
 const COLORREF kSkin = RGB(79, 117, 222);
 constexpr int kCornerSize = 20;
 // The title-bar buttons with their bitmaps (up, down; the focus shows the
@@ -56,6 +55,13 @@ BEGIN_MESSAGE_MAP(CPlayerWnd, CWnd)
     ON_MESSAGE(WM_PLAYER_START, OnStartPlayback)
     ON_MESSAGE(WM_PLAYER_OPEN, OnOpenArchive)
     ON_MESSAGE(WM_TITLE_CHANGED, OnTitleChanged)
+    ON_COMMAND(IDC_ABOUT, OnAbout)
+    ON_COMMAND(ID_APP_ABOUT, OnAbout)
+    ON_COMMAND(IDC_MINIMIZE, OnMinimize)
+    ON_COMMAND(IDC_MAXIMIZE, ToggleMaximized)
+    ON_COMMAND(IDC_CLOSE, OnCloseProgram)
+    ON_COMMAND(ID_DIRECTX, OnToggleDirectDraw)
+    ON_COMMAND_RANGE(ID_CHANNEL_FIRST, ID_CHANNEL_FIRST + brimlet::kChannelBytes - 1, OnSelectChannel)
 END_MESSAGE_MAP()
 
 CPlayerWnd::CPlayerWnd()
@@ -74,7 +80,7 @@ BOOL CPlayerWnd::CreateView(CWnd* frame)
 {
     LPCSTR cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW));
     CRect rect(0, 0, 0, 0);
-    return CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, frame, kViewId);
+    return CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, frame, AFX_IDW_PANE_FIRST);
 }
 
 int CPlayerWnd::OnCreate(LPCREATESTRUCT create)
@@ -226,40 +232,29 @@ void CPlayerWnd::OnLButtonUp(UINT, CPoint)
         Invalidate(TRUE);
 }
 
-BOOL CPlayerWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+void CPlayerWnd::OnAbout()
 {
-    int id = LOWORD(wParam);
-    CWnd* frame = GetParent();
-    switch (id) {
-    case IDC_ABOUT:
-    case ID_APP_ABOUT: {
-        CAboutDlg about(this);
-        about.DoModal();
-        return TRUE;
-    }
-    case IDC_MINIMIZE:
+    CAboutDlg about(this);
+    about.DoModal();
+}
+
+void CPlayerWnd::OnMinimize()
+{
+    if (CWnd* frame = GetParent())
         frame->ShowWindow(SW_MINIMIZE);
-        return TRUE;
-    case IDC_MAXIMIZE:
-        ToggleMaximized();
-        return TRUE;
-    case IDC_CLOSE:
-        ::PostQuitMessage(0);
-        return TRUE;
-    case ID_DIRECTX:
-        if (m_pVideo) {
-            m_pVideo->m_bDirectDraw = !m_pVideo->m_bDirectDraw;
-            m_pVideo->Refresh();
-        }
-        return TRUE;
-    default:
-        break;
+}
+
+void CPlayerWnd::OnCloseProgram()
+{
+    ::PostQuitMessage(0);
+}
+
+void CPlayerWnd::OnToggleDirectDraw()
+{
+    if (m_pVideo) {
+        m_pVideo->m_bDirectDraw = !m_pVideo->m_bDirectDraw;
+        m_pVideo->Refresh();
     }
-    if (id >= ID_CHANNEL_FIRST && id < ID_CHANNEL_FIRST + brimlet::kChannelBytes) {
-        OnSelectChannel(id - ID_CHANNEL_FIRST);
-        return TRUE;
-    }
-    return CWnd::OnCommand(wParam, lParam);
 }
 
 void CPlayerWnd::ToggleMaximized()
@@ -453,8 +448,9 @@ LRESULT CPlayerWnd::OnPlayerPosition(WPARAM w, LPARAM l)
     return 0;
 }
 
-void CPlayerWnd::OnSelectChannel(int slot)
+void CPlayerWnd::OnSelectChannel(UINT nID)
 {
+    const int slot = static_cast<int>(nID - ID_CHANNEL_FIRST);
     if (!m_pEngine || !m_pVideo || slot < 0 || slot >= brimlet::kChannelBytes)
         return;
     uint8_t channel;

@@ -84,16 +84,20 @@ protected:
     afx_msg LRESULT OnStartPlayback(WPARAM, LPARAM);
     afx_msg LRESULT OnOpenArchive(WPARAM, LPARAM);
     afx_msg LRESULT OnTitleChanged(WPARAM, LPARAM);
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    afx_msg void OnAbout();
+    afx_msg void OnMinimize();
+    afx_msg void ToggleMaximized();
+    afx_msg void OnCloseProgram();
+    afx_msg void OnToggleDirectDraw();
+    // Command 40001 + k: play the channel of slot k.
+    afx_msg void OnSelectChannel(UINT nID);
 
     void PaintSkin(CDC* pDC);
-    void ToggleMaximized();
 
     CString BrowseArchive();
     void StopPlayback();
     void ShowIdle();
     void OnNoMoreData();
-    void OnSelectChannel(int slot);
     void SetTitleText(const CString& text);
 
     std::unique_ptr<CPlayerEngine> m_pEngine;

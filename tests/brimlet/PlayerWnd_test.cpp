@@ -429,3 +429,23 @@ TEST_F(PlayerWndTest, TitleButtonsShowTheAboutBoxMinimizeAndQuit)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerWndTest, FrameHandsItsCommandsToTheViewOnce)
+{
+    // A command that reaches the frame (the About command, a menu's) is
+    // the view's: handled there once, and the frame says it was handled.
+    const bool direct = video->m_bDirectDraw;
+    EXPECT_EQ(frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_DIRECTX, 0)), 1);
+    EXPECT_NE(video->m_bDirectDraw, direct) << "toggled once, not back again";
+    EXPECT_EQ(frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_APP_ABOUT, 0)), 1);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        EXPECT_EQ(aboutBoxes.size(), 1u);
+    }
+    EXPECT_EQ(frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_NEW, 0)), 0) << "nobody takes it";
+    video->m_bDirectDraw = direct;
+}
+
+}  // namespace
