@@ -44,8 +44,27 @@ void CNLXUdpSocket::ResetListState()
 
 bool CNLXUdpSocket::ReqListMsg(const char* serverAddress, const char* identifier)
 {
+    // Each list starts from its own state: what an earlier list left
+    // (records of a batch still awaited, an advanced start index) is gone.
+    ResetListState();
+    ResetRecvState();
     m_strServerAddress = serverAddress ? serverAddress : "";
     m_strIdentifier = identifier ? identifier : "";
+    m_strServerHost.Empty();
+    in_addr host = {};
+    host.s_addr = inet_addr(m_strServerAddress);
+    if (host.s_addr == INADDR_NONE) {
+        const hostent* entry = gethostbyname(m_strServerAddress);
+        if (entry && entry->h_addrtype == AF_INET && entry->h_length == 4 && entry->h_addr_list[0])
+            std::memcpy(&host, entry->h_addr_list[0], sizeof(host));
+    }
+    if (host.s_addr != INADDR_NONE)
+        m_strServerHost = inet_ntoa(host);
+    return SendListRequest();
+}
+
+bool CNLXUdpSocket::SendListRequest()
+{
     m_nPending = 0;
     tagNlxRecord record = {};
     std::strncpy(record.identifier, m_strIdentifier, sizeof(record.identifier) - 1);
@@ -85,7 +104,10 @@ void CNLXUdpSocket::OnReceive(int errorCode)
     // A datagram larger than the room left is cut by the receive; the
     // assembly below only ever reads whole heads and records.
     const int n = ReceiveFrom(m_buffer + m_nFilled, kBufferSize - m_nFilled, sender, senderPort);
-    if (n > 0) {
+    // Only the server asked answers, from the port it was asked on; a
+    // datagram from anywhere else is dropped and leaves the assembly as it
+    // was.
+    if (n > 0 && !m_strServerHost.IsEmpty() && sender == m_strServerHost && senderPort == m_nServerPort) {
         m_strSenderAddress = sender;
         m_nFilled += n;
         // Take every whole unit the buffer holds: a head, then records.
@@ -158,9 +180,7 @@ void CNLXUdpSocket::OnRecord()
     if (m_nBatchRecords >= m_nBatchSize) {
         if (m_bMore) {
             ResetRecvState();
-            const CString server = m_strServerAddress;
-            const CString identifier = m_strIdentifier;
-            ReqListMsg(server, identifier);
+            SendListRequest();
         } else {
             ResetListState();
             ResetRecvState();

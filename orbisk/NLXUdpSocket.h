@@ -20,8 +20,9 @@ public:
     ~CNLXUdpSocket() override;
 
     void Init(CWnd* owner);
-    // Asks for the batch at the list's start index. False when the send
-    // failed (a send of 0 bytes also closes the socket).
+    // Starts a list: asks the server for the first batch of the group. A
+    // list still under way (a datagram of it lost) is given up. False when
+    // the send failed (a send of 0 bytes also closes the socket).
     bool ReqListMsg(const char* serverAddress, const char* identifier);
     // The server's port, 6839 (tests use their own).
     void SetServerPort(uint16_t port) { m_nServerPort = port; }
@@ -43,12 +44,15 @@ protected:
     virtual void HandOver(NLX_NODE* node);
 
 private:
+    // Asks the server asked last for the batch at the list's start index.
+    bool SendListRequest();
     void OnHead();
     void OnRecord();
     // Moves the bytes after the first `used` to the buffer's start.
     void Consume(int used);
 
     CString m_strServerAddress;
+    CString m_strServerHost;  // the server's dotted address: only its datagrams count
     CString m_strIdentifier;
     CString m_strSenderAddress;
     CWnd* m_pOwner = nullptr;

@@ -29,6 +29,10 @@ bool WouldBlock(int error)
     return error == WSAEWOULDBLOCK || error == WSAEINPROGRESS;
 }
 
+// How long the worker waits for room in a full send buffer before it looks
+// at the stop flag again.
+constexpr long kSendSliceMs = 20;
+
 }  // namespace
 
 const tagBlockHeap& ProcessBlockHeap()
@@ -295,25 +299,30 @@ DWORD WINAPI CDVrNetClient::WorkerEntry(void* self)
 
 bool CDVrNetClient::SendAll(const uint8_t* data, int length)
 {
-    // The socket is non-blocking: a full send buffer is waited out up to the
-    // socket's time-out, a real failure ends the send.
     int sent = 0;
-    while (sent < length && !m_bStop) {
+    ULONGLONG waitingSince = GetTickCount64();
+    while (sent < length) {
+        if (m_bStop)
+            return false;
         const int n = send(m_hSocket, reinterpret_cast<const char*>(data + sent), length - sent, 0);
         if (n > 0) {
             sent += n;
+            waitingSince = GetTickCount64();
             continue;
         }
         if (n == 0 || !WouldBlock(WSAGetLastError()))
             return false;
+        // A peer that stopped reading: wait while the time-out allows.
+        if (GetTickCount64() - waitingSince >= static_cast<ULONGLONG>(m_nTimeoutMs))
+            return false;
         fd_set writable;
         FD_ZERO(&writable);
         FD_SET(m_hSocket, &writable);
-        timeval wait = {m_nTimeoutMs / 1000, (m_nTimeoutMs % 1000) * 1000};
-        if (select(0, nullptr, &writable, nullptr, &wait) <= 0)
+        timeval slice = {0, kSendSliceMs * 1000};
+        if (select(0, nullptr, &writable, nullptr, &slice) < 0)
             return false;
     }
-    return sent == length;
+    return true;
 }
 
 UINT CDVrNetClient::Run()
@@ -346,7 +355,7 @@ UINT CDVrNetClient::Run()
             tagDVrReqMsg* request = m_queue.GetFirstMessage();
             int offset = 0;
             const int n = m_protocol.marshall(sendBuffer, offset, request, m_protocol.sendBufferSize);
-            if (n > 0 && !SendAll(sendBuffer, n))
+            if (n > 0 && !SendAll(sendBuffer, n) && !m_bStop)
                 ConnectionLost(m_protocol.shortSendError);
             m_protocol.release(request);
         }
@@ -368,22 +377,35 @@ BOOL CDVrNetClient::OnReceived()
         return n < 0 && WouldBlock(WSAGetLastError());
     m_pAssembler->Commit(static_cast<size_t>(n));
     for (;;) {
-        tagNetMsgHeader header;
-        const uint8_t* body = nullptr;
-        switch (m_pAssembler->NextMessage(header, body)) {
+        switch (READ_HEADER()) {
         case CMsgAssembler::Next::NeedMore:
             return TRUE;
-        case CMsgAssembler::Next::Oversized:
-            // A peer announcing more than any message holds is not followed.
-            return FALSE;
-        case CMsgAssembler::Next::NoMemory:
-            return FALSE;
         case CMsgAssembler::Next::Message:
-            if (!m_protocol.dispatch(header, body, header.length, ProcessBlockHeap(), *this))
+            if (!READ_PARM())
                 return FALSE;  // a body that does not hold what it announces
             break;
+        default:
+            // A peer announcing more than any message holds is not
+            // followed; a buffer that cannot grow ends the connection too.
+            return FALSE;
         }
         if (m_bStop)
             return TRUE;
     }
+}
+
+CMsgAssembler::Next CDVrNetClient::READ_HEADER()
+{
+    return m_pAssembler->Peek(m_msgHeader);
+}
+
+bool CDVrNetClient::READ_PARM()
+{
+    m_pMsgBody = m_pAssembler->Take();
+    return m_pMsgBody && UNMARSHALL_MSG();
+}
+
+bool CDVrNetClient::UNMARSHALL_MSG()
+{
+    return m_protocol.dispatch(m_msgHeader, m_pMsgBody, m_msgHeader.length, ProcessBlockHeap(), *this);
 }

@@ -62,7 +62,17 @@ public:
     void OnConnected();
     void OnClosed();
     afx_msg void OnTimer(UINT_PTR id);
+    // One receive step: takes what the socket holds, then every complete
+    // message. False when the connection cannot go on.
     BOOL OnReceived();
+    // The next message's header; Message once its whole body is in (the
+    // buffer grows to hold it, up to the protocol's largest message).
+    CMsgAssembler::Next READ_HEADER();
+    // The whole message to UNMARSHALL_MSG; the buffer moves past it.
+    bool READ_PARM();
+    // Dispatches the message by its reply code (CReplyDispatch, or the
+    // protocol's own dispatch). False when it is malformed.
+    bool UNMARSHALL_MSG();
     void ErrorHandler(uint16_t code, int post = 1);
     void InitNetBuffer();
     static BOOL IsDigiDec(const uint8_t* data) { return ::IsDigiDec(data, 4); }
@@ -93,6 +103,9 @@ protected:
     // Reports a receive failure once: the thread that clears `connected`
     // posts the error.
     void ConnectionLost(uint16_t code);
+    // Sends every byte, waiting out a full send buffer in short slices so
+    // that a stop is seen at once; false on a failure, after the socket's
+    // time-out without progress, or when the client stops.
     bool SendAll(const uint8_t* data, int length);
 
     const tagNetProtocol& m_protocol;
@@ -108,6 +121,8 @@ protected:
     tagMsgHandlerInfo m_owner = {};
     bool m_bHasOwner = false;
     CMsgAssembler* m_pAssembler = nullptr;
+    tagNetMsgHeader m_msgHeader = {};  // the message READ_HEADER found whole
+    const uint8_t* m_pMsgBody = nullptr;
     UserInfoParm m_user = {};
     CMessageQueue m_queue;
 

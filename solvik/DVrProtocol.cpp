@@ -412,24 +412,33 @@ tagPtzInfo* DecodePtzInfo(const uint8_t* body, size_t length, const tagBlockHeap
     if (!info)
         return nullptr;
     CByteReader reader(body, length);
-    // Entries the body does not hold are left zero; the reader stops at the
-    // body's end, so nothing past it is read.
-    if (reader.GetU8(info->count1) && info->count1) {
-        info->entries1 = static_cast<tagPtzInfoEntry1*>(heap.alloc(sizeof(tagPtzInfoEntry1) * info->count1));
-        if (!info->entries1) {
-            FreePtzInfo(info, heap);
-            return nullptr;
+    // Each table keeps the entries the body holds, whatever its count
+    // announces; a body that ends inside the first table holds no second.
+    uint8_t announced = 0;
+    if (reader.GetU8(announced) && announced) {
+        info->count1 = static_cast<uint8_t>(std::min<size_t>(announced, reader.remaining() / kPtzInfoEntry1Size));
+        if (info->count1) {
+            info->entries1 = static_cast<tagPtzInfoEntry1*>(heap.alloc(sizeof(tagPtzInfoEntry1) * info->count1));
+            if (!info->entries1) {
+                FreePtzInfo(info, heap);
+                return nullptr;
+            }
         }
         for (int i = 0; i < info->count1; ++i) {
             reader.GetBytes(info->entries1[i].name, sizeof(info->entries1[i].name));
             reader.GetU8(info->entries1[i].value);
         }
+        if (info->count1 < announced)
+            return info;
     }
-    if (reader.GetU8(info->count2) && info->count2) {
-        info->entries2 = static_cast<tagPtzInfoEntry2*>(heap.alloc(sizeof(tagPtzInfoEntry2) * info->count2));
-        if (!info->entries2) {
-            FreePtzInfo(info, heap);
-            return nullptr;
+    if (reader.GetU8(announced) && announced) {
+        info->count2 = static_cast<uint8_t>(std::min<size_t>(announced, reader.remaining() / kPtzInfoEntry2Size));
+        if (info->count2) {
+            info->entries2 = static_cast<tagPtzInfoEntry2*>(heap.alloc(sizeof(tagPtzInfoEntry2) * info->count2));
+            if (!info->entries2) {
+                FreePtzInfo(info, heap);
+                return nullptr;
+            }
         }
         for (int i = 0; i < info->count2; ++i) {
             reader.GetBytes(info->entries2[i].name, sizeof(info->entries2[i].name));

@@ -198,6 +198,10 @@ struct tagPtzInfoEntry2 {
     uint8_t value;
     uint32_t extra;
 };
+// The entries' sizes on the wire.
+constexpr size_t kPtzInfoEntry1Size = 24 + 1;
+constexpr size_t kPtzInfoEntry2Size = 24 + 1 + 4;
+
 struct tagPtzInfo {
     uint8_t count1;
     tagPtzInfoEntry1* entries1;  // null when count1 is 0
@@ -247,7 +251,8 @@ List* DecodeContentHead(CByteReader& reader, size_t tailBytes, const tagBlockHea
     return list;
 }
 bool DecodeTwoWords(const uint8_t* body, size_t length, uint32_t& first, uint32_t& second);
-// Entries the body does not hold stay zero; null only on exhausted memory.
+// Each table holds the entries the body holds, at most its count; null
+// only on exhausted memory.
 tagPtzInfo* DecodePtzInfo(const uint8_t* body, size_t length, const tagBlockHeap& heap);
 
 // Free a result record with everything it points to; null is ignored.

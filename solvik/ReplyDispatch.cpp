@@ -44,118 +44,174 @@ private:
     bool m_bPlayback;
 };
 
-void AckOrError(IOwnerSink& owner, const tagNetMsgHeader& header)
-{
-    if (header.status == 0)
-        owner.Post(WM_NET_ACK, header.command, 0);
-    else
-        owner.Post(WM_NET_ERROR, header.status, 0);
-}
-
 }  // namespace
 
-bool DispatchLiveMessage(const tagNetMsgHeader& header, const uint8_t* body, size_t length,
-                         const tagBlockHeap& heap, IOwnerSink& owner)
+CReplyDispatch::CReplyDispatch(FrameClient client, const tagBlockHeap& heap, IOwnerSink& owner)
+    : m_client(client), m_heap(heap), m_owner(owner)
 {
-    switch (header.command) {
+}
+
+bool CReplyDispatch::UNMARSHALL_MSG(const tagNetMsgHeader& header, const uint8_t* body, size_t length)
+{
+    m_header = header;
+    m_pBody = body;
+    m_nLength = length;
+    return m_client == FrameClient::Live ? UnmarshallLive() : UnmarshallPlayback();
+}
+
+void CReplyDispatch::AckHandler(uint16_t code, intptr_t value)
+{
+    if (m_client == FrameClient::Live && code == ReplyOf(REQ_LIVE_LOGIN))
+        m_owner.SetLoggedIn();
+    m_owner.Post(WM_NET_ACK, code, value);
+}
+
+void CReplyDispatch::AckOrError()
+{
+    if (m_header.status == 0)
+        AckHandler(m_header.command);
+    else
+        m_owner.Post(WM_NET_ERROR, m_header.status, 0);
+}
+
+uint32_t CReplyDispatch::ReplyWord() const
+{
+    uint32_t value = 0;
+    CByteReader reader(m_pBody, m_nLength);
+    reader.GetU32(value);
+    return value;
+}
+
+bool CReplyDispatch::FrameHandler()
+{
+    CFrameDelivery delivery(m_owner, m_heap, m_client == FrameClient::Playback);
+    return DecodeFrameMessage(m_client, m_header.status, m_pBody, m_nLength, m_heap, delivery);
+}
+
+bool CReplyDispatch::UnmarshallLive()
+{
+    switch (m_header.command) {
     case ReplyOf(REQ_LIVE_LOGIN):
-        if (header.status == 0)
-            owner.SetLoggedIn();
-        AckOrError(owner, header);
-        return true;
-    case ReplyOf(REQ_LIVE_LOGOUT):
-        return true;
     case ReplyOf(0x2007):
     case ReplyOf(REQ_ADD_SERVICE):
     case ReplyOf(REQ_MODIFY_SERVICE):
-        AckOrError(owner, header);
+        AckOrError();
+        return true;
+    case ReplyOf(REQ_LIVE_LOGOUT):
         return true;
     case ReplyOf(REQ_RELAY):
-    case ReplyOf(0x2009): {
-        uint32_t value = 0;
-        CByteReader reader(body, length);
-        if (!reader.GetU32(value))
-            return false;
-        if (header.command == ReplyOf(REQ_RELAY))
-            owner.Post(WM_NET_ACK, header.command, static_cast<intptr_t>(value));
-        else
-            owner.Post(WM_NET_NOTICE, 0, static_cast<intptr_t>(value));
+        // Reported whatever the status; a refusal may come without the word.
+        AckHandler(m_header.command, static_cast<intptr_t>(ReplyWord()));
         return true;
-    }
-    case REQ_FRAME: {
-        CFrameDelivery delivery(owner, heap, false);
-        return DecodeFrameMessage(FrameClient::Live, header.status, body, length, heap, delivery);
-    }
+    case ReplyOf(0x2009):
+        m_owner.Post(WM_NET_NOTICE, 0, static_cast<intptr_t>(ReplyWord()));
+        return true;
+    case REQ_FRAME:
+        return FrameHandler();
     default:
-        owner.Post(WM_NET_ERROR, header.status, 0);
+        m_owner.Post(WM_NET_ERROR, m_header.status, 0);
         return true;
     }
 }
 
-bool DispatchPBMessage(const tagNetMsgHeader& header, const uint8_t* body, size_t length,
-                       const tagBlockHeap& heap, IOwnerSink& owner)
+bool CReplyDispatch::RetLogin()
 {
-    switch (header.command) {
-    case ReplyOf(REQ_PB_LOGIN): {
-        if (header.status != 0) {
-            owner.Post(WM_PB_LOGIN, header.status, -1);
-            return true;
-        }
-        uint16_t zone = 0, dst = 0;
-        if (!DecodeLoginReply(body, length, zone, dst))
-            return false;
-        owner.SetLoggedIn();
-        owner.Post(WM_PB_LOGIN, zone, dst);
+    if (m_header.status != 0) {
+        m_owner.Post(WM_PB_LOGIN, m_header.status, -1);
         return true;
     }
+    uint16_t zone = 0, dst = 0;
+    if (!DecodeLoginReply(m_pBody, m_nLength, zone, dst))
+        return false;
+    m_owner.SetLoggedIn();
+    m_owner.Post(WM_PB_LOGIN, zone, dst);
+    return true;
+}
+
+bool CReplyDispatch::RetVersion()
+{
+    return DispatchRecordReply(m_header, m_pBody, m_nLength, m_heap, m_owner, WM_PB_VERSION, DecodePBVersion,
+                               ReleasePlainRecord<tagPBVersion>);
+}
+
+bool CReplyDispatch::RetHddStatus()
+{
+    return DispatchRecordReply(m_header, m_pBody, m_nLength, m_heap, m_owner, WM_PB_HDDSTATUS, DecodeHddStatus,
+                               ReleasePlainRecord<tagPBHddStatus>);
+}
+
+bool CReplyDispatch::RetContentList()
+{
+    return DispatchRecordReply(m_header, m_pBody, m_nLength, m_heap, m_owner, WM_PB_CONTENTS, DecodeContentList,
+                               FreeContentList);
+}
+
+bool CReplyDispatch::RetRegionSize()
+{
+    if (m_header.status != 0) {
+        m_owner.Post(WM_PB_REGIONSIZE, m_header.status, 0);
+        return true;
+    }
+    uint32_t first = 0, second = 0;
+    if (!DecodeTwoWords(m_pBody, m_nLength, first, second))
+        return false;
+    m_owner.Post(WM_PB_REGIONSIZE, second, static_cast<intptr_t>(first));
+    return true;
+}
+
+bool CReplyDispatch::UnmarshallPlayback()
+{
+    switch (m_header.command) {
+    case ReplyOf(REQ_PB_LOGIN):
+        return RetLogin();
     case ReplyOf(REQ_PB_VERSION):
-        return DispatchRecordReply(header, body, length, heap, owner, WM_PB_VERSION, DecodePBVersion,
-                                   ReleasePlainRecord<tagPBVersion>);
+        return RetVersion();
     case ReplyOf(REQ_PB_HDDSTATUS):
-        return DispatchRecordReply(header, body, length, heap, owner, WM_PB_HDDSTATUS, DecodeHddStatus,
-                                   ReleasePlainRecord<tagPBHddStatus>);
+        return RetHddStatus();
     case ReplyOf(REQ_PB_CONTENTS):
-        return DispatchRecordReply(header, body, length, heap, owner, WM_PB_CONTENTS, DecodeContentList,
-                                   FreeContentList);
+        return RetContentList();
     case ReplyOf(REQ_PB_LOG):
-        if (header.status == ST_NO_DATA)
-            owner.Post(WM_NET_ERROR, ST_NO_DATA, ReplyOf(REQ_PB_LOG));
+        if (m_header.status == ST_NO_DATA)
+            m_owner.Post(WM_NET_ERROR, ST_NO_DATA, ReplyOf(REQ_PB_LOG));
         else
-            AckOrError(owner, header);
+            AckOrError();
         return true;
     case ReplyOf(REQ_PB_PLAYCTRL): {
-        if (header.status != ST_POSITION) {
-            AckOrError(owner, header);
+        if (m_header.status != ST_POSITION) {
+            AckOrError();
             return true;
         }
         uint32_t position = 0, second = 0;
-        if (!DecodeTwoWords(body, length, position, second))
+        if (!DecodeTwoWords(m_pBody, m_nLength, position, second))
             return false;
-        owner.Post(WM_PB_POSITION, second, static_cast<intptr_t>(position));
+        m_owner.Post(WM_PB_POSITION, second, static_cast<intptr_t>(position));
         return true;
     }
     case ReplyOf(0x4006):
     case ReplyOf(REQ_PB_DELETE):
     case ReplyOf(REQ_PB_LOGOUT):
-        AckOrError(owner, header);
+        AckOrError();
         return true;
-    case ReplyOf(REQ_PB_REGIONSIZE): {
-        if (header.status != 0) {
-            owner.Post(WM_PB_REGIONSIZE, header.status, 0);
-            return true;
-        }
-        uint32_t first = 0, second = 0;
-        if (!DecodeTwoWords(body, length, first, second))
-            return false;
-        owner.Post(WM_PB_REGIONSIZE, second, static_cast<intptr_t>(first));
-        return true;
-    }
-    case REQ_FRAME: {
-        CFrameDelivery delivery(owner, heap, true);
-        return DecodeFrameMessage(FrameClient::Playback, header.status, body, length, heap, delivery);
-    }
+    case ReplyOf(REQ_PB_REGIONSIZE):
+        return RetRegionSize();
+    case REQ_FRAME:
+        return FrameHandler();
     default:
-        owner.Post(WM_NET_ERROR, header.status, 0);
+        m_owner.Post(WM_NET_ERROR, m_header.status, 0);
         return true;
     }
+}
+
+bool DispatchLiveMessage(const tagNetMsgHeader& header, const uint8_t* body, size_t length,
+                         const tagBlockHeap& heap, IOwnerSink& owner)
+{
+    CReplyDispatch dispatch(FrameClient::Live, heap, owner);
+    return dispatch.UNMARSHALL_MSG(header, body, length);
+}
+
+bool DispatchPBMessage(const tagNetMsgHeader& header, const uint8_t* body, size_t length,
+                       const tagBlockHeap& heap, IOwnerSink& owner)
+{
+    CReplyDispatch dispatch(FrameClient::Playback, heap, owner);
+    return dispatch.UNMARSHALL_MSG(header, body, length);
 }

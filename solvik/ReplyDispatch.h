@@ -52,9 +52,49 @@ void ReleasePlainRecord(Record* record, const tagBlockHeap& heap)
     heap.release(record);
 }
 
-// Dispatches one message of the live connection. False when the message is
-// malformed (a length or count its body does not hold): the client then
-// ends the connection as it does for a receive failure.
+// The handling of one complete message of a recorder client's connection:
+// the reply table's rows for the live or the playback client, each reply
+// code to its handler. Portable, so that it can be driven with bytes; the
+// clients run it on their worker thread for every message they receive.
+class CReplyDispatch {
+public:
+    CReplyDispatch(FrameClient client, const tagBlockHeap& heap, IOwnerSink& owner);
+
+    // Dispatches one message by its reply code. False when the message is
+    // malformed (a length or count its body does not hold): the client then
+    // ends the connection as it does for a receive failure.
+    bool UNMARSHALL_MSG(const tagNetMsgHeader& header, const uint8_t* body, size_t length);
+
+    // The handlers of the message being dispatched.
+    // WM_NET_ACK to the owner; the live login's reply also marks the client
+    // logged in.
+    void AckHandler(uint16_t code, intptr_t value = 0);
+    // A frame message: its blocks to the owner (callback or WM_DVR_FRAME).
+    bool FrameHandler();
+    // The playback client's result replies: a record to the owner, or the
+    // reply's status without one.
+    bool RetLogin();
+    bool RetVersion();
+    bool RetHddStatus();
+    bool RetContentList();
+    bool RetRegionSize();
+
+private:
+    bool UnmarshallLive();
+    bool UnmarshallPlayback();
+    void AckOrError();
+    // The u32 of a relay or notice reply; 0 when its body holds none.
+    uint32_t ReplyWord() const;
+
+    FrameClient m_client;
+    const tagBlockHeap& m_heap;
+    IOwnerSink& m_owner;
+    tagNetMsgHeader m_header = {};
+    const uint8_t* m_pBody = nullptr;
+    size_t m_nLength = 0;
+};
+
+// One message of the live or the playback connection through CReplyDispatch.
 bool DispatchLiveMessage(const tagNetMsgHeader& header, const uint8_t* body, size_t length,
                          const tagBlockHeap& heap, IOwnerSink& owner);
 bool DispatchPBMessage(const tagNetMsgHeader& header, const uint8_t* body, size_t length,

@@ -59,7 +59,7 @@ void CMsgAssembler::Compact()
     m_start = 0;
 }
 
-CMsgAssembler::Next CMsgAssembler::PeekMessage(tagNetMsgHeader& header)
+CMsgAssembler::Next CMsgAssembler::Peek(tagNetMsgHeader& header)
 {
     m_bPeeked = false;
     const size_t held = m_filled - m_start;
@@ -84,7 +84,7 @@ CMsgAssembler::Next CMsgAssembler::PeekMessage(tagNetMsgHeader& header)
     return Next::Message;
 }
 
-const uint8_t* CMsgAssembler::TakeMessage()
+const uint8_t* CMsgAssembler::Take()
 {
     if (!m_bPeeked)
         return nullptr;
@@ -96,8 +96,8 @@ const uint8_t* CMsgAssembler::TakeMessage()
 
 CMsgAssembler::Next CMsgAssembler::NextMessage(tagNetMsgHeader& header, const uint8_t*& body)
 {
-    const Next next = PeekMessage(header);
+    const Next next = Peek(header);
     if (next == Next::Message)
-        body = TakeMessage();
+        body = Take();
     return next;
 }

@@ -36,13 +36,12 @@ public:
     // Reads the next message's header: Message when the whole message is
     // held (header filled in), NeedMore while its bytes are still coming
     // (the buffer has grown to hold it by then).
-    Next PeekMessage(tagNetMsgHeader& header);
-    // The body of the message PeekMessage just found whole; it is handed
-    // out once and stays valid until the next call of PeekMessage,
-    // NextMessage or Commit.
-    // Null when PeekMessage found none.
-    const uint8_t* TakeMessage();
-    // PeekMessage and TakeMessage in one.
+    Next Peek(tagNetMsgHeader& header);
+    // The body of the message Peek just found whole; it is handed out once
+    // and stays valid until the next call of Peek, NextMessage or Commit.
+    // Null when Peek found none.
+    const uint8_t* Take();
+    // Peek and Take in one.
     Next NextMessage(tagNetMsgHeader& header, const uint8_t*& body);
 
     void Reset();

@@ -391,4 +391,54 @@ TEST_F(NLXUdpSocketTest, ListsAssembleRecordsAndEndAsAnnounced)
     }
 }
 
+// A record lost on the way leaves the list waiting; asking again starts a
+// list of its own, from the first record, and reads the head as a head.
+TEST_F(NLXUdpSocketTest, ALostDatagramDoesNotSpoilTheNextRequest)
+{
+    tagNlxUdpOptions options;
+    options.total = 150;
+    options.dropRecord = 42;
+    Begin(options);
+    ASSERT_TRUE(socket.ReqListMsg("127.0.0.1", "GRP-4"));
+    ASSERT_TRUE(WaitForNodes(99));
+    ASSERT_EQ(1u, server.Requests().size()) << "the batch is not complete: no next request";
+    ASSERT_TRUE(socket.ReqListMsg("127.0.0.1", "GRP-4"));
+    ASSERT_TRUE(WaitForNodes(99 + 150));
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= 3 && socket.ListStartIndex() == 0; }));
+    EXPECT_EQ(99u + 150u, dialog.nodes.size());
+    for (size_t i = 0; i < 150; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "DVR-%03zu", i);
+        ASSERT_STREQ(name, dialog.nodes[99 + i].name) << "node " << i << " of the second list";
+        ASSERT_STREQ("GRP-4", dialog.nodes[99 + i].identifier);
+    }
+    const std::vector<tagNlxUdpRequest> requests = server.Requests();
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ(0u, requests[0].start);
+    EXPECT_EQ(0u, requests[1].start) << "a new request starts at the first record";
+    EXPECT_EQ(100u, requests[2].start);
+}
+
+// Only the server asked answers: datagrams from another sender, even a
+// well-formed head and records, are dropped. (Wine sends the stranger's
+// datagrams from 127.0.0.1 whatever address it binds, so here they differ
+// from the server's by their port.)
+TEST_F(NLXUdpSocketTest, DatagramsFromAnotherSenderAreIgnored)
+{
+    tagNlxUdpOptions options;
+    options.total = 5;
+    options.strangerFirst = true;
+    Begin(options);
+    ASSERT_TRUE(socket.ReqListMsg("127.0.0.1", "GRP-5"));
+    ASSERT_TRUE(WaitForNodes(5));
+    ASSERT_TRUE(PumpUntil([&] { return socket.ListStartIndex() == 0; }));
+    ASSERT_EQ(5u, dialog.nodes.size());
+    for (size_t i = 0; i < dialog.nodes.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "DVR-%03zu", i);
+        EXPECT_STREQ(name, dialog.nodes[i].name);
+        EXPECT_STREQ("127.0.0.1", dialog.nodes[i].serverAddress);
+    }
+}
+
 }  // namespace

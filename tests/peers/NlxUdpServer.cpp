@@ -49,6 +49,8 @@ CNlxUdpServer::~CNlxUdpServer() { Stop(); }
 bool CNlxUdpServer::Start(const tagNlxUdpOptions& options)
 {
     m_options = options;
+    m_bDropped = false;
+    m_bStrangerSent = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_requests.clear();
@@ -83,6 +85,21 @@ void CNlxUdpServer::Send(const std::vector<uint8_t>& datagram, const sockaddr_in
            reinterpret_cast<const sockaddr*>(&to), sizeof(to));
 }
 
+void CNlxUdpServer::SendAsStranger(const sockaddr_in& to)
+{
+    SOCKET stranger = CUdpLoop::Bind("127.0.0.2", 0);
+    if (stranger == INVALID_SOCKET)
+        return;
+    const uint8_t mask = 0x5C;
+    std::vector<std::vector<uint8_t>> datagrams = {Masked(Head(3, 0, 3), mask, true)};
+    for (int i = 0; i < 3; ++i)
+        datagrams.push_back(Masked(Record(900 + i, "INTRUDER"), mask, false));
+    for (const std::vector<uint8_t>& d : datagrams)
+        sendto(stranger, reinterpret_cast<const char*>(d.data()), static_cast<int>(d.size()), 0,
+               reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    closesocket(stranger);
+}
+
 void CNlxUdpServer::Answer(const uint8_t* data, int n, const sockaddr_in& to)
 {
     tagNlxUdpRequest req;
@@ -111,10 +128,18 @@ void CNlxUdpServer::Answer(const uint8_t* data, int n, const sockaddr_in& to)
     if (sent < 0 || (m_options.emptyFrom >= 0 && static_cast<int>(req.start) >= m_options.emptyFrom))
         sent = 0;
     m_nMask = static_cast<uint8_t>(m_nMask % 250 + 1);
+    if (m_options.strangerFirst && !m_bStrangerSent) {
+        m_bStrangerSent = true;
+        SendAsStranger(to);
+    }
     if (m_options.staleHead)
         Send(Masked(Head(total, req.start + 1, 1), m_nMask, true), to);
     Send(Masked(Head(total, req.start, sent), m_nMask, true), to);
     for (int i = 0; i < sent; ++i) {
+        if (!m_bDropped && static_cast<int>(req.start) + i == m_options.dropRecord) {
+            m_bDropped = true;  // lost on the way
+            continue;
+        }
         const std::vector<uint8_t> record = Masked(Record(static_cast<int>(req.start) + i, req.identifier), m_nMask, false);
         if (m_options.splitAt > 0) {
             Send(std::vector<uint8_t>(record.begin(), record.begin() + m_options.splitAt), to);

@@ -30,6 +30,9 @@ struct tagNlxUdpOptions {
     int emptyFrom = -1;     // answers from this start index carry no record
     int splitAt = 0;        // > 0: each record goes out in two datagrams, cut here
     bool staleHead = false;  // a head for another start index goes out before each answer
+    int dropRecord = -1;     // the record of this index is lost in the first answer that holds it
+    bool strangerFirst = false;  // before the first answer, another socket (bound to 127.0.0.2)
+                                 // sends a head and three records of its own to the client
 };
 
 class CNlxUdpServer {
@@ -45,12 +48,15 @@ public:
 private:
     void Answer(const uint8_t* data, int n, const sockaddr_in& to);
     void Send(const std::vector<uint8_t>& datagram, const sockaddr_in& to);
+    void SendAsStranger(const sockaddr_in& to);
 
     tagNlxUdpOptions m_options;
     SOCKET m_hSocket = INVALID_SOCKET;
     CUdpLoop m_loop;
     uint16_t m_nPort = 0;
     uint8_t m_nMask = 0x21;
+    bool m_bDropped = false;
+    bool m_bStrangerSent = false;
     std::mutex m_lock;
     std::vector<tagNlxUdpRequest> m_requests;
 };

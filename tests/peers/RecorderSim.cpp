@@ -38,12 +38,14 @@ void CRecorderSim::Serve(Connection& connection)
             bool silent;
             uint16_t closeOn;
             DWORD delay;
+            bool stopReading;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_requests.push_back({session.id, header, copy});
                 silent = m_script.silent;
                 closeOn = m_script.closeAfterRequest;
                 delay = m_script.replyDelayMs;
+                stopReading = m_script.stopReading;
             }
             Signal();
             if (closeOn && header.command == closeOn)
@@ -53,6 +55,13 @@ void CRecorderSim::Serve(Connection& connection)
             if (delay)
                 Sleep(delay);
             Answer(session, header, copy);
+            if (stopReading && (header.command == REQ_LIVE_LOGIN || header.command == REQ_PB_LOGIN)) {
+                // A recorder that stalls: whatever the client sends fills
+                // the buffers between them.
+                while (session.open)
+                    Sleep(20);
+                return;
+            }
         }
     }
 }
@@ -166,7 +175,10 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
     case REQ_RELAY: {
         uint32_t bits = 0;
         reader.GetU32(bits);
-        out.push_back(Reply(header.command, 0, CWireBuilder().U32(bits).bytes()));
+        if (script.relayStatus)
+            out.push_back(Reply(header.command, script.relayStatus));
+        else
+            out.push_back(Reply(header.command, 0, CWireBuilder().U32(bits).bytes()));
         break;
     }
     case REQ_ADD_SERVICE:

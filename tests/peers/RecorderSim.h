@@ -28,6 +28,7 @@ struct tagSimScript {
     uint16_t ptzLoginStatus = 0;
     uint16_t ptzCommandStatus = 0;
     uint16_t serviceStatus = 0;   // replies 0x2113 / 0x2114 / 0x2115
+    uint16_t relayStatus = 0;     // a refused relay request is answered without the relay word
     uint16_t timeZone = 9;
     uint16_t dstFlag = 1;
     std::string version1 = "HW-1.20";
@@ -51,6 +52,8 @@ struct tagSimScript {
     bool splitSends = false;        // every message leaves in pieces 3, 5, rest/2, rest
     uint16_t closeMidReplyTo = 0;   // for this request send half a reply, then close
     uint16_t closeAfterRequest = 0; // close when this request arrives, without answer
+    bool stopReading = false;       // after answering the login, read nothing more (the
+                                    // connection stays open until the simulator stops)
 };
 
 using tagSimRequest = tagPeerRequest;

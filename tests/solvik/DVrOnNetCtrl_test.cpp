@@ -8,6 +8,7 @@
 #include "solvik/DVrOnNetCtrl.h"
 #include "protocol/Md4.h"
 
+#include <cstdio>
 #include <cstring>
 #include <atomic>
 #include <memory>
@@ -314,6 +315,30 @@ TEST_F(LiveClientTest, RelayAckCarriesState)
     EXPECT_EQ(static_cast<uint32_t>(probe.Events(WM_NET_ACK).back().l), 0x80000005u);
 }
 
+// A recorder refuses a relay request with a status and no relay word, and
+// may send a notice without its word: both are reported, and the
+// connection goes on.
+TEST_F(LiveClientTest, RefusedRelayAndShortNoticeAreReportedAndTheConnectionStays)
+{
+    sim.Script().relayStatus = ST_NO_PERMISSION;
+    CDVrOnNetCtrl client(probe.ToWindow());
+    LogIn(client);
+    ASSERT_TRUE(client.RelayService(3));
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_NET_ACK, 0x2108) == 1; }));
+    EXPECT_EQ(probe.Events(WM_NET_ACK).back().l, 0);
+    ASSERT_TRUE(sim.SendRaw(CWireBuilder::Message(0x2109, 0, {0, 7})));
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_NET_NOTICE) == 1; }));
+    EXPECT_EQ(probe.Events(WM_NET_NOTICE)[0].l, 0);
+    sim.Lock().lock();
+    sim.Script().relayStatus = 0;
+    sim.Lock().unlock();
+    ASSERT_TRUE(client.RelayService(9));
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_NET_ACK, 0x2108) == 2; }));
+    EXPECT_EQ(probe.Events(WM_NET_ACK).back().l, 9);
+    EXPECT_EQ(probe.Count(WM_NET_ERROR), 0);
+    EXPECT_TRUE(client.IsConnected());
+}
+
 TEST_F(LiveClientTest, FrameAckAndUpstreamAudioBytes)
 {
     CDVrOnNetCtrl client(probe.ToWindow());
@@ -364,6 +389,38 @@ TEST_F(LiveClientTest, DestructorLogsOutAndStopsDelivery)
     client.reset();
     EXPECT_TRUE(sim.WaitForRequest(REQ_LIVE_LOGOUT));
     EXPECT_TRUE(sim.WaitForClosed(1));
+}
+
+// A recorder that stops reading leaves the worker waiting for room to
+// send; deleting the client must not wait for the socket's time-out
+// (180 s) but end the worker at once.
+TEST_F(LiveClientTest, ClientWhosePeerStoppedReadingIsDeletedWithinASecond)
+{
+    sim.Script().stopReading = true;
+    auto client = std::make_unique<CDVrOnNetCtrl>(probe.ToWindow());
+    LogIn(*client);
+    auto* frame = static_cast<tagETCFRAME*>(calloc(1, sizeof(tagETCFRAME)));
+    frame->length = kMaxUpstreamAudio;
+    const int queued = 400;  // 1.2 MB: far more than the buffers between them hold
+    for (int i = 0; i < queued; ++i)
+        ASSERT_TRUE(client->SendAudioFrame(frame));
+    free(frame);
+    // The worker sends until the buffers are full; then the queue stands still.
+    int last = queued;
+    DWORD since = GetTickCount();
+    ASSERT_TRUE(probe.PumpUntil([&] {
+        const int now = client->Queue().GetMsgCount();
+        if (now != last) {
+            last = now;
+            since = GetTickCount();
+        }
+        return now > 0 && now < queued && GetTickCount() - since >= 300;
+    }));
+    const DWORD start = GetTickCount();
+    client.reset();
+    const DWORD took = GetTickCount() - start;
+    std::printf("deleting the stalled client took %lu ms\n", static_cast<unsigned long>(took));
+    EXPECT_LT(took, 2000u);  // within a second; the margin is for a loaded machine
 }
 
 TEST_F(LiveClientTest, ServiceRepliesFollowTheReplyTable)

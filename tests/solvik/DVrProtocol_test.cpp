@@ -377,17 +377,38 @@ TEST(DVrProtocol, PtzInfoTablesFollowCounts)
     EXPECT_EQ(info->entries2, nullptr);
     FreePtzInfo(info, CrtBlockHeap());
 
-    // Counts past the body: entries not held stay zero, nothing is read past.
-    CWireBuilder cut;
-    cut.U8(200).Text("zoom", 24).U8(9);
-    info = DecodePtzInfo(cut.bytes().data(), cut.size(), CrtBlockHeap());
-    ASSERT_NE(info, nullptr);
-    ASSERT_EQ(info->count1, 200);
-    EXPECT_STREQ(info->entries1[0].name, "zoom");
-    EXPECT_EQ(info->entries1[0].value, 9);
-    EXPECT_EQ(info->entries1[199].value, 0);
-    EXPECT_EQ(info->count2, 0);
-    FreePtzInfo(info, CrtBlockHeap());
+    // Counts past the body: a table keeps the entries the body holds, and a
+    // body that ends inside the first table has no second one.
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> body;
+        uint8_t count1;
+        uint8_t count2;
+    };
+    const Case cases[] = {
+        {"first count 200, one entry", CWireBuilder().U8(200).Text("zoom", 24).U8(9).bytes(), 1, 0},
+        {"first count 2, an entry and a half",
+         CWireBuilder().U8(2).Text("zoom", 24).U8(9).Text("focus", 12).bytes(), 1, 0},
+        {"second count 90, two entries",
+         CWireBuilder().U8(1).Text("zoom", 24).U8(9).U8(90).Text("tour", 24).U8(3).U32(30).Text("run", 24).U8(4)
+             .U32(40).bytes(),
+         1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        info = DecodePtzInfo(c.body.data(), c.body.size(), CrtBlockHeap());
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->count1, c.count1);
+        EXPECT_STREQ(info->entries1[0].name, "zoom");
+        EXPECT_EQ(info->entries1[0].value, 9);
+        EXPECT_EQ(info->count2, c.count2);
+        EXPECT_EQ(info->entries2 != nullptr, c.count2 != 0);
+        if (c.count2) {
+            EXPECT_EQ(info->entries2[c.count2 - 1].value, 4);
+            EXPECT_EQ(info->entries2[c.count2 - 1].extra, 40u);
+        }
+        FreePtzInfo(info, CrtBlockHeap());
+    }
 
     info = DecodePtzInfo(nullptr, 0, CrtBlockHeap());
     ASSERT_NE(info, nullptr);

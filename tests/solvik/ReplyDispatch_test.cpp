@@ -100,6 +100,10 @@ TEST(ReplyDispatch, LiveRepliesReachOwnerAsTheTableSays)
                  {0x2114, ST_CH_DISABLED, {}, WM_NET_ERROR, ST_CH_DISABLED, 0, false},
                  {0x2108, ST_SERVER_ERROR, u32, WM_NET_ACK, 0x2108, 0x80000003, false},  // whatever the status
                  {0x2109, 0, u32, WM_NET_NOTICE, 0, 0x80000003, false},
+                 // A refusal may come without the word: reported with 0, the connection kept.
+                 {0x2108, ST_NO_PERMISSION, {}, WM_NET_ACK, 0x2108, 0, false},
+                 {0x2108, 0, {1, 2}, WM_NET_ACK, 0x2108, 0, false},
+                 {0x2109, ST_SERVER_ERROR, {}, WM_NET_NOTICE, 0, 0, false},
                  {0x2117, 0, {}, WM_NET_ERROR, 0, 0, false},  // keep-alive reply: error with w 0
                  {0x2115, ST_IN_USE, {}, WM_NET_ERROR, ST_IN_USE, 0, false},
                  {0x2101, 0, std::vector<uint8_t>(64, 'a'), WM_NET_ERROR, 0, 0, false},
@@ -166,8 +170,6 @@ TEST(ReplyDispatch, MalformedRepliesAreRefused)
         std::vector<uint8_t> body;
     };
     const Case cases[] = {
-        {false, 0x2108, 0, {1, 2}},
-        {false, 0x2109, 0, {}},
         {false, 0x2203, 0, {0x0C}},
         {true, 0x4101, 0, {0, 1}},
         {true, 0x4105, 0, std::vector<uint8_t>(20, 'x')},

@@ -147,19 +147,19 @@ TEST(MsgAssembler, PeekReadsTheHeaderAndTakeHandsTheBodyOutOnce)
     ASSERT_TRUE(assembler.Append(a.data(), a.size()));
     ASSERT_TRUE(assembler.Append(b.data(), 3));  // the second header is cut
     tagNetMsgHeader header = {};
-    EXPECT_EQ(assembler.TakeMessage(), nullptr);  // nothing peeked yet
-    ASSERT_EQ(assembler.PeekMessage(header), CMsgAssembler::Next::Message);
+    EXPECT_EQ(assembler.Take(), nullptr);  // nothing peeked yet
+    ASSERT_EQ(assembler.Peek(header), CMsgAssembler::Next::Message);
     EXPECT_EQ(header.command, 0x2116);
     EXPECT_EQ(header.length, 4u);
-    const uint8_t* body = assembler.TakeMessage();
+    const uint8_t* body = assembler.Take();
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(body, body + 4), (std::vector<uint8_t>{0, 9, 0, 1}));
-    EXPECT_EQ(assembler.TakeMessage(), nullptr);  // handed out once
-    EXPECT_EQ(assembler.PeekMessage(header), CMsgAssembler::Next::NeedMore);
+    EXPECT_EQ(assembler.Take(), nullptr);  // handed out once
+    EXPECT_EQ(assembler.Peek(header), CMsgAssembler::Next::NeedMore);
     ASSERT_TRUE(assembler.Append(b.data() + 3, b.size() - 3));
-    ASSERT_EQ(assembler.PeekMessage(header), CMsgAssembler::Next::Message);
+    ASSERT_EQ(assembler.Peek(header), CMsgAssembler::Next::Message);
     EXPECT_EQ(header.status, 0xF307);
-    EXPECT_NE(assembler.TakeMessage(), nullptr);
+    EXPECT_NE(assembler.Take(), nullptr);
     EXPECT_EQ(assembler.Buffered(), 0u);
 }
 
