@@ -445,7 +445,7 @@ void CQN7OnNetCtrl::OnReceived(bool versionSocket)
     for (;;) {
         tagNetMsgHeader header;
         const uint8_t* body = nullptr;
-        const CCamReceiver::Next next = receiver.NextMessage(header, body);
+        const CCamReceiver::Next next = READ_HEADER(receiver, header, body);
         if (next == CCamReceiver::Next::NeedMore)
             return;
         if (next == CCamReceiver::Next::Oversized) {
@@ -460,14 +460,27 @@ void CQN7OnNetCtrl::OnReceived(bool versionSocket)
             }
             return;
         }
-        UNMARSHALL_MSG(header, body, versionSocket);
-        if (versionSocket) {
-            CloseVersion();
+        if (!READ_PARM(header, body, versionSocket))
             return;
-        }
         if (m_hSocket.load() != s)
             return;  // the message ended the stream
     }
+}
+
+CCamReceiver::Next CQN7OnNetCtrl::READ_HEADER(CCamReceiver& receiver, tagNetMsgHeader& header, const uint8_t*& body)
+{
+    return receiver.NextMessage(header, body);
+}
+
+bool CQN7OnNetCtrl::READ_PARM(const tagNetMsgHeader& header, const uint8_t* body, bool versionSocket)
+{
+    UNMARSHALL_MSG(header, body, versionSocket);
+    if (versionSocket) {
+        // The version query's one reply ends version mode.
+        CloseVersion();
+        return false;
+    }
+    return true;
 }
 
 void CQN7OnNetCtrl::OnClosed(bool versionSocket)

@@ -89,6 +89,12 @@ protected:
     int SendRequest(const tagOnLineMsgType& request, bool reportShortSend);
     void OnConnected(bool versionSocket);
     void OnReceived(bool versionSocket);
+    // The next message of a receive buffer, once it is whole (the receive
+    // steps of the protocol: the header, then the whole message).
+    CCamReceiver::Next READ_HEADER(CCamReceiver& receiver, tagNetMsgHeader& header, const uint8_t*& body);
+    // Dispatches a whole message; false when no further message of that
+    // socket is to be read (a version reply ends version mode).
+    bool READ_PARM(const tagNetMsgHeader& header, const uint8_t* body, bool versionSocket);
     void OnClosed(bool versionSocket);
     void UNMARSHALL_MSG(const tagNetMsgHeader& header, const uint8_t* body, bool versionSocket);
     void frameHandler(const tagNetMsgHeader& header, const uint8_t* body);

@@ -55,8 +55,6 @@ bool CCfgNetCtrl::AfterApply() { return false; }
 
 void CCfgNetCtrl::SetTimeOut() { m_dwTimeOut = g_SessionDevice.dialOut ? kDialOutTimeOut : kTimeOut; }
 
-void CCfgNetCtrl::SetLongTimeOut() { m_dwTimeOut = kLongTimeOut; }
-
 void CCfgNetCtrl::GetDeviceAddress(char* out)
 {
     const uint32_t a = g_SessionDevice.ip;

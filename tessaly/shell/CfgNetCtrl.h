@@ -19,7 +19,6 @@ public:
     // Time-outs of one connection's sends and receives, in seconds.
     static constexpr DWORD kTimeOut = 180;
     static constexpr DWORD kDialOutTimeOut = 300;  // over a dial-out line
-    static constexpr DWORD kLongTimeOut = 600;
     // Exchange buffers: whole messages must fit.
     static constexpr int kMsgBufferSize = 20480;
     static constexpr int kLogBufferSize = 16384;
@@ -30,8 +29,9 @@ public:
     void CloseSocket();
     bool AfterApply();
 
+    // Every exchange sets the time-out of its connection afresh from the
+    // session: 300 s over a dial-out line, else 180 s.
     virtual void SetTimeOut();
-    void SetLongTimeOut();
     DWORD GetTimeOut() const { return m_dwTimeOut; }
 
     void GetDeviceAddress(char* out);

@@ -68,7 +68,14 @@ BOOL CDialOutDlg::OnInitDialog()
     dial->cancel = false;
     statusText.Format("%s %s ...", static_cast<LPCSTR>(LoadText(IDS_DIALOUT_DIALING)), entry);
     ShowStatus();
-    dial->Dial(entry, user, password, true);
+    if (!dial->Dial(entry, user, password, true)) {
+        // The dial never started, so no event will end the dialog: it says
+        // why and ends here.
+        statusText = dial->statusText;
+        ShowStatus();
+        ShowError(statusText);
+        EndDialog(IDCANCEL);
+    }
     return TRUE;
 }
 

@@ -190,11 +190,28 @@ bool CRasDial::Dial(const char* dialEntry, const char* dialUser, const char* dia
     }
     if (!onThread)
         return DialProc();
-    HANDLE thread = CreateThread(nullptr, 0, DialThread, this, 0, nullptr);
-    if (!thread)
+    HANDLE thread = StartDialThread();
+    if (!thread) {
+        const DWORD error = GetLastError();
+        lastError = error ? static_cast<int>(error) : -1;
+        char text[256] = {};
+        if (error && FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                    sizeof(text), nullptr)) {
+            for (size_t n = lstrlenA(text); n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n'); --n)
+                text[n - 1] = '\0';
+            CopyTerminated(statusText, text);
+        } else {
+            wsprintfA(statusText, "Undefined RAS Dial Error (%ld).", static_cast<long>(lastError));
+        }
         return false;
+    }
     CloseHandle(thread);
     return true;
+}
+
+HANDLE CRasDial::StartDialThread()
+{
+    return CreateThread(nullptr, 0, DialThread, this, 0, nullptr);
 }
 
 DWORD WINAPI CRasDial::DialThread(LPVOID parameter)

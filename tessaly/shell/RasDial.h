@@ -64,6 +64,8 @@ public:
     static CString GetStaticErrorText();
 
     CString GetModemName();
+    // With onThread, false when the dialling thread cannot start: nothing
+    // is dialled and no event follows; lastError and statusText say why.
     bool Dial(const char* entry, const char* user, const char* password, bool onThread);
     bool CreateEntry();
     bool CheckStatus();
@@ -80,6 +82,11 @@ public:
     char statusText[256];
     HRASCONN connection;
     RASCONNSTATUS status;
+
+protected:
+    // Starts the dialling thread on this object; null when it cannot start
+    // (the thread's error then in GetLastError).
+    virtual HANDLE StartDialThread();
 
 private:
     bool DialProc();

@@ -15,6 +15,7 @@
 #include "tests/peers/NlxUdpServer.h"
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -272,6 +273,27 @@ TEST_F(PortQueryTest, SilentRecorderEndsTheQueryWithAnError)
     EXPECT_FALSE(query.QueryServicePorts(reply.get(), peer.Port(), "127.0.0.1", kUser, kPassword));
     EXPECT_EQ(1, query.errorReports);
     EXPECT_EQ(0, query.closedReports);
+}
+
+// The blocking call is cut 3 s after the first message it pumped: a timer
+// on the dialog gives it messages to pump while the recorder stays silent.
+TEST_F(PortQueryTest, QueryToASilentRecorderEndsAfterAboutThreeSeconds)
+{
+    tagCfgPeerReply silent;
+    silent.silent = true;
+    peer.Script(REQ_GET_SERVICE_PORTS, silent);
+    std::unique_ptr<tagCfgReply> reply(new tagCfgReply());
+    CTestPortQuerySocket query;
+    const UINT_PTR timer = ::SetTimer(dialog.GetSafeHwnd(), 77, 100, nullptr);
+    ASSERT_NE(timer, 0u);
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(query.QueryServicePorts(reply.get(), peer.Port(), "127.0.0.1", kUser, kPassword));
+    const DWORD took = GetTickCount() - start;
+    ::KillTimer(dialog.GetSafeHwnd(), timer);
+    std::printf("the silent port query ended after %lu ms\n", static_cast<unsigned long>(took));
+    EXPECT_GE(took, 2900u);
+    EXPECT_LT(took, 10000u);  // about 3 s, and room for a loaded machine
+    EXPECT_EQ(1, query.errorReports);
 }
 
 TEST_F(PortQueryTest, ClosedConnectionIsReported)

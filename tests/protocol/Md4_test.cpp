@@ -83,25 +83,31 @@ TEST(Md4, PadEndsOnBlockBoundaryWithBitLength)
     }
 }
 
-TEST(Md4, ConcurrentDigestsUnderDigestLockAreCorrect)
+// The digest keeps no shared state: threads digesting different texts at
+// the same time, without DigestLock, each get their own text's digest.
+TEST(Md4, ConcurrentDigestsWithoutTheLockAreCorrect)
 {
-    const std::string expected = DigestOf("message digest");
+    const std::vector<std::string> texts = {
+        "message digest", "abc", std::string(119, 'q'), "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+        "", "a", std::string(64, '\xA5'), "abcdefghijklmnopqrstuvwxyz"};
+    std::vector<std::string> expected;
+    for (const std::string& t : texts)
+        expected.push_back(DigestOf(t));
     std::vector<std::thread> threads;
-    std::vector<int> wrong(8, 0);
-    for (int t = 0; t < 8; ++t) {
+    std::vector<int> wrong(texts.size(), 0);
+    for (size_t t = 0; t < texts.size(); ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 2000; ++i) {
+            for (int i = 0; i < 4000; ++i) {
                 uint8_t d[16];
-                std::lock_guard<std::mutex> hold(DigestLock());
-                MD4Digest("message digest", 14, d);
-                if (Hex(d) != expected)
+                MD4Digest(texts[t].data(), texts[t].size(), d);
+                if (Hex(d) != expected[t])
                     ++wrong[t];
             }
         });
     }
     for (auto& th : threads)
         th.join();
-    for (int t = 0; t < 8; ++t)
+    for (size_t t = 0; t < texts.size(); ++t)
         EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 

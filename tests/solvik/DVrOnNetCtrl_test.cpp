@@ -271,10 +271,10 @@ TEST_F(LiveClientTest, NothingListeningReportsConnectFailure)
     CDVrOnNetCtrl client(probe.ToWindow());
     UserInfoParm user = Credentials();
     const int port = FreePort();
-    if (client.Login(&user, kLoopback, port, 0)) {
-        ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_NET_ERROR) == 1; }));
-        EXPECT_EQ(probe.Events(WM_NET_ERROR)[0].w, NET_ERR_CONNECT);
-    }
+    // The connect runs in the background: the refusal comes as a notice.
+    ASSERT_TRUE(client.Login(&user, kLoopback, port, 0));
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_NET_ERROR) == 1; }));
+    EXPECT_EQ(probe.Events(WM_NET_ERROR)[0].w, NET_ERR_CONNECT);
     EXPECT_FALSE(client.IsConnected());
     EXPECT_FALSE(client.Login(&user, "not an address", port, 0));
 }
@@ -513,6 +513,32 @@ TEST_F(BlockingCallTest, NothingListeningGivesConnectError)
     tagDVrInfo info = Record(FreePort());
     EXPECT_EQ(CDVrOnNetCtrl::GetServerVersion(kLoopback, &info), NET_ERR_CONNECT);
     EXPECT_EQ(CDVrOnNetCtrl::GetContentList(kLoopback, &info), NET_ERR_CONNECT);
+}
+
+// A recorder that does not answer the connect: the blocking calls give up
+// after 5 s. A listener whose backlog is full leaves every further connect
+// unanswered.
+TEST_F(BlockingCallTest, ConnectThatIsNotAnsweredGivesUpAfterFiveSeconds)
+{
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof(address);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    SOCKET filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    tagDVrInfo info = Record(ntohs(address.sin_port));
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(CDVrOnNetCtrl::GetServerVersion(kLoopback, &info), NET_ERR_CONNECT);
+    const DWORD took = GetTickCount() - start;
+    std::printf("the unanswered connect gave up after %lu ms\n", static_cast<unsigned long>(took));
+    EXPECT_GE(took, 4900u);
+    EXPECT_LT(took, 15000u);  // 5 s, and room for a loaded machine
+    closesocket(filler);
+    closesocket(listener);
 }
 
 TEST_F(BlockingCallTest, PeerClosingGivesClosedError)

@@ -145,10 +145,10 @@ TEST_F(PtzClientTest, NothingListeningReportsConnectFailure)
     ASSERT_TRUE(gone.Start());
     const int port = gone.Port();
     gone.Stop();
-    if (ptz.open_ptz(1, "u", "p", kLoopback, port) == 1) {
-        ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_PTZ_ERROR) == 1; }));
-        EXPECT_EQ(probe.Events(WM_PTZ_ERROR)[0].w, NET_ERR_CONNECT);
-    }
+    // The connect runs in the background: the refusal comes as a notice.
+    ASSERT_EQ(ptz.open_ptz(1, "u", "p", kLoopback, port), 1);
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_PTZ_ERROR) == 1; }));
+    EXPECT_EQ(probe.Events(WM_PTZ_ERROR)[0].w, NET_ERR_CONNECT);
     EXPECT_FALSE(ptz.IsConnected());
 }
 

@@ -1,5 +1,6 @@
 #include "support/Gtest.h"
 
+#include "CountingHeap.h"
 #include "peers/WireBuilder.h"
 #include "solvik/DVrProtocol.h"
 #include "solvik/ReplyDispatch.h"
@@ -17,22 +18,24 @@ public:
         uintptr_t w;
         intptr_t l;
     };
+    // Frees what it was given with the heap it came from.
+    explicit CRecordingOwner(const tagBlockHeap& heap = CrtBlockHeap()) : m_heap(heap) {}
     ~CRecordingOwner() override
     {
         for (const Posted& p : posted) {
             void* block = reinterpret_cast<void*>(p.l);
             if (p.message == WM_PB_CONTENTS)
-                FreeContentList(static_cast<tagPBContentList*>(block), CrtBlockHeap());
+                FreeContentList(static_cast<tagPBContentList*>(block), m_heap);
             else if (p.message == WM_DVR_FRAME && p.w == FRAME_GOP)
-                FreeMpeg4List(static_cast<tagMPEG4FRAME*>(block), CrtBlockHeap());
+                FreeMpeg4List(static_cast<tagMPEG4FRAME*>(block), m_heap);
             else if (p.message == WM_DVR_FRAME || p.message == WM_PB_VERSION || p.message == WM_PB_HDDSTATUS)
-                CrtBlockHeap().release(block);
+                m_heap.release(block);
         }
         for (const Posted& c : called) {
             if (c.w == FRAME_GOP)
-                FreeMpeg4List(reinterpret_cast<tagMPEG4FRAME*>(c.l), CrtBlockHeap());
+                FreeMpeg4List(reinterpret_cast<tagMPEG4FRAME*>(c.l), m_heap);
             else
-                CrtBlockHeap().release(reinterpret_cast<void*>(c.l));
+                m_heap.release(reinterpret_cast<void*>(c.l));
         }
     }
     bool Post(unsigned message, uintptr_t w, intptr_t l) override
@@ -54,6 +57,9 @@ public:
     bool loggedIn = false;
     std::vector<Posted> posted;
     std::vector<Posted> called;
+
+private:
+    const tagBlockHeap& m_heap;
 };
 
 struct ReplyCase {
@@ -319,8 +325,27 @@ TEST(ReplyDispatch, EveryTruncationIsRefusedWithoutOverRead)
     }
 }
 
-// Random bodies for every reply code the clients read: never a crash, a
-// leak or a read past the body.
+// The data bytes a delivered frame block says it holds; a block never holds
+// more than the body it came from.
+size_t DeliveredBytes(uint16_t code, const void* block)
+{
+    if (!block)
+        return 0;
+    if (code == FRAME_VIDEO)
+        return static_cast<const tagVIDEOFRAME*>(block)->length;
+    if (code == FRAME_AUDIO || code == FRAME_TEXT || code == FRAME_LOG)
+        return static_cast<const tagETCFRAME*>(block)->length;
+    size_t bytes = 0;
+    if (code == FRAME_GOP)
+        for (const auto* entry = static_cast<const tagMPEG4FRAME*>(block); entry->data; ++entry)
+            bytes += entry->length;
+    return bytes;
+}
+
+// Random bodies for every reply code the clients read: never a read past
+// the body (the sanitizers watch the exact-size body), every block given
+// back once its receiver frees what it was given, and no delivered frame
+// holding more data than its body had.
 TEST(ReplyDispatch, RandomBodiesAreHandledSafely)
 {
     const uint16_t live[] = {0x2116, 0x2105, 0x2107, 0x2108, 0x2109, 0x2113, 0x2203, 0x2101, 0x2112};
@@ -331,25 +356,67 @@ TEST(ReplyDispatch, RandomBodiesAreHandledSafely)
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
+    size_t deliveries = 0;
     for (int round = 0; round < 3000; ++round) {
         const bool pb = next() & 1;
-        const uint16_t command = pb ? playback[next() % 8] : live[next() % 9];
-        const size_t n = next() % 200;
-        auto* body = static_cast<uint8_t*>(malloc(n ? n : 1));
-        for (size_t i = 0; i < n; ++i)
-            body[i] = static_cast<uint8_t>(next());
-        if (n >= 4 && (next() & 1))
-            body[2] = body[3] = 0;  // small counts reach the records more often
-        CRecordingOwner owner;
-        owner.withCallback = next() & 1;
-        tagNetMsgHeader header = {command, statuses[next() % 4], static_cast<uint32_t>(n)};
-        if (pb)
-            DispatchPBMessage(header, body, n, CrtBlockHeap(), owner);
-        else
-            DispatchLiveMessage(header, body, n, CrtBlockHeap(), owner);
+        // Half the rounds are frame messages, where the records are.
+        const uint16_t command = next() % 2 ? 0x2203 : pb ? playback[next() % 8] : live[next() % 9];
+        std::vector<uint8_t> bytes(next() % 200);
+        for (uint8_t& b : bytes)
+            b = static_cast<uint8_t>(next());
+        if (bytes.size() >= 4 && (next() & 1))
+            bytes[2] = bytes[3] = 0;  // small counts reach the records more often
+        if (command == 0x2203 && (next() % 4)) {
+            // A frame message of a few records, then a few bytes changed and
+            // maybe cut, so that the records are read and their lengths lie.
+            const uint32_t kinds[] = {1, 2, 3, 7, 19};
+            const uint16_t group = static_cast<uint16_t>((kinds[next() % 5] << 10) | (next() % 2));
+            const uint16_t count = static_cast<uint16_t>(next() % 5);
+            CWireBuilder b;
+            b.U16(group).U16(count).U32(next() % 2);
+            for (uint16_t r = 0; r < count; ++r) {
+                const std::vector<uint8_t> data(next() % 4 ? next() % 40 : 0, static_cast<uint8_t>(next()));
+                b.U16(next() % 8 ? group : static_cast<uint16_t>(group + 1)).U8(0).U8(0).U32(r);
+                if (GroupKind(group) == FRAME_VIDEO || GroupKind(group) == FRAME_GOP)
+                    b.U32(r);
+                b.U32(0).U32(static_cast<uint32_t>(data.size())).Bytes(data);
+            }
+            bytes = b.bytes();
+            for (int flips = next() % 3; flips > 0 && !bytes.empty(); --flips)
+                bytes[next() % bytes.size()] = static_cast<uint8_t>(next());
+            if (next() % 4 == 0)
+                bytes.resize(next() % (bytes.size() + 1));
+        }
+        const size_t n = bytes.size();
+        auto* body = static_cast<uint8_t*>(malloc(n ? n : 1));  // exact size for the sanitizers
+        if (n)
+            std::memcpy(body, bytes.data(), n);
+        CCountingHeap::Reset();
+        {
+            CRecordingOwner owner(CCountingHeap::Heap());
+            owner.withCallback = next() & 1;
+            const uint16_t status = command == 0x2203 && (next() % 4) ? 0 : statuses[next() % 4];
+            tagNetMsgHeader header = {command, status, static_cast<uint32_t>(n)};
+            if (pb)
+                DispatchPBMessage(header, body, n, CCountingHeap::Heap(), owner);
+            else
+                DispatchLiveMessage(header, body, n, CCountingHeap::Heap(), owner);
+            for (const auto& p : owner.posted)
+                if (p.message == WM_DVR_FRAME && p.l) {
+                    ASSERT_LE(DeliveredBytes(static_cast<uint16_t>(p.w), reinterpret_cast<void*>(p.l)), n);
+                    ++deliveries;
+                }
+            for (const auto& c : owner.called)
+                if (c.l) {
+                    ASSERT_LE(DeliveredBytes(static_cast<uint16_t>(c.w), reinterpret_cast<void*>(c.l)), n);
+                    ++deliveries;
+                }
+        }
+        ASSERT_EQ(CCountingHeap::Releases(), CCountingHeap::Allocs())
+            << "round " << round << ", reply " << std::hex << command << ", " << std::dec << n << " bytes";
         free(body);
     }
-    SUCCEED();
+    EXPECT_GT(deliveries, 0u) << "the bodies reached the frame records";
 }
 
 }  // namespace

@@ -164,9 +164,25 @@ TEST_F(CfgNetCtrlTest, TimeOutsFollowTheDialOutFlag)
         ctrl.CloseSocket();  // nothing left to close
         EXPECT_EQ(ctrl.Socket(), INVALID_SOCKET);
     }
+}
+
+// Every exchange takes its time-out from the session as it is then: a
+// login over a dial-out line waits 300 s, one over the network 180 s.
+TEST_F(CfgNetCtrlTest, EachExchangeSetsItsTimeOutFromTheSession)
+{
+    peer.Script(REQ_GET_DHCP, Body({1}));
     CCfgNetCtrl ctrl;
-    ctrl.SetLongTimeOut();
-    EXPECT_EQ(ctrl.GetTimeOut(), 600u);
+    const struct {
+        uint8_t dialOut;
+        DWORD seconds;
+    } cases[] = {{1, 300}, {0, 180}, {1, 300}};
+    for (const auto& c : cases) {
+        g_SessionDevice.dialOut = c.dialOut;
+        ReplyPtr reply = NewReply();
+        ASSERT_TRUE(ctrl.ReqDhcp(reply.get()));
+        EXPECT_EQ(ctrl.GetTimeOut(), c.seconds) << "dial-out " << int(c.dialOut);
+    }
+    g_SessionDevice.dialOut = 0;
 }
 
 TEST_F(CfgNetCtrlTest, RefusalOfTheSessionEndIsNotReported)

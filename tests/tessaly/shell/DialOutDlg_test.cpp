@@ -4,6 +4,7 @@
 
 #include "tessaly/shell/DialOutDlg.h"
 #include "tests/peers/ScriptedRasLine.h"
+#include "tests/tessaly/shell/ThreadlessDial.h"
 
 #include <functional>
 #include <mutex>
@@ -108,6 +109,19 @@ public:
             PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         };
     }
+    // Should the dialog still be open, presses its hidden OK button (the
+    // dialog then ends with IDOK, which no test expects), so that a dialog
+    // that would never end fails its test instead of hanging it.
+    static Step CloseIfStillOpen()
+    {
+        return [](COperator& op) {
+            HWND dialog = FindOwnWindow(kDialogCaption);
+            if (!dialog)
+                return;
+            op.Note("the dialog stayed open");
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        };
+    }
     std::vector<std::string> Notes()
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -171,9 +185,10 @@ protected:
         HRASCONN connection = nullptr;
         ASSERT_EQ(RasDial(nullptr, nullptr, &params, 0, nullptr, &connection), 0u);
     }
+    template <class Dialog = CDialOutDlg>
     INT_PTR Run(const char* number)
     {
-        CDialOutDlg dialog;
+        Dialog dialog;
         lstrcpyA(dialog.user, "dialer");
         lstrcpyA(dialog.password, "pw");
         lstrcpynA(dialog.entry, number, sizeof(dialog.entry));
@@ -303,6 +318,34 @@ TEST_F(DialOutDlgTest, StateTextsComeFromTheProgramsStringTable)
     CRasDial::SetTexts(kConfigDialTexts);
     EXPECT_STREQ(dial.statusText, "Dial-out connection 5557000 ...");
     EXPECT_TRUE(CRasDial::HangUp(dial.connection));
+}
+
+// A dialog whose dial cannot start its thread.
+class CThreadlessDialOutDlg : public CDialOutDlg {
+protected:
+    BOOL OnInitDialog() override
+    {
+        delete dial;
+        dial = new CThreadlessDial(this);
+        return CDialOutDlg::OnInitDialog();
+    }
+};
+
+// A dial that cannot start is reported, and the dialog ends with IDCANCEL
+// by itself: no event would ever end it, and its Cancel only asks the dial.
+TEST_F(DialOutDlgTest, ADialThatCannotStartIsReportedAndEndsTheDialog)
+{
+    auto modem = Line("Test Modem", {{RASCS_Connected, 0, false}});
+    RasSetLines({modem});
+    COperator op({COperator::Answer(kErrorCaption, IDOK), COperator::CloseIfStillOpen()});
+    EXPECT_EQ(Run<CThreadlessDialOutDlg>(Entry("5558000")), IDCANCEL);
+    op.Finish();
+    const std::vector<std::string> notes = op.Notes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_FALSE(notes[0].empty());
+    EXPECT_NE(notes[0].rfind("no box", 0), 0u) << notes[0];
+    EXPECT_EQ(modem->Calls(), 0);
+    EXPECT_TRUE(Entries().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tessaly/shell/RasDial.h"
 #include "platform/ras/CommandLine.h"
 #include "tests/peers/ScriptedRasLine.h"
+#include "tests/tessaly/shell/ThreadlessDial.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -266,7 +268,13 @@ TEST_F(RasDialTest, CancelHangsUpAndReportsCancelled)
     ASSERT_TRUE(dial.Dial(Entry("5565000"), "dialer", "pw", true));
     ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_STATUS); }, kBound));
     dial.cancel = true;
+    const DWORD cancelled = GetTickCount();
     ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_CANCELLED); }, kBound));
+    // The dial looks at the flag between two polls, 300 ms apart; the bound
+    // leaves room for a loaded machine.
+    const DWORD took = GetTickCount() - cancelled;
+    std::printf("the cancel was seen after %lu ms\n", static_cast<unsigned long>(took));
+    EXPECT_LT(took, 1000u);
     EXPECT_TRUE(modem->WasHungUp());
     EXPECT_FALSE(HasEvent(RASDIAL_EVENT_END));
     EXPECT_FALSE(CRasDial::IsConnected());
@@ -283,6 +291,20 @@ TEST_F(RasDialTest, CancelHangsUpEvenWithoutAnOwner)
     ASSERT_TRUE(modem->WaitEnded(kBound));
     EXPECT_TRUE(modem->WasHungUp());
     EXPECT_TRUE(m_state.events.empty());
+}
+
+TEST_F(RasDialTest, ADialWhoseThreadCannotStartSaysWhy)
+{
+    auto modem = Line("Test Modem", {{RASCS_Connected, 0, false}});
+    RasSetLines({modem});
+    CThreadlessDial dial(&m_owner);
+    EXPECT_FALSE(dial.Dial(Entry("5569100"), "dialer", "pw", true));
+    EXPECT_EQ(dial.lastError, ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_GT(lstrlenA(dial.statusText), 0);
+    EXPECT_EQ(std::string(dial.statusText).find('\n'), std::string::npos);
+    PumpUntil([] { return false; }, 300);  // nothing is posted
+    EXPECT_TRUE(m_state.events.empty());
+    EXPECT_EQ(modem->Calls(), 0);
 }
 
 TEST_F(RasDialTest, NoModemReportsEventThree)
