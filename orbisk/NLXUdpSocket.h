@@ -52,7 +52,7 @@ private:
     void Consume(int used);
 
     CString m_strServerAddress;
-    CString m_strServerHost;  // the server's dotted address: only its datagrams count
+    CString m_strServerHost;  // the server's dotted address: only its datagrams (from its port) count
     CString m_strIdentifier;
     CString m_strSenderAddress;
     CWnd* m_pOwner = nullptr;
