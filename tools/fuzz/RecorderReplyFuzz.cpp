@@ -107,6 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzTouch(info->entries2, info->count2 * sizeof(tagPtzInfoEntry2));
     FUZZ_CHECK((info->count1 == 0) == (info->entries1 == nullptr));
     FUZZ_CHECK((info->count2 == 0) == (info->entries2 == nullptr));
+    // Each table holds the entries the body holds, where the body has them.
+    const size_t firstEnd = 1 + size_t(info->count1) * 25;
+    FUZZ_CHECK(info->count1 == 0 || firstEnd <= size);
+    FUZZ_CHECK(info->count2 == 0 || firstEnd + 1 + size_t(info->count2) * 29 <= size);
+    for (int i = 0; i < info->count1; ++i)
+        FUZZ_CHECK(std::memcmp(info->entries1[i].name, body + 1 + 25 * i, 24) == 0 &&
+                   info->entries1[i].value == body[1 + 25 * i + 24]);
+    for (int i = 0; i < info->count2; ++i) {
+        const uint8_t* entry = body + firstEnd + 1 + 29 * i;
+        FUZZ_CHECK(std::memcmp(info->entries2[i].name, entry, 24) == 0 && info->entries2[i].value == entry[24] &&
+                   info->entries2[i].extra == BE32(entry + 25));
+    }
     FreePtzInfo(info, heap);
     return 0;
 }
