@@ -246,6 +246,34 @@ TEST_F(PlaybackClientTest, LargeBatchesArriveWholeUpToTheLargestMessage)
     EXPECT_TRUE(sim.WaitForClosed(1));
 }
 
+// A batch whose first record is an empty one of channel 0 arrives whole:
+// the list ends at its terminator, not at that record.
+TEST_F(PlaybackClientTest, BatchWithAnEmptyRecordOfChannelZeroArrivesWhole)
+{
+    CDVrPBNetCtrl client(probe.ToWindow());
+    LogIn(client);
+    const uint16_t group = FRAME_VIDEO << 10;  // channel 0
+    CWireBuilder body;
+    body.U16(group).U16(3).U32(1);
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t length = i ? 4 : 0;
+        body.U16(group).U8(0).U8(0).U32(0).U32(10 + i).U32(0).U32(length).Fill(0xEE, length);
+    }
+    ASSERT_TRUE(sim.SendRaw(CWireBuilder::Message(REQ_FRAME, 0, body.bytes())));
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_DVR_FRAME, FRAME_GOP) == 1; }));
+    const auto* list = reinterpret_cast<const tagMPEG4FRAME*>(probe.Events(WM_DVR_FRAME)[0].l);
+    size_t entries = 0;
+    while (list[entries].data)
+        ++entries;
+    ASSERT_EQ(entries, 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(list[i].seconds, 10 + i);
+        EXPECT_EQ(list[i].length, i ? 4u : 0u);
+        EXPECT_EQ(list[i].channel, 0);
+    }
+    EXPECT_EQ(probe.Count(WM_NET_ERROR), 0);
+}
+
 TEST_F(PlaybackClientTest, DeleteRangeAndSlowLink)
 {
     CDVrPBNetCtrl client(probe.ToWindow());
