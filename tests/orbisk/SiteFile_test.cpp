@@ -3,6 +3,7 @@
 #include "SiteFixtures.h"
 #include "orbisk/SiteFileUpgrade.h"
 #include "orbisk/SiteStorage.h"
+#include "support/ByteFields.h"
 #include "support/Gtest.h"
 
 #include <cstring>
@@ -195,6 +196,94 @@ TEST_F(SiteFileTest, TruncatedFileGivesWhatItHoldsAndIsWrittenWhole)
     std::vector<uint8_t> out = ReadBytes(site);
     EXPECT_EQ(out.size(), 132u + 1064);
     EXPECT_EQ(LE32(out, 120), 1u);
+}
+
+// A current file of a folder, two recorders in it and two server nodes.
+std::vector<uint8_t> ThreeRecordsTwoServers()
+{
+    FixtureRecord a(2, 1, "R1", false);
+    a.serial = "SN-1";
+    FixtureRecord b(3, 1, "R2", false);
+    b.serial = "SN-2";
+    return SiteFileBytes(0x1000003, {FixtureRecord(1, 0, "F", true), a, b},
+                         {FixtureDox(1, 0, "S", true, false, "nlx", ""), FixtureDox(2, 1, "G", false, true, "nlx", "1")});
+}
+
+template <class Node>
+size_t Count(const Node* head)
+{
+    size_t n = 0;
+    for (; head; head = head->next)
+        ++n;
+    return n;
+}
+
+// Cut one byte short of the end of the header and of every record: what is
+// read is every whole record before the cut, nothing of the cut one.
+TEST_F(SiteFileTest, CutFileGivesTheWholeRecordsBeforeTheCut)
+{
+    const std::vector<uint8_t> good = ThreeRecordsTwoServers();
+    ASSERT_EQ(good.size(), kSiteHeaderSize + 3 * kFileNodeSize + 2 * kFileDoxNodeSize);
+    struct Case {
+        size_t size;
+        size_t nodes, servers;
+    };
+    std::vector<Case> cases;
+    for (size_t k = 1; k <= 3; ++k)
+        cases.push_back({kSiteHeaderSize + k * kFileNodeSize - 1, k - 1, 0});
+    for (size_t j = 1; j <= 2; ++j)
+        cases.push_back({kSiteHeaderSize + 3 * kFileNodeSize + j * kFileDoxNodeSize - 1, 3, j - 1});
+    cases.push_back({good.size(), 3, 2});
+    for (const Case& c : cases) {
+        WriteBytes(site, CutBytes(good, c.size));
+        ASSERT_TRUE(file.ReadTreeFileAndConsistLlist()) << c.size;
+        EXPECT_EQ(Count(file.m_pLlistHead), c.nodes) << c.size;
+        EXPECT_EQ(Count(file.m_pDoxLlistHead), c.servers) << c.size;
+        file.DeleteLlist();
+    }
+    // No whole header: not a site file; it is put aside and an empty one
+    // started.
+    WriteBytes(site, CutBytes(good, kSiteHeaderSize - 1));
+    EXPECT_TRUE(file.ReadTreeFileAndConsistLlist());
+    EXPECT_EQ(file.m_pLlistHead, nullptr);
+    EXPECT_EQ(file.m_pDoxLlistHead, nullptr);
+    const std::vector<uint8_t> fresh = ReadBytes(site);
+    ASSERT_EQ(fresh.size(), kSiteHeaderSize);
+    EXPECT_EQ(LE32(fresh, offsetof(tagSiteFileHeader, nodeCount)), 0u);
+}
+
+// Header fields set one by one on a good file: counts beyond the records
+// read only the records there; the record sizes of the current version are
+// fixed, whatever the header says; a later version is not read.
+TEST_F(SiteFileTest, BadHeaderFieldsReadOnlyWhatTheFileHolds)
+{
+    const std::vector<uint8_t> good = ThreeRecordsTwoServers();
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool read;
+        size_t nodes, servers;
+    } cases[] = {
+        {"records counted to the top", WithLEField(good, offsetof(tagSiteFileHeader, nodeCount), 0xFFFFFFFFu),
+         true, 3, 0},
+        {"one record more", WithLEField(good, offsetof(tagSiteFileHeader, nodeCount), 4u), true, 3, 0},
+        {"servers counted to the top", WithLEField(good, offsetof(tagSiteFileHeader, doxNodeCount), 0xFFFFFFFFu),
+         true, 3, 2},
+        {"no servers", WithLEField(good, offsetof(tagSiteFileHeader, doxNodeCount), 0u), true, 3, 0},
+        {"record size 1", WithLEField(good, offsetof(tagSiteFileHeader, nodeSize), 1u), true, 3, 2},
+        {"server size 0", WithLEField(good, offsetof(tagSiteFileHeader, doxNodeSize), 0u), true, 3, 2},
+        {"header size 0", WithLEField(good, offsetof(tagSiteFileHeader, headerSize), 0u), true, 3, 2},
+        {"a later version", WithLEField(good, offsetof(tagSiteFileHeader, version), 0x1000004u), false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(site, c.bytes);
+        EXPECT_EQ(file.ReadTreeFileAndConsistLlist(), c.read) << c.what;
+        EXPECT_EQ(Count(file.m_pLlistHead), c.nodes) << c.what;
+        EXPECT_EQ(Count(file.m_pDoxLlistHead), c.servers) << c.what;
+        file.DeleteLlist();
+        if (!c.read)
+            EXPECT_EQ(ReadBytes(site), c.bytes) << c.what << ": left as it is";
+    }
 }
 
 TEST_F(SiteFileTest, ServerRecordsAreKeptByATreeWithoutTheirRoot)

@@ -1,11 +1,14 @@
 #include "SiteFixtures.h"
 
+#include "protocol/ByteWriter.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,8 +73,8 @@ uint32_t LE32(const std::vector<uint8_t>& b, size_t o)
 
 void PutLE32At(std::vector<uint8_t>& b, size_t o, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b.at(o + i) = uint8_t(v >> (8 * i));
+    if (!CByteWriter(b.data(), b.size()).PatchLE32(o, v))
+        throw std::out_of_range("PutLE32At: no word at that offset");
 }
 
 std::string TextAt(const std::vector<uint8_t>& b, size_t o, size_t size)

@@ -5,11 +5,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstddef>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "moravel/media/ArchiveFile.h"
 #include "moravel/media/FrameTag.h"
 #include "protocol/Md4.h"
+#include "support/ByteFields.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 
 namespace {
@@ -336,39 +340,81 @@ TEST_F(ArchiveFileTest, RefusesMissingIncompatibleAndDamagedFiles)
     ASSERT_TRUE(DecodeArchiveHeader(good.data(), good.size(), h));
 
     struct Case {
-        const char* what;
+        std::string what;
         std::vector<uint8_t> bytes;
         int expected;
     };
-    auto patched = [&good](size_t at, std::vector<uint8_t> with) {
-        std::vector<uint8_t> b = good;
-        std::copy(with.begin(), with.end(), b.begin() + static_cast<long>(at));
-        return b;
-    };
-    const std::vector<Case> cases = {
+    const uint64_t size = good.size();
+    std::vector<Case> cases = {
         {"empty", {}, ARCHIVE_ERR_OPEN},
-        {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 100), ARCHIVE_ERR_OPEN},
-        {"content cut", std::vector<uint8_t>(good.begin(), good.end() - 1), ARCHIVE_ERR_OPEN},
-        {"version 2", patched(4, {2, 0}), ARCHIVE_ERR_VERSION},
-        {"offset 6 set", patched(6, {1, 0}), ARCHIVE_ERR_VERSION},
-        {"huge index count", patched(100, {0xFF, 0xFF, 0xFF, 0x7F}), ARCHIVE_ERR_OPEN},
-        {"huge key count", patched(96, {0xFF, 0xFF, 0xFF, 0xFF}), ARCHIVE_ERR_OPEN},
-        {"log offset beyond", patched(80, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0}), ARCHIVE_ERR_OPEN},
+        {"version 2", WithLEField(good, offsetof(tagARCHIVEHEADER, version), uint16_t(2)), ARCHIVE_ERR_VERSION},
+        {"reserved word set", WithLEField(good, offsetof(tagARCHIVEHEADER, reserved6), uint16_t(1)),
+         ARCHIVE_ERR_VERSION},
+        {"data inside the header", WithLEField(good, offsetof(tagARCHIVEHEADER, dataOffset), uint64_t(207)),
+         ARCHIVE_ERR_OPEN},
+        {"data past the end", WithLEField(good, offsetof(tagARCHIVEHEADER, dataOffset), size + 1), ARCHIVE_ERR_OPEN},
+        {"index past the end", WithLEField(good, offsetof(tagARCHIVEHEADER, indexOffset), size + 1),
+         ARCHIVE_ERR_OPEN},
+        {"index offset at the top", WithLEField(good, offsetof(tagARCHIVEHEADER, indexOffset), UINT64_MAX),
+         ARCHIVE_ERR_OPEN},
+        {"one index entry too many",
+         WithLEField(good, offsetof(tagARCHIVEHEADER, indexCount),
+                   uint32_t((size - h.indexOffset) / kArchiveIndexSize + 1)),
+         ARCHIVE_ERR_OPEN},
+        {"huge index count", WithLEField(good, offsetof(tagARCHIVEHEADER, indexCount), uint32_t(0x7FFFFFFF)),
+         ARCHIVE_ERR_OPEN},
+        {"log of part of a record", WithLEField(good, offsetof(tagARCHIVEHEADER, logSize), h.logSize + 1),
+         ARCHIVE_ERR_OPEN},
+        {"log past the end",
+         WithLEField(good, offsetof(tagARCHIVEHEADER, logSize), uint32_t(size - h.logOffset + kLogRecordSize)),
+         ARCHIVE_ERR_OPEN},
+        {"log offset beyond", WithLEField(good, offsetof(tagARCHIVEHEADER, logOffset), uint64_t(0xFFFFFFFFFF)),
+         ARCHIVE_ERR_OPEN},
+        {"huge key count", WithLEField(good, offsetof(tagARCHIVEHEADER, streamKeyCount), uint32_t(0xFFFFFFFF)),
+         ARCHIVE_ERR_OPEN},
+        {"keys past the end", WithLEField(good, offsetof(tagARCHIVEHEADER, streamKeyOffset), size + 1),
+         ARCHIVE_ERR_OPEN},
+        {"huge content count", WithLEField(good, offsetof(tagARCHIVEHEADER, contentCount), uint32_t(0xFFFFFFFF)),
+         ARCHIVE_ERR_OPEN},
+        {"content past the end", WithLEField(good, offsetof(tagARCHIVEHEADER, contentOffset), size + 1),
+         ARCHIVE_ERR_OPEN},
     };
+    // The file cut one byte short of the end of every section, and at the
+    // start of each one after the header: each cut loses a section's last
+    // byte or all of it.
+    ASSERT_GT(h.indexCount, 0u);
+    ASSERT_GT(h.logSize, 0u);
+    ASSERT_GT(h.streamKeyCount, 0u);
+    const uint64_t ends[] = {kArchiveHeaderSize, h.indexOffset, h.logOffset, h.streamKeyOffset, h.contentOffset,
+                             size};
+    for (size_t i = 1; i < std::size(ends); ++i)
+        ASSERT_LE(ends[i - 1], ends[i]) << "sections out of order at " << i;
+    ASSERT_EQ(h.contentOffset + h.contentCount * 4, size);
+    for (uint64_t end : ends) {
+        cases.push_back({"cut at " + std::to_string(end - 1), CutBytes(good, end - 1), ARCHIVE_ERR_OPEN});
+        if (end > kArchiveHeaderSize && end < size)
+            cases.push_back({"cut at " + std::to_string(end), CutBytes(good, end), ARCHIVE_ERR_OPEN});
+    }
     for (const Case& c : cases) {
         WriteWhole(folder.Unix("bad.dv4"), c.bytes);
         CArchiveFile r;
         EXPECT_EQ(r.Open(folder.Win().c_str(), "bad.dv4", 1, 0, 0), c.expected) << c.what;
     }
+    WriteWhole(folder.Unix("bad.dv4"), good);
+    CArchiveFile whole;
+    EXPECT_EQ(whole.Open(folder.Win().c_str(), "bad.dv4", 1, 0, 0), 0) << "the good file itself";
     CArchiveFile missing;
     EXPECT_EQ(missing.Open(folder.Win().c_str(), "none.dv4", 1, 0, 0), ARCHIVE_ERR_OPEN);
 
     // An index entry whose size or offset points past the data area, or
     // past the caller's buffer, is refused without reading.
     std::vector<uint8_t> bad = good;
-    const size_t entry = static_cast<size_t>(h.indexOffset);
-    bad[entry + 20] = 0x00;
-    bad[entry + 21] = 0x10;  // size 1 MB
+    uint8_t* entry = bad.data() + h.indexOffset;
+    const bool bigEndian = h.byteOrder == 1;
+    tagARCHIVEINDEX first;
+    ASSERT_TRUE(DecodeArchiveIndex(entry, kArchiveIndexSize, bigEndian, first));
+    first.size = 1 << 20;
+    EncodeArchiveIndex(first, bigEndian, entry);
     WriteWhole(folder.Unix("bad.dv4"), bad);
     CArchiveFile r;
     ASSERT_EQ(r.Open(folder.Win().c_str(), "bad.dv4", 1, 0, 0), 0);
