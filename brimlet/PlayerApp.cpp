@@ -4,6 +4,7 @@
 
 #include "brimlet/PlayerTexts.h"
 #include "brimlet/MainFrame.h"
+#include "moravel/windows/FrameTagSetting.h"
 #include "resources/brimlet/BrimletRes.h"
 
 #include <cstring>
@@ -63,6 +64,8 @@ BOOL CPlayerApp::InitInstance()
     if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode))
         g_nDisplayDepth = static_cast<int>(mode.dmBitsPerPel);
     SetRegistryKey("Local AppWizard-Generated Applications");
+    // Before any frame is checked: the recorders' tag constant.
+    ReadFrameTagSetting();
     g_nLanguageOffset = ChooseLanguageOffset(GetUserDefaultLangID());
     char title[128] = {};
     if (LoadStringA(AfxGetResourceHandle(), IDS_PROGRAM_TITLE, title, sizeof(title)) > 0)

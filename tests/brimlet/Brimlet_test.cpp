@@ -9,6 +9,9 @@
 #include "support/Gtest.h"
 
 #include "brimlet/XvidDecoder.h"
+#include "moravel/media/FrameTag.h"
+#include "moravel/windows/FormatSettings.h"
+#include "moravel/windows/FrameTagSetting.h"
 #include "resources/brimlet/BrimletRes.h"
 #include "tests/brimlet/ProgramWindows.h"
 #include "support/SoundTap.h"
@@ -338,6 +341,50 @@ TEST_F(BrimletProgram, OpensAtItsSizeAndShowsTheDecodedFirstPicture)
         }
     EXPECT_GT(white, 30);
     EXPECT_GT(black, 30);
+}
+
+// An archive from recorders whose tag constant is not the built-in one:
+// its pictures fail the check ("Corrupted") until the site's setting names
+// that constant, which the program reads at start-up.
+TEST_F(BrimletProgram, TheTagConstantOfTheSiteSettingReachesTheCheck)
+{
+    const uint32_t site = 0x1234ABCD;
+    SetFrameTagConstant(site);
+    const int written = Write("site.dv4", 3, 1, false);
+    SetFrameTagConstant(kDefaultFrameTagConstant);
+    ASSERT_EQ(written, 0);
+    std::vector<std::vector<uint8_t>> reference = DecodedPictures(1, 0, 0, 10);
+    ASSERT_EQ(reference.size(), 1u);
+    // The "Corrupted" screen: red letters in the middle of the black area.
+    auto corrupted = [](HWND video) {
+        int width = 0, height = 0, red = 0;
+        const std::vector<DWORD> shown = CaptureScreen(video, width, height);
+        for (DWORD p : shown)
+            red += p == 0xFF0000 ? 1 : 0;
+        return red > 100;
+    };
+    {
+        CBrimletProcess program(s_folder->Win("site.dv4"));
+        ProgramWindows w;
+        ASSERT_TRUE(WaitForWindows(program, w));
+        EXPECT_TRUE(WaitFor([&] { return corrupted(w.video); })) << "the built-in constant passed a foreign tag";
+        EXPECT_EQ(ShownPicture(w.video, reference), -1);
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSuiteRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const DWORD value = site;
+    RegSetValueExA(key, kFrameTagConstantValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    {
+        CBrimletProcess program(s_folder->Win("site.dv4"));
+        ProgramWindows w;
+        EXPECT_TRUE(WaitForWindows(program, w));
+        EXPECT_TRUE(WaitFor([&] { return w.video && ShownPicture(w.video, reference) == 0; }))
+            << "the picture did not pass the check with the site's constant";
+    }
+    RegDeleteValueA(key, kFrameTagConstantValue);
+    RegCloseKey(key);
 }
 
 TEST_F(BrimletProgram, AcceptsTheEndingInAnyCaseAndRefusesOthers)

@@ -4,6 +4,8 @@
 #include "moravel/windows/ChannelNameStore.h"
 #include "moravel/windows/DstConfig.h"
 #include "moravel/windows/FormatSettings.h"
+#include "moravel/windows/FrameTagSetting.h"
+#include "moravel/media/FrameTag.h"
 #include "moravel/windows/DateTimeText.h"
 #include "moravel/windows/SystemHelpers.h"
 #include "moravel/windows/TimeZone.h"
@@ -114,8 +116,10 @@ protected:
     {
         RegDeleteValueA(m_hKey, "DateFormat");
         RegDeleteValueA(m_hKey, "TimeFormat");
+        RegDeleteValueA(m_hKey, kFrameTagConstantValue);
         RegCloseKey(m_hKey);
         SetDateTimeFormats(0, 0);
+        SetFrameTagConstant(kDefaultFrameTagConstant);
     }
     void Set(LPCSTR name, DWORD value)
     {
@@ -144,6 +148,33 @@ TEST_F(RegistryFormats, ValuesAreBoundedToTheTables)
     ReadDateTimeFormats();
     EXPECT_EQ(CurrentDateFormat(), 0);
     EXPECT_EQ(CurrentTimeFormat(), 0);
+}
+
+// A frame stamped by a recorder whose tag constant is not the built-in one
+// passes the check once the setting names that constant, and only then.
+TEST_F(RegistryFormats, TheTagConstantSettingReachesTheCheck)
+{
+    const uint32_t site = 0x1234ABCD;
+    ASSERT_NE(site, kDefaultFrameTagConstant);
+    // A tagged payload: tag, prefix, three sub-header words, picture bytes.
+    std::vector<uint8_t> payload(28 + 40);
+    for (size_t i = 8; i < payload.size(); ++i)
+        payload[i] = static_cast<uint8_t>(i * 37);
+    SetFrameTagConstant(site);
+    ASSERT_TRUE(ComputeFrameTag(2, payload.data(), static_cast<int>(payload.size()) - 8, payload.data()));
+    SetFrameTagConstant(kDefaultFrameTagConstant);
+    const int length = static_cast<int>(payload.size()) - 8;
+
+    EXPECT_EQ(ReadFrameTagSetting(), kDefaultFrameTagConstant);  // no value: the default
+    EXPECT_EQ(CheckFrameTag(2, payload.data(), length), -1);
+    Set(kFrameTagConstantValue, site);
+    EXPECT_EQ(ReadFrameTagSetting(), site);
+    EXPECT_EQ(GetFrameTagConstant(), site);
+    EXPECT_EQ(CheckFrameTag(2, payload.data(), length), 0);
+    // A value of another type is no setting.
+    RegSetValueExA(m_hKey, kFrameTagConstantValue, 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2);
+    EXPECT_EQ(ReadFrameTagSetting(), kDefaultFrameTagConstant);
+    EXPECT_EQ(CheckFrameTag(2, payload.data(), length), -1);
 }
 
 TEST(SystemHelpers, ResolvesLoopbackAndDottedAddresses)
