@@ -274,8 +274,9 @@ SitePatch CItemInfo::SetPasswd(int slot, unsigned char* user, unsigned char* pas
     std::memset(login, 0, sizeof *login);
     if (user)
         std::memcpy(login->user, user, FieldLength(reinterpret_cast<char*>(user), sizeof login->user));
+    // A short password ends at its terminator: nothing past it is read.
     if (password)
-        std::memcpy(login->password, password, sizeof login->password);
+        std::memcpy(login->password, password, FieldLength(reinterpret_cast<char*>(password), sizeof login->password));
     const tagSiteLogin stored = *login;
     const DWORD* saved = passwordSaved;
     const BYTE* key = mac;

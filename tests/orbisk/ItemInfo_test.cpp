@@ -234,6 +234,30 @@ TEST_F(ItemInfoFileTest, SetPasswdRoundTripsASixteenCharacterPassword)
     EXPECT_STREQ(out, "ABCDEFGHIJKLMNOP");
 }
 
+// A caller's short password, at the very end of its memory: only up to
+// its terminator is read (the page after it cannot be read at all).
+TEST_F(ItemInfoFileTest, SetPasswdReadsAShortPasswordOnlyToItsEnd)
+{
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const DWORD page = system.dwPageSize;
+    auto* pages = static_cast<unsigned char*>(VirtualAlloc(nullptr, 2 * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(pages, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
+    item.passwordSaved[1] = 1;
+    unsigned char* user = pages + page - 8;
+    unsigned char* password = pages + page - 4;
+    std::memcpy(user, "op\0", 3);
+    std::memcpy(password, "abc\0", 4);
+    ASSERT_EQ(item.SetPasswd(1, user, password), SitePatch::kPatched);
+    EXPECT_EQ(0, std::memcmp(item.logins1[0].password, "abc\0\0\0\0\0\0\0\0\0\0\0\0\0", 16));
+    CString out;
+    ASSERT_TRUE(item.GetPasswd(1, "op", out));
+    EXPECT_STREQ(out, "abc");
+    VirtualFree(pages, 0, MEM_RELEASE);
+}
+
 TEST_F(ItemInfoFileTest, EditorsPatchTheirFields)
 {
     std::vector<uint8_t> before = WinReadBytes(site);
