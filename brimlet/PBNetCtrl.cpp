@@ -13,6 +13,7 @@ namespace brimlet {
 
 int g_nZoneBias = 0;
 std::atomic<int> g_nPlaybackVolume{100};
+CEventCodeTable g_EventCodes;
 int GetDvrTimeBias(int64_t t)
 {
     return GetDvrTimeBias(g_ArchiveRange.Record(), t);

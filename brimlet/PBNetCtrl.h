@@ -12,13 +12,13 @@
 #include "brimlet/ArchiveRange.h"
 #include "brimlet/ArchiveServer.h"
 #include "brimlet/DVrPBNetCtrl.h"
-#include "brimlet/EventCodeTable.h"
 #include "moravel/media/Adpcm.h"
 #include "moravel/media/AudioRing.h"
 #include "moravel/media/DvrTime.h"
 #include "moravel/media/PlaybackAudio.h"
 #include "moravel/media/PlaybackThread.h"
 #include "moravel/media/SoundPlayer.h"
+#include "moravel/windows/EventCodeTable.h"
 
 #include <atomic>
 #include <cstdint>
@@ -61,6 +61,9 @@ public:
 // Shared with the program's windows.
 extern int g_nZoneBias;             // seconds
 extern std::atomic<int> g_nPlaybackVolume;  // 0..128, initially 100
+// The archive's event-code table, set while its content list is held.
+extern CEventCodeTable g_EventCodes;
+static_assert(kContentTableWords == kEventCodeTableWords, "the table holds the archive's whole list");
 
 // Seconds to add to an archive time to show it in the archive's local time.
 int GetDvrTimeBias(int64_t t);

@@ -8,7 +8,10 @@
 #include <cstring>
 #include <ctime>
 
-const uint32_t* g_pContentCodes = nullptr;
+namespace {
+CEventCodeTable g_contentCodes;
+}
+CEventCodeTable* const g_pContentCodes = &g_contentCodes;
 tagAdpcmState g_AdpcmState = {};
 
 namespace {
@@ -79,7 +82,7 @@ CPBNetCtrl::~CPBNetCtrl()
     m_pClient = nullptr;
     m_audio.Close();
     StopLocalServer();
-    g_pContentCodes = nullptr;
+    g_pContentCodes->Clear();
     FreeContentList(m_pContentList, ProcessBlockHeap());
     m_pContentList = nullptr;
     WSACleanup();
@@ -414,7 +417,7 @@ void CPBNetCtrl::OnContents(WPARAM status, LPARAM record)
 
 void CPBNetCtrl::OnContentList(uint16_t status, tagPBContentList* list)
 {
-    g_pContentCodes = nullptr;
+    g_pContentCodes->Clear();
     FreeContentList(m_pContentList, ProcessBlockHeap());
     m_pContentList = list;
     if (!list) {
@@ -444,7 +447,7 @@ void CPBNetCtrl::OnContentList(uint16_t status, tagPBContentList* list)
     }
     if (m_pView)
         m_pView->PostChannels(m_nChannelCount, m_recorderChannels);
-    g_pContentCodes = list->events;
+    g_pContentCodes->Set(list->events, kEventCodeCount);
 }
 
 void CPBNetCtrl::OnHddStatusMsg(WPARAM status, LPARAM record)

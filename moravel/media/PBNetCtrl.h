@@ -18,6 +18,7 @@
 #include "moravel/media/PlaybackAudio.h"
 #include "moravel/media/PlaybackThread.h"
 #include "moravel/media/SoundPlayer.h"
+#include "moravel/windows/EventCodeTable.h"
 #include "solvik/DVrPBNetCtrl.h"
 
 #include <atomic>
@@ -46,8 +47,11 @@ constexpr int IDS_BAD_HDD_STATUS = 61234;     // "Received HDD informaion from D
 constexpr int kMaxPlayedChannels = 4;
 constexpr int kVideoChannelSlots = 16;
 
-// The content-table words of the held content list (null when none).
-extern const uint32_t* g_pContentCodes;
+// The content-table words of the held content list, kept as a copy that
+// readers on the worker and window threads copy out (CopyTo gives null
+// while no list is held): the list itself is freed by the network thread
+// when the next one comes or the connection goes.
+extern CEventCodeTable* const g_pContentCodes;
 
 class CPBNetCtrl : public CPlaybackThread {
     DECLARE_DYNCREATE(CPBNetCtrl)

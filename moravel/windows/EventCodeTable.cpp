@@ -1,18 +1,15 @@
-#include "brimlet/EventCodeTable.h"
+#include "moravel/windows/EventCodeTable.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace brimlet {
-
-CEventCodeTable g_EventCodes;
-
 void CEventCodeTable::Set(const uint32_t* words, int count)
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    count = std::max(0, std::min(count, kContentTableWords));
+    count = words ? std::max(0, std::min(count, kEventCodeTableWords)) : 0;
     std::memset(m_words, 0, sizeof(m_words));
-    std::memcpy(m_words, words, count * sizeof(uint32_t));
+    if (count > 0)
+        std::memcpy(m_words, words, static_cast<size_t>(count) * sizeof(uint32_t));
     m_bSet = true;
 }
 
@@ -22,7 +19,7 @@ void CEventCodeTable::Clear()
     m_bSet = false;
 }
 
-const uint32_t* CEventCodeTable::CopyTo(uint32_t (&out)[kContentTableWords]) const
+const uint32_t* CEventCodeTable::CopyTo(uint32_t (&out)[kEventCodeTableWords]) const
 {
     std::lock_guard<std::mutex> hold(m_lock);
     if (!m_bSet)
@@ -30,5 +27,3 @@ const uint32_t* CEventCodeTable::CopyTo(uint32_t (&out)[kContentTableWords]) con
     std::memcpy(out, m_words, sizeof(out));
     return out;
 }
-
-}  // namespace brimlet

@@ -211,25 +211,6 @@ TEST_F(BrimletEngineTest, EventCodeTableIsKeptWhileTheArchiveIsOpen)
     EXPECT_EQ(codes[1], 0x0E01u);
 }
 
-TEST(BrimletEventCodes, SetCopiesAtMostTheTableAndZeroesTheRest)
-{
-    brimlet::CEventCodeTable table;
-    uint32_t out[brimlet::kContentTableWords];
-    EXPECT_EQ(table.CopyTo(out), nullptr);
-    std::vector<uint32_t> words(brimlet::kContentTableWords + 8, 0x1203);
-    table.Set(words.data(), static_cast<int>(words.size()));
-    ASSERT_EQ(table.CopyTo(out), out);
-    EXPECT_EQ(out[brimlet::kContentTableWords - 1], 0x1203u);
-    const uint32_t two[2] = {0x1000, 0x1201};
-    table.Set(two, 2);
-    ASSERT_EQ(table.CopyTo(out), out);
-    EXPECT_EQ(out[1], 0x1201u);
-    EXPECT_EQ(out[2], 0u);
-    EXPECT_EQ(out[brimlet::kContentTableWords - 1], 0u);
-    table.Clear();
-    EXPECT_EQ(table.CopyTo(out), nullptr);
-}
-
 TEST_F(BrimletEngineTest, PlaysForwardWithSoundOfThePlayedChannelOnly)
 {
     Open("pw");

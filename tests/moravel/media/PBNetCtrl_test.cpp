@@ -193,7 +193,8 @@ TEST_F(PBNetCtrlTest, LoginReadsVersionChannelsAndRangeThenShowsTheMiddleOfTheWi
     EXPECT_EQ(view.channelList, (std::vector<uint8_t>{2, 5, 9, 12}));
     const uint8_t expectedSlots[16] = {0, 2, 0, 0, 5, 0, 0, 0, 9, 0, 0, 12, 0, 0, 0, 16};
     EXPECT_EQ(std::memcmp(engine->VideoChannels(), expectedSlots, 16), 0);
-    ASSERT_NE(g_pContentCodes, nullptr);
+    uint32_t codes[kEventCodeTableWords];
+    EXPECT_EQ(g_pContentCodes->CopyTo(codes), codes);
 
     EXPECT_EQ(g_DvrStatus.diskSize, 1000000u);
     EXPECT_EQ(g_DvrStatus.freeSpace, 250000u);
@@ -388,6 +389,31 @@ TEST_F(PBNetCtrlTest, StatusWithNoRecordsAndRefusedLoginReachTheMainWindow)
     ASSERT_TRUE(refused.WaitFor([&] { return refused.Count("NetError") == 1; }));
     EXPECT_EQ(refused.Calls("NetError")[0].a, ST_AUTH_FAILED);
     EXPECT_FALSE(engine->IsLoggedIn());
+}
+
+// The windows name events from a copy of the content list's codes: it is
+// there while the list is held, replaced by the next list, gone once the
+// engine is, and a copy taken before stays as it was.
+TEST_F(PBNetCtrlTest, ContentCodesAreACopyKeptWhileTheListIsHeld)
+{
+    sim.Script().events[0] = 0x1203;
+    sim.Script().events[31] = 0x1001;
+    LogIn();
+    uint32_t codes[kEventCodeTableWords];
+    ASSERT_EQ(g_pContentCodes->CopyTo(codes), codes);
+    EXPECT_EQ(codes[0], 0x1203u);
+    EXPECT_EQ(codes[31], 0x1001u);
+    EXPECT_EQ(codes[32], 0u);  // a recorder's list has 32
+
+    sim.Script().events[0] = 0x1000;
+    engine->ReqContentList();
+    uint32_t next[kEventCodeTableWords];
+    ASSERT_TRUE(view.WaitFor([&] { return g_pContentCodes->CopyTo(next) && next[0] == 0x1000u; }));
+    EXPECT_EQ(next[31], 0x1001u);
+    engine.reset();
+    uint32_t after[kEventCodeTableWords];
+    EXPECT_EQ(g_pContentCodes->CopyTo(after), nullptr);
+    EXPECT_EQ(codes[0], 0x1203u);
 }
 
 // The playback program's own message numbers, which its windows and the
