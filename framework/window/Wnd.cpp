@@ -238,9 +238,13 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     AfxHookWindowCreate(this);
     HWND hWnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                                   cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    AfxUnhookWindowCreate();
+    const BOOL caught = AfxUnhookWindowCreate();
     // A window that refused its creation has already gone through
-    // WM_NCDESTROY and PostNcDestroy: the object may be gone.
+    // WM_NCDESTROY and PostNcDestroy: the object may be gone. One that was
+    // never made (an unknown class) ends the same way, so that an object
+    // that deletes itself with its window does not leak.
+    if (!hWnd && !caught)
+        PostNcDestroy();
     return hWnd != nullptr;
 }
 

@@ -790,3 +790,28 @@ TEST(MessageMap, FrameEntriesReachTheirHandlers)
 }
 
 }  // namespace
+
+namespace {
+
+// A window object that deletes itself with its window.
+class CSelfDeletingWnd : public CWnd {
+public:
+    explicit CSelfDeletingWnd(bool* deleted) : m_deleted(deleted) {}
+    ~CSelfDeletingWnd() override { *m_deleted = true; }
+
+protected:
+    void PostNcDestroy() override { delete this; }
+
+private:
+    bool* m_deleted;
+};
+
+TEST(WindowLife, WindowThatIsNeverMadeTakesItsSelfDeletingObjectAlong)
+{
+    bool deleted = false;
+    auto* wnd = new CSelfDeletingWnd(&deleted);
+    EXPECT_FALSE(wnd->CreateEx(0, "NoSuchWindowClass", "never", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    EXPECT_TRUE(deleted) << "the object would leak";
+}
+
+}  // namespace
