@@ -37,9 +37,20 @@ int LoadDstResource(const void* image, size_t size)
         return -1;
     if (count > static_cast<uint32_t>(kMaxDstRules))
         count = kMaxDstRules;
+    // The fields are checked as a "dst.cfg" line's are: a rule out of range
+    // leaves its slot empty, and the zones that name it without daylight
+    // saving.
+    bool valid[kMaxDstRules] = {};
+    for (int r = 0; r < kMaxDstRules; ++r) {
+        valid[r] = IsValidDstRule(rules[r]);
+        if (!valid[r])
+            rules[r] = DST_RULE();
+    }
     std::memcpy(g_DstRules, rules, sizeof(rules));
-    for (int zone = 0; zone < kZoneCount; ++zone)
-        g_ZoneRule[zone] = zoneRules[zone] <= count ? zoneRules[zone] : 0;
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        const uint8_t r = zoneRules[zone];
+        g_ZoneRule[zone] = r >= 1 && r <= count && valid[r - 1] ? r : 0;
+    }
     g_nDstRuleCount = static_cast<int>(count);
     return 0;
 }

@@ -18,5 +18,6 @@ constexpr const char* kDstResourceType = "MY_DST";
 // Clears the table and fills it from the image. 0 on success; -1 when the
 // image is shorter than the table (the table is then left empty). A rule
 // count beyond the 100 slots is taken as 100, a zone's rule number beyond
-// the count as none.
+// the count as none; a rule whose fields are out of range is left empty
+// and the zones that name it get none.
 int LoadDstResource(const void* image, size_t size = kDstImageSize);

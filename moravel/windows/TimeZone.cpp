@@ -102,13 +102,7 @@ bool ParseRule(const char* line, size_t length, DST_RULE& rule)
         if (separators[i] != 0 && !s.Literal(separators[i]))
             return false;
     }
-    return InRange(rule.bUtc, 0, 1) && InRange(rule.nShift, 0, 1440) &&
-           InRange(rule.nStartMonth, 1, 12) && InRange(rule.nEndMonth, 1, 12) &&
-           InRange(rule.nStartDay, 0, 31) && InRange(rule.nEndDay, 0, 31) &&
-           InRange(rule.nStartWeek, 0, 5) && InRange(rule.nEndWeek, 0, 5) &&
-           InRange(rule.nStartWeekday, 0, 6) && InRange(rule.nEndWeekday, 0, 6) &&
-           InRange(rule.nStartHour, 0, 23) && InRange(rule.nEndHour, 0, 23) &&
-           InRange(rule.nStartMinute, 0, 59) && InRange(rule.nEndMinute, 0, 59);
+    return IsValidDstRule(rule);
 }
 
 // Reads the zone line; 0 when exactly 74 numbers, else -3.
@@ -156,6 +150,17 @@ private:
 
 }  // namespace
 
+bool IsValidDstRule(const DST_RULE& rule)
+{
+    return InRange(rule.bUtc, 0, 1) && InRange(rule.nShift, 0, 1440) &&
+           InRange(rule.nStartMonth, 1, 12) && InRange(rule.nEndMonth, 1, 12) &&
+           InRange(rule.nStartDay, 0, 31) && InRange(rule.nEndDay, 0, 31) &&
+           InRange(rule.nStartWeek, 0, 5) && InRange(rule.nEndWeek, 0, 5) &&
+           InRange(rule.nStartWeekday, 0, 6) && InRange(rule.nEndWeekday, 0, 6) &&
+           InRange(rule.nStartHour, 0, 23) && InRange(rule.nEndHour, 0, 23) &&
+           InRange(rule.nStartMinute, 0, 59) && InRange(rule.nEndMinute, 0, 59);
+}
+
 void ClearDstConfig()
 {
     g_nDstRuleCount = 0;
@@ -196,7 +201,7 @@ int GetZoneBias(int zone)
     return g_ZoneBias[zone] * 60;
 }
 
-int64_t DaysFromCivil(int year, int month, int day)
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
 {
     // Days since 1970-01-01 of a proleptic Gregorian date; a day beyond the
     // month's end runs on into the next month.
@@ -222,7 +227,7 @@ void CivilFromDays(int64_t days, int& year, int& month, int& day)
     year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-int64_t TimeFromUtcFields(int year, int month, int day, int hour, int minute, int second)
+int64_t TimeFromUtcFields(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second)
 {
     return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
@@ -244,12 +249,12 @@ int WeekdayOf(int year, int month, int day)
     return static_cast<int>(weekday < 0 ? weekday + 7 : weekday);
 }
 
-int NthWeekdayDay(int year, int month, int week, int weekday)
+int NthWeekdayDay(int year, int month, int64_t week, int64_t weekday)
 {
     int first = WeekdayOf(year, month, 1);
     if (first < 0)
         return 1;
-    int f = 1 + (weekday - first + 7) % 7;
+    int f = 1 + static_cast<int>(((weekday - first) % 7 + 7) % 7);
     int last = f;
     while (last + 7 <= DaysInMonth(year, month))
         last += 7;
@@ -257,14 +262,15 @@ int NthWeekdayDay(int year, int month, int week, int weekday)
         return last;
     // A fifth such weekday that the month does not have is its last one,
     // as "last Sunday" rules are written with week 5.
-    int day = f + 7 * (week - 1);
+    int day = f + 7 * static_cast<int>(week - 1);
     return day > last ? last : day;
 }
 
-int64_t RuleTime(int zone, int year, int month, int day, int week, int weekday, int hour,
-                 int minute)
+int64_t RuleTime(int zone, int year, int64_t month, int64_t day, int64_t week, int64_t weekday, int64_t hour,
+                 int64_t minute)
 {
-    int d = day > 0 ? day : NthWeekdayDay(year, month, week, weekday);
+    const int64_t d = day > 0 ? day
+                              : (month >= 1 && month <= 12 ? NthWeekdayDay(year, static_cast<int>(month), week, weekday) : 1);
     return TimeFromUtcFields(year, month, d, hour, minute, 0) - GetZoneBias(zone);
 }
 
@@ -276,14 +282,16 @@ int GetDstOffset(int64_t t, int zone)
     if (r == 0 || g_nDstRuleCount == 0 || r > g_nDstRuleCount)
         return 0;
     const DST_RULE& rule = g_DstRules[r - 1];
+    if (!IsValidDstRule(rule))
+        return 0;
 
     int year, month, day;
-    CivilFromDays(t >= 0 ? t / 86400 : (t - 86399) / 86400, year, month, day);
+    CivilFromDays(t / 86400 - (t % 86400 < 0 ? 1 : 0), year, month, day);
     int64_t start = RuleTime(zone, year, rule.nStartMonth, rule.nStartDay, rule.nStartWeek,
                              rule.nStartWeekday, rule.nStartHour, rule.nStartMinute);
     int64_t end = RuleTime(zone, year, rule.nEndMonth, rule.nEndDay, rule.nEndWeek,
                            rule.nEndWeekday, rule.nEndHour, rule.nEndMinute);
-    int shift = rule.nShift * 60;
+    const int64_t shift = int64_t(rule.nShift) * 60;
     if (rule.bUtc) {
         start += GetZoneBias(zone);
         end += GetZoneBias(zone);
@@ -291,5 +299,5 @@ int GetDstOffset(int64_t t, int zone)
         end -= shift;  // the end is given in daylight time
     }
     bool inside = start < end ? (t >= start && t < end) : (t >= start || t < end);
-    return inside ? shift : 0;
+    return inside ? static_cast<int>(shift) : 0;
 }

@@ -48,22 +48,29 @@ int ParseDstConfig(const char* text, size_t length);
 // Forgets every rule (no zone has daylight saving).
 void ClearDstConfig();
 
+// Whether every field of a rule lies in its range (as "dst.cfg" lines are
+// checked): months 1..12, days 0..31, weeks 0..5, weekdays 0..6, hours
+// 0..23, minutes 0..59, UTC flag 0..1, shift 0..1440 minutes.
+bool IsValidDstRule(const DST_RULE& rule);
+
 // Zone offset in seconds; 0 for an index outside 0..73.
 int GetZoneBias(int zone);
 // The daylight-saving shift in seconds when t lies in the daylight-saving
-// period of the zone's rule in t's year, else 0.
+// period of the zone's rule in t's year, else 0 (also for a rule whose
+// fields are out of range).
 int GetDstOffset(int64_t t, int zone);
 
-// Calendar arithmetic (proleptic Gregorian, UTC).
-int64_t DaysFromCivil(int year, int month, int day);
+// Calendar arithmetic (proleptic Gregorian, UTC). Fields are 64-bit, so
+// that no value a rule or a caller holds overflows the sums.
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
 void CivilFromDays(int64_t days, int& year, int& month, int& day);
-int64_t TimeFromUtcFields(int year, int month, int day, int hour, int minute, int second);
+int64_t TimeFromUtcFields(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second);
 int DaysInMonth(int year, int month);
 // 0..6 with Sunday 0; -1 when the date does not exist.
 int WeekdayOf(int year, int month, int day);
 // Day of the month of the week-th such weekday; week 0, and week 5 in a
 // month that has only four of them, give the last one.
-int NthWeekdayDay(int year, int month, int week, int weekday);
+int NthWeekdayDay(int year, int month, int64_t week, int64_t weekday);
 // The rule moment in local standard time of the zone, as UTC seconds.
-int64_t RuleTime(int zone, int year, int month, int day, int week, int weekday, int hour,
-                 int minute);
+int64_t RuleTime(int zone, int year, int64_t month, int64_t day, int64_t week, int64_t weekday, int64_t hour,
+                 int64_t minute);

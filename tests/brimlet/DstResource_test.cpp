@@ -3,7 +3,9 @@
 #include "brimlet/DstResource.h"
 #include "moravel/windows/TimeZone.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,6 +58,40 @@ TEST_F(DstResourceTest, RefusesAShortImageAndLeavesNoRules)
     EXPECT_EQ(g_nDstRuleCount, 0);
     EXPECT_EQ(g_ZoneRule[5], 0);
     EXPECT_EQ(LoadDstResource(nullptr, kDstImageSize), -1);
+}
+
+// The image's fields are checked as a "dst.cfg" line's: one out of range
+// empties its rule, and the zones naming it have no daylight saving; the
+// rules beside it stay.
+TEST_F(DstResourceTest, ARuleOutOfRangeIsLeftEmpty)
+{
+    const struct {
+        const char* what;
+        size_t field;  // 0..13: start month .. shift
+        uint32_t value;
+    } cases[] = {
+        {"start hour", 2, 0x05000000}, {"end hour", 8, 24},           {"start minute", 3, 0x7FFFFFFF},
+        {"end minute", 9, 60},         {"start month", 0, 13},        {"end month", 6, 0},
+        {"start weekday", 5, 0x80000000}, {"end week", 10, 6},        {"start day", 1, 32},
+        {"shift", 13, 1441},           {"shift", 13, 0xFFFFFFFF},     {"UTC flag", 12, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.value));
+        auto image = OneRuleImage(2);
+        // A second, sound rule in slot 2, named by zone 6.
+        std::memcpy(image.data() + kDstRuleSlotSize, image.data(), kDstRuleSlotSize);
+        PutLE32(image, 64 + 4 * c.field, c.value);
+        ASSERT_EQ(LoadDstResource(image.data(), image.size()), 0);
+        EXPECT_EQ(g_ZoneRule[5], 0) << "a zone names a rule out of range";
+        EXPECT_EQ(g_DstRules[0].nShift, 0);
+        EXPECT_EQ(g_ZoneRule[6], 2);
+        EXPECT_EQ(g_DstRules[1].nShift, 30);
+        // Nothing overflows while times are shown in the zone.
+        for (int64_t t : {int64_t(0), int64_t(1719835200), int64_t(-1), INT64_MAX, INT64_MIN}) {
+            EXPECT_EQ(GetDstOffset(t, 5), 0);
+            GetDstOffset(t, 6);
+        }
+    }
 }
 
 TEST_F(DstResourceTest, BoundsTheRuleCountAndTerminatesNames)

@@ -223,4 +223,42 @@ TEST_F(TimeZoneTest, GarbageNeverReadsOutsideTheText)
     EXPECT_LE(g_nDstRuleCount, kMaxDstRules);
 }
 
+// A rule that reached the table without its range check (a damaged image
+// written over it) gives no shift, and no sum of its fields overflows.
+TEST_F(TimeZoneTest, ARuleOutOfRangeGivesNoShiftAndNoOverflow)
+{
+    const int32_t huge[] = {0x05000000, 0x7FFFFFFF, -0x7FFFFFFF - 1, -1, 1441};
+    for (int32_t v : huge) {
+        for (int field = 0; field < 14; ++field) {
+            SCOPED_TRACE(std::to_string(field) + ": " + std::to_string(v));
+            ClearDstConfig();
+            DST_RULE rule = {};
+            int32_t* fields[] = {&rule.nStartMonth, &rule.nStartDay, &rule.nStartHour, &rule.nStartMinute,
+                                 &rule.nStartWeek,  &rule.nStartWeekday, &rule.nEndMonth, &rule.nEndDay,
+                                 &rule.nEndHour,    &rule.nEndMinute, &rule.nEndWeek,  &rule.nEndWeekday,
+                                 &rule.bUtc,        &rule.nShift};
+            const int32_t sound[14] = {3, 0, 2, 0, 0, 0, 10, 0, 3, 0, 0, 0, 0, 60};
+            for (int i = 0; i < 14; ++i)
+                *fields[i] = sound[i];
+            *fields[field] = v;
+            g_DstRules[0] = rule;
+            g_nDstRuleCount = 1;
+            g_ZoneRule[24] = 1;
+            const bool valid = IsValidDstRule(rule);
+            for (int64_t t : {int64_t(1719835200), int64_t(0), INT64_MAX, INT64_MIN}) {
+                const int offset = GetDstOffset(t, 24);
+                if (!valid)
+                    EXPECT_EQ(offset, 0);
+            }
+        }
+    }
+    // The calendar sums take any field without overflowing.
+    EXPECT_EQ(TimeFromUtcFields(1970, 1, 1, 0x05000000, 0, 0), int64_t(0x05000000) * 3600);
+    EXPECT_EQ(TimeFromUtcFields(1970, 1, 1, 0, 0x7FFFFFFF, 0), int64_t(0x7FFFFFFF) * 60);
+    // A month out of range means nothing, but is no overflow either.
+    volatile int64_t days = DaysFromCivil(2000, 0x7FFFFFFF, 0x7FFFFFFF);
+    (void)days;
+    EXPECT_EQ(NthWeekdayDay(2024, 3, 0x7FFFFFFF, 0x7FFFFFFF), NthWeekdayDay(2024, 3, 0, 0x7FFFFFFF % 7));
+}
+
 }  // namespace
