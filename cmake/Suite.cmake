@@ -137,25 +137,25 @@ function(suite_resource_module name rcfile)
   _suite_program_part(${name})
 endfunction()
 
-# suite_resources(NAME RC_FILE [INCLUDES dirs...] [GENERATED files...]
-#                 [DEPENDS targets...])
+# suite_resources(NAME RC_FILE [INCLUDE dirs...] [DEPENDS files...]
+#                 [AFTER targets...])
 # A program's resource script, compiled once for the program and every test
-# that carries the same resources: each lists NAME among its LIBS.
-# GENERATED names files made at build time that the script includes (such
-# as bitmaps), DEPENDS the targets that make them, INCLUDES the folders
-# where the script finds them.
+# that carries the same resources: each lists NAME among its LIBS. As for
+# a resource module, INCLUDE and DEPENDS name files made at build time
+# (bitmaps) that the script takes in; AFTER names the targets that make
+# them.
 function(suite_resources name rcfile)
   if(SUITE_PORTABLE_ONLY)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "INCLUDES;GENERATED;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "" "INCLUDE;DEPENDS;AFTER" ${ARGN})
   add_library(${name} OBJECT ${rcfile})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${A_INCLUDES})
-  if(A_GENERATED)
-    set_source_files_properties(${rcfile} PROPERTIES OBJECT_DEPENDS "${A_GENERATED}")
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${A_INCLUDE})
+  if(A_DEPENDS)
+    set_source_files_properties(${rcfile} PROPERTIES OBJECT_DEPENDS "${A_DEPENDS}")
   endif()
-  foreach(dep IN LISTS A_DEPENDS)
-    add_dependencies(${name} ${dep})
+  foreach(target IN LISTS A_AFTER)
+    add_dependencies(${name} ${target})
   endforeach()
 endfunction()
 
