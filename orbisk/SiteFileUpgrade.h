@@ -1,6 +1,6 @@
 // Version check and upgrade of the site file. Older files (versions
 // 0x1000000 to 0x1000002) are brought to the current layout in memory and
-// written back through "temp.info" and a rename, in one step, so an
+// written back through a temporary file and a rename, in one step, so an
 // interrupted upgrade leaves the old file whole.
 #pragma once
 

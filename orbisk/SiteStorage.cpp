@@ -1,6 +1,8 @@
 #include "orbisk/SiteStorage.h"
 
+#include <atomic>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -102,10 +104,16 @@ std::string GetSiteFilePath(int treeKind)
 
 std::string SiteTempPath(const std::string& sitePath)
 {
+    // The three programs save the one site file, and a program may save
+    // from two threads: each save writes a temporary file of its own, or
+    // one would rename the other's half-written file over the site file.
+    static std::atomic<unsigned> s_saves{0};
+    const std::string name =
+        "temp.info." + std::to_string(static_cast<long>(getpid())) + "." + std::to_string(++s_saves);
     size_t slash = sitePath.find_last_of("\\/");
     if (slash == std::string::npos)
-        return "temp.info";
-    return sitePath.substr(0, slash + 1) + "temp.info";
+        return name;
+    return sitePath.substr(0, slash + 1) + name;
 }
 
 std::string SiteKeepAsidePath(CSiteStorage& storage, const std::string& sitePath)

@@ -53,9 +53,9 @@ public:
 constexpr int kSiteTreeKinds = 3;
 void SetSiteFilePath(int treeKind, const std::string& path);
 std::string GetSiteFilePath(int treeKind);  // "" for an unknown kind
-// The upgrade's "temp.info", and the temporary file of whole-file writes:
-// "temp.info" in the site file's own folder, so the final rename never
-// crosses a volume.
+// The temporary file of one whole-file write (a save or the upgrade):
+// "temp.info.<process>.<n>" in the site file's own folder, so the final
+// rename never crosses a volume; every call gives a name of its own.
 std::string SiteTempPath(const std::string& sitePath);
 // The name an unreadable site file is kept under: "<path>.bad", or
 // "<path>.bad2" ... when that is taken.

@@ -114,7 +114,7 @@ TEST_F(SiteFileTreeTest, ListsRoundTripOverWindowsPaths)
     tree.m_pLlistHead->next->node.item.port2 = 4242;
     ASSERT_TRUE(tree.ReadLlistAndUpdateFile());
     tree.DeleteLlist();
-    EXPECT_FALSE(WinExists(folder.Path("temp.info")));
+    EXPECT_EQ(WinFolderFiles(folder.path()), std::vector<std::string>{"zdvr.info"});  // no temporary file left
     std::vector<uint8_t> b = WinReadBytes(GetSiteFilePath(2));
     EXPECT_EQ(LE32(b, 120), 3u);
     EXPECT_EQ(LE32(b, 132 + 1064 + 1008), 4242u);

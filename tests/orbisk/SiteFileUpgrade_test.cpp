@@ -105,7 +105,7 @@ TEST_P(UpgradeEveryVersion, ComesOutCurrentWithTheOldContent)
 
     std::vector<uint8_t> b = ReadBytes(site);
     ASSERT_EQ(b.size(), 132u + 2 * 1064 + 164);
-    EXPECT_FALSE(Exists(folder.Path("temp.info")));
+    EXPECT_EQ(FolderFiles(folder.path()), std::vector<std::string>{"zdvr.info"});  // no temporary file left
     EXPECT_EQ(LE32(b, 0), 0x1000003u);
     EXPECT_EQ(LE32(b, 116), 1064u);
     EXPECT_EQ(LE32(b, 120), 2u);

@@ -6,7 +6,10 @@
 #include "support/ByteFields.h"
 #include "support/Gtest.h"
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -353,16 +356,43 @@ TEST_F(SiteFileTest, InterruptedSaveLeavesTheOldFile)
     EXPECT_FALSE(file.ReadLlistAndUpdateFile());
     EXPECT_EQ(ReadBytes(site), old);
 
-    // The real disk refusing the temporary file: a folder stands in its way.
+    // The real disk refusing the temporary file's bytes: no room left.
     SetSiteStorage(nullptr);
-    RemoveTree(folder.Path("temp.info"));
-    MakeFolder(folder.Path("temp.info"));
-    EXPECT_FALSE(file.ReadLlistAndUpdateFile());
+    const std::vector<std::string> files = FolderFiles(folder.path());  // with the dead save's half file
+    {
+        CNoRoomForFiles full;
+        ASSERT_TRUE(full.ok());
+        EXPECT_FALSE(file.ReadLlistAndUpdateFile());
+    }
     EXPECT_EQ(ReadBytes(site), old);
+    EXPECT_EQ(FolderFiles(folder.path()), files) << "the refused save left its temporary file";
 
-    RemoveTree(folder.Path("temp.info"));
     EXPECT_TRUE(file.ReadLlistAndUpdateFile());
     EXPECT_EQ(LE32(ReadBytes(site), 120), 2u);
+}
+
+// Two saves at once (two programs, or two threads of one) each write a
+// temporary file of their own: neither fails, and the file is one of the
+// two whole.
+TEST_F(SiteFileTest, SavesAtOnceEachKeepTheirOwnTemporaryFile)
+{
+    EXPECT_NE(SiteTempPath(site), SiteTempPath(site));
+    EXPECT_EQ(SiteTempPath(site).rfind(folder.Path("temp.info."), 0), 0u);
+    const std::vector<uint8_t> a(64 * 1024, 0xAA), b(48 * 1024, 0xBB);
+    std::atomic<int> failures{0};
+    auto save = [&](const std::vector<uint8_t>& bytes) {
+        for (int i = 0; i < 300; ++i)
+            if (!SiteStorage().ReplaceFile(site, SiteTempPath(site), bytes))
+                ++failures;
+    };
+    std::thread first(save, std::cref(a));
+    std::thread second(save, std::cref(b));
+    first.join();
+    second.join();
+    EXPECT_EQ(failures, 0);
+    const std::vector<uint8_t> now = ReadBytes(site);
+    EXPECT_TRUE(now == a || now == b);
+    EXPECT_EQ(FolderFiles(folder.path()), std::vector<std::string>{"zdvr.info"});
 }
 
 TEST_F(SiteFileTest, SaveWritesNothingWithoutAFileOrOverALaterVersion)

@@ -8,7 +8,10 @@
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
+#include <csignal>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +49,42 @@ void RemoveTree(const std::string& path)
 void MakeFolder(const std::string& path)
 {
     mkdir(path.c_str(), 0700);
+}
+
+std::vector<std::string> FolderFiles(const std::string& path)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+CNoRoomForFiles::CNoRoomForFiles()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    m_saved = limit.rlim_cur;
+    // A write past the limit then fails with EFBIG instead of a signal.
+    std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = 0;
+    m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+CNoRoomForFiles::~CNoRoomForFiles()
+{
+    struct rlimit limit;
+    if (m_ok && getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = static_cast<rlim_t>(m_saved);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path)

@@ -40,7 +40,8 @@ TEST_F(Win32SiteStorageTest, PathsFollowTheInstallationFolder)
 {
     EXPECT_EQ(site, folder.path() + "\\zdvr.info");
     EXPECT_EQ(GetSiteFilePath(0), folder.path());
-    EXPECT_EQ(SiteTempPath(site), folder.path() + "\\temp.info");
+    EXPECT_EQ(SiteTempPath(site).rfind(folder.path() + "\\temp.info.", 0), 0u);
+    EXPECT_NE(SiteTempPath(site), SiteTempPath(site));  // each save its own
     SetUpSiteFilesIn("");
     EXPECT_EQ(GetSiteFilePath(2), "zdvr.info");
     EXPECT_EQ(GetSiteFilePath(0), "");
@@ -50,15 +51,26 @@ TEST_F(Win32SiteStorageTest, ReplaceSwapsTheWholeFile)
 {
     CSiteStorage& storage = SiteStorage();
     WinWriteBytes(site, {1, 2, 3, 4, 5, 6});
-    ASSERT_TRUE(storage.ReplaceFile(site, SiteTempPath(site), {9, 8}));
+    const std::string temp = SiteTempPath(site);
+    ASSERT_TRUE(storage.ReplaceFile(site, temp, {9, 8}));
     EXPECT_EQ(WinReadBytes(site), (std::vector<uint8_t>{9, 8}));
-    EXPECT_FALSE(WinExists(SiteTempPath(site)));
+    EXPECT_FALSE(WinExists(temp));
 
     // A folder where the temporary file should go: the old file stays.
-    ::CreateDirectoryA(SiteTempPath(site).c_str(), nullptr);
-    EXPECT_FALSE(storage.ReplaceFile(site, SiteTempPath(site), {7}));
+    const std::string blocked = SiteTempPath(site);
+    ::CreateDirectoryA(blocked.c_str(), nullptr);
+    EXPECT_FALSE(storage.ReplaceFile(site, blocked, {7}));
     EXPECT_EQ(WinReadBytes(site), (std::vector<uint8_t>{9, 8}));
-    ::RemoveDirectoryA(SiteTempPath(site).c_str());
+    ::RemoveDirectoryA(blocked.c_str());
+    // No room for the temporary file's bytes: the old file stays, no
+    // temporary file is left.
+    {
+        CNoRoomForFiles full;
+        ASSERT_TRUE(full.ok());
+        EXPECT_FALSE(storage.ReplaceFile(site, SiteTempPath(site), std::vector<uint8_t>(4096, 7)));
+    }
+    EXPECT_EQ(WinReadBytes(site), (std::vector<uint8_t>{9, 8}));
+    EXPECT_EQ(WinFolderFiles(folder.path()), std::vector<std::string>{"zdvr.info"});
 
     ASSERT_TRUE(storage.WriteAt(site, 1, "\x55", 1));
     EXPECT_EQ(WinReadBytes(site), (std::vector<uint8_t>{9, 0x55}));
@@ -96,7 +108,7 @@ TEST_F(Win32SiteStorageTest, OldFileUpgradesThroughTempInfo)
     std::vector<uint8_t> b = WinReadBytes(site);
     EXPECT_EQ(LE32(b, 0), 0x1000003u);
     EXPECT_EQ(LE32(b, 132 + 1012), 8405u);
-    EXPECT_FALSE(WinExists(folder.Path("temp.info")));
+    EXPECT_EQ(WinFolderFiles(folder.path()), std::vector<std::string>{"zdvr.info"});  // no temporary file left
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "WinSiteFolder.h"
 
+#include <algorithm>
+
 CWinSiteFolder::CWinSiteFolder()
 {
     char temp[MAX_PATH];
@@ -58,4 +60,21 @@ void WinWriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 bool WinExists(const std::string& path)
 {
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::string> WinFolderFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -23,6 +23,8 @@ private:
 std::vector<uint8_t> WinReadBytes(const std::string& path);
 void WinWriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool WinExists(const std::string& path);
+// The names of the files in a folder, sorted.
+std::vector<std::string> WinFolderFiles(const std::string& folder);
 
 // Patches that fail after the record was found, as a full disk would.
 class CFailingPatchStorage : public CWin32SiteStorage {
