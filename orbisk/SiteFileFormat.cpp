@@ -1,7 +1,6 @@
 #include "orbisk/SiteFileFormat.h"
 
-#include "protocol/ByteReader.h"
-#include "protocol/ByteWriter.h"
+#include "protocol/FieldWalk.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,30 +8,8 @@
 
 namespace {
 
-// The file's field order, walked once for reading and once for writing:
-// `Io` reads into the record (CFieldReader) or writes it out (CFieldWriter).
-class CFieldReader {
-public:
-    explicit CFieldReader(CByteReader& r) : m_r(r) {}
-    void Word(uint32_t& value) { m_r.GetLE32(value); }
-    void Byte(uint8_t& value) { m_r.GetU8(value); }
-    void Bytes(void* field, size_t n) { m_r.GetBytes(field, n); }
-
-private:
-    CByteReader& m_r;
-};
-
-class CFieldWriter {
-public:
-    CFieldWriter(uint8_t* out, size_t size) : m_w(out, size) {}
-    void Word(uint32_t value) { m_w.PutLE32(value); }
-    void Byte(uint8_t value) { m_w.PutU8(value); }
-    void Bytes(const void* field, size_t n) { m_w.PutBytes(field, n); }
-
-private:
-    CByteWriter m_w;
-};
-
+// The file's field order, walked once for reading and once for writing
+// (protocol/FieldWalk.h); every word of the file is little-endian.
 template <class Io, class Login>
 void WalkLogin(Io& io, Login& login)
 {
@@ -43,47 +20,47 @@ void WalkLogin(Io& io, Login& login)
 template <class Io, class Header>
 void WalkSiteHeader(Io& io, Header& h)
 {
-    io.Word(h.version);
-    io.Word(h.headerSize);
+    io.U32(h.version);
+    io.U32(h.headerSize);
     for (auto& slot : h.lastCam) {
-        io.Word(slot.nodeNo);
+        io.U32(slot.nodeNo);
         io.Bytes(slot.serial, sizeof slot.serial);
         io.Bytes(slot.mac, sizeof slot.mac);
         io.Bytes(slot.unused, sizeof slot.unused);
     }
-    io.Word(h.nodeSize);
-    io.Word(h.nodeCount);
-    io.Word(h.doxNodeSize);
-    io.Word(h.doxNodeCount);
+    io.U32(h.nodeSize);
+    io.U32(h.nodeCount);
+    io.U32(h.doxNodeSize);
+    io.U32(h.doxNodeCount);
 }
 
 template <class Io, class Node>
 void WalkFileNode(Io& io, Node& n)
 {
-    io.Word(n.nodeNo);
-    io.Word(n.parentNo);
+    io.U32(n.nodeNo);
+    io.U32(n.parentNo);
     io.Bytes(n.name, sizeof n.name);
-    io.Byte(n.folder);
-    io.Byte(n.dialOut);
+    io.U8(n.folder);
+    io.U8(n.dialOut);
     io.Bytes(n.phone, sizeof n.phone);
     io.Bytes(n.dialIn, sizeof n.dialIn);
     io.Bytes(n.reserved, sizeof n.reserved);
     auto& it = n.item;
     io.Bytes(it.serial, sizeof it.serial);
-    io.Word(it.ip);
+    io.U32(it.ip);
     io.Bytes(it.mac, sizeof it.mac);
     io.Bytes(it.address, sizeof it.address);
     io.Bytes(it.reserved, sizeof it.reserved);
     for (auto& flag : it.passwordSaved)
-        io.Word(flag);
+        io.U32(flag);
     WalkLogin(io, it.login0);
     for (auto& login : it.logins1)
         WalkLogin(io, login);
     for (auto& login : it.logins2)
         WalkLogin(io, login);
-    io.Word(it.port1);
-    io.Word(it.port2);
-    io.Word(it.port3);
+    io.U32(it.port1);
+    io.U32(it.port2);
+    io.U32(it.port3);
     io.Bytes(it.model, sizeof it.model);
     io.Bytes(it.swVersion, sizeof it.swVersion);
 }
@@ -91,29 +68,16 @@ void WalkFileNode(Io& io, Node& n)
 template <class Io, class Node>
 void WalkFileDoxNode(Io& io, Node& n)
 {
-    io.Word(n.nodeNo);
-    io.Word(n.parentNo);
+    io.U32(n.nodeNo);
+    io.U32(n.parentNo);
     io.Bytes(n.name, sizeof n.name);
-    io.Byte(n.dialOut);
-    io.Byte(n.regServer);
-    io.Byte(n.regGroup);
+    io.U8(n.dialOut);
+    io.U8(n.regServer);
+    io.U8(n.regGroup);
     io.Bytes(n.address, sizeof n.address);
     io.Bytes(n.groupId, sizeof n.groupId);
     io.Bytes(n.reserved, sizeof n.reserved);
     io.Bytes(n.tail, sizeof n.tail);
-}
-
-// Reads a record through its walk; `out` changes only when all of it came.
-template <class Record, void (*Walk)(CFieldReader&, Record&)>
-bool DecodeRecord(CByteReader& r, Record& out)
-{
-    Record record;
-    CFieldReader io(r);
-    Walk(io, record);
-    if (!r.ok())
-        return false;
-    out = record;
-    return true;
 }
 
 }  // namespace
@@ -131,35 +95,35 @@ tagSiteFileHeader NewSiteFileHeader()
 
 bool DecodeSiteHeader(CByteReader& r, tagSiteFileHeader& out)
 {
-    return DecodeRecord<tagSiteFileHeader, WalkSiteHeader<CFieldReader, tagSiteFileHeader>>(r, out);
+    return ReadFields(r, ByteOrder::kLittle, out, WalkSiteHeader);
 }
 
 void EncodeSiteHeader(const tagSiteFileHeader& h, uint8_t out[kSiteHeaderSize])
 {
-    CFieldWriter io(out, kSiteHeaderSize);
-    WalkSiteHeader(io, h);
+    CByteWriter w(out, kSiteHeaderSize);
+    WriteFields(w, ByteOrder::kLittle, h, WalkSiteHeader);
 }
 
 bool DecodeFileNode(CByteReader& r, FILE_NODE& out)
 {
-    return DecodeRecord<FILE_NODE, WalkFileNode<CFieldReader, FILE_NODE>>(r, out);
+    return ReadFields(r, ByteOrder::kLittle, out, WalkFileNode);
 }
 
 void EncodeFileNode(const FILE_NODE& n, uint8_t out[kFileNodeSize])
 {
-    CFieldWriter io(out, kFileNodeSize);
-    WalkFileNode(io, n);
+    CByteWriter w(out, kFileNodeSize);
+    WriteFields(w, ByteOrder::kLittle, n, WalkFileNode);
 }
 
 bool DecodeFileDoxNode(CByteReader& r, FILE_DOX_NODE& out)
 {
-    return DecodeRecord<FILE_DOX_NODE, WalkFileDoxNode<CFieldReader, FILE_DOX_NODE>>(r, out);
+    return ReadFields(r, ByteOrder::kLittle, out, WalkFileDoxNode);
 }
 
 void EncodeFileDoxNode(const FILE_DOX_NODE& n, uint8_t out[kFileDoxNodeSize])
 {
-    CFieldWriter io(out, kFileDoxNodeSize);
-    WalkFileDoxNode(io, n);
+    CByteWriter w(out, kFileDoxNodeSize);
+    WriteFields(w, ByteOrder::kLittle, n, WalkFileDoxNode);
 }
 
 void MaskPassword(uint8_t password[16], const uint8_t mac[6])

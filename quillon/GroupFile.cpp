@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "protocol/ByteReader.h"
-#include "protocol/ByteWriter.h"
+#include "protocol/FieldWalk.h"
 
 namespace {
 
@@ -19,20 +18,34 @@ void Terminate(char (&text)[N])
     text[N - 1] = '\0';
 }
 
+// The field orders of a group's head (its counts and name) and of one
+// member, walked for reading and for writing (protocol/FieldWalk.h); the
+// words are little-endian.
+template <class Io, class Group>
+void WalkGroupHead(Io& io, Group& g)
+{
+    io.U32(g.nEntryCount);
+    io.U32(g.nWindowCount);
+    io.Bytes(g.szName, sizeof(g.szName));
+}
+
+template <class Io, class Member>
+void WalkGroupMember(Io& io, Member& m)
+{
+    io.Bytes(m.szName, sizeof(m.szName));
+    io.Bytes(m.szSerial, sizeof(m.szSerial));
+    io.Bytes(m.Mac, sizeof(m.Mac));
+    io.Bytes(m.szAddress, sizeof(m.szAddress));
+    io.U16(m.nPort3);
+    io.U32(m.nConnection);
+    io.Bytes(m.szPhone, sizeof(m.szPhone));
+    io.Bytes(m.Windows, sizeof(m.Windows));
+}
+
 bool DecodeMember(CByteReader& r, tagGroupMember& m, int& windows)
 {
-    uint32_t connection = 0;
-    r.GetBytes(m.szName, sizeof(m.szName));
-    r.GetBytes(m.szSerial, sizeof(m.szSerial));
-    r.GetBytes(m.Mac, sizeof(m.Mac));
-    r.GetBytes(m.szAddress, sizeof(m.szAddress));
-    r.GetLE16(m.nPort3);
-    r.GetLE32(connection);
-    r.GetBytes(m.szPhone, sizeof(m.szPhone));
-    r.GetBytes(m.Windows, sizeof(m.Windows));
-    if (!r.ok())
+    if (!ReadFields(r, ByteOrder::kLittle, m, WalkGroupMember))
         return false;
-    m.nConnection = static_cast<int32_t>(connection);
     Terminate(m.szName);
     Terminate(m.szSerial);
     Terminate(m.szAddress);
@@ -49,14 +62,10 @@ bool DecodeMember(CByteReader& r, tagGroupMember& m, int& windows)
 
 bool DecodeRecord(CByteReader& r, tagGroupRecord& g)
 {
-    uint32_t entries = 0, windows = 0;
-    r.GetLE32(entries);
-    r.GetLE32(windows);
-    r.GetBytes(g.szName, sizeof(g.szName));
+    CFieldReader head(r, ByteOrder::kLittle);
+    WalkGroupHead(head, g);
     if (!r.ok())
         return false;
-    g.nEntryCount = static_cast<int32_t>(entries);
-    g.nWindowCount = static_cast<int32_t>(windows);
     Terminate(g.szName);
     if (g.nEntryCount < 0 || g.nEntryCount > kMaxGroupMembers || g.nWindowCount < 0 ||
         g.nWindowCount > kGroupChannels)
@@ -71,19 +80,10 @@ bool DecodeRecord(CByteReader& r, tagGroupRecord& g)
 
 void EncodeRecord(CByteWriter& w, const tagGroupRecord& g)
 {
-    w.PutLE32(static_cast<uint32_t>(g.nEntryCount));
-    w.PutLE32(static_cast<uint32_t>(g.nWindowCount));
-    w.PutBytes(g.szName, sizeof(g.szName));
-    for (const tagGroupMember& m : g.Entries) {
-        w.PutBytes(m.szName, sizeof(m.szName));
-        w.PutBytes(m.szSerial, sizeof(m.szSerial));
-        w.PutBytes(m.Mac, sizeof(m.Mac));
-        w.PutBytes(m.szAddress, sizeof(m.szAddress));
-        w.PutLE16(m.nPort3);
-        w.PutLE32(static_cast<uint32_t>(m.nConnection));
-        w.PutBytes(m.szPhone, sizeof(m.szPhone));
-        w.PutBytes(m.Windows, sizeof(m.Windows));
-    }
+    CFieldWriter io(w, ByteOrder::kLittle);
+    WalkGroupHead(io, g);
+    for (const tagGroupMember& m : g.Entries)
+        WalkGroupMember(io, m);
 }
 
 bool HasText(const char* text)

@@ -1,12 +1,75 @@
 #include "moravel/media/ArchiveFormat.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "moravel/media/FrameTag.h"
-#include "protocol/ByteReader.h"
-#include "protocol/ByteWriter.h"
+#include "protocol/FieldWalk.h"
 #include "protocol/Md4.h"
+
+namespace {
+
+// The records' field orders, walked for reading and for writing
+// (protocol/FieldWalk.h). The header is little-endian; an index entry is in
+// the file's byte order; a log record is big-endian.
+template <class Io, class Header>
+void WalkArchiveHeader(Io& io, Header& h)
+{
+    io.U32(h.magic);
+    io.U16(h.version);
+    io.U16(h.reserved6);
+    io.U32(h.byteOrder);
+    io.Bytes(h.guid, sizeof h.guid);
+    io.Skip(sizeof h.zero28);
+    io.U16(h.timeZoneIndex);
+    io.U16(h.dstFlag);
+    io.U32(h.firstVideoTime);
+    io.U32(h.lastVideoTime);
+    io.Skip(sizeof h.zero44);
+    io.U64(h.totalSize);
+    io.U64(h.streamKeyOffset);
+    io.U64(h.indexOffset);
+    io.U64(h.dataOffset);
+    io.U64(h.logOffset);
+    io.U64(h.contentOffset);
+    io.U32(h.streamKeyCount);
+    io.U32(h.indexCount);
+    io.U32(h.logSize);
+    io.U32(h.contentCount);
+    io.Bytes(h.passwordDigest, sizeof h.passwordDigest);
+    io.U32(h.nfsTime);
+    io.Skip(sizeof h.zero132);
+}
+
+template <class Io, class Entry>
+void WalkArchiveIndex(Io& io, Entry& e)
+{
+    io.U16(e.streamKey);
+    io.U8(e.attrA);
+    io.U8(e.attrB);
+    io.U8(e.keyFrame);
+    io.U8(e.gop);
+    io.Skip(sizeof e.zero6);
+    io.U32(e.seconds);
+    io.U32(e.micros);
+    io.U32(e.headerWord);
+    io.U32(e.size);
+    io.Skip(sizeof e.zero24);
+    io.U64(e.offset);
+}
+
+template <class Io, class Record>
+void WalkLogRecord(Io& io, Record& v)
+{
+    io.U32(v.seconds);
+    io.U16(v.millis);
+    io.U16(v.extraLength);
+    io.U8(v.reserved);
+    io.U8(v.category);
+    io.U16(v.channel);
+    io.U32(v.eventCode);
+}
+
+}  // namespace
 
 uint16_t MakeStreamKey(int kind, int flagBit, int channel)
 {
@@ -16,64 +79,13 @@ uint16_t MakeStreamKey(int kind, int flagBit, int channel)
 void EncodeArchiveHeader(const tagARCHIVEHEADER& h, uint8_t out[kArchiveHeaderSize])
 {
     CByteWriter w(out, kArchiveHeaderSize);
-    w.PutLE32(h.magic);
-    w.PutLE16(h.version);
-    w.PutLE16(h.reserved6);
-    w.PutLE32(h.byteOrder);
-    w.PutBytes(h.guid, 16);
-    w.PutZeros(4);
-    w.PutLE16(h.timeZoneIndex);
-    w.PutLE16(h.dstFlag);
-    w.PutLE32(h.firstVideoTime);
-    w.PutLE32(h.lastVideoTime);
-    w.PutZeros(4);
-    w.PutLE64(h.totalSize);
-    w.PutLE64(h.streamKeyOffset);
-    w.PutLE64(h.indexOffset);
-    w.PutLE64(h.dataOffset);
-    w.PutLE64(h.logOffset);
-    w.PutLE64(h.contentOffset);
-    w.PutLE32(h.streamKeyCount);
-    w.PutLE32(h.indexCount);
-    w.PutLE32(h.logSize);
-    w.PutLE32(h.contentCount);
-    w.PutBytes(h.passwordDigest, 16);
-    w.PutLE32(h.nfsTime);
-    w.PutZeros(w.remaining());
+    WriteFields(w, ByteOrder::kLittle, h, WalkArchiveHeader);
 }
 
 bool DecodeArchiveHeader(const uint8_t* data, size_t size, tagARCHIVEHEADER& h)
 {
     CByteReader r(data, size);
-    tagARCHIVEHEADER v = {};
-    r.GetLE32(v.magic);
-    r.GetLE16(v.version);
-    r.GetLE16(v.reserved6);
-    r.GetLE32(v.byteOrder);
-    r.GetBytes(v.guid, 16);
-    r.Skip(4);
-    r.GetLE16(v.timeZoneIndex);
-    r.GetLE16(v.dstFlag);
-    r.GetLE32(v.firstVideoTime);
-    r.GetLE32(v.lastVideoTime);
-    r.Skip(4);
-    r.GetLE64(v.totalSize);
-    r.GetLE64(v.streamKeyOffset);
-    r.GetLE64(v.indexOffset);
-    r.GetLE64(v.dataOffset);
-    r.GetLE64(v.logOffset);
-    r.GetLE64(v.contentOffset);
-    r.GetLE32(v.streamKeyCount);
-    r.GetLE32(v.indexCount);
-    r.GetLE32(v.logSize);
-    r.GetLE32(v.contentCount);
-    r.GetBytes(v.passwordDigest, 16);
-    r.GetLE32(v.nfsTime);
-    r.Skip(76);
-    if (!r.ok())
-        return false;
-    h = v;
-    return true;
+    return ReadFields(r, ByteOrder::kLittle, h, WalkArchiveHeader);
 }
 
 namespace {
@@ -108,78 +120,19 @@ int ValidateArchiveHeader(const tagARCHIVEHEADER& h, uint64_t fileSize)
 void EncodeArchiveIndex(const tagARCHIVEINDEX& e, bool bigEndian, uint8_t out[kArchiveIndexSize])
 {
     CByteWriter w(out, kArchiveIndexSize);
-    if (bigEndian)
-        w.PutU16(e.streamKey);
-    else
-        w.PutLE16(e.streamKey);
-    w.PutU8(e.attrA);
-    w.PutU8(e.attrB);
-    w.PutU8(e.keyFrame);
-    w.PutU8(e.gop);
-    w.PutZeros(2);
-    for (uint32_t word : {e.seconds, e.micros, e.headerWord, e.size}) {
-        if (bigEndian)
-            w.PutU32(word);
-        else
-            w.PutLE32(word);
-    }
-    w.PutZeros(8);
-    if (bigEndian)
-        w.PutU64(e.offset);
-    else
-        w.PutLE64(e.offset);
+    WriteFields(w, bigEndian ? ByteOrder::kBig : ByteOrder::kLittle, e, WalkArchiveIndex);
 }
 
 bool DecodeArchiveIndex(const uint8_t* data, size_t size, bool bigEndian, tagARCHIVEINDEX& out)
 {
     CByteReader r(data, size);
-    tagARCHIVEINDEX e = {};
-    if (bigEndian) {
-        r.GetU16(e.streamKey);
-    } else {
-        r.GetLE16(e.streamKey);
-    }
-    r.GetU8(e.attrA);
-    r.GetU8(e.attrB);
-    r.GetU8(e.keyFrame);
-    r.GetU8(e.gop);
-    r.Skip(2);
-    if (bigEndian) {
-        r.GetU32(e.seconds);
-        r.GetU32(e.micros);
-        r.GetU32(e.headerWord);
-        r.GetU32(e.size);
-        r.Skip(8);
-        r.GetU64(e.offset);
-    } else {
-        r.GetLE32(e.seconds);
-        r.GetLE32(e.micros);
-        r.GetLE32(e.headerWord);
-        r.GetLE32(e.size);
-        r.Skip(8);
-        r.GetLE64(e.offset);
-    }
-    if (!r.ok())
-        return false;
-    out = e;
-    return true;
+    return ReadFields(r, bigEndian ? ByteOrder::kBig : ByteOrder::kLittle, out, WalkArchiveIndex);
 }
 
 bool DecodeLogRecord(const uint8_t* data, size_t size, tagLOGRECORD& out)
 {
     CByteReader r(data, size);
-    tagLOGRECORD v = {};
-    r.GetU32(v.seconds);
-    r.GetU16(v.millis);
-    r.GetU16(v.extraLength);
-    r.GetU8(v.reserved);
-    r.GetU8(v.category);
-    r.GetU16(v.channel);
-    r.GetU32(v.eventCode);
-    if (!r.ok())
-        return false;
-    out = v;
-    return true;
+    return ReadFields(r, ByteOrder::kBig, out, WalkLogRecord);
 }
 
 bool IsEmptyLogSlot(const uint8_t* slot, size_t size)
@@ -191,13 +144,7 @@ bool IsEmptyLogSlot(const uint8_t* slot, size_t size)
 void EncodeLogRecord(const tagLOGRECORD& v, uint8_t out[kLogRecordSize])
 {
     CByteWriter w(out, kLogRecordSize);
-    w.PutU32(v.seconds);
-    w.PutU16(v.millis);
-    w.PutU16(v.extraLength);
-    w.PutU8(v.reserved);
-    w.PutU8(v.category);
-    w.PutU16(v.channel);
-    w.PutU32(v.eventCode);
+    WriteFields(w, ByteOrder::kBig, v, WalkLogRecord);
 }
 
 bool GetVideoControlByte(const uint8_t* payload, size_t size, uint8_t& out)

@@ -2,27 +2,30 @@
 
 #include <cstring>
 
-#include "protocol/ByteReader.h"
-#include "protocol/ByteWriter.h"
+#include "protocol/FieldWalk.h"
 
 namespace {
 
+// A record's field order, walked for reading and for writing
+// (protocol/FieldWalk.h); its words are little-endian.
+template <class Io, class Record>
+void WalkChNameRecord(Io& io, Record& record)
+{
+    io.Bytes(record.szSerial, sizeof(record.szSerial));
+    io.Bytes(record.Mac, sizeof(record.Mac));
+    io.Bytes(record.szAddress, sizeof(record.szAddress));
+    io.U32(record.nPort);
+    io.U32(record.bDialOut);
+    io.Bytes(record.szPhone, sizeof(record.szPhone));
+    io.Bytes(record.szNames, sizeof(record.szNames));
+    io.U32(record.nLink);
+}
+
 bool DecodeRecord(CByteReader& r, tagChNameRecord& record)
 {
-    uint32_t port, dialOut;
-    memset(&record, 0, sizeof(record));
-    r.GetBytes(record.szSerial, sizeof(record.szSerial));
-    r.GetBytes(record.Mac, sizeof(record.Mac));
-    r.GetBytes(record.szAddress, sizeof(record.szAddress));
-    r.GetLE32(port);
-    r.GetLE32(dialOut);
-    r.GetBytes(record.szPhone, sizeof(record.szPhone));
-    r.GetBytes(record.szNames, sizeof(record.szNames));
-    r.Skip(sizeof(record.nLink));
-    if (!r.ok())
+    if (!ReadFields(r, ByteOrder::kLittle, record, WalkChNameRecord))
         return false;
-    record.nPort = static_cast<int32_t>(port);
-    record.bDialOut = static_cast<int32_t>(dialOut);
+    record.nLink = 0;  // the writer's list link means nothing here
     // Texts of the file end within their fields, whatever the writer did.
     record.szSerial[sizeof(record.szSerial) - 1] = '\0';
     record.szAddress[sizeof(record.szAddress) - 1] = '\0';
@@ -78,16 +81,8 @@ std::vector<uint8_t> EncodeChNameFile(const std::vector<tagChNameRecord>& record
     CByteWriter w(out.data(), out.size());
     w.PutBytes(kChNameMagic, kChNameMagicSize);
     w.PutLE32(static_cast<uint32_t>(records.size()));
-    for (const tagChNameRecord& record : records) {
-        w.PutBytes(record.szSerial, sizeof(record.szSerial));
-        w.PutBytes(record.Mac, sizeof(record.Mac));
-        w.PutBytes(record.szAddress, sizeof(record.szAddress));
-        w.PutLE32(static_cast<uint32_t>(record.nPort));
-        w.PutLE32(static_cast<uint32_t>(record.bDialOut));
-        w.PutBytes(record.szPhone, sizeof(record.szPhone));
-        w.PutBytes(record.szNames, sizeof(record.szNames));
-        w.PutLE32(record.nLink);
-    }
+    for (const tagChNameRecord& record : records)
+        WriteFields(w, ByteOrder::kLittle, record, WalkChNameRecord);
     return out;
 }
 

@@ -2,62 +2,42 @@
 
 #include <cstring>
 
-#include "protocol/ByteReader.h"
-#include "protocol/ByteWriter.h"
+#include "protocol/FieldWalk.h"
 
 namespace {
 
-void EncodeSiteInfo(const tagDVrSiteInfo& info, CByteWriter& w)
+// The record's field order, walked for reading and for writing
+// (protocol/FieldWalk.h); its words are little-endian.
+template <class Io, class Info>
+void WalkSiteInfo(Io& io, Info& info)
 {
-    w.PutLE32(info.nOrigin);
-    w.PutBytes(info.szName, sizeof(info.szName));
-    w.PutBytes(info.szPhone, sizeof(info.szPhone));
-    w.PutBytes(info.szAddress, sizeof(info.szAddress));
-    w.PutLE32(info.nIpAddress);
-    w.PutLE32(info.nPort3);
-    w.PutLE32(info.nPort1);
-    w.PutLE32(info.nPort2);
-    w.PutBytes(info.szSerial, sizeof(info.szSerial));
-    w.PutBytes(info.Mac, sizeof(info.Mac));
-    w.PutBytes(info.szConfigUser, sizeof(info.szConfigUser));
-    w.PutBytes(info.szConfigPassword, sizeof(info.szConfigPassword));
-    w.PutBytes(info.szLiveUser, sizeof(info.szLiveUser));
-    w.PutBytes(info.szLivePassword, sizeof(info.szLivePassword));
-    w.PutBytes(info.szPlaybackUser, sizeof(info.szPlaybackUser));
-    w.PutBytes(info.szPlaybackPassword, sizeof(info.szPlaybackPassword));
-    w.PutZeros(sizeof(info.Reserved));
-    w.PutLE32(info.bConfigPasswordSaved);
-    w.PutLE32(info.bPlaybackPasswordSaved);
-    w.PutLE32(info.bLivePasswordSaved);
-    w.PutLE32(info.bDialOut);
+    io.U32(info.nOrigin);
+    io.Bytes(info.szName, sizeof(info.szName));
+    io.Bytes(info.szPhone, sizeof(info.szPhone));
+    io.Bytes(info.szAddress, sizeof(info.szAddress));
+    io.U32(info.nIpAddress);
+    io.U32(info.nPort3);
+    io.U32(info.nPort1);
+    io.U32(info.nPort2);
+    io.Bytes(info.szSerial, sizeof(info.szSerial));
+    io.Bytes(info.Mac, sizeof(info.Mac));
+    io.Bytes(info.szConfigUser, sizeof(info.szConfigUser));
+    io.Bytes(info.szConfigPassword, sizeof(info.szConfigPassword));
+    io.Bytes(info.szLiveUser, sizeof(info.szLiveUser));
+    io.Bytes(info.szLivePassword, sizeof(info.szLivePassword));
+    io.Bytes(info.szPlaybackUser, sizeof(info.szPlaybackUser));
+    io.Bytes(info.szPlaybackPassword, sizeof(info.szPlaybackPassword));
+    io.Skip(sizeof(info.Reserved));
+    io.U32(info.bConfigPasswordSaved);
+    io.U32(info.bPlaybackPasswordSaved);
+    io.U32(info.bLivePasswordSaved);
+    io.U32(info.bDialOut);
 }
 
 bool DecodeSiteInfo(CByteReader& r, tagDVrSiteInfo& info)
 {
     tagDVrSiteInfo v;
-    memset(&v, 0, sizeof(v));
-    r.GetLE32(v.nOrigin);
-    r.GetBytes(v.szName, sizeof(v.szName));
-    r.GetBytes(v.szPhone, sizeof(v.szPhone));
-    r.GetBytes(v.szAddress, sizeof(v.szAddress));
-    r.GetLE32(v.nIpAddress);
-    r.GetLE32(v.nPort3);
-    r.GetLE32(v.nPort1);
-    r.GetLE32(v.nPort2);
-    r.GetBytes(v.szSerial, sizeof(v.szSerial));
-    r.GetBytes(v.Mac, sizeof(v.Mac));
-    r.GetBytes(v.szConfigUser, sizeof(v.szConfigUser));
-    r.GetBytes(v.szConfigPassword, sizeof(v.szConfigPassword));
-    r.GetBytes(v.szLiveUser, sizeof(v.szLiveUser));
-    r.GetBytes(v.szLivePassword, sizeof(v.szLivePassword));
-    r.GetBytes(v.szPlaybackUser, sizeof(v.szPlaybackUser));
-    r.GetBytes(v.szPlaybackPassword, sizeof(v.szPlaybackPassword));
-    r.Skip(sizeof(v.Reserved));
-    r.GetLE32(v.bConfigPasswordSaved);
-    r.GetLE32(v.bPlaybackPasswordSaved);
-    r.GetLE32(v.bLivePasswordSaved);
-    r.GetLE32(v.bDialOut);
-    if (!r.ok())
+    if (!ReadFields(r, ByteOrder::kLittle, v, WalkSiteInfo))
         return false;
     TerminateSiteInfoTexts(v);
     info = v;
@@ -84,8 +64,8 @@ void EncodeSiteChange(const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo& newIn
                       uint8_t out[kSiteChangeSize])
 {
     CByteWriter w(out, kSiteChangeSize);
-    EncodeSiteInfo(oldInfo, w);
-    EncodeSiteInfo(newInfo, w);
+    WriteFields(w, ByteOrder::kLittle, oldInfo, WalkSiteInfo);
+    WriteFields(w, ByteOrder::kLittle, newInfo, WalkSiteInfo);
 }
 
 bool DecodeSiteChange(const void* data, size_t size, tagDVrSiteInfo& oldInfo,

@@ -284,8 +284,9 @@ TEST_F(SiteFileTest, BadHeaderFieldsReadOnlyWhatTheFileHolds)
         EXPECT_EQ(Count(file.m_pLlistHead), c.nodes) << c.what;
         EXPECT_EQ(Count(file.m_pDoxLlistHead), c.servers) << c.what;
         file.DeleteLlist();
-        if (!c.read)
+        if (!c.read) {
             EXPECT_EQ(ReadBytes(site), c.bytes) << c.what << ": left as it is";
+        }
     }
 }
 
