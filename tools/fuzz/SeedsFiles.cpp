@@ -239,6 +239,22 @@ void DstSeeds(const std::string& root)
     folder.Write("text-no-zone-line", Timed(0, 0, Bytes(textBytes.begin(), textBytes.begin() + text.find(";\r\n") + 3)));
     folder.Write("image-summer", Timed(1, 1719792000, DstImage()));
     folder.Write("image-change-day", Timed(1, 1711846800, DstImage()));
+    // A rule put in place by hand: its fourteen fields, most significant
+    // byte first; each rule of the table, and one with an hour far out of
+    // range.
+    auto fields = [](const int32_t (&f)[14]) {
+        Bytes out;
+        for (int32_t v : f)
+            for (int shift = 24; shift >= 0; shift -= 8)
+                out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> shift));
+        return out;
+    };
+    int n = 0;
+    for (const tagRule& r : kRules)
+        folder.Write("rule-" + std::to_string(n++), Timed(2, 1719792000, fields(r.fields)));
+    tagRule bad = kRules[0];
+    bad.fields[2] = 0x05000000;
+    folder.Write("rule-hour-out-of-range", Timed(2, 1719792000, fields(bad.fields)));
 }
 
 }  // namespace
