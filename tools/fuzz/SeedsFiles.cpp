@@ -257,10 +257,40 @@ void DstSeeds(const std::string& root)
     folder.Write("rule-hour-out-of-range", Timed(2, 1719792000, fields(bad.fields)));
 }
 
+// The dial-up program's command: a mode byte, the phone number and user
+// name with their lengths, then the configured argument text (the example
+// of the dial-up configuration) or an argument vector, or output lines.
+Bytes DialInput(uint8_t mode, const std::string& phone, const std::string& user, const std::string& payload)
+{
+    Bytes out = {mode, uint8_t(phone.size()), uint8_t(user.size())};
+    out.insert(out.end(), phone.begin(), phone.end());
+    out.insert(out.end(), user.begin(), user.end());
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+void DialSeeds(const std::string& root)
+{
+    CSeedFolder folder(root, "dial_command");
+    const std::string example = "/dev/ttyS0 115200 nodetach noauth user {user} connect "
+                                "\"/usr/sbin/chat -s -v -T {phone} -f /etc/chatscripts/dialout\" plugin passwordfd.so "
+                                "passwordfd 0";
+    folder.Write("example", DialInput(0, "0123456789", "operator", example));
+    folder.Write("number-with-parentheses", DialInput(0, "+49 (30) 1234", "op.name@site", example));
+    folder.Write("escaped-quotes", DialInput(0, "9,W5551234", "x", "\"a \\\" b\" \"\" {phone}{user}\"{phone}\""));
+    folder.Write("unclosed-quote", DialInput(0, "123", "u", "connect \"chat -T {phone}"));
+    const char vector[] = "user\0{user}\0chat -T {phone} {phone}\0{other}";
+    folder.Write("vector", DialInput(1, "*70#123", "u_1", std::string(vector, sizeof vector - 1)));
+    folder.Write("bad-number", DialInput(0, "123;reboot", "u", example));
+    folder.Write("output", DialInput(0, "1", "u", "Connect: ppp0 <--> /dev/ttyS0\nNO CARRIER\nlocal  IP address 10.0.0.2\n"
+                                                 "BUSY\nauthentication failed\nNO ANSWER\nNO DIALTONE\n"));
+}
+
 }  // namespace
 
 void WriteFileSeeds(const std::string& root)
 {
+    DialSeeds(root);
     SiteFileSeeds(root);
     ChNameSeeds(root);
     GroupSeeds(root);
