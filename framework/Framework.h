@@ -13,6 +13,8 @@
 #include "framework/data/Object.h"
 #include "framework/data/Exception.h"
 #include "framework/data/FileException.h"
+#include "framework/data/ResourceException.h"
+#include "framework/data/FaultGuard.h"
 #include "framework/data/Position.h"
 #include "framework/data/List.h"
 #include "framework/data/Lists.h"

@@ -60,6 +60,27 @@ BOOL CDateTimeCtrl::SetTime(const CTime* pTimeNew)
     return SetTime(&time);
 }
 
+DWORD CDateTimeCtrl::GetTime(COleDateTime& timeDest) const
+{
+    SYSTEMTIME time = {};
+    DWORD result = GetTime(&time);
+    if (result == GDT_VALID) {
+        timeDest = COleDateTime(time);
+    } else if (result == GDT_NONE) {
+        timeDest = COleDateTime();
+        timeDest.SetStatus(COleDateTime::null);
+    }
+    return result;
+}
+
+BOOL CDateTimeCtrl::SetTime(const COleDateTime& timeNew)
+{
+    SYSTEMTIME time = {};
+    if (timeNew.GetStatus() != COleDateTime::valid || !timeNew.GetAsSystemTime(time))
+        return SetTime(static_cast<const SYSTEMTIME*>(nullptr));
+    return SetTime(&time);
+}
+
 CMonthCalCtrl* CDateTimeCtrl::GetMonthCalCtrl() const
 {
     HWND calendar = reinterpret_cast<HWND>(SendMessage(DTM_GETMONTHCAL));
@@ -69,6 +90,43 @@ CMonthCalCtrl* CDateTimeCtrl::GetMonthCalCtrl() const
 BOOL CMonthCalCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     return CWnd::Create(MONTHCAL_CLASSA, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CMonthCalCtrl::SetSelRange(const CTime& pMinRange, const CTime& pMaxRange)
+{
+    SYSTEMTIME range[2] = {};
+    if (!pMinRange.GetAsSystemTime(range[0]) || !pMaxRange.GetAsSystemTime(range[1]))
+        return FALSE;
+    return SetSelRange(range);
+}
+
+BOOL CMonthCalCtrl::SetSelRange(const COleDateTime& pMinRange, const COleDateTime& pMaxRange)
+{
+    SYSTEMTIME range[2] = {};
+    if (pMinRange.GetStatus() != COleDateTime::valid || pMaxRange.GetStatus() != COleDateTime::valid ||
+        !pMinRange.GetAsSystemTime(range[0]) || !pMaxRange.GetAsSystemTime(range[1]))
+        return FALSE;
+    return SetSelRange(range);
+}
+
+BOOL CMonthCalCtrl::GetSelRange(CTime& refMinRange, CTime& refMaxRange) const
+{
+    SYSTEMTIME range[2] = {};
+    if (!GetSelRange(range))
+        return FALSE;
+    refMinRange = CTime(range[0]);
+    refMaxRange = CTime(range[1]);
+    return TRUE;
+}
+
+BOOL CMonthCalCtrl::GetSelRange(COleDateTime& refMinRange, COleDateTime& refMaxRange) const
+{
+    SYSTEMTIME range[2] = {};
+    if (!GetSelRange(range))
+        return FALSE;
+    refMinRange = COleDateTime(range[0]);
+    refMaxRange = COleDateTime(range[1]);
+    return TRUE;
 }
 
 BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle)

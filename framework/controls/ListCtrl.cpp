@@ -233,3 +233,20 @@ BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         return TRUE;
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
+
+void CListCtrl::PreSubclassWindow()
+{
+    CWnd::PreSubclassWindow();
+    DWORD style = GetStyle();
+    // Only a list already made has its header (a report list always has
+    // one): one being made now measures its rows on its own, to this object.
+    if ((style & LVS_TYPEMASK) != LVS_REPORT || !(style & LVS_OWNERDRAWFIXED) || !SendMessage(LVM_GETHEADER))
+        return;
+    // The list measures its rows (WM_MEASUREITEM to its parent, which hands
+    // it back to this object) whenever it is told its position changed.
+    CRect rect;
+    GetWindowRect(&rect);
+    WINDOWPOS position = {m_hWnd, nullptr, 0, 0, rect.Width(), rect.Height(),
+                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER};
+    SendMessage(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
+}

@@ -106,4 +106,7 @@ public:
 
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // A list made before its object (from a dialog template) measured its
+    // owner-drawn rows without it: binding it has them measured again.
+    void PreSubclassWindow() override;
 };

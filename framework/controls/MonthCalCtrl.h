@@ -1,6 +1,8 @@
 // CMonthCalCtrl: a month calendar.
 #pragma once
 
+#include "framework/data/OleDateTime.h"
+#include "framework/data/Time.h"
 #include "framework/window/Wnd.h"
 
 class CMonthCalCtrl : public CWnd {
@@ -16,6 +18,12 @@ public:
     BOOL SetRange(DWORD flags, const SYSTEMTIME* pRange) { return static_cast<BOOL>(SendMessage(MCM_SETRANGE, flags, reinterpret_cast<LPARAM>(pRange))); }
     BOOL GetSelRange(LPSYSTEMTIME pRange) const { return static_cast<BOOL>(SendMessage(MCM_GETSELRANGE, 0, reinterpret_cast<LPARAM>(pRange))); }
     BOOL SetSelRange(const SYSTEMTIME* pRange) { return static_cast<BOOL>(SendMessage(MCM_SETSELRANGE, 0, reinterpret_cast<LPARAM>(pRange))); }
+    // The days selected, first and last (a calendar with MCS_MULTISELECT);
+    // the times of day carry no meaning.
+    BOOL SetSelRange(const CTime& pMinRange, const CTime& pMaxRange);
+    BOOL SetSelRange(const COleDateTime& pMinRange, const COleDateTime& pMaxRange);
+    BOOL GetSelRange(CTime& refMinRange, CTime& refMaxRange) const;
+    BOOL GetSelRange(COleDateTime& refMinRange, COleDateTime& refMaxRange) const;
     BOOL SetMaxSelCount(int nMax) { return static_cast<BOOL>(SendMessage(MCM_SETMAXSELCOUNT, static_cast<WPARAM>(nMax))); }
     int GetMaxSelCount() const { return static_cast<int>(SendMessage(MCM_GETMAXSELCOUNT)); }
     BOOL GetMinReqRect(LPRECT pRect) const { return static_cast<BOOL>(SendMessage(MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(pRect))); }

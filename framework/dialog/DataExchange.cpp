@@ -337,6 +337,38 @@ void DDX_IPAddress(CDataExchange* pDX, int nIDC, DWORD& value)
     }
 }
 
+void DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CTime& value)
+{
+    HWND control = pDX->PrepareCtrl(nIDC);
+    SYSTEMTIME time = {};
+    if (pDX->m_bSaveAndValidate) {
+        if (::SendMessageA(control, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) == GDT_VALID)
+            value = CTime(time);
+    } else if (value.GetAsSystemTime(time)) {
+        ::SendMessageA(control, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+    } else {
+        ::SendMessageA(control, DTM_SETSYSTEMTIME, GDT_NONE, 0);
+    }
+}
+
+void DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, COleDateTime& value)
+{
+    HWND control = pDX->PrepareCtrl(nIDC);
+    SYSTEMTIME time = {};
+    if (pDX->m_bSaveAndValidate) {
+        if (::SendMessageA(control, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) == GDT_VALID) {
+            value = COleDateTime(time);
+        } else {
+            value = COleDateTime();
+            value.SetStatus(COleDateTime::null);
+        }
+    } else if (value.GetStatus() == COleDateTime::valid && value.GetAsSystemTime(time)) {
+        ::SendMessageA(control, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+    } else {
+        ::SendMessageA(control, DTM_SETSYSTEMTIME, GDT_NONE, 0);
+    }
+}
+
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
 {
     if (rControl.m_hWnd)

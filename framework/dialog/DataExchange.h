@@ -9,6 +9,8 @@
 #include "framework/data/String.h"
 
 class CWnd;
+class CTime;
+class COleDateTime;
 
 class CDataExchange {
 public:
@@ -52,6 +54,11 @@ void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value);
 // Common controls.
 void DDX_Slider(CDataExchange* pDX, int nIDC, int& value);
 void DDX_IPAddress(CDataExchange* pDX, int nIDC, DWORD& value);
+// Date-time pickers. A picker whose check box (DTS_SHOWNONE) is cleared
+// leaves a CTime as it was and makes a COleDateTime null; a null or invalid
+// COleDateTime clears that check box.
+void DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CTime& value);
+void DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, COleDateTime& value);
 
 // Attaches a control object to the dialog's control (once).
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);

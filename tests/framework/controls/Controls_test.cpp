@@ -5,6 +5,7 @@
 #include "tests/framework/controls/ControlsTestResource.h"
 #include "tests/framework/window/TestWindows.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -471,6 +472,140 @@ TEST_F(Controls, OwnerDrawnButtonIsPaintedAndCaptured)
               capture.Pixel(where.left - 1, where.top) != RGB(255, 0, 0) &&
               capture.Pixel(where.right, where.bottom - 1) != RGB(255, 0, 0);
     EXPECT_TRUE(ok) << "see " << capture.SaveForFailure("OwnerDrawnButtonIsPaintedAndCaptured");
+}
+
+// A strip of 16x16 images in solid colours, image n in colours[n].
+void FillImages(CImageList& images, CWnd& wnd, std::initializer_list<COLORREF> colours)
+{
+    CClientDC screen(&wnd);
+    CBitmap strip;
+    int count = static_cast<int>(colours.size());
+    ASSERT_TRUE(strip.CreateCompatibleBitmap(&screen, 16 * count, 16));
+    {
+        CDC memory;
+        ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
+        CBitmap* old = memory.SelectObject(&strip);
+        int x = 0;
+        for (COLORREF colour : colours) {
+            memory.FillSolidRect(x, 0, 16, 16, colour);
+            x += 16;
+        }
+        memory.SelectObject(old);
+    }
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 0, 4));
+    ASSERT_EQ(images.Add(&strip, static_cast<CBitmap*>(nullptr)), 0);
+}
+
+TEST_F(Controls, TreeStateImagesBoldItemsAndHitTests)
+{
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, place,
+                            &frame, 20));
+    // State image 0 is never shown: 1 and 2 are the ones items name.
+    CImageList states;
+    FillImages(states, frame, {RGB(255, 255, 255), RGB(200, 0, 0), RGB(0, 150, 0)});
+    tree.SetImageList(&states, TVSIL_STATE);
+    EXPECT_EQ(tree.GetImageList(TVSIL_STATE)->GetSafeHandle(), states.GetSafeHandle());
+    HTREEITEM group = tree.InsertItem("Group");
+    HTREEITEM shown = tree.InsertItem("Shown", group);
+    tree.SetItemState(group, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK);
+    tree.SetItemState(shown, INDEXTOSTATEIMAGEMASK(2) | TVIS_BOLD, TVIS_STATEIMAGEMASK | TVIS_BOLD);
+    tree.Expand(group, TVE_EXPAND);
+    EXPECT_EQ(tree.GetItemState(shown, TVIS_STATEIMAGEMASK) >> 12, 2u);
+    EXPECT_TRUE(tree.GetItemState(shown, TVIS_BOLD) & TVIS_BOLD);
+    EXPECT_FALSE(tree.GetItemState(group, TVIS_BOLD) & TVIS_BOLD);
+
+    CRect label;
+    ASSERT_TRUE(tree.GetItemRect(shown, &label, TRUE));
+    UINT flags = 0;
+    EXPECT_EQ(tree.HitTest(label.CenterPoint(), &flags), shown);
+    EXPECT_TRUE(flags & TVHT_ONITEMLABEL);
+    CPoint icon(label.left - 8, label.CenterPoint().y);
+    EXPECT_EQ(tree.HitTest(icon, &flags), shown);
+    EXPECT_TRUE(flags & TVHT_ONITEMSTATEICON) << "flags " << flags;
+    CPoint right(place.Width() - 10, label.CenterPoint().y);
+    tree.HitTest(right, &flags);
+    EXPECT_FALSE(flags & (TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON));
+
+    // The state icon is drawn where the hit test finds it.
+    tree.SelectItem(nullptr);
+    tree.RedrawWindow();
+    CWindowCapture capture;
+    ASSERT_TRUE(capture.Capture(tree.m_hWnd));
+    EXPECT_EQ(capture.Pixel(icon.x, icon.y), RGB(0, 150, 0)) << "see " << capture.SaveForFailure("TreeStateIcon");
+}
+
+TEST_F(Controls, ReportListSubItemHitTestDropHighlightAndDragImage)
+{
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, place, &frame, 21));
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 80);
+    list.InsertColumn(1, "Address", LVCFMT_LEFT, 90);
+    list.InsertColumn(2, "Port", LVCFMT_LEFT, 60);
+    list.InsertItem(0, "Recorder 1");
+    list.InsertItem(1, "Recorder 2");
+    list.SetItemText(1, 2, "8000");
+
+    CRect port;
+    ASSERT_TRUE(list.GetSubItemRect(1, 2, LVIR_BOUNDS, port));
+    LVHITTESTINFO hit = {};
+    hit.pt = port.CenterPoint();
+    EXPECT_EQ(list.SubItemHitTest(&hit), 1);
+    EXPECT_EQ(hit.iItem, 1);
+    EXPECT_EQ(hit.iSubItem, 2);
+
+    list.SetItemState(1, LVIS_DROPHILITED, LVIS_DROPHILITED);
+    EXPECT_EQ(list.GetItemState(1, LVIS_DROPHILITED), static_cast<UINT>(LVIS_DROPHILITED));
+    EXPECT_EQ(list.GetItemState(0, LVIS_DROPHILITED), 0u);
+    list.SetItemState(1, 0, LVIS_DROPHILITED);
+    EXPECT_EQ(list.GetItemState(1, LVIS_DROPHILITED), 0u);
+
+    CPoint origin;
+    CImageList* drag = list.CreateDragImage(0, &origin);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->GetImageCount(), 1);
+    int cx = 0, cy = 0;
+    drag->GetIconSize(&cx, &cy);
+    EXPECT_GT(cx, 0);
+    EXPECT_GT(cy, 0);
+    delete drag;
+}
+
+TEST_F(Controls, ToolTipShowsForRelayedMouseMoves)
+{
+    CButton button;
+    ASSERT_TRUE(button.Create("Play", WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 110, 40), &frame, 22));
+    CToolTipCtrl tips;
+    ASSERT_TRUE(tips.Create(&frame));
+    // A tool that does not watch the button itself: only what is relayed
+    // reaches the tooltip.
+    TOOLINFOA tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = frame.m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(button.m_hWnd);
+    tool.lpszText = const_cast<LPSTR>("Starts playback");
+    ASSERT_TRUE(tips.SendMessage(TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool)));
+    tips.SetDelayTime(TTDT_INITIAL, 10);
+    tips.Activate(TRUE);
+    EXPECT_FALSE(tips.IsWindowVisible());
+
+    // A window's PreTranslateMessage hands the tooltip the mouse moves over
+    // its buttons; the pointer really lies on the button.
+    CRect client;
+    button.GetClientRect(&client);
+    CPoint over = client.CenterPoint();
+    CPoint screen = over;
+    button.ClientToScreen(&screen);
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        ::SetCursorPos(screen.x, screen.y);
+        MSG move = {button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y), ::GetTickCount(), screen};
+        tips.RelayEvent(&move);
+        shown = PumpUntil([&] { return tips.IsWindowVisible() != FALSE; }, 3000);
+    }
+    EXPECT_TRUE(shown);
+    tips.DestroyWindow();
 }
 
 }  // namespace

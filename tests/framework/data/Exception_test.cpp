@@ -151,4 +151,34 @@ TEST(Exceptions, FileExceptionNamesTheFileInItsMessage)
     EXPECT_EQ(strlen(tiny), 7u);  // cut, never overrun
 }
 
+TEST(Exceptions, ResourceExceptionIsCaughtByItsClassAndNamesItself)
+{
+    bool caught = false;
+    CResourceException* thrown = nullptr;
+    TRY {
+        AfxThrowResourceException();
+    }
+    CATCH(CMemoryException, e) {
+        ADD_FAILURE() << "not a memory exception";
+    }
+    AND_CATCH(CResourceException, e) {
+        caught = true;
+        thrown = e;
+        char text[128] = {};
+        EXPECT_TRUE(e->GetErrorMessage(text, sizeof(text)));
+        EXPECT_STREQ(text, "A required resource was unavailable.");
+        EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CException)));
+    }
+    END_CATCH
+    EXPECT_TRUE(caught);
+    // The same static object again, untouched by the handler's delete.
+    TRY {
+        AfxThrowResourceException();
+    }
+    CATCH(CResourceException, e) {
+        EXPECT_EQ(e, thrown);
+    }
+    END_CATCH
+}
+
 }  // namespace
