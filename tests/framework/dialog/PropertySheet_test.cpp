@@ -88,6 +88,17 @@ BEGIN_MESSAGE_MAP(CCountingTabs, CTabCtrl)
     ON_NOTIFY_REFLECT_EX(TCN_SELCHANGE, OnSelChange)
 END_MESSAGE_MAP()
 
+// The configuration program's right pane in small: a view that holds the
+// settings sheet as its child.
+class CSettingsView : public CView {
+    DECLARE_DYNCREATE(CSettingsView)
+protected:
+    CSettingsView() = default;
+    void OnDraw(CDC*) override {}
+};
+
+IMPLEMENT_DYNCREATE(CSettingsView, CView)
+
 CString EditText(CPropertyPage& page)
 {
     CString text;
@@ -234,6 +245,38 @@ TEST_F(PropertySheetTest, PagesChangeAndAreMadeOnFirstActivation)
     EXPECT_EQ(general.m_text, "typed");
     EXPECT_TRUE(disk.m_hWnd);
     EXPECT_EQ(sheet.GetActivePage(), &disk);
+}
+
+TEST_F(PropertySheetTest, SheetLivesInAFrameView)
+{
+    auto* main = new CFrameWnd;  // deletes itself with its window
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CSettingsView);
+    ASSERT_TRUE(main->Create(nullptr, "Tessaly", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(60, 60, 700, 560), nullptr,
+                             nullptr, 0, &context));
+    CWnd* settingsView = main->GetDlgItem(AFX_IDW_PANE_FIRST);
+    ASSERT_TRUE(settingsView && settingsView->IsKindOf(RUNTIME_CLASS(CSettingsView)));
+    sheet.AddPage(&general);
+    sheet.AddPage(&network);
+    ASSERT_TRUE(sheet.Create(settingsView, WS_CHILD | DS_MODALFRAME | WS_TABSTOP, 0));
+    EXPECT_EQ(::GetParent(sheet.m_hWnd), settingsView->m_hWnd);
+
+    // Shown over the view's whole client area, as the view shows it.
+    CRect client;
+    settingsView->GetClientRect(&client);
+    sheet.MoveWindow(0, 0, client.Width(), client.Height());
+    sheet.GetTabControl()->MoveWindow(0, 0, client.Width(), client.Height());
+    sheet.ShowWindow(SW_SHOW);
+    ClickTab(1);
+    ASSERT_TRUE(PumpUntil([&] { return sheet.GetActivePage() == &network; }));
+    EXPECT_TRUE(network.IsWindowVisible());
+    EXPECT_EQ(::GetAncestor(network.m_hWnd, GA_ROOT), main->m_hWnd);
+
+    HWND sheetWnd = sheet.m_hWnd;
+    main->DestroyWindow();
+    EXPECT_FALSE(::IsWindow(sheetWnd)) << "the sheet goes with its view";
+    EXPECT_EQ(sheet.m_hWnd, nullptr);
+    EXPECT_EQ(network.m_hWnd, nullptr);
 }
 
 TEST_F(PropertySheetTest, KillActiveFalseKeepsThePage)
