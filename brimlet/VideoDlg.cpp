@@ -276,7 +276,8 @@ int CVideoDlg::DisplayFrame(const tagFrameHeader& frame, const uint8_t* data, bo
         return 1;
     }
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    try {
+    // A fault inside the decoder or the drawing loses this frame only.
+    AfxGuardedCall([&] {
         if (h.keyFrame)
             m_nCurrent = 0;
         else
@@ -295,7 +296,7 @@ int CVideoDlg::DisplayFrame(const tagFrameHeader& frame, const uint8_t* data, bo
                 e.data.clear();
                 e.header = h;
             }
-            return 1;
+            return;
         }
         if (h.tagged && CheckFrameTag(h.channel - 1, data, static_cast<int>(h.length) - kFrameTagSize) != 0) {
             e.state = 1;
@@ -306,7 +307,7 @@ int CVideoDlg::DisplayFrame(const tagFrameHeader& frame, const uint8_t* data, bo
             e.header = h;
             if (!replay)
                 ShowCorrupted(h);
-            return 1;
+            return;
         }
         if (!replay) {
             e.data.assign(data, data + h.length);
@@ -315,7 +316,7 @@ int CVideoDlg::DisplayFrame(const tagFrameHeader& frame, const uint8_t* data, bo
         int height = h.ntsc ? kNtscHeight : kPalHeight;
         CXvidDecoder& decoder = h.ntsc ? m_ntscDecoder : m_palDecoder;
         if (!decoder.Decode(data + offset, static_cast<int>(h.length) - offset, e.picture.data()))
-            return 1;
+            return;
         e.state = -1;
         m_pCurrentPicture = e.picture.data();
         m_nCurrentHeight = height;
@@ -323,9 +324,7 @@ int CVideoDlg::DisplayFrame(const tagFrameHeader& frame, const uint8_t* data, bo
             m_current = h;
             DrawPicture(e.picture.data(), height, h);
         }
-    } catch (...) {
-        // A fault inside the decoder or the drawing loses this frame only.
-    }
+    });
     return 1;
 }
 
