@@ -98,6 +98,29 @@ void TerminateTexts(FILE_NODE& n)
 
 }  // namespace
 
+void EncodeTreeRecord(const FILE_NODE& from, FILE_NODE& rec)
+{
+    std::memset(&rec, 0, sizeof rec);
+    rec.nodeNo = from.nodeNo;
+    rec.parentNo = from.parentNo;
+    SetField(rec.name, sizeof rec.name, from.name);
+    rec.folder = from.folder;
+    rec.dialOut = from.dialOut;
+    std::memcpy(rec.phone, from.phone, sizeof rec.phone);
+    std::memcpy(rec.dialIn, from.dialIn, sizeof rec.dialIn);
+    std::memcpy(rec.item.address, from.item.address, sizeof rec.item.address);
+    if (!from.folder) {
+        FileItemType item = from.item;
+        TrimLoginTable(item.logins1);
+        TrimLoginTable(item.logins2);
+        if (FieldEmpty(item.login0.user))
+            std::memset(&item.login0, 0, sizeof item.login0);
+        std::memset(item.reserved, 0, sizeof item.reserved);
+        MaskLogins(item);
+        rec.item = item;
+    }
+}
+
 void UnmaskRecordLogins(FILE_NODE& record)
 {
     TrimLoginTable(record.item.logins1);
@@ -148,8 +171,8 @@ bool CSiteFile::ReadTreeFileAndConsistLlist()
         return false;
     for (size_t i = 0; i < image.nodeCount; ++i) {
         FILE_NODE node;
-        if (image.Node(i, node))
-            InsertNodeOfFileToLlist(&node);
+        if (image.Node(i, node) && InsertNodeOfFileToLlist(&node))
+            m_pLlistTail->fileIndex = int32_t(i);
     }
     for (size_t i = 0; i < image.doxCount; ++i) {
         CByteReader reader(image.bytes.data() + image.doxStart + i * kFileDoxNodeSize, kFileDoxNodeSize);
@@ -217,6 +240,7 @@ tagLinkedListNode* CSiteFile::AppendLlist(const FILE_NODE& node, uint32_t channe
     item->node = node;
     item->next = nullptr;
     item->channelNo = channelNo;
+    item->fileIndex = -1;
     if (m_bListEmpty || !m_pLlistTail) {
         m_pLlistHead = item;
     } else {
@@ -304,30 +328,12 @@ bool CSiteFile::ReadLlistAndUpdateFile()
     std::vector<uint8_t> out(kSiteHeaderSize, 0);
     bool matched[kLastCamSlots] = {};
     uint32_t nodes = 0;
-    for (const tagLinkedListNode* p = m_pLlistHead; p; p = p->next) {
+    for (tagLinkedListNode* p = m_pLlistHead; p; p = p->next) {
         if (p->channelNo)
             continue;
-        const FILE_NODE& from = p->node;
+        p->fileIndex = int32_t(nodes);
         FILE_NODE rec;
-        std::memset(&rec, 0, sizeof rec);
-        rec.nodeNo = from.nodeNo;
-        rec.parentNo = from.parentNo;
-        SetField(rec.name, sizeof rec.name, from.name);
-        rec.folder = from.folder;
-        rec.dialOut = from.dialOut;
-        std::memcpy(rec.phone, from.phone, sizeof rec.phone);
-        std::memcpy(rec.dialIn, from.dialIn, sizeof rec.dialIn);
-        std::memcpy(rec.item.address, from.item.address, sizeof rec.item.address);
-        if (!from.folder) {
-            FileItemType item = from.item;
-            TrimLoginTable(item.logins1);
-            TrimLoginTable(item.logins2);
-            if (FieldEmpty(item.login0.user))
-                std::memset(&item.login0, 0, sizeof item.login0);
-            std::memset(item.reserved, 0, sizeof item.reserved);
-            MaskLogins(item);
-            rec.item = item;
-        }
+        EncodeTreeRecord(p->node, rec);
         for (int s = 0; s < kLastCamSlots; ++s) {
             if (!matched[s] && CompareCAM(rec.item, header.lastCam[s])) {
                 header.lastCam[s].nodeNo = rec.nodeNo;
@@ -369,6 +375,38 @@ bool CSiteFile::ReadLlistAndUpdateFile()
     header.doxNodeCount = doxNodes;
     EncodeSiteHeader(header, out.data());
     return SiteStorage().ReplaceFile(path, SiteTempPath(path), out);
+}
+
+SitePatch CSiteFile::PatchRecordAt(size_t index, uint32_t nodeNo, const FILE_NODE& clear)
+{
+    const std::string path = SitePath();
+    uint8_t head[kSiteHeaderSize];
+    if (!SiteStorage().ReadAt(path, 0, head, sizeof head))
+        return SitePatch::kNoFile;
+    tagSiteFileHeader header;
+    CByteReader headerReader(head, sizeof head);
+    if (!DecodeSiteHeader(headerReader, header) || header.version != kSiteVersion)
+        return SitePatch::kNoHeader;
+    if (index >= header.nodeCount)
+        return SitePatch::kNotFound;
+    const uint64_t offset = kSiteHeaderSize + uint64_t(index) * kFileNodeSize;
+    uint8_t bytes[kFileNodeSize];
+    FILE_NODE stored;
+    CByteReader recordReader(bytes, sizeof bytes);
+    if (!SiteStorage().ReadAt(path, offset, bytes, sizeof bytes) || !DecodeFileNode(recordReader, stored))
+        return SitePatch::kNotFound;
+    // Someone else may have rewritten the file since: the record must still
+    // be the one this node was written to.
+    if (stored.folder || stored.nodeNo != nodeNo || !FieldsEqual(stored.name, clear.name, sizeof stored.name))
+        return SitePatch::kNotFound;
+    FILE_NODE rec;
+    EncodeTreeRecord(clear, rec);
+    rec.nodeNo = stored.nodeNo;
+    rec.parentNo = stored.parentNo;
+    EncodeFileNode(rec, bytes);
+    if (!SiteStorage().WriteAt(path, offset, bytes, sizeof bytes))
+        return SitePatch::kWriteFailed;
+    return SitePatch::kPatched;
 }
 
 int CSiteFile::ReadTreeFileAndFindNoOfMacAndSerial(const CAM_SERIAL_MAC_INFO* cam)

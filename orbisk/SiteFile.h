@@ -20,6 +20,7 @@ struct tagLinkedListNode {
     FILE_NODE node;
     tagLinkedListNode* next;
     uint32_t channelNo;
+    int32_t fileIndex;  // position of the record in the file it was read from; -1 when built by the tree
 };
 
 struct tagLinkedDoxListNode {
@@ -77,6 +78,12 @@ public:
     // version; false then, or when the write failed (the old file stays).
     bool ReadLlistAndUpdateFile();
 
+    // Rewrites one recorder record in its place: the record at `index`
+    // must still be the one numbered nodeNo with clear's name. The record
+    // is built from clear (passwords in clear) as the whole write builds
+    // it; its node and parent numbers stay as stored.
+    SitePatch PatchRecordAt(size_t index, uint32_t nodeNo, const FILE_NODE& clear);
+
     // Whether the tree holds the registration-server list. A tree without a
     // registration-server root carries the file's records over unchanged.
     void SetDoxListInTree(bool inTree) { m_bDoxListInTree = inTree; }
@@ -125,6 +132,12 @@ private:
 SitePatch PatchSiteRecord(int treeKind, const SiteRecordKey& key, const std::function<void(FILE_NODE&)>& change);
 // The matching record as stored (passwords masked).
 SitePatch ReadSiteRecord(int treeKind, const SiteRecordKey& key, FILE_NODE& out);
+
+// The record the file stores for a list node (passwords in clear): the
+// name cut to 49 characters, login tables ended at their first empty
+// user, passwords masked with the record's MAC, a folder's recorder fields
+// zero.
+void EncodeTreeRecord(const FILE_NODE& clear, FILE_NODE& rec);
 
 // Unmasks a record's logins and clears each table after its first empty
 // user name, as the tree keeps them.

@@ -69,6 +69,16 @@ bool CStdioSiteStorage::WriteAt(const std::string& path, uint64_t offset, const 
     return std::fflush(file.f) == 0;
 }
 
+bool CStdioSiteStorage::ReadAt(const std::string& path, uint64_t offset, void* data, size_t n)
+{
+    if (path.empty())
+        return false;
+    FileCloser file{std::fopen(path.c_str(), "rb")};
+    if (!file.f || std::fseek(file.f, long(offset), SEEK_SET) != 0)
+        return false;
+    return std::fread(data, 1, n, file.f) == n;
+}
+
 bool CStdioSiteStorage::RemoveFile(const std::string& path)
 {
     return !path.empty() && std::remove(path.c_str()) == 0;

@@ -29,6 +29,9 @@ public:
     // Overwrites n bytes at offset of an existing file; never creates,
     // never truncates.
     virtual bool WriteAt(const std::string& path, uint64_t offset, const void* data, size_t n) = 0;
+    // Reads exactly n bytes at offset; false when the file is shorter or
+    // cannot be read.
+    virtual bool ReadAt(const std::string& path, uint64_t offset, void* data, size_t n) = 0;
     virtual bool RemoveFile(const std::string& path) = 0;
     // Renames a file to a name that is not in use; false if `to` exists.
     virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
@@ -42,6 +45,7 @@ public:
     bool ReplaceFile(const std::string& path, const std::string& tempPath,
                      const std::vector<uint8_t>& bytes) override;
     bool WriteAt(const std::string& path, uint64_t offset, const void* data, size_t n) override;
+    bool ReadAt(const std::string& path, uint64_t offset, void* data, size_t n) override;
     bool RemoveFile(const std::string& path) override;
     bool RenameFile(const std::string& from, const std::string& to) override;
     bool FileExists(const std::string& path) override;

@@ -65,15 +65,25 @@ CSiteStorage::ReadResult CWin32SiteStorage::ReadFile(const std::string& path, st
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return kMissing;
-    uint8_t chunk[8192];
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr))
-            return out.empty() ? kMissing : kReadFailed;
-        if (got == 0)
-            return kRead;
-        out.insert(out.end(), chunk, chunk + got);
+    // The whole file in one read: its size first, then the bytes.
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(file.get(), &size))
+        return kMissing;
+    out.resize(size_t(size.QuadPart));
+    size_t got = 0;
+    while (got < out.size()) {
+        DWORD chunk = 0;
+        DWORD want = out.size() - got > 0x40000000 ? 0x40000000 : DWORD(out.size() - got);
+        if (!::ReadFile(file.get(), out.data() + got, want, &chunk, nullptr)) {
+            out.resize(got);
+            return got == 0 ? kMissing : kReadFailed;
+        }
+        if (chunk == 0)
+            break;  // the file shrank meanwhile
+        got += chunk;
     }
+    out.resize(got);
+    return kRead;
 }
 
 bool CWin32SiteStorage::ReplaceFile(const std::string& path, const std::string& tempPath,
@@ -107,6 +117,29 @@ bool CWin32SiteStorage::WriteAt(const std::string& path, uint64_t offset, const 
     if (!::SetFilePointerEx(file.get(), to, nullptr, FILE_BEGIN))
         return false;
     return WriteAll(file.get(), static_cast<const uint8_t*>(data), n) && ::FlushFileBuffers(file.get());
+}
+
+bool CWin32SiteStorage::ReadAt(const std::string& path, uint64_t offset, void* data, size_t n)
+{
+    if (path.empty())
+        return false;
+    CHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return false;
+    LARGE_INTEGER from;
+    from.QuadPart = LONGLONG(offset);
+    if (!::SetFilePointerEx(file.get(), from, nullptr, FILE_BEGIN))
+        return false;
+    auto* bytes = static_cast<uint8_t*>(data);
+    size_t got = 0;
+    while (got < n) {
+        DWORD chunk = 0;
+        if (!::ReadFile(file.get(), bytes + got, DWORD(n - got), &chunk, nullptr) || chunk == 0)
+            return false;
+        got += chunk;
+    }
+    return true;
 }
 
 bool CWin32SiteStorage::RemoveFile(const std::string& path)

@@ -13,6 +13,7 @@ public:
     bool ReplaceFile(const std::string& path, const std::string& tempPath,
                      const std::vector<uint8_t>& bytes) override;
     bool WriteAt(const std::string& path, uint64_t offset, const void* data, size_t n) override;
+    bool ReadAt(const std::string& path, uint64_t offset, void* data, size_t n) override;
     bool RemoveFile(const std::string& path) override;
     bool RenameFile(const std::string& from, const std::string& to) override;
     bool FileExists(const std::string& path) override;
