@@ -6,15 +6,11 @@
 #pragma once
 
 #include "framework/Framework.h"
+#include "orbisk/ExploreMessages.h"
 #include "orbisk/NLXFtpClient.h"
 #include "orbisk/NlxProtocol.h"
 
 #include <cstdint>
-
-// Owner messages of the site explorer's sockets and query thread.
-constexpr UINT WM_RES_DISCOVER = WM_USER + 102;  // wParam: RES_DISCOVER_IVREL*, lent
-constexpr UINT WM_NLX_REQUEST = WM_USER + 110;   // to the query thread: wParam the ring slot
-constexpr UINT WM_RET_NLX_MSG = WM_USER + 111;   // wParam: NLX_NODE*, the receiver frees it
 
 class CThreadNLX : public CWinThread {
 public:

@@ -1,0 +1,16 @@
+// The site-explorer library's own resources: bitmaps, menus and strings in
+// the resource module Orbisk.dll beside the programs, loaded once and kept
+// for the life of the process, so that its numbers never meet a program's.
+#pragma once
+
+#include "framework/Framework.h"
+
+// The module, or null when it is not there (the library then runs without
+// its images, menus and texts).
+HINSTANCE OrbiskResourceModule();
+// A string of the library's table; empty when it has none.
+CString OrbiskString(UINT id);
+// A menu of the library; null when it has none. The caller destroys it.
+HMENU OrbiskLoadMenu(UINT id);
+// An image list from a bitmap of the library, cx wide per image.
+HIMAGELIST OrbiskLoadImageList(UINT bitmapId, int cx, COLORREF mask);
