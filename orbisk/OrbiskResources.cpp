@@ -17,21 +17,23 @@ HINSTANCE OrbiskResourceModule()
 
 CString OrbiskString(UINT id)
 {
+    COrbiskScope scope;
     CString text;
-    if (HINSTANCE module = OrbiskResourceModule())
-        text.LoadString(module, id);
+    text.LoadString(id);
     return text;
 }
 
 HMENU OrbiskLoadMenu(UINT id)
 {
-    HINSTANCE module = OrbiskResourceModule();
+    COrbiskScope scope;
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_MENU));
     return module ? ::LoadMenuA(module, MAKEINTRESOURCEA(id)) : nullptr;
 }
 
 HIMAGELIST OrbiskLoadImageList(UINT bitmapId, int cx, COLORREF mask)
 {
-    HINSTANCE module = OrbiskResourceModule();
+    COrbiskScope scope;
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(bitmapId), reinterpret_cast<LPCSTR>(RT_BITMAP));
     if (!module)
         return nullptr;
     return ::ImageList_LoadImageA(module, MAKEINTRESOURCEA(bitmapId), cx, 1, mask, IMAGE_BITMAP,

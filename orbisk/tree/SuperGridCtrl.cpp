@@ -58,6 +58,12 @@ CSuperGridCtrl::~CSuperGridCtrl()
     roots.clear();
 }
 
+BOOL CSuperGridCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    COrbiskScope scope;
+    return CListCtrl::Create(dwStyle, rect, pParentWnd, nID);
+}
+
 BOOL CSuperGridCtrl::PreCreateWindow(CREATESTRUCTA& cs)
 {
     cs.style |= kGridStyles;

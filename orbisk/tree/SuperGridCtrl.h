@@ -59,6 +59,9 @@ public:
     CSuperGridCtrl();
     ~CSuperGridCtrl() override;
 
+    // The grid's window, made (and later handled) in the library's
+    // resource scope.
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
 

@@ -137,7 +137,7 @@ TEST_F(ListCellEdit, GrowsWithItsTextButNotPastTheListsEdge)
     CListCellEdit* edit = Open(0, 0, "", 24, cell);
     ASSERT_NE(edit, nullptr);
     PostChars(edit, "WWWWWWWWWWWWWWWWWWWW");
-    PumpWithTranslate([] { return false; }, 200);
+    ASSERT_TRUE(PumpWithTranslate([&] { return edit->GetWindowTextLength() == 20; }));
 
     CRect now;
     edit->GetWindowRect(&now);
@@ -152,7 +152,7 @@ TEST_F(ListCellEdit, GrowsWithItsTextButNotPastTheListsEdge)
     edit = Open(1, 0, "", 24, wide);
     ASSERT_NE(edit, nullptr);
     PostChars(edit, "ab");
-    PumpWithTranslate([] { return false; }, 100);
+    ASSERT_TRUE(PumpWithTranslate([&] { return edit->GetWindowTextLength() == 2; }));
     edit->GetWindowRect(&now);
     bench.list.ScreenToClient(&now);
     EXPECT_EQ(now.Width(), wide.Width());
