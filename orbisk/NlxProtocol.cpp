@@ -1,5 +1,7 @@
 #include "orbisk/NlxProtocol.h"
 
+#include "orbisk/SiteFileFormat.h"
+
 #include "protocol/ByteReader.h"
 #include "protocol/DeviceUtil.h"
 #include "protocol/WireFormat.h"
@@ -196,22 +198,8 @@ void ConvertNlxNode(NLX_NODE& node)
     node.address = ParseDottedNumbers(node.addressText);
     for (char& c : node.macText)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    // Six hexadecimal numbers joined by colons, as "%x:%x:%x:%x:%x:%x"
-    // reads them: a part that does not parse leaves it and the rest 0.
-    const char* p = node.macText;
-    for (int i = 0; i < 6; ++i) {
-        if (i > 0) {
-            if (*p != ':')
-                break;
-            ++p;
-        }
-        char* end = nullptr;
-        const unsigned long v = std::strtoul(p, &end, 16);
-        if (end == p)
-            break;
-        node.mac[i] = static_cast<uint8_t>(v);
-        p = end;
-    }
+    // A part that does not parse leaves it and the rest 0.
+    ParseMacText(node.macText, sizeof node.macText, node.mac);
 }
 
 uint8_t NlxMaskFromTime(uint64_t ticks)

@@ -2,7 +2,9 @@
 
 #include "protocol/FieldWalk.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -186,6 +188,30 @@ bool MacIsZero(const uint8_t mac[6])
 void FormatMac(const uint8_t mac[6], char out[18])
 {
     std::snprintf(out, 18, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+}
+
+int ParseMacText(const char* text, size_t size, uint8_t mac[6])
+{
+    char lower[32] = {};
+    const size_t n = FieldLength(text, size < sizeof lower ? size : sizeof lower - 1);
+    for (size_t i = 0; i < n; ++i)
+        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    const char* p = lower;
+    int parts = 0;
+    for (; parts < 6; ++parts) {
+        if (parts > 0) {
+            if (*p != ':')
+                break;
+            ++p;
+        }
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(p, &end, 16);
+        if (end == p)
+            break;
+        mac[parts] = static_cast<uint8_t>(v);
+        p = end;
+    }
+    return parts;
 }
 
 void SetField(char* field, size_t size, const char* text)

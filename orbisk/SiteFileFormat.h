@@ -162,6 +162,10 @@ bool FieldsEqual(const char* a, const char* b, size_t size);
 bool MacIsZero(const uint8_t mac[6]);
 // "%02x:%02x:%02x:%02x:%02x:%02x"
 void FormatMac(const uint8_t mac[6], char out[18]);
+// A MAC text read as "%x:%x:%x:%x:%x:%x" (either case), at most size
+// characters of it: the parts read go into mac from the first on, the
+// others stay; returns how many were read (6 for a whole MAC).
+int ParseMacText(const char* text, size_t size, uint8_t mac[6]);
 // Copies text into a fixed field, cut to size - 1 characters, zero-filled.
 void SetField(char* field, size_t size, const char* text);
 

@@ -12,6 +12,11 @@ CString DottedAddress(DWORD ip)
     return text;
 }
 
+CString FieldText(const char* field, size_t size)
+{
+    return CString(field, int(FieldLength(field, size)));
+}
+
 SiteRecordKey CSiteFileTree::TreeKey(const CItemInfo* item) const
 {
     SiteRecordKey key;

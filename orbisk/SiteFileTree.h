@@ -54,3 +54,5 @@ private:
 // "%u.%u.%u.%u" of an address whose most significant byte is the first
 // octet.
 CString DottedAddress(DWORD ip);
+// The text of a fixed field, up to its first zero or its end.
+CString FieldText(const char* field, size_t size);

@@ -17,9 +17,21 @@
 
 IMPLEMENT_DYNAMIC(CMySuperGrid, CSuperGridCtrl)
 
+namespace {
+
+// The grid's own message that writes the records a burst of answers changed.
+constexpr UINT WM_FLUSH_SITE_RECORDS = WM_APP + 1;
+// Up to this many changed records are rewritten in place; more, and the
+// whole file is written once.
+constexpr size_t kMostPatches = 8;
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CMySuperGrid, CSuperGridCtrl)
     ON_WM_CREATE()
     ON_MESSAGE(WM_UPDATE_TREE_FILE, OnConsistLlistAndUpdateFile)
+    ON_MESSAGE(WM_FLUSH_SITE_RECORDS, OnFlushPendingRecords)
+    ON_WM_DESTROY()
     ON_WM_CONTEXTMENU()
     ON_COMMAND(ID_POPUP_INSERT, OnPopupInsert)
     ON_COMMAND(ID_POPUP_DELETE, OnPopupDelete)
@@ -39,25 +51,12 @@ namespace {
 constexpr COLORREF kNodeMask = RGB(0, 0, 0);
 constexpr COLORREF kCellMask = RGB(0, 255, 255);
 
-void CopyField(char* field, size_t size, const char* text)
-{
-    std::memset(field, 0, size);
-    if (text)
-        std::strncpy(field, text, size - 1);
-}
-
-CString FieldText(const char* field, size_t size)
-{
-    return CString(field, int(FieldLength(field, size)));
-}
-
 }  // namespace
 
 CMySuperGrid::CMySuperGrid()
     : ownerIsExplore(0), noLanRoot(0), menuEnabled(1), editAllowed(1), serverResultsQuiet(0), findPending(0),
       lastCamPending(1), lastCamItem(nullptr), newGroupNode(nullptr), firstInsertQuiet(0), loadingFile(0),
-      siteOwner(nullptr),
-      prompts(nullptr)
+      siteOwner(nullptr), prompts(nullptr), flushPosted(false)
 {
 }
 
@@ -212,6 +211,8 @@ void CMySuperGrid::ForgetSubtree(CTreeItem* node)
             lastCamItem = nullptr;
         if (gone == newGroupNode)
             newGroupNode = nullptr;
+        pendingRecords.erase(std::remove(pendingRecords.begin(), pendingRecords.end(), gone),
+                             pendingRecords.end());
     }
 }
 
@@ -294,7 +295,7 @@ CMySuperGrid::CTreeItem* CMySuperGrid::InsertNodeToListCtrl(CTreeItem* parent, t
         std::memcpy(item->dialInText, r.dialIn, sizeof r.dialIn);
         char macText[18];
         FormatMac(r.item.mac, macText);
-        CopyField(item->macText, sizeof item->macText, macText);
+        SetField(item->macText, sizeof item->macText, macText);
     }
     std::memcpy(item->address, r.item.address, sizeof item->address);
     if (r.folder) {
@@ -338,7 +339,7 @@ CMySuperGrid::CTreeItem* CMySuperGrid::InsertDoxNodeToListCtrl(CTreeItem* parent
     auto* item = new CItemInfo;
     CString name = FieldText(r.name, sizeof r.name);
     item->SetItemText(name);
-    CopyField(item->recordName, sizeof item->recordName, name);
+    SetField(item->recordName, sizeof item->recordName, name);
     item->folder = 1;
     item->image = kImageFolderClosed;
     item->nodeNo = r.nodeNo;
@@ -350,7 +351,7 @@ CMySuperGrid::CTreeItem* CMySuperGrid::InsertDoxNodeToListCtrl(CTreeItem* parent
     std::memcpy(item->dialInText + sizeof r.groupId, r.reserved, sizeof r.reserved);
     CString resolved;
     GetHostByName(FieldText(r.address, sizeof r.address), resolved);
-    CopyField(item->phone, sizeof item->phone, resolved);
+    SetField(item->phone, sizeof item->phone, resolved);
     loadingFile = 1;
     CTreeItem* node = InsertItem(parent, item, false);
     loadingFile = 0;
@@ -405,18 +406,26 @@ void CMySuperGrid::AllocLlist(CTreeItem* node, int parentNo)
     ::SecureZeroMemory(&n, sizeof n);
 }
 
-void CMySuperGrid::ConsistLlist(CTreeItem* parent, CTreeItem* node, int parentNo)
+void CMySuperGrid::NumberSiblings(CTreeItem* parent, CTreeItem* node, int parentNo,
+                                  void (CMySuperGrid::*alloc)(CTreeItem*, int))
 {
     if (!parent || !node)
         return;
+    // The node and its later siblings, each followed by its own sub-tree:
+    // the numbers are the pre-order positions from 1.
     auto at = std::find(parent->children.begin(), parent->children.end(), node);
     for (; at != parent->children.end(); ++at) {
         ++m_nNodeCounter;
         const int number = m_nNodeCounter;
-        AllocLlist(*at, parentNo);
+        (this->*alloc)(*at, parentNo);
         if (!(*at)->children.empty())
-            ConsistLlist(*at, (*at)->children.front(), number);
+            NumberSiblings(*at, (*at)->children.front(), number, alloc);
     }
+}
+
+void CMySuperGrid::ConsistLlist(CTreeItem* parent, CTreeItem* node, int parentNo)
+{
+    NumberSiblings(parent, node, parentNo, &CMySuperGrid::AllocLlist);
 }
 
 void CMySuperGrid::AllocDoxLlist(CTreeItem* node, int parentNo)
@@ -438,20 +447,13 @@ void CMySuperGrid::AllocDoxLlist(CTreeItem* node, int parentNo)
 
 void CMySuperGrid::ConsistDoxLlist(CTreeItem* parent, CTreeItem* node, int parentNo)
 {
-    if (!parent || !node)
-        return;
-    auto at = std::find(parent->children.begin(), parent->children.end(), node);
-    for (; at != parent->children.end(); ++at) {
-        ++m_nNodeCounter;
-        const int number = m_nNodeCounter;
-        AllocDoxLlist(*at, parentNo);
-        if (!(*at)->children.empty())
-            ConsistDoxLlist(*at, (*at)->children.front(), number);
-    }
+    NumberSiblings(parent, node, parentNo, &CMySuperGrid::AllocDoxLlist);
 }
 
 bool CMySuperGrid::ConsistLlistAndUpdateFile()
 {
+    // The whole file holds every change waiting to be written.
+    pendingRecords.clear();
     DeleteLlist();
     listNodes.clear();
     m_nNodeCounter = 0;
@@ -486,6 +488,43 @@ LRESULT CMySuperGrid::OnConsistLlistAndUpdateFile(WPARAM, LPARAM)
 {
     ConsistLlistAndUpdateFile();
     return 1;
+}
+
+void CMySuperGrid::QueueRecordUpdate(CTreeItem* node)
+{
+    if (std::find(pendingRecords.begin(), pendingRecords.end(), node) == pendingRecords.end())
+        pendingRecords.push_back(node);
+    if (!flushPosted && m_hWnd && PostMessage(WM_FLUSH_SITE_RECORDS))
+        flushPosted = true;
+    else if (!flushPosted)
+        FlushPendingRecords();
+}
+
+void CMySuperGrid::FlushPendingRecords()
+{
+    if (pendingRecords.empty())
+        return;
+    if (pendingRecords.size() > kMostPatches) {
+        ConsistLlistAndUpdateFile();
+        return;
+    }
+    std::vector<CTreeItem*> nodes;
+    nodes.swap(pendingRecords);
+    for (CTreeItem* node : nodes)
+        UpdateRecordOfNode(node);
+}
+
+LRESULT CMySuperGrid::OnFlushPendingRecords(WPARAM, LPARAM)
+{
+    flushPosted = false;
+    FlushPendingRecords();
+    return 0;
+}
+
+void CMySuperGrid::OnDestroy()
+{
+    FlushPendingRecords();
+    CSuperGridCtrl::OnDestroy();
 }
 
 bool CMySuperGrid::UpdateRecordOfNode(CTreeItem* node)

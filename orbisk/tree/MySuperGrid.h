@@ -71,6 +71,11 @@ public:
     // The recorder's own record rewritten in its place when the tree knows
     // where it is, else the whole file.
     bool UpdateRecordOfNode(CTreeItem* node);
+    // A merged answer changed a stored field of this recorder: its record
+    // is written when the messages waiting now have been handled (a burst
+    // of answers writes once), or at FlushPendingRecords.
+    void QueueRecordUpdate(CTreeItem* node);
+    void FlushPendingRecords();
 
     void OpenLastCam(int slot);
     bool OpenFolderOfCam(CTreeItem* node);
@@ -209,10 +214,15 @@ protected:
     bool PreOrderLess(CTreeItem* a, CTreeItem* b) const;
     CTreeItem* SelectedNode();
     void FillListNode(CTreeItem* node, int number, int parentNo, FILE_NODE& out);
+    // Numbers node, its later siblings and their sub-trees into a list.
+    void NumberSiblings(CTreeItem* parent, CTreeItem* node, int parentNo,
+                        void (CMySuperGrid::*alloc)(CTreeItem*, int));
 
     DECLARE_MESSAGE_MAP()
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg LRESULT OnConsistLlistAndUpdateFile(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFlushPendingRecords(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDestroy();
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnPopupInsert();
@@ -237,6 +247,10 @@ protected:
         uint32_t nodeNo;
     };
     std::unordered_map<const CItemInfo*, tagRecordPlace> recordPlaces;
+    // Recorders whose records wait to be written, and whether the message
+    // that writes them is on its way.
+    std::vector<CTreeItem*> pendingRecords;
+    bool flushPosted;
     // While the lists are built: the tree node of each list node.
     std::unordered_map<const tagLinkedListNode*, CTreeItem*> listNodes;
 };

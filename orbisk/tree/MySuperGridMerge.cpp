@@ -10,6 +10,7 @@
 
 #include "orbisk/NlxProtocol.h"
 #include "orbisk/OrbiskResources.h"
+#include "protocol/DeviceUtil.h"
 #include "resources/orbisk/OrbiskRes.h"
 
 #include <ws2tcpip.h>
@@ -19,18 +20,6 @@
 #include <cstring>
 
 namespace {
-
-CString FieldText(const char* field, size_t size)
-{
-    return CString(field, int(FieldLength(field, size)));
-}
-
-void CopyField(char* field, size_t size, const char* text)
-{
-    std::memset(field, 0, size);
-    if (text)
-        std::strncpy(field, text, size - 1);
-}
 
 // Copies a fixed field from an answer when it differs; true when it did.
 bool TakeField(void* field, const void* from, size_t size)
@@ -48,32 +37,11 @@ CString MacText(const uint8_t mac[6])
     return CString(text);
 }
 
-// "%x:%x:%x:%x:%x:%x" of a MAC text, lower-cased first; false when it is
-// not one.
-bool ParseMacText(const char* text, size_t size, uint8_t mac[6])
-{
-    CString lower = FieldText(text, size);
-    lower.MakeLower();
-    unsigned parts[6] = {};
-    if (std::sscanf(lower, "%x:%x:%x:%x:%x:%x", &parts[0], &parts[1], &parts[2], &parts[3], &parts[4], &parts[5]) !=
-        6)
-        return false;
-    for (int i = 0; i < 6; ++i)
-        mac[i] = uint8_t(parts[i]);
-    return true;
-}
-
 // The numeric address of a registration-server result: the UDP client
 // fills it; an FTP result carries only its text.
 uint32_t ResultAddress(const NLX_NODE* result)
 {
-    if (result->address)
-        return result->address;
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    CString text = FieldText(result->addressText, sizeof result->addressText);
-    if (std::sscanf(text, "%u.%u.%u.%u", &a, &b, &c, &d) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
-        return 0;
-    return a << 24 | b << 16 | c << 8 | d;
+    return result->address ? result->address : ParseDottedNumbers(FieldText(result->addressText, sizeof result->addressText));
 }
 
 void ResultMac(const NLX_NODE* result, uint8_t mac[6])
@@ -122,7 +90,7 @@ CTreeItem* CMySuperGrid::FirstUnder(CTreeItem* root, const std::vector<CTreeItem
 {
     CTreeItem* first = nullptr;
     for (CTreeItem* node : candidates) {
-        if (!root || IsFolder(node) || !IsDescendant(root, node) || !pred(node))
+        if (node == first || !root || IsFolder(node) || !IsDescendant(root, node) || !pred(node))
             continue;
         if (!first || PreOrderLess(node, first))
             first = node;
@@ -297,12 +265,14 @@ void CMySuperGrid::ModifyNodeOfTreeCtrl(CTreeItem* node, RES_DISCOVER_IVREL* ans
     if (!node || !answer)
         return;
     CItemInfo* d = node->data;
+    // The hardware version and the description are not stored: a change
+    // of them alone leaves the file as it is.
     bool differs = false;
     differs |= TakeField(d->model, answer->model, sizeof d->model);
-    differs |= TakeField(d->hwVersion, answer->hwVersion, sizeof d->hwVersion);
+    TakeField(d->hwVersion, answer->hwVersion, sizeof d->hwVersion);
     differs |= TakeField(d->swVersion, answer->swVersion, sizeof d->swVersion);
     differs |= TakeField(d->serial, answer->serial, sizeof d->serial);
-    differs |= TakeField(d->description, answer->description, sizeof d->description);
+    TakeField(d->description, answer->description, sizeof d->description);
     differs |= TakeField(d->mac, answer->mac, sizeof d->mac);
     if (d->ip != answer->address) {
         d->ip = answer->address;
@@ -335,9 +305,10 @@ void CMySuperGrid::ModifyNodeOfTreeCtrl(CTreeItem* node, RES_DISCOVER_IVREL* ans
         Invalidate();
         UpdateWindow();
     }
-    // Only the user list is stored; its record is rewritten in place.
+    // Only the user list is stored. The records of a burst of answers are
+    // written together once the burst has been handled.
     if (differs && inUserList)
-        UpdateRecordOfNode(node);
+        QueueRecordUpdate(node);
 }
 
 CTreeItem* CMySuperGrid::InsertIvrelNodeOfListCtrl(CTreeItem* parent, RES_DISCOVER_IVREL* answer)
@@ -596,7 +567,7 @@ CTreeItem* CMySuperGrid::HowToInsertDoxFolder(int row, const CString& name)
     item->regGroup = 0;
     CString resolved;
     GetHostByName(name, resolved);
-    CopyField(item->phone, sizeof item->phone, resolved);
+    SetField(item->phone, sizeof item->phone, resolved);
     CTreeItem* node = InsertItem(parent, item, !parent->collapsed);
     if (!node) {
         delete item;
@@ -623,7 +594,7 @@ CTreeItem* CMySuperGrid::HowToInsertDoxIdFolder(int row, const CString& server, 
     item->dialOut = 0;
     item->regServer = 0;
     item->regGroup = 1;
-    CopyField(item->phone, sizeof item->phone, server);
+    SetField(item->phone, sizeof item->phone, server);
     std::memset(item->dialInText, 0, sizeof item->dialInText);
     std::strncpy(item->dialInText, groupId, 16);
     CTreeItem* node = InsertItem(parent, item, !parent->collapsed);
@@ -731,11 +702,11 @@ CTreeItem* CMySuperGrid::HowToInsertDoxItem(NLX_NODE* result, CTreeItem* group)
     item->regGroup = 0;
     std::memcpy(item->phone, group->data->phone, sizeof item->phone);
     std::memcpy(item->dialInText, group->data->dialInText, sizeof item->dialInText);
-    CopyField(item->address, sizeof item->address, FieldText(result->addressText, sizeof result->addressText));
-    CopyField(item->macText, sizeof item->macText, FieldText(result->macText, sizeof result->macText));
+    SetField(item->address, sizeof item->address, FieldText(result->addressText, sizeof result->addressText));
+    SetField(item->macText, sizeof item->macText, FieldText(result->macText, sizeof result->macText));
     item->ip = ResultAddress(result);
-    CopyField(item->model, sizeof item->model, FieldText(result->model, sizeof result->model));
-    CopyField(item->serial, sizeof item->serial, FieldText(result->serial, sizeof result->serial));
+    SetField(item->model, sizeof item->model, FieldText(result->model, sizeof result->model));
+    SetField(item->serial, sizeof item->serial, FieldText(result->serial, sizeof result->serial));
     ParseMacText(result->macText, sizeof result->macText, item->mac);
     item->port1 = item->port2 = item->port3 = kDefaultSettingsPort;
     item->answered = 1;
@@ -766,13 +737,13 @@ void CMySuperGrid::ModifyDox(NLX_NODE* result, CTreeItem* node)
     d->SetSubItemText(0, FieldText(result->serial, sizeof result->serial));
     d->SetSubItemText(1, FieldText(result->addressText, sizeof result->addressText));
     d->SetSubItemText(2, FieldText(result->macText, sizeof result->macText));
-    CopyField(d->model, sizeof d->model, FieldText(result->model, sizeof result->model));
-    CopyField(d->serial, sizeof d->serial, FieldText(result->serial, sizeof result->serial));
-    CopyField(d->address, sizeof d->address, FieldText(result->addressText, sizeof result->addressText));
-    CopyField(d->macText, sizeof d->macText, FieldText(result->macText, sizeof result->macText));
+    SetField(d->model, sizeof d->model, FieldText(result->model, sizeof result->model));
+    SetField(d->serial, sizeof d->serial, FieldText(result->serial, sizeof result->serial));
+    SetField(d->address, sizeof d->address, FieldText(result->addressText, sizeof result->addressText));
+    SetField(d->macText, sizeof d->macText, FieldText(result->macText, sizeof result->macText));
     d->ip = ResultAddress(result);
     ResultMac(result, d->mac);
-    CopyField(d->description, sizeof d->description, FieldText(result->name, sizeof result->name));
+    SetField(d->description, sizeof d->description, FieldText(result->name, sizeof result->name));
     // A result carries no port: the node's ports stay.
     recorderIndex.Update(node);
 }
@@ -811,8 +782,8 @@ void CMySuperGrid::ModifyCamIp(NLX_NODE* result)
         return;
     CItemInfo* d = node->data;
     d->ip = ResultAddress(result);
-    CopyField(d->address, sizeof d->address, FieldText(result->addressText, sizeof result->addressText));
-    CopyField(d->phone, sizeof d->phone, FieldText(result->serverAddress, sizeof result->serverAddress));
+    SetField(d->address, sizeof d->address, FieldText(result->addressText, sizeof result->addressText));
+    SetField(d->phone, sizeof d->phone, FieldText(result->serverAddress, sizeof result->serverAddress));
     std::memset(d->dialInText, 0, 16);
     std::strncpy(d->dialInText, FieldText(result->identifier, sizeof result->identifier), 16);
     recorderIndex.Update(node);

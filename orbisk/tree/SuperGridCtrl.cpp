@@ -192,7 +192,10 @@ CSuperGridCtrl::CTreeItem* CSuperGridCtrl::InsertItem(CTreeItem* parent, CItemIn
     } else {
         parent->children.push_back(node);
     }
-    SortChildren(parent, true);
+    // Only the parent's children changed: their own sub-trees are as
+    // sorted as they were, and sorting them again on every insertion makes
+    // loading a large tree quadratic.
+    SortChildren(parent, false);
     const bool parentShowsChildren = IsShown(parent) && !parent->collapsed;
     if (!update || !parentShowsChildren) {
         // A parent whose children are on show would lose the match of rows

@@ -27,18 +27,11 @@ bool IsFolder(const CTreeItem* node)
     return node && node->data && node->data->folder != 0;
 }
 
-void CopyText(char* field, size_t size, const char* text)
-{
-    std::memset(field, 0, size);
-    if (text)
-        std::strncpy(field, text, size - 1);
-}
-
 CString LowerMacText(const CItemInfo* data)
 {
     CString key;
     if (data->dialOut) {
-        key = CString(data->macText, int(strnlen(data->macText, sizeof data->macText)));
+        key = FieldText(data->macText, sizeof data->macText);
     } else {
         char text[18];
         FormatMac(data->mac, text);
@@ -263,21 +256,21 @@ void CSuperGridCtrl::FillClickRecord(tagDVrNodeInfo& info, CTreeItem* node, bool
     std::memset(&info, 0, sizeof info);
     const bool channel = IsChannel(node);
     CItemInfo* recorder = channel && node->parent ? node->parent->data : node->data;
-    CopyText(info.label, sizeof info.label, node->data->itemText);
-    CopyText(info.serial, sizeof info.serial, recorder->serial);
+    SetField(info.label, sizeof info.label, node->data->itemText);
+    SetField(info.serial, sizeof info.serial, recorder->serial);
     if (channel) {
-        CopyText(info.address, sizeof info.address, recorder->address);
+        SetField(info.address, sizeof info.address, recorder->address);
     } else {
         info.ip = recorder->ip;
         char dotted[20];
         std::snprintf(dotted, sizeof dotted, "%d.%d.%d.%d", int(recorder->ip >> 24), int((recorder->ip >> 16) & 0xFF),
                       int((recorder->ip >> 8) & 0xFF), int(recorder->ip & 0xFF));
-        CopyText(info.address, sizeof info.address, dotted);
+        SetField(info.address, sizeof info.address, dotted);
     }
     std::memcpy(info.mac, recorder->mac, sizeof info.mac);
     char phone[sizeof recorder->phone + 1] = {};
     std::memcpy(phone, recorder->phone, sizeof recorder->phone);
-    CopyText(info.extraText, sizeof info.extraText, phone);
+    SetField(info.extraText, sizeof info.extraText, phone);
     info.flag = recorder->dialOut;
     info.playPort = recorder->port3;
     info.livePort = recorder->port3;
@@ -289,7 +282,7 @@ void CSuperGridCtrl::FillDragRecord(tagDVrNodeInfo& info, CTreeItem* node)
 {
     std::memset(&info, 0, sizeof info);
     const CItemInfo* data = node->data;
-    CopyText(info.label, sizeof info.label, data->itemText);
+    SetField(info.label, sizeof info.label, data->itemText);
     std::memcpy(info.model, data->model, sizeof info.model);
     std::memcpy(info.hwVersion, data->hwVersion, sizeof info.hwVersion);
     std::memcpy(info.swVersion, data->swVersion, sizeof info.swVersion);
@@ -876,17 +869,8 @@ void CSuperGridCtrl::NotifyMoved(CTreeItem* moved, CTreeItem* sourceRoot, CTreeI
     CItemInfo* data = moved->data;
     if (sourceRoot != userRoot && targetRoot == userRoot) {
         data->image = loginSlot == 2 ? kImageInList : kImageUnconfirmed;
-        if (data->dialOut) {
-            CString text(data->macText, int(strnlen(data->macText, sizeof data->macText)));
-            text.MakeLower();
-            unsigned parts[6] = {};
-            if (std::sscanf(text, "%x:%x:%x:%x:%x:%x", &parts[0], &parts[1], &parts[2], &parts[3], &parts[4],
-                            &parts[5]) == 6) {
-                for (int i = 0; i < 6; ++i)
-                    data->mac[i] = BYTE(parts[i]);
-                NodeChanged(moved);
-            }
-        }
+        if (data->dialOut && ParseMacText(data->macText, sizeof data->macText, data->mac) > 0)
+            NodeChanged(moved);
         if (owner)
             owner->SendMessage(WM_MOVE_ITEM, 1, reinterpret_cast<LPARAM>(data));
     } else if (sourceRoot == userRoot && targetRoot != userRoot) {
@@ -954,7 +938,7 @@ bool CSuperGridCtrl::MergeServerRecorder(CTreeItem* root, CItemInfo* data)
 {
     if (!root)
         return false;
-    CString wanted(data->macText, int(strnlen(data->macText, sizeof data->macText)));
+    CString wanted = FieldText(data->macText, sizeof data->macText);
     wanted.MakeLower();
     std::vector<CTreeItem*> nodes;
     CollectSubtree(root, nodes);

@@ -123,3 +123,22 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD maxMilliseconds, CW
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
 }
+
+bool PumpThroughFilters(const std::function<bool()>& condition, DWORD maxMilliseconds)
+{
+    DWORD start = ::GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!CWinThread::WalkPreTranslateTree(nullptr, &msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+        }
+        if (condition())
+            return true;
+        if (::GetTickCount() - start > maxMilliseconds)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}

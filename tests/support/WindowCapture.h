@@ -46,3 +46,8 @@ private:
 // PreTranslateMessage, as its own loop would do.
 bool PumpUntil(const std::function<bool()>& condition, DWORD maxMilliseconds = 10000,
                CWinThread* thread = nullptr);
+// The same for a test without a framework thread: each message first goes
+// to the PreTranslateMessage of its window and the window's parents, as a
+// framework loop would do (so an in-place editor's or a dialog's key
+// filter runs).
+bool PumpThroughFilters(const std::function<bool()>& condition, DWORD maxMilliseconds = 10000);

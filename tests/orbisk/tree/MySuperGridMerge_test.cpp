@@ -19,20 +19,6 @@ constexpr size_t kNode = 1064;
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr UINT kRecorderExists = 62006;
 
-FixtureRecord Recorder(uint32_t no, const char* name, uint8_t macLast, uint32_t ip)
-{
-    FixtureRecord r(no, 0, name, false);
-    r.serial = "SN0001";
-    r.ip = ip;
-    TestMac(macLast, r.mac);
-    r.port1 = 8001;
-    r.port2 = 8002;
-    r.port3 = 8000;
-    r.model = "TELVA";
-    r.swVersion = "SW 2.3";
-    return r;
-}
-
 std::vector<uint8_t> AnswerBytes(uint8_t macLast, uint16_t code, uint32_t port = 9000)
 {
     tagDiscoveryAnswerSpec s;
@@ -51,8 +37,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(AfxSocketInit());
-        std::vector<FixtureRecord> records = {Recorder(1, "Cam", 0x01, kLoopback),
-                                              Recorder(2, "Dial", 0x02, kLoopback)};
+        std::vector<FixtureRecord> records = {TestRecorderRecord(1, 0, "Cam", 0x01, kLoopback, "SN0001"),
+                                              TestRecorderRecord(2, 0, "Dial", 0x02, kLoopback, "SN0001")};
         const std::vector<uint8_t> file = SiteFileBytes(kVersion, records);
         ASSERT_TRUE(bench.Create(true, 2, &file));
         ASSERT_TRUE(responder.Start());

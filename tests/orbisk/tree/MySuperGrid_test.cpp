@@ -18,15 +18,7 @@ constexpr size_t kDox = 164;
 
 FixtureRecord Recorder(uint32_t no, uint32_t parent, const char* name, uint8_t macLast, uint32_t ip = 0x0A000001)
 {
-    FixtureRecord r(no, parent, name, false);
-    r.serial = std::string("SN") + name;
-    r.ip = ip;
-    TestMac(macLast, r.mac);
-    r.port1 = 8001;
-    r.port2 = 8002;
-    r.port3 = 8000;
-    r.model = "TELVA";
-    r.swVersion = "SW 2.3";
+    FixtureRecord r = TestRecorderRecord(no, parent, name, macLast, ip, (std::string("SN") + name).c_str());
     r.login0 = {"admin", "secret"};
     r.logins1 = {{"viewer", "0123456789abcdef"}};
     r.address = "gate.example";

@@ -4,6 +4,7 @@
 
 #include "orbisk/ExploreMessages.h"
 #include "orbisk/NlxProtocol.h"
+#include "support/WindowCapture.h"
 
 #include <cstring>
 
@@ -233,21 +234,7 @@ CPoint CSiteTreeBench::BoxPoint(int row)
 
 bool CSiteTreeBench::Pump(const std::function<bool()>& condition, DWORD maxMilliseconds)
 {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!CWinThread::WalkPreTranslateTree(nullptr, &msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-        }
-        if (condition())
-            return true;
-        if (::GetTickCount() - start > maxMilliseconds)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
+    return PumpThroughFilters(condition, maxMilliseconds);
 }
 
 void CSiteTreeBench::Click(CPoint point)
@@ -286,6 +273,21 @@ void TestMac(uint8_t macLast, uint8_t mac[6])
 {
     const uint8_t base[6] = {0x00, 0x1A, 0x2B, 0xAC, 0xBD, macLast};
     std::memcpy(mac, base, 6);
+}
+
+FixtureRecord TestRecorderRecord(uint32_t no, uint32_t parent, const char* name, uint8_t macLast, uint32_t ip,
+                                 const char* serial)
+{
+    FixtureRecord r(no, parent, name, false);
+    r.serial = serial;
+    r.ip = ip;
+    TestMac(macLast, r.mac);
+    r.port1 = 8001;
+    r.port2 = 8002;
+    r.port3 = 8000;
+    r.model = "TELVA";
+    r.swVersion = "SW 2.3";
+    return r;
 }
 
 CTreeItem* CSiteTreeBench::AddRecorder(CTreeItem* parent, const char* name, uint32_t ip, uint8_t macLast,

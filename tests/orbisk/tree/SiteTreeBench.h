@@ -147,3 +147,7 @@ NLX_NODE MakeServerResult(const char* server, const char* group, const char* nam
                           const char* address);
 // The bytes of a MAC ending in macLast, as the tests give them.
 void TestMac(uint8_t macLast, uint8_t mac[6]);
+// A recorder's record of the site file: ports 8001, 8002 and 8000, model
+// "TELVA", software "SW 2.3".
+FixtureRecord TestRecorderRecord(uint32_t no, uint32_t parent, const char* name, uint8_t macLast, uint32_t ip,
+                                 const char* serial);

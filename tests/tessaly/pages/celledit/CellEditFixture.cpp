@@ -71,21 +71,7 @@ CRect CCellEditBench::CellRect(int row, int column) const
 
 bool PumpWithTranslate(const std::function<bool()>& condition, DWORD maxMilliseconds)
 {
-    DWORD start = ::GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!CWinThread::WalkPreTranslateTree(nullptr, &msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-        }
-        if (condition())
-            return true;
-        if (::GetTickCount() - start > maxMilliseconds)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
+    return PumpThroughFilters(condition, maxMilliseconds);
 }
 
 void PostKey(CWnd* wnd, UINT key)
