@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +21,15 @@ struct FileCloser {
 };
 
 }  // namespace
+
+bool CSiteStorage::ReadAt(const std::string& path, uint64_t offset, void* data, size_t n)
+{
+    std::vector<uint8_t> bytes;
+    if (ReadFile(path, bytes) != kRead || offset > bytes.size() || n > bytes.size() - offset)
+        return false;
+    std::memcpy(data, bytes.data() + offset, n);
+    return true;
+}
 
 CSiteStorage::ReadResult CStdioSiteStorage::ReadFile(const std::string& path, std::vector<uint8_t>& out)
 {

@@ -30,8 +30,9 @@ public:
     // never truncates.
     virtual bool WriteAt(const std::string& path, uint64_t offset, const void* data, size_t n) = 0;
     // Reads exactly n bytes at offset; false when the file is shorter or
-    // cannot be read.
-    virtual bool ReadAt(const std::string& path, uint64_t offset, void* data, size_t n) = 0;
+    // cannot be read. This form reads the whole file; the file storages
+    // read only the bytes asked for.
+    virtual bool ReadAt(const std::string& path, uint64_t offset, void* data, size_t n);
     virtual bool RemoveFile(const std::string& path) = 0;
     // Renames a file to a name that is not in use; false if `to` exists.
     virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
