@@ -254,7 +254,7 @@ protected:
     // of an expand-box click; true when it changed.
     bool ToggleNode(CTreeItem* node, int row, bool& expanded);
     void DrawTreeItem(CDC* pDC, CTreeItem* node, const CRect& rowRect, int columnWidth);
-    void DrawExpandBox(CDC* pDC, const tagExpandBox& box, bool expanded);
+    void DrawExpandBox(CDC* pDC, const CExpandBox& box, bool expanded);
     // Inserts the node's row at `row` with its texts.
     void InsertRowOf(CTreeItem* node, int row);
     void SetColumnTexts(CTreeItem* node, int row);

@@ -268,7 +268,7 @@ void CSuperGridCtrl::DrawTreeItem(CDC* pDC, CTreeItem* node, const CRect& rowRec
     pDC->SelectObject(oldPen);
 }
 
-void CSuperGridCtrl::DrawExpandBox(CDC* pDC, const tagExpandBox& box, bool expanded)
+void CSuperGridCtrl::DrawExpandBox(CDC* pDC, const CExpandBox& box, bool expanded)
 {
     CPen* oldPen = pDC->SelectObject(&boxPen);
     CBrush* oldBrush = pDC->SelectObject(&boxBrush);

@@ -147,7 +147,7 @@ bool CSuperGridCtrl::ClickExpandBox(int x, int y, LVHITTESTINFO& hit)
     CRect rowRect;
     if (!HasChildren(node) || !GetItemRect(hit.iItem, &rowRect, LVIR_BOUNDS))
         return true;
-    tagExpandBox box = ExpandBoxAt(node->indent, imageWidth, imageHeight, rowRect.left, rowRect.top, rowRect.bottom);
+    CExpandBox box = ExpandBoxAt(node->indent, imageWidth, imageHeight, rowRect.left, rowRect.top, rowRect.bottom);
     if (!box.Contains(x, y))
         return true;
     SetRedraw(FALSE);

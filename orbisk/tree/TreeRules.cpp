@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-tagExpandBox ExpandBoxAt(int level, int imageWidth, int imageHeight, int rowLeft, int rowTop, int rowBottom)
+CExpandBox ExpandBoxAt(int level, int imageWidth, int imageHeight, int rowLeft, int rowTop, int rowBottom)
 {
     const int half = imageWidth / 2;
-    tagExpandBox box;
+    CExpandBox box;
     box.width = half + 3;
     box.height = imageHeight / 2 + 3;
     box.centreX = level * imageWidth + rowLeft - half;

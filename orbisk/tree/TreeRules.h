@@ -11,7 +11,7 @@
 // The expand box of a node at level n in a row: centre, corners, size.
 // half = W / 2; the box is (half + 3) x (H / 2 + 3) around
 // (n * W + L - half, T + (B - H - T) / 2 + half).
-struct tagExpandBox {
+struct CExpandBox {
     int centreX;
     int centreY;
     int left;
@@ -20,7 +20,7 @@ struct tagExpandBox {
     int height;
     bool Contains(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
 };
-tagExpandBox ExpandBoxAt(int level, int imageWidth, int imageHeight, int rowLeft, int rowTop, int rowBottom);
+CExpandBox ExpandBoxAt(int level, int imageWidth, int imageHeight, int rowLeft, int rowTop, int rowBottom);
 
 // The x of the vertical tree line of level h, and the y of a row's
 // horizontal line (the box's centre line).

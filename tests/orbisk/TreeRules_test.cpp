@@ -18,7 +18,7 @@ int Width(const std::string& text)
 TEST(TreeRules, ExpandBoxLiesAtTheNodesLevel)
 {
     // 16 x 16 images, a row from y 40 to 58 starting at x 0, level 2.
-    const tagExpandBox box = ExpandBoxAt(2, 16, 16, 0, 40, 58);
+    const CExpandBox box = ExpandBoxAt(2, 16, 16, 0, 40, 58);
     EXPECT_EQ(box.width, 11);
     EXPECT_EQ(box.height, 11);
     EXPECT_EQ(box.centreX, 24);  // 2 * 16 + 0 - 8

@@ -227,7 +227,7 @@ CPoint CSiteTreeBench::BoxPoint(int row)
 {
     const CRect rect = RowRect(row);
     CTreeItem* node = grid.GetTreeItemOfRow(row);
-    const tagExpandBox box =
+    const CExpandBox box =
         ExpandBoxAt(node->indent, grid.imageWidth, grid.imageHeight, rect.left, rect.top, rect.bottom);
     return CPoint(box.centreX, box.centreY);
 }

@@ -191,7 +191,7 @@ TEST_F(SuperGridCtrlDrawing, ExpandBoxLinesAndPlusLieAtTheirPlaces)
     ASSERT_TRUE(Capture());
     const CRect rowRect = bench.RowRect(row);
     const int W = grid.imageWidth, H = grid.imageHeight;
-    const tagExpandBox box = ExpandBoxAt(folder->indent, W, H, rowRect.left, rowRect.top, rowRect.bottom);
+    const CExpandBox box = ExpandBoxAt(folder->indent, W, H, rowRect.left, rowRect.top, rowRect.bottom);
     const COLORREF line = RGB(192, 192, 192), outline = RGB(198, 198, 198), sign = RGB(0, 0, 0);
     // The box: outline, white inside, a plus (collapsed) in black.
     EXPECT_EQ(shot.Pixel(box.left, box.top), outline) << shot.SaveForFailure("tree_box");
@@ -225,7 +225,7 @@ TEST_F(SuperGridCtrlDrawing, AnExpandedNodeShowsAMinusAndJoinsItsChildsLine)
     ASSERT_TRUE(Capture());
     const CRect rowRect = bench.RowRect(row);
     const int W = grid.imageWidth, H = grid.imageHeight;
-    const tagExpandBox box = ExpandBoxAt(folder->indent, W, H, rowRect.left, rowRect.top, rowRect.bottom);
+    const CExpandBox box = ExpandBoxAt(folder->indent, W, H, rowRect.left, rowRect.top, rowRect.bottom);
     EXPECT_EQ(shot.Pixel(box.centreX - 2, box.centreY), RGB(0, 0, 0)) << shot.SaveForFailure("tree_minus");
     EXPECT_EQ(shot.Pixel(box.centreX, box.centreY - 2), RGB(255, 255, 255)) << "a minus has no vertical stroke";
     // The child's line starts at its row's top, below the box.
