@@ -4,6 +4,7 @@
 
 #include "orbisk/ExploreMessages.h"
 #include "orbisk/NlxProtocol.h"
+#include "support/FocusTries.h"
 #include "support/WindowCapture.h"
 
 #include <cstring>
@@ -131,6 +132,10 @@ LRESULT CTreeHost::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (reinterpret_cast<const NMHDR*>(lParam)->code == LVN_ENDLABELEDITA)
             ++endLabelNotices;
         break;
+    case WM_ACTIVATEAPP:
+        if (!wParam)
+            ++deactivations;
+        break;
     default:
         break;
     }
@@ -255,18 +260,23 @@ void CSiteTreeBench::DoubleClick(CPoint point)
 
 void CSiteTreeBench::Drag(int fromRow, CPoint to)
 {
-    NMLISTVIEW notice = {};
-    notice.hdr.hwndFrom = grid.m_hWnd;
-    notice.hdr.idFrom = 4097;
-    notice.hdr.code = LVN_BEGINDRAG;
-    notice.iItem = fromRow;
-    notice.ptAction = LabelPoint(fromRow);
-    host.SendMessage(WM_NOTIFY, 4097, reinterpret_cast<LPARAM>(&notice));
-    // Posted together: posted messages come before any move the system
-    // makes up from the real pointer.
-    grid.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
-    grid.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
-    PumpFor(60);
+    for (CFocusTries tries(host, host.deactivations); tries.Next();) {
+        const int drops = host.Count(WM_DROP_ITEM);
+        NMLISTVIEW notice = {};
+        notice.hdr.hwndFrom = grid.m_hWnd;
+        notice.hdr.idFrom = 4097;
+        notice.hdr.code = LVN_BEGINDRAG;
+        notice.iItem = fromRow;
+        notice.ptAction = LabelPoint(fromRow);
+        host.SendMessage(WM_NOTIFY, 4097, reinterpret_cast<LPARAM>(&notice));
+        // Posted together: posted messages come before any move the system
+        // makes up from the real pointer.
+        grid.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        grid.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        PumpFor(60);
+        if (host.Count(WM_DROP_ITEM) > drops)
+            return;
+    }
 }
 
 void TestMac(uint8_t macLast, uint8_t mac[6])

@@ -50,6 +50,7 @@ class CTreeHost : public CWnd, public ISiteTreeOwner, public ISiteTreePrompts {
 public:
     std::vector<tagOwnerMessage> messages;
     int endLabelNotices = 0;
+    int deactivations = 0;  // times this program lost the activation
     CMySuperGrid* grid = nullptr;
     CMsgSocket* socket = nullptr;  // probes go out through it when set
 
@@ -124,6 +125,8 @@ public:
     void Click(CPoint point);
     void DoubleClick(CPoint point);
     // The list's begin-drag notice for a row, then the moves and the drop.
+    // A drag whose capture another program's window took (no drop came) is
+    // made again.
     void Drag(int fromRow, CPoint to);
     // Dispatches this thread's messages, the windows' own filters first.
     bool Pump(const std::function<bool()>& condition, DWORD maxMilliseconds = 5000);

@@ -2,6 +2,7 @@
 
 #include "orbisk/ExploreMessages.h"
 #include "support/Gtest.h"
+#include "support/FocusTries.h"
 #include "support/WindowCapture.h"
 #include "tessaly/pages/celledit/ListCellEdit.h"
 #include "tests/orbisk/tree/SiteTreeBench.h"
@@ -273,22 +274,32 @@ TEST_F(SuperGridCtrlDrawing, LabelsThatDoNotFitEndInDots)
 
 TEST_F(SuperGridCtrl, ASlowSecondClickOpensTheNameEditorAfterItsDelay)
 {
-    CTreeItem* node = bench.AddRecorder(grid.userRoot, "Gate", kAddress, 1);
-    bench.ShowAll();
-    const int row = bench.Row(node);
-    bench.Click(bench.LabelPoint(row));
-    ASSERT_EQ(grid.currentNode, node);
-    EXPECT_EQ(grid.GetDlgItem(CSuperGridCtrl::kNameEditorId), nullptr);
-    const DWORD start = ::GetTickCount();
-    bench.Click(bench.LabelPoint(row));
-    ASSERT_TRUE(bench.Pump([&] { return grid.GetNameEditor() != nullptr; }));
-    EXPECT_GE(::GetTickCount() - start, 290u) << "the editor waits for its timer";
-    CListCellEdit* editor = grid.GetNameEditor();
+    CListCellEdit* editor = nullptr;
+    DWORD waited = 0;
+    std::string name;
+    for (CFocusTries tries(bench.host, bench.host.deactivations); tries.Next();) {
+        if (CListCellEdit* left = grid.GetNameEditor())
+            left->DestroyWindow();
+        name = "Gate" + std::to_string(tries.Tries());
+        CTreeItem* node = bench.AddRecorder(grid.userRoot, name.c_str(), kAddress + uint32_t(tries.Tries()), 1);
+        bench.ShowAll();
+        const int row = bench.Row(node);
+        bench.Click(bench.LabelPoint(row));
+        ASSERT_EQ(grid.currentNode, node);
+        EXPECT_EQ(grid.GetDlgItem(CSuperGridCtrl::kNameEditorId), nullptr);
+        const DWORD start = ::GetTickCount();
+        bench.Click(bench.LabelPoint(row));
+        bench.Pump([&] { return grid.GetNameEditor() != nullptr; });
+        waited = ::GetTickCount() - start;
+        editor = grid.GetNameEditor();
+    }
+    ASSERT_NE(editor, nullptr);
+    EXPECT_GE(waited, 290u) << "the editor waits for its timer";
     EXPECT_EQ(editor->GetDlgCtrlID(), static_cast<int>(CSuperGridCtrl::kNameEditorId));
     EXPECT_EQ(editor->GetLimitText(), 24u);
     CString text;
     editor->GetWindowText(text);
-    EXPECT_STREQ(text, "Gate");
+    EXPECT_EQ(std::string(text.GetString()), name);
 }
 
 TEST_F(SuperGridCtrl, ADoubleClickHandsTheRecorderOverAndOpensNoEditor)
@@ -389,69 +400,111 @@ TEST_F(SuperGridCtrl, UpAndDownKeysDoNotMoveTheSelection)
 
 // ---- Name editing ----
 
+// The name editor ends when it loses the focus: each test's steps are a
+// try (support/FocusTries.h), made on a node of its own, again when another
+// program took the activation meanwhile.
 class SuperGridCtrlNameEdit : public SuperGridCtrl {
 protected:
-    CListCellEdit* OpenEditor(CTreeItem* node)
+    // A recorder of this try, its editor open; null when the editor did
+    // not stay open.
+    CListCellEdit* OpenEditorOnNew(const CFocusTries& tries, const char* serial = "")
     {
+        if (CListCellEdit* left = grid.GetNameEditor())
+            left->DestroyWindow();
+        bench.Pump([&] { return EditorGone(); });
+        name = "Gate" + std::to_string(tries.Tries());
+        node = bench.AddRecorder(grid.userRoot, name.c_str(), kAddress + uint32_t(tries.Tries()),
+                                 uint8_t(tries.Tries()), serial);
+        if (!node)
+            return nullptr;
         bench.ShowAll();
         const int row = bench.Row(node);
         bench.Click(bench.LabelPoint(row));
         bench.Click(bench.LabelPoint(row));
         bench.Pump([&] { return grid.GetNameEditor() != nullptr; });
+        writes = bench.storage.Writes();
+        notices = bench.host.endLabelNotices;
+        renames = bench.host.Count(WM_RENAME_DVR);
+        boxes = grid.BoxesWith(kNameInUse);
         return grid.GetNameEditor();
     }
     bool EditorGone() { return grid.GetNameEditor() == nullptr; }
+    void Type(CListCellEdit* editor, const std::string& text)
+    {
+        for (char c : text)
+            editor->PostMessage(WM_CHAR, static_cast<unsigned char>(c), 1);
+    }
+
+    CTreeItem* node = nullptr;
+    std::string name;
+    int writes = 0;
+    int notices = 0;
+    int renames = 0;
+    int boxes = 0;
 };
 
 TEST_F(SuperGridCtrlNameEdit, EscapeGivesNoTextButStillRewritesTheFile)
 {
-    CTreeItem* node = bench.AddRecorder(grid.userRoot, "Gate", kAddress, 1);
-    CListCellEdit* editor = OpenEditor(node);
-    ASSERT_NE(editor, nullptr);
-    const int writes = bench.storage.replaces;
-    editor->PostMessage(WM_CHAR, 'X', 1);
-    editor->PostMessage(WM_KEYDOWN, VK_ESCAPE, 1);
-    ASSERT_TRUE(bench.Pump([&] { return EditorGone(); }));
-    EXPECT_STREQ(node->data->itemText, "Gate");
-    EXPECT_EQ(bench.host.endLabelNotices, 1);
-    EXPECT_EQ(bench.host.Count(WM_RENAME_DVR), 0);
-    EXPECT_EQ(bench.storage.replaces, writes + 1) << "the file is rewritten";
+    bool opened = false;
+    for (CFocusTries tries(bench.host, bench.host.deactivations); tries.Next();) {
+        CListCellEdit* editor = OpenEditorOnNew(tries);
+        opened = editor != nullptr;
+        if (!opened)
+            continue;
+        Type(editor, "X");
+        editor->PostMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+        ASSERT_TRUE(bench.Pump([&] { return EditorGone(); }));
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(node->data->itemText.GetString(), name);
+    EXPECT_EQ(bench.host.endLabelNotices, notices + 1);
+    EXPECT_EQ(bench.host.Count(WM_RENAME_DVR), renames);
+    EXPECT_EQ(bench.storage.Writes(), writes + 1) << "the file is rewritten";
 }
 
 TEST_F(SuperGridCtrlNameEdit, ANewNameIsSortedInToldAndWritten)
 {
-    CTreeItem* node = bench.AddRecorder(grid.userRoot, "Gate", kAddress, 1, "SN5");
-    bench.AddRecorder(grid.userRoot, "Mid", kAddress + 1, 2);
-    CListCellEdit* editor = OpenEditor(node);
-    ASSERT_NE(editor, nullptr);
-    editor->SetSel(0, -1);
-    for (char c : std::string("Zoo"))
-        editor->PostMessage(WM_CHAR, static_cast<unsigned char>(c), 1);
-    editor->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
-    ASSERT_TRUE(bench.Pump([&] { return EditorGone(); }));
-    EXPECT_STREQ(node->data->itemText, "Zoo");
-    EXPECT_EQ(ChildTexts(grid.userRoot), (std::vector<std::string>{"Mid", "Zoo"}));
-    ASSERT_EQ(bench.host.Count(WM_RENAME_DVR), 1);
-    EXPECT_EQ(bench.host.Last(WM_RENAME_DVR)->itemText, "Zoo");
+    bench.AddRecorder(grid.userRoot, "Mid", kAddress + 20, 20);
+    bool opened = false;
+    for (CFocusTries tries(bench.host, bench.host.deactivations); tries.Next();) {
+        CListCellEdit* editor = OpenEditorOnNew(tries, "SN5");
+        opened = editor != nullptr;
+        if (!opened)
+            continue;
+        editor->SetSel(0, -1);
+        Type(editor, "Zoo" + std::to_string(tries.Tries()));
+        editor->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
+        ASSERT_TRUE(bench.Pump([&] { return EditorGone(); }));
+        name = "Zoo" + std::to_string(tries.Tries());
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(node->data->itemText.GetString(), name);
+    EXPECT_EQ(ChildTexts(grid.userRoot).back(), name) << "sorted in after Mid";
+    ASSERT_EQ(bench.host.Count(WM_RENAME_DVR), renames + 1);
+    EXPECT_EQ(bench.host.Last(WM_RENAME_DVR)->itemText, name);
     EXPECT_EQ(bench.host.Last(WM_RENAME_DVR)->serial, "SN5");
     EXPECT_EQ(grid.GetTreeItemOfRow(grid.GetSelectedRow()), node);
-    EXPECT_GE(bench.storage.replaces, 1);
+    EXPECT_EQ(bench.storage.Writes(), writes + 1);
 }
 
 TEST_F(SuperGridCtrlNameEdit, ASiblingsNameIsRefusedAndNothingIsWritten)
 {
-    CTreeItem* node = bench.AddRecorder(grid.userRoot, "Gate", kAddress, 1);
-    bench.AddRecorder(grid.userRoot, "Hall", kAddress + 1, 2);
-    CListCellEdit* editor = OpenEditor(node);
-    ASSERT_NE(editor, nullptr);
-    const int writes = bench.storage.Writes();
-    editor->SetWindowText("Hall");
-    editor->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
-    ASSERT_TRUE(bench.Pump([&] { return EditorGone(); }));
-    EXPECT_EQ(grid.BoxesWith(kNameInUse), 1);
-    EXPECT_STREQ(node->data->itemText, "Gate");
+    bench.AddRecorder(grid.userRoot, "Hall", kAddress + 20, 20);
+    bool opened = false;
+    for (CFocusTries tries(bench.host, bench.host.deactivations); tries.Next();) {
+        CListCellEdit* editor = OpenEditorOnNew(tries);
+        opened = editor != nullptr;
+        if (!opened)
+            continue;
+        editor->SetWindowText("Hall");
+        editor->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
+        ASSERT_TRUE(bench.Pump([&] { return EditorGone(); }));
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(grid.BoxesWith(kNameInUse), boxes + 1);
+    EXPECT_EQ(node->data->itemText.GetString(), name);
     EXPECT_EQ(bench.storage.Writes(), writes) << "a refused name writes nothing";
-    EXPECT_EQ(bench.host.Count(WM_RENAME_DVR), 0);
+    EXPECT_EQ(bench.host.Count(WM_RENAME_DVR), renames);
 }
 
 struct EditLimitCase {
@@ -464,15 +517,18 @@ class SuperGridCtrlEditLimit : public SuperGridCtrlNameEdit, public ::testing::W
 TEST_P(SuperGridCtrlEditLimit, TheCharacterPastTheFormsLimitIsRefused)
 {
     grid.editLimit = GetParam().formLimit;
-    CTreeItem* node = bench.AddRecorder(grid.userRoot, "G", kAddress, 1);
-    CListCellEdit* editor = OpenEditor(node);
-    ASSERT_NE(editor, nullptr);
-    editor->SetSel(0, -1);
-    const std::string typed(GetParam().accepted + 1, 'n');
-    for (char c : typed)
-        editor->PostMessage(WM_CHAR, static_cast<unsigned char>(c), 1);
-    editor->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
-    ASSERT_TRUE(bench.Pump([&] { return EditorGone(); }));
+    bool opened = false;
+    for (CFocusTries tries(bench.host, bench.host.deactivations); tries.Next();) {
+        CListCellEdit* editor = OpenEditorOnNew(tries);
+        opened = editor != nullptr;
+        if (!opened)
+            continue;
+        editor->SetSel(0, -1);
+        Type(editor, std::string(GetParam().accepted + 1, 'n'));
+        editor->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
+        ASSERT_TRUE(bench.Pump([&] { return EditorGone(); }));
+    }
+    ASSERT_TRUE(opened);
     EXPECT_EQ(std::string(node->data->itemText.GetString()), std::string(GetParam().accepted, 'n'));
 }
 
@@ -488,8 +544,10 @@ TEST_F(SuperGridCtrlNameEdit, EachGridKeepsItsOwnEditor)
     ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, CRect(0, 300, 200, 380), &bench.host, 4098));
     other.treeKind = 2;
     other.InitializeGrid();
-    CTreeItem* node = bench.AddRecorder(grid.userRoot, "Gate", kAddress, 1);
-    ASSERT_NE(OpenEditor(node), nullptr);
+    bool opened = false;
+    for (CFocusTries tries(bench.host, bench.host.deactivations); tries.Next();)
+        opened = OpenEditorOnNew(tries) != nullptr;
+    ASSERT_TRUE(opened);
     EXPECT_EQ(other.GetNameEditor(), nullptr);
     other.DestroyWindow();
     EXPECT_NE(grid.GetNameEditor(), nullptr);

@@ -6,6 +6,8 @@
 
 LRESULT CNoticeFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_ACTIVATEAPP && !wParam)
+        ++deactivations;
     if (message == WM_NOTIFY) {
         const auto* info = reinterpret_cast<const NMLVDISPINFOA*>(lParam);
         if (info->hdr.code == LVN_ENDLABELEDITA) {

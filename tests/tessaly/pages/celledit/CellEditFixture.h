@@ -5,6 +5,7 @@
 
 #include "framework/Framework.h"
 
+#include "support/FocusTries.h"
 #include "tessaly/pages/celledit/CellEditHost.h"
 
 #include <string>
@@ -36,6 +37,7 @@ public:
 class CNoticeFrame : public CWnd {
 public:
     std::vector<tagEditNotice> notices;
+    int deactivations = 0;  // times this program lost the activation
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

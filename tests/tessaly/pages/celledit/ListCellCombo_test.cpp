@@ -36,6 +36,14 @@ protected:
         return combo;
     }
     bool Gone() const { return !::IsWindow(hCombo); }
+    void Fresh()
+    {
+        if (hCombo && !Gone())
+            ::DestroyWindow(hCombo);
+        PumpWithTranslate([this] { return !hCombo || Gone(); });
+        bench.frame.notices.clear();
+        bench.list.gone.clear();
+    }
 
     CCellEditBench bench;
     HWND hCombo = nullptr;
@@ -43,8 +51,14 @@ protected:
 
 TEST_F(ListCellCombo, HoldsACopyOfTheChoicesInOrderAndTakesTheFocus)
 {
-    CListCellCombo* combo = Open(1, 1);
-    ASSERT_NE(combo, nullptr);
+    CListCellCombo* combo = nullptr;
+    for (CFocusTries tries(bench.frame, bench.frame.deactivations); tries.Next();) {
+        Fresh();
+        combo = Open(1, 1);
+        ASSERT_NE(combo, nullptr);
+        PumpWithTranslate([] { return false; }, 20);
+    }
+    ASSERT_FALSE(Gone());
     ASSERT_EQ(combo->GetCount(), 3);
     CString text;
     combo->GetLBText(0, text);
@@ -57,12 +71,15 @@ TEST_F(ListCellCombo, HoldsACopyOfTheChoicesInOrderAndTakesTheFocus)
 
 TEST_F(ListCellCombo, EnterWithAChoiceReportsItsTextAndItemData)
 {
-    CListCellCombo* combo = Open(2, 1);
-    ASSERT_NE(combo, nullptr);
-    combo->SetItemData(1, 77);
-    combo->SetCurSel(1);
-    PostKey(combo, VK_RETURN);
-    ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+    for (CFocusTries tries(bench.frame, bench.frame.deactivations); tries.Next();) {
+        Fresh();
+        CListCellCombo* combo = Open(2, 1);
+        ASSERT_NE(combo, nullptr);
+        combo->SetItemData(1, 77);
+        combo->SetCurSel(1);
+        PostKey(combo, VK_RETURN);
+        ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+    }
     ASSERT_EQ(bench.frame.notices.size(), 1u);
     const tagEditNotice& n = bench.frame.notices[0];
     EXPECT_EQ(n.id, 4097u);
@@ -79,22 +96,28 @@ TEST_F(ListCellCombo, EnterWithAChoiceReportsItsTextAndItemData)
 
 TEST_F(ListCellCombo, EscapeWithAChoiceReportsNoText)
 {
-    CListCellCombo* combo = Open(0, 1);
-    ASSERT_NE(combo, nullptr);
-    combo->SetCurSel(2);
-    PostKey(combo, VK_ESCAPE);
-    ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+    for (CFocusTries tries(bench.frame, bench.frame.deactivations); tries.Next();) {
+        Fresh();
+        CListCellCombo* combo = Open(0, 1);
+        ASSERT_NE(combo, nullptr);
+        combo->SetCurSel(2);
+        PostKey(combo, VK_ESCAPE);
+        ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+    }
     ASSERT_EQ(bench.frame.notices.size(), 1u);
     EXPECT_FALSE(bench.frame.notices[0].hasText);
 }
 
 TEST_F(ListCellCombo, ClosedWithoutAChoiceReportsNothing)
 {
-    CListCellCombo* combo = Open(0, 1);
-    ASSERT_NE(combo, nullptr);
-    combo->ShowDropDown(TRUE);
-    combo->ShowDropDown(FALSE);
-    ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+    for (CFocusTries tries(bench.frame, bench.frame.deactivations); tries.Next();) {
+        Fresh();
+        CListCellCombo* combo = Open(0, 1);
+        ASSERT_NE(combo, nullptr);
+        combo->ShowDropDown(TRUE);
+        combo->ShowDropDown(FALSE);
+        ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+    }
     EXPECT_TRUE(bench.frame.notices.empty());
     EXPECT_EQ(::GetFocus(), bench.list.m_hWnd) << "closing the list gave the focus back";
 }

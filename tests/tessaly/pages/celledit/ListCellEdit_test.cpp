@@ -31,6 +31,16 @@ protected:
         return edit;
     }
     bool Gone() const { return !::IsWindow(hEdit); }
+    // Before each try: what the last one left goes.
+    void Fresh()
+    {
+        if (!Gone())
+            ::DestroyWindow(hEdit);
+        PumpWithTranslate([this] { return Gone(); });
+        bench.frame.notices.clear();
+        bench.list.keys = 0;
+        bench.list.gone.clear();
+    }
 
     CCellEditBench bench;
     HWND hEdit = nullptr;
@@ -38,8 +48,14 @@ protected:
 
 TEST_F(ListCellEdit, OpensWithTheTextSelectedTheListsFontAndTheFocus)
 {
-    CListCellEdit* edit = Open(1, 0, "Front door");
-    ASSERT_NE(edit, nullptr);
+    CListCellEdit* edit = nullptr;
+    for (CFocusTries tries(bench.frame, bench.frame.deactivations); tries.Next();) {
+        Fresh();
+        edit = Open(1, 0, "Front door");
+        ASSERT_NE(edit, nullptr);
+        PumpWithTranslate([] { return false; }, 20);
+    }
+    ASSERT_FALSE(Gone());
     CString text;
     edit->GetWindowText(text);
     EXPECT_STREQ(text, "Front door");
@@ -55,12 +71,15 @@ TEST_F(ListCellEdit, OpensWithTheTextSelectedTheListsFontAndTheFocus)
 
 TEST_F(ListCellEdit, EnterReportsTheTextToTheListsParentAndEndsTheEditor)
 {
-    CListCellEdit* edit = Open(2, 0, "row 2");
-    ASSERT_NE(edit, nullptr);
-    edit->SetSel(0, -1);
-    PostChars(edit, "Gate");
-    PostKey(edit, VK_RETURN);
-    ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+    for (CFocusTries tries(bench.frame, bench.frame.deactivations); tries.Next();) {
+        Fresh();
+        CListCellEdit* edit = Open(2, 0, "row 2");
+        ASSERT_NE(edit, nullptr);
+        edit->SetSel(0, -1);
+        PostChars(edit, "Gate");
+        PostKey(edit, VK_RETURN);
+        ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+    }
 
     ASSERT_EQ(bench.frame.notices.size(), 1u);
     const tagEditNotice& n = bench.frame.notices[0];
@@ -81,11 +100,14 @@ TEST_F(ListCellEdit, EnterReportsTheTextToTheListsParentAndEndsTheEditor)
 
 TEST_F(ListCellEdit, EscapeReportsNoTextAndKeepsNothingTyped)
 {
-    CListCellEdit* edit = Open(0, 1, "value");
-    ASSERT_NE(edit, nullptr);
-    PostChars(edit, "xyz");
-    PostKey(edit, VK_ESCAPE);
-    ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+    for (CFocusTries tries(bench.frame, bench.frame.deactivations); tries.Next();) {
+        Fresh();
+        CListCellEdit* edit = Open(0, 1, "value");
+        ASSERT_NE(edit, nullptr);
+        PostChars(edit, "xyz");
+        PostKey(edit, VK_ESCAPE);
+        ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+    }
     ASSERT_EQ(bench.frame.notices.size(), 1u);
     EXPECT_FALSE(bench.frame.notices[0].hasText) << "a cancelled edit carries no text";
     EXPECT_EQ(bench.frame.notices[0].row, 0);
@@ -95,10 +117,13 @@ TEST_F(ListCellEdit, EscapeReportsNoTextAndKeepsNothingTyped)
 
 TEST_F(ListCellEdit, LosingTheFocusOtherwiseReportsTheTextToo)
 {
-    CListCellEdit* edit = Open(3, 0, "Hall");
-    ASSERT_NE(edit, nullptr);
-    bench.list.SetFocus();
-    ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+    for (CFocusTries tries(bench.frame, bench.frame.deactivations); tries.Next();) {
+        Fresh();
+        CListCellEdit* edit = Open(3, 0, "Hall");
+        ASSERT_NE(edit, nullptr);
+        bench.list.SetFocus();
+        ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+    }
     ASSERT_EQ(bench.frame.notices.size(), 1u);
     EXPECT_TRUE(bench.frame.notices[0].hasText);
     EXPECT_EQ(bench.frame.notices[0].text, "Hall");
@@ -115,13 +140,16 @@ class ListCellEditLimit : public ListCellEdit, public ::testing::WithParamInterf
 TEST_P(ListCellEditLimit, RefusesTheCharacterPastTheLimit)
 {
     const int limit = GetParam().limit;
-    CListCellEdit* edit = Open(0, 0, "", limit);
-    ASSERT_NE(edit, nullptr);
-    std::string typed(static_cast<size_t>(limit) + 1, 'a');
-    typed.back() = 'Z';
-    PostChars(edit, typed);
-    PostKey(edit, VK_RETURN);
-    ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+    for (CFocusTries tries(bench.frame, bench.frame.deactivations); tries.Next();) {
+        Fresh();
+        CListCellEdit* edit = Open(0, 0, "", limit);
+        ASSERT_NE(edit, nullptr);
+        std::string typed(static_cast<size_t>(limit) + 1, 'a');
+        typed.back() = 'Z';
+        PostChars(edit, typed);
+        PostKey(edit, VK_RETURN);
+        ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+    }
     ASSERT_EQ(bench.frame.notices.size(), 1u);
     EXPECT_EQ(bench.frame.notices[0].text, std::string(static_cast<size_t>(limit), 'a'))
         << "character " << limit + 1 << " is refused";
@@ -133,39 +161,52 @@ TEST_F(ListCellEdit, GrowsWithItsTextButNotPastTheListsEdge)
 {
     CRect client;
     bench.list.GetClientRect(&client);
-    CRect cell(client.right - 80, 4, client.right - 40, 24);
-    CListCellEdit* edit = Open(0, 0, "", 24, cell);
-    ASSERT_NE(edit, nullptr);
-    PostChars(edit, "WWWWWWWWWWWWWWWWWWWW");
-    ASSERT_TRUE(PumpWithTranslate([&] { return edit->GetWindowTextLength() == 20; }));
-
+    const CRect cell(client.right - 80, 4, client.right - 40, 24);
     CRect now;
-    edit->GetWindowRect(&now);
-    bench.list.ScreenToClient(&now);
+    for (CFocusTries tries(bench.frame, bench.frame.deactivations); tries.Next();) {
+        Fresh();
+        CListCellEdit* edit = Open(0, 0, "", 24, cell);
+        ASSERT_NE(edit, nullptr);
+        PostChars(edit, "WWWWWWWWWWWWWWWWWWWW");
+        ASSERT_TRUE(PumpWithTranslate([&] { return Gone() || edit->GetWindowTextLength() == 20; }));
+        if (!Gone()) {
+            edit->GetWindowRect(&now);
+            bench.list.ScreenToClient(&now);
+        }
+    }
+    ASSERT_FALSE(Gone());
     EXPECT_EQ(now.left, cell.left) << "it grows to the right";
     EXPECT_EQ(now.right, client.right) << "stopped at the list's client edge";
 
     // A short text in a wide cell leaves the editor as it was.
-    edit->DestroyWindow();
-    ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
-    CRect wide(10, 30, 200, 50);
-    edit = Open(1, 0, "", 24, wide);
-    ASSERT_NE(edit, nullptr);
-    PostChars(edit, "ab");
-    ASSERT_TRUE(PumpWithTranslate([&] { return edit->GetWindowTextLength() == 2; }));
-    edit->GetWindowRect(&now);
-    bench.list.ScreenToClient(&now);
+    const CRect wide(10, 30, 200, 50);
+    for (CFocusTries tries(bench.frame, bench.frame.deactivations); tries.Next();) {
+        Fresh();
+        CListCellEdit* edit = Open(1, 0, "", 24, wide);
+        ASSERT_NE(edit, nullptr);
+        PostChars(edit, "ab");
+        ASSERT_TRUE(PumpWithTranslate([&] { return Gone() || edit->GetWindowTextLength() == 2; }));
+        if (!Gone()) {
+            edit->GetWindowRect(&now);
+            bench.list.ScreenToClient(&now);
+        }
+    }
+    ASSERT_FALSE(Gone());
     EXPECT_EQ(now.Width(), wide.Width());
 }
 
 TEST_F(ListCellEdit, DoubleClickSelectsTheWholeText)
 {
-    CListCellEdit* edit = Open(0, 0, "North gate");
-    ASSERT_NE(edit, nullptr);
-    edit->SetSel(3, 3);
-    edit->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
     int start = -1, end = -1;
-    edit->GetSel(start, end);
+    for (CFocusTries tries(bench.frame, bench.frame.deactivations); tries.Next();) {
+        Fresh();
+        CListCellEdit* edit = Open(0, 0, "North gate");
+        ASSERT_NE(edit, nullptr);
+        edit->SetSel(3, 3);
+        edit->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+        if (!Gone())
+            edit->GetSel(start, end);
+    }
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 10);
 }
@@ -188,21 +229,27 @@ TEST_F(ListCellEdit, EnterInsideADialogEndsTheEditNotTheDialog)
     protected:
         void OnOK() override { ++ends; }
         void OnCancel() override { ++ends; }
-    } dialog;
-    ASSERT_TRUE(dialog.CreateIndirect(&tmpl.dlg, nullptr));
-    CHostList list;
-    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(5, 5, 250, 150), &dialog, 4097));
-    list.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
-    list.InsertItem(0, "one");
-    auto* edit = new CListCellEdit(0, 0, "one");
-    ASSERT_TRUE(edit->Create(kEditStyle, CRect(5, 5, 100, 25), &list, kEditorId));
-    hEdit = edit->m_hWnd;
-    PostChars(edit, "two");
-    PostKey(edit, VK_RETURN);
-    ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
-    EXPECT_EQ(dialog.ends, 0) << "Enter did not reach the dialog";
-    EXPECT_EQ(list.keys, 1);
-    dialog.DestroyWindow();
+    };
+    int ends = -1, keys = -1;
+    for (CFocusTries tries(bench.frame, bench.frame.deactivations); tries.Next();) {
+        CEndDialog dialog;
+        ASSERT_TRUE(dialog.CreateIndirect(&tmpl.dlg, nullptr));
+        CHostList list;
+        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(5, 5, 250, 150), &dialog, 4097));
+        list.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+        list.InsertItem(0, "one");
+        auto* edit = new CListCellEdit(0, 0, "one");
+        ASSERT_TRUE(edit->Create(kEditStyle, CRect(5, 5, 100, 25), &list, kEditorId));
+        hEdit = edit->m_hWnd;
+        PostChars(edit, "two");
+        PostKey(edit, VK_RETURN);
+        ASSERT_TRUE(PumpWithTranslate([&] { return Gone(); }));
+        ends = dialog.ends;
+        keys = list.keys;
+        dialog.DestroyWindow();
+    }
+    EXPECT_EQ(ends, 0) << "Enter did not reach the dialog";
+    EXPECT_EQ(keys, 1);
 }
 
 }  // namespace
