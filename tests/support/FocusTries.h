@@ -2,7 +2,7 @@
 // ends when it loses the focus, and on the shared display a window of
 // another test program can take the activation (and the focus with it) at
 // any moment. A try during which this program lost the activation is made
-// again, at most three times in all:
+// again, at most five times in all:
 //     for (CFocusTries tries(frame, frame.deactivations); tries.Next();) {
 //         ...one try, from a fresh start...
 //     }
@@ -33,7 +33,7 @@ public:
     int Tries() const { return m_tries; }
 
 private:
-    static constexpr int kMostTries = 3;
+    static constexpr int kMostTries = 5;
     CWnd& m_window;
     const int& m_deactivations;
     int m_tries = 0;
