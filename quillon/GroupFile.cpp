@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "orbisk/SiteFileFormat.h"
 #include "protocol/FieldWalk.h"
 
 namespace {
@@ -11,12 +12,6 @@ constexpr uint8_t kGroupMajor = 1;
 constexpr uint8_t kGroupMinor = 3;
 constexpr uint16_t kGroupOne = 1;
 constexpr size_t kTextCompare = 128;
-
-template <size_t N>
-void Terminate(char (&text)[N])
-{
-    text[N - 1] = '\0';
-}
 
 // The field orders of a group's head (its counts and name) and of one
 // member, walked for reading and for writing (protocol/FieldWalk.h); the
@@ -46,10 +41,6 @@ bool DecodeMember(CByteReader& r, tagGroupMember& m, int& windows)
 {
     if (!ReadFields(r, ByteOrder::kLittle, m, WalkGroupMember))
         return false;
-    Terminate(m.szName);
-    Terminate(m.szSerial);
-    Terminate(m.szAddress);
-    Terminate(m.szPhone);
     windows = 0;
     for (uint8_t w : m.Windows) {
         if (w > kGroupChannels)
@@ -66,7 +57,6 @@ bool DecodeRecord(CByteReader& r, tagGroupRecord& g)
     WalkGroupHead(head, g);
     if (!r.ok())
         return false;
-    Terminate(g.szName);
     if (g.nEntryCount < 0 || g.nEntryCount > kMaxGroupMembers || g.nWindowCount < 0 ||
         g.nWindowCount > kGroupChannels)
         return false;
@@ -91,9 +81,12 @@ bool HasText(const char* text)
     return text[0] != '\0';
 }
 
-bool SameText(const char* a, const char* b)
+// Two text fields of one size, over at most 128 characters; a text may
+// fill its field without a zero.
+template <size_t N>
+bool SameText(const char (&a)[N], const char (&b)[N])
 {
-    return strncmp(a, b, kTextCompare) == 0;
+    return FieldsEqual(a, b, N < kTextCompare ? N : kTextCompare);
 }
 
 bool IsMacSet(const uint8_t mac[6])

@@ -8,6 +8,10 @@
 //   6   2   16-bit value 1
 //   8   4   group count, signed
 //   12  5480 × count  tagGroupRecord
+//
+// Texts are zero-padded, and a text may fill its whole field: read them
+// as fixed fields (FieldLength), never as zero-terminated strings. A file
+// loaded and saved again comes out byte for byte the same.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,9 @@
 #include "quillon/GroupStore.h"
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "moravel/windows/Helpers.h"
@@ -37,46 +39,87 @@ std::string Text(const char* field, size_t size)
     return std::string(field, FieldLength(field, size));
 }
 
-// The dotted text of the first address of a host, or "" when it has none.
-std::string ResolvedText(const std::string& host)
+// The purge's host lookups: each name is asked once, however many entries
+// and recorders carry it.
+class CHostAnswers {
+public:
+    explicit CHostAnswers(const CGroupStore::HostLookup& lookup) : m_Lookup(lookup) {}
+    HostAnswer Look(const std::string& host, uint32_t& address)
+    {
+        auto it = m_Answers.find(host);
+        if (it == m_Answers.end()) {
+            uint32_t found = 0;
+            HostAnswer answer = m_Lookup(host, found);
+            it = m_Answers.emplace(host, std::make_pair(answer, answer == HostAnswer::kAddress ? found : 0)).first;
+        }
+        address = it->second.second;
+        return it->second.first;
+    }
+
+private:
+    const CGroupStore::HostLookup& m_Lookup;
+    std::map<std::string, std::pair<HostAnswer, uint32_t>> m_Answers;
+};
+
+enum class Membership { kInSite, kNotInSite, kUndecided };
+
+// An entry known by host name and third port: in the site when a recorder
+// of that port has the same address text, or a name resolving to the same
+// address. Not in the site only on definite answers: the entry's name does
+// not exist, or every recorder of that port resolved elsewhere or has no
+// such name. A lookup without an answer (offline, no resolver) leaves the
+// entry undecided.
+Membership HostInSite(const std::vector<SiteRecorder>& site, const std::string& host, uint16_t port3,
+                      CHostAnswers& answers)
 {
-    uint32_t address = ResolveHost(host.c_str());
-    return address == 0 ? std::string() : IpToText(address);
+    for (const SiteRecorder& r : site)
+        if (r.port3 == port3 && r.address == host)
+            return Membership::kInSite;
+    uint32_t wanted = 0;
+    HostAnswer answer = answers.Look(host, wanted);
+    if (answer == HostAnswer::kNoAnswer)
+        return Membership::kUndecided;
+    if (answer == HostAnswer::kNoSuchHost)
+        return Membership::kNotInSite;
+    bool undecided = false;
+    for (const SiteRecorder& r : site) {
+        if (r.port3 != port3 || r.address.empty())
+            continue;
+        uint32_t have = 0;
+        HostAnswer other = answers.Look(r.address, have);
+        if (other == HostAnswer::kAddress && have == wanted)
+            return Membership::kInSite;
+        if (other == HostAnswer::kNoAnswer)
+            undecided = true;
+    }
+    return undecided ? Membership::kUndecided : Membership::kNotInSite;
 }
 
 // The live program's identity rule: serial, then MAC, then for an
 // Ethernet recorder its resolved address and third port, for a dial-up
 // recorder its telephone number.
-bool IsInSite(const std::vector<SiteRecorder>& site, const tagGroupMember& entry)
+Membership IsInSite(const std::vector<SiteRecorder>& site, const tagGroupMember& entry, CHostAnswers& answers)
 {
     std::string serial = Text(entry.szSerial, sizeof(entry.szSerial));
     if (!serial.empty())
         for (const SiteRecorder& r : site)
             if (r.serial == serial)
-                return true;
+                return Membership::kInSite;
     if (IsMacSet(entry.Mac))
         for (const SiteRecorder& r : site)
             if (memcmp(r.mac, entry.Mac, 6) == 0)
-                return true;
+                return Membership::kInSite;
     std::string phone = Text(entry.szPhone, sizeof(entry.szPhone));
     if (!phone.empty()) {
         for (const SiteRecorder& r : site)
             if (r.phone == phone)
-                return true;
-        return false;
+                return Membership::kInSite;
+        return Membership::kNotInSite;
     }
     std::string address = Text(entry.szAddress, sizeof(entry.szAddress));
     if (address.empty())
-        return false;
-    std::string wanted = ResolvedText(address).substr(0, 16);
-    if (wanted.empty())
-        return false;
-    for (const SiteRecorder& r : site) {
-        std::string have = ResolvedText(r.address).substr(0, 16);
-        if (!have.empty() && have == wanted && r.port3 == entry.nPort3)
-            return true;
-    }
-    return false;
+        return Membership::kNotInSite;
+    return HostInSite(site, address, entry.nPort3, answers);
 }
 
 bool ReadSiteRecorders(const CString& path, std::vector<SiteRecorder>& out)
@@ -111,7 +154,9 @@ bool ReadSiteRecorders(const CString& path, std::vector<SiteRecorder>& out)
 
 }  // namespace
 
-CGroupStore::CGroupStore() : m_hOwner(nullptr)
+CGroupStore::CGroupStore()
+    : m_hOwner(nullptr),
+      m_LookUpHost([](const std::string& host, uint32_t& address) { return LookUpHost(host.c_str(), address); })
 {
 }
 
@@ -164,7 +209,7 @@ int CGroupStore::LoadGroups()
 bool CGroupStore::SaveGroups()
 {
     std::vector<uint8_t> bytes = m_Groups.Encode();
-    return WriteFileBytes(GetPath(), bytes.data(), bytes.size());
+    return ReplaceFileBytes(GetPath(), bytes.data(), bytes.size());
 }
 
 int CGroupStore::OpenGroupsAtStartup()
@@ -192,7 +237,9 @@ void CGroupStore::PurgeGroups()
     std::vector<SiteRecorder> site;
     if (!ReadSiteRecorders(JoinPath(m_strInstallDir, kSiteFileName), site))
         return;
-    m_Groups.Purge([&](const tagGroupMember& entry) { return IsInSite(site, entry); });
+    CHostAnswers answers(m_LookUpHost);
+    m_Groups.Purge(
+        [&](const tagGroupMember& entry) { return IsInSite(site, entry, answers) != Membership::kNotInSite; });
     SaveGroups();
 }
 

@@ -5,8 +5,11 @@
 
 #include "framework/Framework.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
+#include "moravel/windows/SystemHelpers.h"
 #include "quillon/GroupFile.h"
 
 // String table entry of the warning about a group file that cannot be used.
@@ -34,8 +37,9 @@ public:
 
     // Reads the file; on kNotSupported the operator is warned.
     int LoadGroups();
-    // Writes the header and every group; false when the file cannot be
-    // written.
+    // Writes the header and every group to a temporary file that then
+    // replaces the file; false when it cannot be written (the file is then
+    // left as it was).
     bool SaveGroups();
     // Start-up: loads the groups; a missing file is created empty. A file
     // that cannot be used is moved aside (never overwritten) and replaced by
@@ -44,8 +48,15 @@ public:
 
     // Drops the entries whose recorder is not in the site file "zdvr.info"
     // of the installation folder, then saves. A site file that cannot be
-    // read, or of another version, changes nothing.
+    // read, or of another version, changes nothing. An entry known by host
+    // name goes only on the resolver's definite answer: while names cannot
+    // be looked up (offline, no resolver) it stays. Each host name is
+    // looked up once.
     void PurgeGroups();
+
+    // The purge's host lookup (LookUpHost by default); tests replace it.
+    using HostLookup = std::function<HostAnswer(const std::string& host, uint32_t& address)>;
+    void SetHostLookup(const HostLookup& lookup) { m_LookUpHost = lookup; }
     // Drops the recorder from every group and saves; the result is the save's.
     bool RemoveRecorderFromGroups(const tagGroupMember& recorder);
 
@@ -60,4 +71,5 @@ private:
     HWND m_hOwner;
     CString m_strCaption;
     std::function<void(const CString&)> m_OnWarning;
+    HostLookup m_LookUpHost;
 };

@@ -17,6 +17,20 @@ uint64_t UnixMicroseconds()
     return (ticks - kEpochDifference) / 10;
 }
 
+bool WriteAll(HANDLE file, const void* data, size_t size)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(file, p, want, &written, nullptr) || written != want)
+            return false;
+        p += written;
+        size -= written;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadFileBytes(LPCSTR path, std::vector<uint8_t>& out, size_t maxBytes)
@@ -51,21 +65,30 @@ bool WriteFileBytes(LPCSTR path, const void* data, size_t size)
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    bool ok = true;
-    while (size > 0) {
-        DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 20));
-        DWORD written = 0;
-        if (!WriteFile(file, p, want, &written, nullptr) || written != want) {
-            ok = false;
-            break;
-        }
-        p += written;
-        size -= written;
-    }
+    bool ok = WriteAll(file, data, size);
     if (!CloseHandle(file))
         ok = false;
     return ok;
+}
+
+bool ReplaceFileBytes(LPCSTR path, const void* data, size_t size)
+{
+    // A name of this write's own: two programs, or two threads of one,
+    // saving at once never share a temporary file.
+    static LONG s_writes = 0;
+    CString temp;
+    temp.Format("%s.%lu-%ld.new", path, static_cast<unsigned long>(GetCurrentProcessId()),
+                static_cast<long>(InterlockedIncrement(&s_writes)));
+    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = WriteAll(file, data, size);
+    ok = FlushFileBuffers(file) && ok;
+    ok = CloseHandle(file) && ok;
+    if (ok && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileA(temp);
+    return false;
 }
 
 bool FileExists(LPCSTR path)
@@ -80,17 +103,22 @@ CString JoinPath(LPCSTR folder, LPCSTR name)
     return path;
 }
 
-uint32_t ResolveHost(LPCSTR name)
+HostAnswer LookUpHost(LPCSTR name, uint32_t& address)
 {
+    address = 0;
     if (name == nullptr || name[0] == '\0')
-        return 0;
+        return HostAnswer::kNoSuchHost;
     addrinfo hints;
     ZeroMemory(&hints, sizeof(hints));
     hints.ai_family = AF_INET;
     addrinfo* result = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &result) != 0 || result == nullptr)
-        return 0;
-    uint32_t address = 0;
+    int error = getaddrinfo(name, nullptr, &hints, &result);
+    if (error != 0) {
+        // Only the resolver's own "no such name" (or "no address of this
+        // kind") is an answer; a resolver that cannot be reached, or fails,
+        // says nothing about the name.
+        return error == WSAHOST_NOT_FOUND || error == WSANO_DATA ? HostAnswer::kNoSuchHost : HostAnswer::kNoAnswer;
+    }
     for (addrinfo* p = result; p != nullptr; p = p->ai_next) {
         if (p->ai_family == AF_INET && p->ai_addr != nullptr) {
             address = ntohl(reinterpret_cast<sockaddr_in*>(p->ai_addr)->sin_addr.s_addr);
@@ -98,6 +126,13 @@ uint32_t ResolveHost(LPCSTR name)
         }
     }
     freeaddrinfo(result);
+    return address != 0 ? HostAnswer::kAddress : HostAnswer::kNoSuchHost;
+}
+
+uint32_t ResolveHost(LPCSTR name)
+{
+    uint32_t address = 0;
+    LookUpHost(name, address);
     return address;
 }
 

@@ -5,6 +5,7 @@
 #include "orbisk/SiteStorage.h"
 #include "support/ByteFields.h"
 #include "support/Gtest.h"
+#include "support/NoRoomForFiles.h"
 
 #include <atomic>
 #include <cstring>

@@ -9,9 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <algorithm>
-#include <csignal>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,27 +62,6 @@ std::vector<std::string> FolderFiles(const std::string& path)
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-CNoRoomForFiles::CNoRoomForFiles()
-{
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
-        return;
-    m_saved = limit.rlim_cur;
-    // A write past the limit then fails with EFBIG instead of a signal.
-    std::signal(SIGXFSZ, SIG_IGN);
-    limit.rlim_cur = 0;
-    m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-}
-
-CNoRoomForFiles::~CNoRoomForFiles()
-{
-    struct rlimit limit;
-    if (m_ok && getrlimit(RLIMIT_FSIZE, &limit) == 0) {
-        limit.rlim_cur = static_cast<rlim_t>(m_saved);
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path)

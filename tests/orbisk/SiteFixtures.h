@@ -28,19 +28,6 @@ void MakeFolder(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> FolderFiles(const std::string& path);
 
-// While it lives, no file of this process can grow (the disk is full, as
-// far as the process can tell): writes fail.
-class CNoRoomForFiles {
-public:
-    CNoRoomForFiles();
-    ~CNoRoomForFiles();
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_ok = false;
-    uint64_t m_saved = 0;
-};
-
 uint32_t LE32(const std::vector<uint8_t>& b, size_t offset);
 void PutLE32At(std::vector<uint8_t>& b, size_t offset, uint32_t value);
 std::string TextAt(const std::vector<uint8_t>& b, size_t offset, size_t size);

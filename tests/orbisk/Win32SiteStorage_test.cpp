@@ -7,6 +7,7 @@
 #include "orbisk/SiteFile.h"
 #include "orbisk/SiteFileUpgrade.h"
 #include "support/Gtest.h"
+#include "support/NoRoomForFiles.h"
 
 namespace {
 

@@ -21,6 +21,14 @@ tagGroupMember Member(const char* serial, const char* address = "", uint16_t por
     return m;
 }
 
+// Fills a text field to its last byte, no zero: `last` is its last character.
+template <size_t N>
+void Fill(char (&field)[N], char c, char last)
+{
+    memset(field, c, N - 1);
+    field[N - 1] = last;
+}
+
 std::vector<int> Windows(const tagGroupMember& m)
 {
     return std::vector<int>(m.Windows, m.Windows + kGroupChannels);
@@ -153,6 +161,33 @@ TEST(GroupFile, RemovingTheLastMemberRemovesTheGroup)
     EXPECT_EQ(memcmp(&list.Group(3), &zero, sizeof(zero)), 0);
 }
 
+// A text may fill its field: the texts of a member and the group's name
+// come back whole, and a file loaded and saved again is the same file.
+TEST(GroupFile, FullLengthTextsSurviveLoadAndSave)
+{
+    tagGroupMember m = Member("", "", 8405, {{1, 1}});
+    Fill(m.szName, 'N', 'n');
+    Fill(m.szSerial, 'S', 's');
+    Fill(m.szAddress, 'A', 'a');
+    Fill(m.szPhone, 'P', 'p');
+    tagGroupRecord g = Group("", {m});
+    Fill(g.szName, 'G', 'g');
+    CGroupList list;
+    ASSERT_TRUE(list.Add(g));
+    const std::vector<uint8_t> file = list.Encode();
+
+    CGroupList back;
+    ASSERT_EQ(back.Decode(file.data(), file.size()), CGroupList::kDecoded);
+    const tagGroupRecord& group = back.Group(0);
+    const tagGroupMember& e = group.Entries[0];
+    EXPECT_EQ(std::string(group.szName, sizeof group.szName), std::string(31, 'G') + "g");
+    EXPECT_EQ(std::string(e.szName, sizeof e.szName), std::string(31, 'N') + "n");
+    EXPECT_EQ(std::string(e.szSerial, sizeof e.szSerial), std::string(23, 'S') + "s");
+    EXPECT_EQ(std::string(e.szAddress, sizeof e.szAddress), std::string(127, 'A') + "a");
+    EXPECT_EQ(std::string(e.szPhone, sizeof e.szPhone), std::string(127, 'P') + "p");
+    EXPECT_EQ(back.Encode(), file);
+}
+
 TEST(GroupFile, RecorderIdentity)
 {
     tagGroupMember macOnly = Member("");
@@ -165,6 +200,18 @@ TEST(GroupFile, RecorderIdentity)
     tagGroupMember phoneEntry = Member("");
     strcpy(phoneEntry.szPhone, "0301");
     tagGroupMember lanWithPhone = phoneEntry;  // connection 0: phone not used
+    // Texts that fill their fields, with different bytes after them.
+    tagGroupMember fullSerial = Member("");
+    Fill(fullSerial.szSerial, 'S', '1');
+    fullSerial.Mac[0] = 0x10;
+    tagGroupMember sameFullSerial = fullSerial;
+    sameFullSerial.Mac[0] = 0x11;
+    tagGroupMember otherFullSerial = fullSerial;
+    otherFullSerial.szSerial[23] = '2';
+    tagGroupMember fullAddress = Member("", "", 80);
+    Fill(fullAddress.szAddress, 'h', '1');
+    tagGroupMember otherFullAddress = fullAddress;
+    otherFullAddress.szAddress[127] = '2';
     struct {
         const char* what;
         tagGroupMember recorder, entry;
@@ -180,6 +227,10 @@ TEST(GroupFile, RecorderIdentity)
         {"address and port", Member("", "h", 80), Member("", "h", 80), true},
         {"address and other port", Member("", "h", 80), Member("", "h", 81), false},
         {"nothing to compare", Member(""), Member(""), false},
+        {"full-length serials, other MACs after them", fullSerial, sameFullSerial, true},
+        {"full-length serials differing in the last character", fullSerial, otherFullSerial, false},
+        {"full-length addresses differing in the last character", fullAddress, otherFullAddress, false},
+        {"full-length addresses", fullAddress, fullAddress, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CGroupList::MemberMatches(c.recorder, c.entry), c.matches) << c.what;

@@ -1,6 +1,7 @@
 #include "framework/Framework.h"
 
 #include "support/Gtest.h"
+#include "support/NoRoomForFiles.h"
 #include "moravel/windows/SystemHelpers.h"
 #include "orbisk/SiteFileFormat.h"
 #include "quillon/GroupStore.h"
@@ -8,6 +9,7 @@
 #include "tests/moravel/windows/TempFolder.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -209,6 +211,171 @@ TEST_F(GroupStoreTest, PurgeWithoutAUsableSiteFileChangesNothing)
     Write("zdvr.info", std::vector<uint8_t>(100, 0));
     m_Store.PurgeGroups();  // shorter than a header
     EXPECT_EQ(m_Store.Groups().GetCount(), 1);
+}
+
+// A save that cannot be written leaves the file as it was, and no
+// temporary file behind.
+TEST_F(GroupStoreTest, AFailedSaveLeavesTheOldFile)
+{
+    m_Store.Groups().Add(Group("Entrance", {Member("SN1", "", 0, {1, 2})}));
+    ASSERT_TRUE(m_Store.SaveGroups());
+    const std::vector<uint8_t> old = ReadAll(m_Folder.File("group.info"));
+    ASSERT_EQ(old.size(), 12u + 5480u);
+
+    m_Store.Groups().Add(Group("Yard", {Member("SN2", "", 0, {1})}));
+    {
+        CNoRoomForFiles full;
+        ASSERT_TRUE(full.ok());
+        EXPECT_FALSE(m_Store.SaveGroups());
+    }
+    EXPECT_EQ(ReadAll(m_Folder.File("group.info")), old);
+    EXPECT_EQ(m_Folder.Files(), std::vector<std::string>{"group.info"});
+
+    ASSERT_TRUE(m_Store.SaveGroups());
+    EXPECT_EQ(ReadAll(m_Folder.File("group.info")).size(), 12u + 2 * 5480u);
+    EXPECT_EQ(m_Folder.Files(), std::vector<std::string>{"group.info"});
+}
+
+// Loading a file whose texts fill their fields and saving it again (the
+// start-up purge saves) writes the same bytes.
+TEST_F(GroupStoreTest, AFileLoadedAndPurgedIsWrittenUnchanged)
+{
+    tagGroupMember m = Member("", "", 8405, {1});
+    memset(m.szName, 'N', sizeof m.szName);
+    memset(m.szSerial, 'S', sizeof m.szSerial);
+    memset(m.szPhone, 'P', sizeof m.szPhone);
+    tagGroupRecord g = Group("", {m});
+    memset(g.szName, 'G', sizeof g.szName);
+    CGroupList list;
+    list.Add(g);
+    const std::vector<uint8_t> file = list.Encode();
+    Write("group.info", file);
+    // The site's recorder is known by the same 24-character serial.
+    FILE_NODE node = SiteRecorder(2, "", "", 8405);
+    memset(node.item.serial, 'S', sizeof node.item.serial);
+    Write("zdvr.info", SiteFile(kSiteVersion, {node}));
+
+    ASSERT_EQ(m_Store.OpenGroupsAtStartup(), CGroupStore::kLoaded);
+    m_Store.PurgeGroups();
+    EXPECT_EQ(ReadAll(m_Folder.File("group.info")), file);
+}
+
+// The purge's lookups, answered from a table; every name asked is counted.
+class CFakeResolver {
+public:
+    std::map<std::string, std::pair<HostAnswer, uint32_t>> answers;
+    std::map<std::string, int> asked;
+    CGroupStore::HostLookup Lookup()
+    {
+        return [this](const std::string& host, uint32_t& address) {
+            ++asked[host];
+            auto it = answers.find(host);
+            if (it == answers.end()) {
+                address = 0;
+                return HostAnswer::kNoAnswer;
+            }
+            address = it->second.second;
+            return it->second.first;
+        };
+    }
+};
+
+std::vector<std::string> Addresses(const CGroupList& groups)
+{
+    std::vector<std::string> out;
+    for (int g = 0; g < groups.GetCount(); ++g)
+        for (int e = 0; e < groups.Group(g).nEntryCount; ++e) {
+            const tagGroupMember& m = groups.Group(g).Entries[e];
+            out.push_back(m.szSerial[0] ? m.szSerial : m.szAddress);
+        }
+    return out;
+}
+
+// Offline (no lookup answers): entries known by host name stay, while
+// those known by serial still go on the site file's word; each name is
+// looked up once however many entries and recorders carry it.
+TEST_F(GroupStoreTest, PurgeOfflineKeepsEntriesKnownByHostName)
+{
+    Write("zdvr.info", SiteFile(kSiteVersion, {SiteRecorder(2, "SN1", "", 8405),
+                                               SiteRecorder(3, "", "cam-a.site", 8405),
+                                               SiteRecorder(4, "", "cam-b.site", 8405)}));
+    m_Store.Groups().Add(Group("one", {Member("", "cam-c.site", 8405, {1}), Member("GONE", "", 0, {0, 2}),
+                                       Member("", "cam-d.site", 8405, {0, 0, 3})}));
+    m_Store.Groups().Add(Group("two", {Member("", "cam-c.site", 8405, {1}), Member("", "cam-a.site", 8405, {0, 2})}));
+    CFakeResolver resolver;
+    m_Store.SetHostLookup(resolver.Lookup());
+    m_Store.PurgeGroups();
+
+    EXPECT_EQ(Addresses(m_Store.Groups()),
+              (std::vector<std::string>{"cam-c.site", "cam-d.site", "cam-c.site", "cam-a.site"}));
+    for (const auto& [name, times] : resolver.asked)
+        EXPECT_EQ(times, 1) << name;
+    // The entry with the site's own text needs no lookup; the others do.
+    EXPECT_EQ(resolver.asked.count("cam-a.site"), 0u);
+    EXPECT_EQ(resolver.asked.count("cam-c.site"), 1u);
+    EXPECT_EQ(resolver.asked.count("cam-d.site"), 1u);
+    CGroupStore again;
+    again.SetInstallDir(m_Folder.Path());
+    ASSERT_EQ(again.LoadGroups(), CGroupStore::kLoaded);
+    EXPECT_EQ(Addresses(again.Groups()), Addresses(m_Store.Groups()));
+}
+
+// An entry known by host name goes only on definite answers.
+TEST_F(GroupStoreTest, PurgeDropsAHostEntryOnlyOnADefiniteAnswer)
+{
+    Write("zdvr.info", SiteFile(kSiteVersion, {SiteRecorder(2, "", "cam-a.site", 8405),
+                                               SiteRecorder(3, "", "cam-b.site", 9000)}));
+    CFakeResolver resolver;
+    resolver.answers = {
+        {"cam-a.site", {HostAnswer::kAddress, 0x0A000001}},
+        {"alias-of-a", {HostAnswer::kAddress, 0x0A000001}},
+        {"elsewhere", {HostAnswer::kAddress, 0x0A000009}},
+        {"gone.site", {HostAnswer::kNoSuchHost, 0}},
+        {"cam-b.site", {HostAnswer::kAddress, 0x0A000002}},
+        {"alias-of-b", {HostAnswer::kAddress, 0x0A000002}},
+    };
+    m_Store.SetHostLookup(resolver.Lookup());
+    m_Store.Groups().Add(Group("g", {
+        Member("", "alias-of-a", 8405, {1}),   // the same address: kept
+        Member("", "elsewhere", 8405, {2}),    // every recorder of the port resolved elsewhere: dropped
+        Member("", "gone.site", 8405, {3}),    // no such name: dropped
+        Member("", "no-answer", 8405, {4}),    // no answer: kept
+        Member("", "alias-of-b", 8405, {5}),   // cam-b's address, but another port: dropped
+    }));
+    m_Store.PurgeGroups();
+    EXPECT_EQ(Addresses(m_Store.Groups()), (std::vector<std::string>{"alias-of-a", "no-answer"}));
+
+    // A recorder of the port whose name gets no answer might be the entry's.
+    Write("zdvr.info", SiteFile(kSiteVersion, {SiteRecorder(2, "", "cam-a.site", 8405),
+                                               SiteRecorder(3, "", "cam-x.site", 8405)}));
+    m_Store.Groups().Clear();
+    m_Store.Groups().Add(Group("h", {Member("", "elsewhere", 8405, {1})}));
+    m_Store.PurgeGroups();
+    EXPECT_EQ(Addresses(m_Store.Groups()), (std::vector<std::string>{"elsewhere"}));
+}
+
+// The system resolver: a name it cannot look up (this test's network
+// namespace has no reachable name server) is no answer, and the purge
+// keeps the entry.
+TEST_F(GroupStoreTest, PurgeWithTheSystemResolverOfflineKeepsTheEntry)
+{
+    WSADATA wsa;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
+    uint32_t address = 0;
+    EXPECT_EQ(LookUpHost("127.0.0.1", address), HostAnswer::kAddress);
+    EXPECT_EQ(address, 0x7F000001u);
+    EXPECT_EQ(LookUpHost("", address), HostAnswer::kNoSuchHost);
+    const HostAnswer offline = LookUpHost("recorder-7.group-test", address);
+    if (offline != HostAnswer::kNoAnswer) {
+        WSACleanup();
+        GTEST_SKIP() << "a name server answers here";
+    }
+    Write("zdvr.info", SiteFile(kSiteVersion, {SiteRecorder(2, "", "127.0.0.1", 8405)}));
+    m_Store.Groups().Add(Group("g", {Member("", "recorder-7.group-test", 8405, {1}),
+                                     Member("", "127.0.0.1", 9000, {2})}));
+    m_Store.PurgeGroups();
+    WSACleanup();
+    EXPECT_EQ(Addresses(m_Store.Groups()), (std::vector<std::string>{"recorder-7.group-test"}));
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // "group.info", the live program's camera groups: a file is taken whole or
-// not at all, a decoded list written again reads back the same, and the
+// not at all, a decoded list written again is the file's own bytes (texts
+// that fill their fields included), and the
 // edits the program makes when recorders leave its tree (removing a
 // recorder, purging unknown ones) keep every count and window number in
 // range.
 //
 // Input: a byte choosing which entries the purge keeps, then the file.
 #include "FuzzSupport.h"
+
+#include <algorithm>
 
 #include "quillon/GroupFile.h"
 
@@ -17,7 +20,6 @@ void CheckList(const CGroupList& list)
     for (int g = 0; g < list.GetCount(); ++g) {
         const tagGroupRecord& group = list.Group(g);
         FUZZ_CHECK(group.nEntryCount >= 0 && group.nEntryCount <= kMaxGroupMembers);
-        FUZZ_CHECK(FuzzTerminated(group.szName, sizeof group.szName));
         for (const tagGroupMember& m : group.Entries)
             for (uint8_t w : m.Windows)
                 FUZZ_CHECK(w <= kGroupChannels);
@@ -41,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::vector<uint8_t> written = list->Encode();
     FUZZ_CHECK(written.size() == kGroupHeaderSize + size_t(list->GetCount()) * sizeof(tagGroupRecord));
+    FUZZ_CHECK(std::equal(written.begin(), written.end(), file.data()));
     auto back = std::make_unique<CGroupList>();
     CExactCopy again(written);
     FUZZ_CHECK(back->Decode(again.data(), again.size()) == CGroupList::kDecoded);

@@ -4,7 +4,9 @@
 
 #include "framework/Framework.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 class CTempFolder {
 public:
@@ -37,6 +39,22 @@ public:
     }
     const char* Path() const { return m_strPath.c_str(); }
     std::string File(const std::string& name) const { return m_strPath + "\\" + name; }
+    // The names of the files in the folder, sorted.
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE find = FindFirstFileA((m_strPath + "\\*").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    names.push_back(found.cFileName);
+            } while (FindNextFileA(find, &found));
+            FindClose(find);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
 private:
     std::string m_strPath;
