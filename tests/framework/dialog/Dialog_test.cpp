@@ -308,6 +308,80 @@ TEST(Dialog, MessageBoxTextComesFromTheStringTable)
     EXPECT_GE(BoxWatcher::texts[0].Find("dialog resources loaded"), 0) << BoxWatcher::texts[0].GetString();
 }
 
+// Range checks look only at what the operator entered (saving), refuse a
+// value outside their bounds with a message that names the bounds, the
+// largest unsigned ones included, and leave every value inside alone.
+struct RangeCase {
+    const char* name;
+    void (*check)(CDataExchange* pDX);
+    const char* refusal;  // part of the message; nullptr: accepted
+};
+
+TEST(Dialog, RangeChecksRefuseOnlyValuesOutsideTheirBounds)
+{
+    const RangeCase cases[] = {
+        {"unsigned at the top", [](CDataExchange* pDX) { DDV_MinMaxUInt(pDX, 65535u, 1u, 65535u); }, nullptr},
+        {"unsigned above", [](CDataExchange* pDX) { DDV_MinMaxUInt(pDX, 65536u, 1u, 65535u); }, "from 1 to 65535"},
+        {"unsigned below", [](CDataExchange* pDX) { DDV_MinMaxUInt(pDX, 0u, 1u, 65535u); }, "from 1 to 65535"},
+        {"double word, whole range", [](CDataExchange* pDX) { DDV_MinMaxDWord(pDX, 0xFFFFFFFFu, 0u, 0xFFFFFFFFu); },
+         nullptr},
+        {"double word above", [](CDataExchange* pDX) { DDV_MinMaxDWord(pDX, 4000000000u, 0u, 3000000000u); },
+         "from 0 to 3000000000"},
+        {"double word below", [](CDataExchange* pDX) { DDV_MinMaxDWord(pDX, 9u, 10u, 20u); }, "from 10 to 20"},
+        {"signed below", [](CDataExchange* pDX) { DDV_MinMaxInt(pDX, -6, -5, 5); }, "from -5 to 5"},
+        {"signed inside", [](CDataExchange* pDX) { DDV_MinMaxInt(pDX, -5, -5, 5); }, nullptr},
+    };
+    CWnd frame;
+    ASSERT_TRUE(CreateTestFrame(frame));
+    BoxWatcher::dialog = nullptr;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &BoxWatcher::OnTimer);
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxWatcher::texts.clear();
+        CDataExchange showing(&frame, FALSE);
+        c.check(&showing);  // members to controls: nothing to check
+        CDataExchange taking(&frame, TRUE);
+        bool refused = false;
+        try {
+            c.check(&taking);
+        } catch (CUserException* e) {
+            refused = true;
+            e->Delete();
+        }
+        EXPECT_EQ(refused, c.refusal != nullptr);
+        if (c.refusal) {
+            ASSERT_EQ(BoxWatcher::texts.size(), 1u);
+            EXPECT_GE(BoxWatcher::texts[0].Find(c.refusal), 0) << BoxWatcher::texts[0].GetString();
+        } else {
+            EXPECT_TRUE(BoxWatcher::texts.empty());
+        }
+    }
+    ::KillTimer(nullptr, timer);
+    frame.DestroyWindow();
+}
+
+// An exception tells the operator its own text; one without a text of its
+// own shows the string the caller names, or a general one.
+TEST(Dialog, ReportedExceptionShowsItsOwnTextOrTheCallersString)
+{
+    BoxWatcher::texts.clear();
+    BoxWatcher::dialog = nullptr;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &BoxWatcher::OnTimer);
+    CResourceException resource(FALSE);
+    EXPECT_EQ(resource.ReportError(), IDOK);
+    CMemoryException memory(FALSE);
+    EXPECT_EQ(memory.ReportError(MB_OK, IDS_DIALOG_PROBE), IDOK);
+    CException plain(FALSE);
+    EXPECT_EQ(plain.ReportError(MB_OK, IDS_DIALOG_PROBE), IDOK);
+    EXPECT_EQ(plain.ReportError(), IDOK);
+    ::KillTimer(nullptr, timer);
+    ASSERT_EQ(BoxWatcher::texts.size(), 4u);
+    EXPECT_GE(BoxWatcher::texts[0].Find("A required resource was unavailable."), 0) << BoxWatcher::texts[0].GetString();
+    EXPECT_GE(BoxWatcher::texts[1].Find("Out of memory."), 0) << BoxWatcher::texts[1].GetString();
+    EXPECT_GE(BoxWatcher::texts[2].Find("dialog resources loaded"), 0) << BoxWatcher::texts[2].GetString();
+    EXPECT_GE(BoxWatcher::texts[3].Find("unsupported operation"), 0) << BoxWatcher::texts[3].GetString();
+}
+
 }  // namespace
 
 namespace {
