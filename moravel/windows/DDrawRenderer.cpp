@@ -4,7 +4,19 @@
 
 #include "moravel/windows/SkinMetrics.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<DirectDrawSource> g_directDrawSource{nullptr};
+
+HRESULT CreateDirectDraw(IDirectDraw** out)
+{
+    *out = nullptr;
+    if (DirectDrawSource source = g_directDrawSource.load())
+        return source(out);
+    return ::DirectDrawCreate(nullptr, out, nullptr);
+}
 
 // The pixel value of a colour in an RGB surface format: each component
 // scaled into its mask.
@@ -24,6 +36,11 @@ DWORD PixelValue(COLORREF color, const DDPIXELFORMAT& format)
 }
 
 }  // namespace
+
+void SetDirectDrawSource(DirectDrawSource source)
+{
+    g_directDrawSource = source;
+}
 
 CDDrawSurfaceDC::CDDrawSurfaceDC(IDirectDrawSurface* surface, bool drawThroughDC)
     : m_pSurface(surface), m_desc(), m_bDrawThroughDC(drawThroughDC)
@@ -103,7 +120,7 @@ HRESULT CDDrawRenderer::Create(HWND hWnd, int width, int height)
     Release();
     if (!hWnd || width <= 0 || height <= 0)
         return E_FAIL;
-    if (FAILED(::DirectDrawCreate(nullptr, &m_pDirectDraw, nullptr)) || !m_pDirectDraw)
+    if (FAILED(CreateDirectDraw(&m_pDirectDraw)) || !m_pDirectDraw)
         return E_FAIL;
     if (FAILED(m_pDirectDraw->SetCooperativeLevel(hWnd, DDSCL_NORMAL)))
         return E_FAIL;

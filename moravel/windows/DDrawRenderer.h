@@ -10,6 +10,12 @@
 
 #include <ddraw.h>
 
+// Where renderers get their DirectDraw object: DirectDrawCreate, unless
+// another source was set (the tests' source puts faults in); null sets
+// DirectDrawCreate back.
+using DirectDrawSource = HRESULT (*)(IDirectDraw** out);
+void SetDirectDrawSource(DirectDrawSource source);
+
 class CDDrawRenderer {
 public:
     CDDrawRenderer();

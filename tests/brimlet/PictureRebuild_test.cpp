@@ -303,6 +303,8 @@ struct tagPrintDriver {
     std::string fileName;             // typed into a save dialog
     std::string offeredName;          // what the save dialog offered
     std::vector<std::string> others;  // captions of the other dialogs cancelled
+    std::vector<std::string> boxTexts;  // texts of the message boxes among them
+    HWND answeredSave = nullptr;        // the save dialog once answered (it stays up under its prompt)
 };
 tagPrintDriver* g_driver = nullptr;
 
@@ -315,6 +317,8 @@ BOOL CALLBACK DriveDialog(HWND window, LPARAM)
     char cls[32] = {};
     GetClassNameA(window, cls, sizeof(cls));
     if (!IsWindowVisible(window) || std::strcmp(cls, "#32770") != 0)
+        return TRUE;
+    if (window == g_driver->answeredSave)
         return TRUE;
     char caption[128] = {};
     GetWindowTextA(window, caption, sizeof(caption));
@@ -336,6 +340,7 @@ BOOL CALLBACK DriveDialog(HWND window, LPARAM)
         g_driver->offeredName = offered;
         SetWindowTextA(name, g_driver->fileName.c_str());
         g_driver->fileName.clear();
+        g_driver->answeredSave = window;
         PostMessageA(window, WM_COMMAND, IDOK, 0);
         return TRUE;
     }
@@ -348,8 +353,14 @@ BOOL CALLBACK DriveDialog(HWND window, LPARAM)
         PostMessageA(window, WM_COMMAND, IDYES, 0);
         return TRUE;
     }
-    if (g_driver->others.empty() || g_driver->others.back() != caption)
+    if (g_driver->others.empty() || g_driver->others.back() != caption) {
         g_driver->others.push_back(caption);
+        if (HWND text = GetDlgItem(window, 0xFFFF)) {
+            char box[1024] = {};
+            GetWindowTextA(text, box, sizeof(box));
+            g_driver->boxTexts.push_back(box);
+        }
+    }
     PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
     return TRUE;
 }
@@ -458,6 +469,32 @@ TEST_F(VideoStill, SnapshotIsSavedUnderTheChosenNameWithBmpAppended)
     EXPECT_EQ(folder.Files().size(), 2u);
     brimlet::g_EventCodes.Clear();
     brimlet::g_ArchiveRange.Set(savedRange);
+}
+
+// A snapshot that cannot be written (another program holds the file) is
+// not lost in silence: the operator is told, with the path.
+TEST_F(VideoStill, ASnapshotThatCannotBeWrittenSaysFileOpenFailedWithThePath)
+{
+    CScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    auto payloads = GroupPayloads(240, 1, true);
+    ASSERT_EQ(payloads.size(), 1u);
+    Deliver(payloads[0], 0, true);
+    const std::string path = folder.Win("held.bmp");
+    HANDLE held = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    tagPrintDriver driver;
+    driver.fileName = path;
+    RunDriven(m_video, WM_SAVE_IMAGE, driver);
+    ::CloseHandle(held);
+    EXPECT_TRUE(driver.memoSeen);
+    EXPECT_TRUE(driver.fileName.empty()) << "the save dialog was answered";
+    ASSERT_EQ(driver.boxTexts.size(), 1u);
+    EXPECT_EQ(driver.boxTexts[0], "File Open Failed.\n" + path);
+    ASSERT_EQ(driver.others.size(), 1u);
+    EXPECT_EQ(driver.others[0], std::string(static_cast<LPCSTR>(g_strProgramTitle)));
+    std::ifstream in(folder.Unix("held.bmp"), std::ios::binary | std::ios::ate);
+    EXPECT_EQ(static_cast<long>(in.tellg()), 0L) << "nothing was written";
 }
 
 // Printing on a printer: the memo, the print dialog answered with OK, one

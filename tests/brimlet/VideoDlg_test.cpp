@@ -4,8 +4,11 @@
 #include "support/WindowCapture.h"
 
 #include "brimlet/PBNetCtrl.h"
+#include "brimlet/PlayerTexts.h"
 #include "brimlet/VideoDlg.h"
 #include "solvik/DVrNetClient.h"
+#include "tests/brimlet/PlayerTestSupport.h"
+#include "tests/moravel/windows/DDrawFaults.h"
 #include "tools/sample_archive/SampleMedia.h"
 
 #include <xvid.h>
@@ -584,6 +587,71 @@ INSTANTIATE_TEST_SUITE_P(BothModes, VideoDlgTest, ::testing::Values(true, false)
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "DirectDraw" : "Gdi";
                          });
+
+// DirectDraw refused from the start: the display draws through GDI, and
+// when the operator asks for DirectDraw the paint says "Direct Draw init
+// failed." once and goes on through GDI with the picture.
+class VideoDlgWithoutDirectDraw : public VideoDlgTest {
+protected:
+    void SetUp() override
+    {
+        m_ddraw.faults.refuseDirectDraw = true;
+        VideoDlgTest::SetUp();
+    }
+    CDDrawFaultScope m_ddraw;
+};
+
+TEST_F(VideoDlgWithoutDirectDraw, DrawsThroughGdiAndSaysDirectDrawInitFailedWhenAskedForIt)
+{
+    std::mutex lock;
+    std::vector<SeenBox> boxes;
+    CDialogAnswerer answerer([&](HWND w) {
+        if (!::GetDlgItem(w, 0xFFFF))
+            return false;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            boxes.push_back(CDialogAnswerer::ReadBox(w));
+        }
+        CDialogAnswerer::Press(w, IDOK);
+        return true;
+    });
+    // At creation the failure only leaves DirectDraw mode.
+    EXPECT_FALSE(video.m_bDirectDraw.load());
+    EXPECT_EQ(video.Renderer(), nullptr);
+    auto first = MakeFrame(FrameSpec(), pictures[0]);
+    video.OnVideoFrame(first.get());
+    std::string why;
+    EXPECT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, references[0], kNtsc, &why); }))
+        << why << "; see " << capture.SaveForFailure("video_no_ddraw");
+    EXPECT_NE(video.BackBuffer(), nullptr);
+    EXPECT_EQ(answerer.Answered(), 0);
+
+    // The operator switches to DirectDraw.
+    video.m_bDirectDraw = true;
+    video.Invalidate(FALSE);
+    video.UpdateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return answerer.Answered() == 1; }, 10000));
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Direct Draw init failed.");
+        EXPECT_EQ(boxes[0].caption, std::string(static_cast<LPCSTR>(g_strProgramTitle)));
+    }
+    EXPECT_FALSE(video.m_bDirectDraw.load());
+    EXPECT_EQ(video.Renderer(), nullptr);
+    EXPECT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, references[0], kNtsc, &why); }))
+        << why << "; see " << capture.SaveForFailure("video_no_ddraw_after_box");
+
+    // The next picture comes through GDI, without another box.
+    FrameSpec next;
+    next.pictureTime += 1;
+    next.sequence = 2;
+    auto second = MakeFrame(next, pictures[1]);
+    video.OnVideoFrame(second.get());
+    EXPECT_TRUE(Shows([&](const CAreaCapture& c) { return ShowsPicture(c, references[1], kNtsc, &why); }))
+        << why << "; see " << capture.SaveForFailure("video_no_ddraw_next");
+    EXPECT_EQ(answerer.Answered(), 1);
+}
 
 // Screens that are not pictures, and frames that are not shown.
 class VideoDlgScreens : public VideoDlgTest {};

@@ -3,6 +3,7 @@
 #include "support/Gtest.h"
 #include "support/WindowCapture.h"
 #include "moravel/windows/DDrawRenderer.h"
+#include "tests/moravel/windows/DDrawFaults.h"
 
 #include <vector>
 
@@ -259,6 +260,81 @@ TEST(DDrawRenderer, CreateFailsWithoutAWindow)
     CDDrawRenderer renderer;
     EXPECT_EQ(renderer.Create(nullptr, kPictureWidth, kPictureHeight), E_FAIL);
     EXPECT_EQ(renderer.Present(), E_POINTER);
+}
+
+// A display that has no video memory for the picture: the off-screen
+// surface is made in system memory and the picture still shows.
+TEST_F(DDrawRendererTest, WithoutVideoMemoryTheSurfaceIsInSystemMemory)
+{
+    {
+        CDDrawFaultScope scope;
+        scope.faults.refuseVideoMemory = true;
+        ASSERT_EQ(renderer.Create(window.GetSafeHwnd(), kPictureWidth, kPictureHeight), S_OK);
+        EXPECT_TRUE(renderer.IsInSystemMemory());
+        ASSERT_EQ(scope.faults.surfaceCaps.size(), 3u);
+        EXPECT_TRUE(scope.faults.surfaceCaps[0] & DDSCAPS_PRIMARYSURFACE);
+        EXPECT_TRUE(scope.faults.surfaceCaps[1] & DDSCAPS_VIDEOMEMORY);
+        EXPECT_TRUE(scope.faults.surfaceCaps[2] & DDSCAPS_SYSTEMMEMORY);
+        EXPECT_FALSE(scope.faults.surfaceCaps[2] & DDSCAPS_VIDEOMEMORY);
+        TestPicture picture(24, RGB(0xE0, 0x20, 0x20), RGB(0x20, 0x20, 0xE0));
+        ASSERT_EQ(renderer.DrawImage(kPictureWidth, kPictureHeight, kPictureWidth, kPictureHeight,
+                                     picture.bits.data(), picture.bits.size(), picture.Info(), DIB_RGB_COLORS,
+                                     SRCCOPY),
+                  S_OK);
+        ASSERT_EQ(renderer.Present(), S_OK);
+        EXPECT_TRUE(ShowsOnScreen([&](const CWindowCapture& c) {
+            return c.AllColor(CRect(10, 10, 190, 290), RGB(0xE0, 0x20, 0x20), 8) &&
+                   c.AllColor(CRect(210, 10, 390, 290), RGB(0x20, 0x20, 0xE0), 8);
+        })) << "see " << capture.SaveForFailure("renderer_system_memory");
+        renderer.Release();
+    }
+
+    // Neither memory: no renderer, and nothing to draw on.
+    CDDrawFaultScope scope;
+    scope.faults.refuseVideoMemory = true;
+    scope.faults.refuseSystemMemory = true;
+    EXPECT_EQ(renderer.Create(window.GetSafeHwnd(), kPictureWidth, kPictureHeight), E_FAIL);
+    EXPECT_EQ(renderer.FillColor(RGB(0, 0, 0)), E_POINTER);
+    EXPECT_EQ(renderer.Present(), E_POINTER);
+    renderer.Release();
+    // DirectDraw itself refused.
+    scope.faults.refuseDirectDraw = true;
+    EXPECT_EQ(renderer.Create(window.GetSafeHwnd(), kPictureWidth, kPictureHeight), E_FAIL);
+    EXPECT_EQ(renderer.GetOffscreenSurface(), nullptr);
+    renderer.Release();
+}
+
+// A lost surface (another program took the display): that present reports
+// it and both surfaces are restored, so the next picture shows.
+TEST_F(DDrawRendererTest, ALostSurfaceIsRestoredAndTheNextPictureShows)
+{
+    CDDrawFaultScope scope;
+    ASSERT_EQ(renderer.Create(window.GetSafeHwnd(), kPictureWidth, kPictureHeight), S_OK);
+    ASSERT_EQ(renderer.FillColor(RGB(0xC0, 0x30, 0x30)), S_OK);
+    ASSERT_EQ(renderer.Present(), S_OK);
+    EXPECT_TRUE(ShowsOnScreen([&](const CWindowCapture& c) {
+        return c.AllColor(CRect(0, 0, 400, 300), RGB(0xC0, 0x30, 0x30), 8);
+    })) << "see " << capture.SaveForFailure("renderer_before_loss");
+
+    scope.faults.restores = 0;
+    ASSERT_EQ(renderer.FillColor(RGB(0x30, 0xC0, 0x30)), S_OK);
+    scope.faults.loseNextBlts = 1;
+    EXPECT_EQ(renderer.Present(), DDERR_SURFACELOST);
+    EXPECT_EQ(scope.faults.restores, 2) << "the primary and the off-screen surface";
+
+    // The next picture goes through the draw, which restores the off-screen
+    // surface first, and shows.
+    TestPicture picture(32, RGB(0x30, 0x30, 0xC0), RGB(0xC0, 0xC0, 0x30));
+    ASSERT_EQ(renderer.DrawImage(kPictureWidth, kPictureHeight, kPictureWidth, kPictureHeight, picture.bits.data(),
+                                 picture.bits.size(), picture.Info(), DIB_RGB_COLORS, SRCCOPY),
+              S_OK);
+    EXPECT_EQ(scope.faults.restores, 3);
+    ASSERT_EQ(renderer.Present(), S_OK);
+    EXPECT_TRUE(ShowsOnScreen([&](const CWindowCapture& c) {
+        return c.AllColor(CRect(10, 10, 190, 290), RGB(0x30, 0x30, 0xC0), 8) &&
+               c.AllColor(CRect(210, 10, 390, 290), RGB(0xC0, 0xC0, 0x30), 8);
+    })) << "see " << capture.SaveForFailure("renderer_after_loss");
+    renderer.Release();
 }
 
 }  // namespace
