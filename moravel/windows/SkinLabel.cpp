@@ -49,6 +49,12 @@ void CSkinLabel::SetText(const CString& text)
     ::DefWindowProcA(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(m_szText));
 }
 
+BOOL CSkinLabel::MakeLabelFont(CFont& font)
+{
+    return font.CreateFont(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+}
+
 void CSkinLabel::PaintLabel(CDC* pDC, const char* text)
 {
     CRect client;
@@ -60,8 +66,7 @@ void CSkinLabel::PaintLabel(CDC* pDC, const char* text)
     lstrcpynA(m_szText, text ? text : "", kTextSize);
 
     CFont font;
-    font.CreateFont(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+    MakeLabelFont(font);
     CFont* oldFont = pDC->SelectObject(&font);
     int oldMode = pDC->SetBkMode(TRANSPARENT);
     COLORREF oldColor = pDC->SetTextColor(kTextColor);
@@ -74,6 +79,7 @@ void CSkinLabel::PaintLabel(CDC* pDC, const char* text)
             return static_cast<int>(pDC->GetTextExtent(candidate.c_str(), static_cast<int>(candidate.size())).cx);
         });
     }
+    m_strShown = shown;
     pDC->DrawText(shown.c_str(), static_cast<int>(shown.size()), &area, DT_LEFT | DT_TOP | DT_EXPANDTABS);
 
     pDC->SetTextColor(oldColor);

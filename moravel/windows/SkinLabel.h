@@ -5,6 +5,8 @@
 
 #include "framework/Framework.h"
 
+#include <string>
+
 class CSkinLabel : public CStatic {
 public:
     // With room for the terminating zero: at most 399 characters are kept.
@@ -22,6 +24,10 @@ public:
 
     // The last text painted (as given, before any shortening).
     const char* GetText() const { return m_szText; }
+    // The line as it was last painted: the text, or its shortened form.
+    const std::string& GetShownText() const { return m_strShown; }
+    // The label's font (Arial, 11 pixels), made into `font`.
+    static BOOL MakeLabelFont(CFont& font);
     int IsActive() const { return m_nActive; }
 
     // Shorten a text that does not fit, ending it in "...".
@@ -39,4 +45,5 @@ protected:
     int m_nInactiveBitmap = 0;
     char m_szText[kTextSize] = {};
     int m_nActive = 0;
+    std::string m_strShown;
 };

@@ -11,6 +11,7 @@
 #include "tests/moravel/media/ToneSound.h"
 #include "tools/sample_archive/SampleArchive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -447,11 +448,39 @@ TEST_F(PBNetCtrlTest, UnresolvableAddressOrNoViewIsHandled)
     login.port = 1;
     EXPECT_FALSE(engine->Connect(&login));
     EXPECT_FALSE(engine->IsConnectIssued());
-    // Without windows every delivered block is only freed.
-    auto* frame = static_cast<tagETCFRAME*>(ProcessBlockHeap().alloc(sizeof(tagETCFRAME)));
-    frame->kind = FRAME_AUDIO;
-    frame->length = 100;
-    CPBNetCtrl::DataCallback(reinterpret_cast<DWORD_PTR>(engine.get()), FRAME_AUDIO, frame);
+    // Without windows every delivered block is only freed: each kind, and
+    // a picture group's list with every picture of it. A block of the
+    // process heap that is still in use passes HeapValidate with its size;
+    // the sizes are odd ones, which no other allocation here takes.
+    auto live = [](void* block, size_t bytes) {
+        return ::HeapValidate(::GetProcessHeap(), 0, block) && ::HeapSize(::GetProcessHeap(), 0, block) == bytes;
+    };
+    const DWORD_PTR user = reinterpret_cast<DWORD_PTR>(engine.get());
+    for (DWORD kind : {FRAME_AUDIO, FRAME_TEXT, FRAME_VIDEO, FRAME_LOG, 77u}) {
+        const size_t bytes = std::max(sizeof(tagETCFRAME), sizeof(tagVIDEOFRAME)) + 1237;
+        auto* frame = static_cast<tagETCFRAME*>(ProcessBlockHeap().alloc(bytes));
+        ASSERT_NE(frame, nullptr);
+        frame->kind = kind;
+        frame->channel = 1;
+        frame->length = 100;
+        ASSERT_TRUE(live(frame, bytes));
+        CPBNetCtrl::DataCallback(user, kind, frame);
+        EXPECT_FALSE(live(frame, bytes)) << "kind " << kind << " was kept";
+    }
+    const size_t listBytes = 3 * sizeof(tagMPEG4FRAME) + 1;
+    auto* list = static_cast<tagMPEG4FRAME*>(ProcessBlockHeap().alloc(listBytes));
+    ASSERT_NE(list, nullptr);
+    const size_t pictureBytes[2] = {1301, 1303};
+    for (int i = 0; i < 2; ++i) {
+        list[i].length = static_cast<uint32_t>(pictureBytes[i]);
+        list[i].data = static_cast<uint8_t*>(ProcessBlockHeap().alloc(pictureBytes[i]));
+        ASSERT_NE(list[i].data, nullptr);
+    }
+    uint8_t* pictures[2] = {list[0].data, list[1].data};
+    CPBNetCtrl::DataCallback(user, FRAME_GOP, list);
+    EXPECT_FALSE(live(list, listBytes)) << "the group's list was kept";
+    EXPECT_FALSE(live(pictures[0], pictureBytes[0])) << "a picture of the group was kept";
+    EXPECT_FALSE(live(pictures[1], pictureBytes[1])) << "a picture of the group was kept";
     EXPECT_FALSE(engine->IsSoundOpen());
 }
 

@@ -5,6 +5,7 @@
 #include "moravel/windows/SkinLabel.h"
 #include "tests/moravel/windows/TestHostWnd.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -126,12 +127,60 @@ TEST_F(SkinLabelTest, KeepsRoomForTheTerminatingZero)
     EXPECT_EQ(std::strlen(unmade.GetText()), static_cast<size_t>(CSkinLabel::kTextSize - 1));
 }
 
+// A text too long for the label is painted as its longest leading part
+// that fits, then "...": the line ends in the dots inside the inset, not
+// clipped at the inset's edge in the middle of a word.
 TEST_F(SkinLabelTest, ShortenedTextStaysInsideTheInset)
 {
+    const std::string text = "Channel-of-a-recorder-whose-name-is-far-too-long-for-this-label-and-longer-still";
     label.m_bEllipsis = true;
     label.SetActive(1);
-    label.SetText(CString("A recorder name far too long for the label that shows it, and longer still"));
-    EXPECT_TRUE(Shows(kActive, true)) << "see " << capture.SaveForFailure("label_ellipsis");
+    label.SetText(CString(text.c_str()));
+    ASSERT_TRUE(Shows(kActive, true)) << "see " << capture.SaveForFailure("label_ellipsis");
+    EXPECT_EQ(std::string(label.GetText()), text);
+
+    const std::string shown = label.GetShownText();
+    ASSERT_GT(shown.size(), 3u);
+    ASSERT_LT(shown.size(), text.size());
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    const std::string part = shown.substr(0, shown.size() - 3);
+    EXPECT_EQ(text.compare(0, part.size(), part), 0) << shown;
+
+    CRect area;
+    label.GetClientRect(&area);
+    area.DeflateRect(CSkinLabel::kInset, CSkinLabel::kInset);
+    CClientDC dc(&label);
+    CFont font;
+    ASSERT_TRUE(CSkinLabel::MakeLabelFont(font));
+    CFont* old = dc.SelectObject(&font);
+    auto extent = [&](const std::string& s) { return dc.GetTextExtent(s.c_str(), static_cast<int>(s.size())).cx; };
+    TEXTMETRICA metrics = {};
+    ::GetTextMetricsA(dc.m_hDC, &metrics);
+    const int shownWidth = extent(shown);
+    const int partWidth = extent(part);
+    const int longerWidth = extent(text.substr(0, part.size() + 1) + "...");
+    dc.SelectObject(old);
+    EXPECT_LE(shownWidth, area.Width());
+    EXPECT_GT(longerWidth, area.Width()) << "the longest part that fits";
+
+    // On the screen: the ink ends with the line's width, and the columns of
+    // the dots hold ink only just above the baseline (a clipped line shows
+    // letters there).
+    const int baseline = area.top + metrics.tmAscent;
+    const int dotTop = baseline - metrics.tmAscent * 2 / 5;
+    int rightmost = -1;
+    int highInDots = 0;
+    for (int y = area.top; y < area.bottom && y < capture.Height(); ++y)
+        for (int x = area.left; x < area.right && x < capture.Width(); ++x) {
+            if (capture.Pixel(x, y) == kActive)
+                continue;
+            rightmost = std::max(rightmost, x);
+            if (x >= area.left + partWidth + 1 && y < dotTop)
+                ++highInDots;
+        }
+    EXPECT_GE(rightmost, area.left + partWidth) << "the dots are drawn";
+    EXPECT_LE(rightmost, area.left + shownWidth + 1) << "see " << capture.SaveForFailure("label_ellipsis_end");
+    EXPECT_EQ(highInDots, 0) << "see " << capture.SaveForFailure("label_ellipsis_dots");
 }
 
 }  // namespace
