@@ -667,8 +667,11 @@ CComboBox* CMySuperGrid::ShowList(int row, int column, CStringList* choices)
     CRect client;
     GetClientRect(&client);
     if (cell.left < 0 || cell.left > client.right) {
+        // The list cannot scroll past its last column: where the cell
+        // ends up is read back rather than assumed to be the left edge.
         Scroll(CSize(cell.left, 0));
-        cell.OffsetRect(-cell.left, 0);
+        if (!GetSubItemRect(row, column, LVIR_BOUNDS, cell))
+            return nullptr;
     }
     cell.right = cell.left + GetColumnWidth(column);
     if (cell.right > client.right)

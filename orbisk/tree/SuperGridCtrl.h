@@ -270,6 +270,8 @@ protected:
     bool DragEndsNow(UINT nFlags) const;
     void ClearDropHighlights(int keepRow);
     void OnDragTimer();
+    // Where the pointer is while a drag's timer runs, in client coordinates.
+    virtual CPoint DragCursor();
     TreeRootKind RootKind(CTreeItem* root) const;
     // The drop of dragRow on dropRow.
     void DropDraggedNode();

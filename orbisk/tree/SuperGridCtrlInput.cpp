@@ -693,6 +693,14 @@ void CSuperGridCtrl::OnMouseMove(UINT nFlags, CPoint point)
     CListCtrl::OnMouseMove(nFlags, point);
 }
 
+CPoint CSuperGridCtrl::DragCursor()
+{
+    POINT cursor;
+    ::GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    return CPoint(cursor);
+}
+
 void CSuperGridCtrl::OnDragTimer()
 {
     if (GetCapture() != this) {
@@ -700,9 +708,7 @@ void CSuperGridCtrl::OnDragTimer()
         return;
     }
     SetTimer(kDragTimer, kDragTimerMs);
-    POINT cursor;
-    ::GetCursorPos(&cursor);
-    ScreenToClient(&cursor);
+    const CPoint cursor = DragCursor();
     CRect client;
     GetClientRect(&client);
     const int top = GetTopIndex();
@@ -716,7 +722,7 @@ void CSuperGridCtrl::OnDragTimer()
         }
     }
     CImageList::DragMove(cursor);
-    const int row = HitTest(CPoint(cursor));
+    const int row = HitTest(cursor);
     CTreeItem* node = GetTreeItemOfRow(row);
     if (node && node->collapsed && HasChildren(node) && dragRow >= 0) {
         CTreeItem* dragged = GetTreeItemOfRow(dragRow);

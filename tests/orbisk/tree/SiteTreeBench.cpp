@@ -9,10 +9,39 @@
 
 #include <cstring>
 
+namespace {
+
+// A thread timer that fires while a pop-up menu's own loop runs (the loop
+// hands timer messages on): it closes the menu, or picks an entry with the
+// keys an operator would press.
+HWND g_menuOwner = nullptr;
+int g_menuDowns = -1;  // -1: close the menu
+
+void CALLBACK MenuTimer(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    if (g_menuDowns < 0) {
+        ::EndMenu();
+        return;
+    }
+    for (int i = 0; i < g_menuDowns; ++i)
+        ::PostMessage(g_menuOwner, WM_KEYDOWN, VK_DOWN, 1);
+    ::PostMessage(g_menuOwner, WM_CHAR, '\r', 1);
+}
+
+}  // namespace
+
 int CTreeTestGrid::TreeMessageBox(UINT stringId, const CString& text, UINT type)
 {
     boxes.push_back({stringId, text.GetString(), type});
     return (type & 0xF) == MB_YESNO ? yesNoAnswer : IDOK;
+}
+
+LRESULT CTreeTestGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ENTERMENULOOP)
+        ++menusShown;
+    return CMySuperGrid::WindowProc(message, wParam, lParam);
 }
 
 int CTreeTestGrid::BoxesWith(UINT id) const
@@ -258,17 +287,39 @@ void CSiteTreeBench::DoubleClick(CPoint point)
     PumpFor(40);
 }
 
+void CSiteTreeBench::RightClick(CPoint point)
+{
+    PickFromMenu(point, -1);
+}
+
+void CSiteTreeBench::PickFromMenu(CPoint point, int downs)
+{
+    g_menuOwner = grid.m_hWnd;
+    g_menuDowns = downs;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 150, MenuTimer);
+    grid.PostMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(point.x, point.y));
+    grid.PostMessage(WM_RBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    PumpFor(250);
+    ::KillTimer(nullptr, timer);
+}
+
+bool CSiteTreeBench::BeginDrag(int fromRow)
+{
+    NMLISTVIEW notice = {};
+    notice.hdr.hwndFrom = grid.m_hWnd;
+    notice.hdr.idFrom = 4097;
+    notice.hdr.code = LVN_BEGINDRAG;
+    notice.iItem = fromRow;
+    notice.ptAction = LabelPoint(fromRow);
+    host.SendMessage(WM_NOTIFY, 4097, reinterpret_cast<LPARAM>(&notice));
+    return grid.dragging == 1;
+}
+
 void CSiteTreeBench::Drag(int fromRow, CPoint to)
 {
     for (CFocusTries tries(host, host.deactivations); tries.Next();) {
         const int drops = host.Count(WM_DROP_ITEM);
-        NMLISTVIEW notice = {};
-        notice.hdr.hwndFrom = grid.m_hWnd;
-        notice.hdr.idFrom = 4097;
-        notice.hdr.code = LVN_BEGINDRAG;
-        notice.iItem = fromRow;
-        notice.ptAction = LabelPoint(fromRow);
-        host.SendMessage(WM_NOTIFY, 4097, reinterpret_cast<LPARAM>(&notice));
+        BeginDrag(fromRow);
         // Posted together: posted messages come before any move the system
         // makes up from the real pointer.
         grid.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));

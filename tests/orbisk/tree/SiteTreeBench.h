@@ -32,7 +32,17 @@ public:
     int NameEditLimit() const override { return editLimit ? editLimit : CMySuperGrid::NameEditLimit(); }
     int BoxesWith(UINT id) const;
 
+    // The pointer the drag timer sees: the display's own unless held.
+    bool holdsDragCursor = false;
+    CPoint heldDragCursor;
+    CPoint DragCursor() override { return holdsDragCursor ? heldDragCursor : CMySuperGrid::DragCursor(); }
+
+    int menusShown = 0;  // pop-up menus this grid ran
+
     using CSuperGridCtrl::CollectSubtree;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 // What the owner dialog received.
@@ -124,6 +134,14 @@ public:
     // them be handled.
     void Click(CPoint point);
     void DoubleClick(CPoint point);
+    // A right click: the list's own right-button handling runs, and a menu
+    // it opens is closed again without a choice.
+    void RightClick(CPoint point);
+    // A right click whose menu the operator answers with `downs` presses of
+    // the down arrow and Enter.
+    void PickFromMenu(CPoint point, int downs);
+    // The list's begin-drag notice for a row; true when the drag runs.
+    bool BeginDrag(int fromRow);
     // The list's begin-drag notice for a row, then the moves and the drop.
     // A drag whose capture another program's window took (no drop came) is
     // made again.

@@ -7,6 +7,8 @@
 #include "tessaly/pages/celledit/ListCellEdit.h"
 #include "tests/orbisk/tree/SiteTreeBench.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -268,6 +270,33 @@ TEST_F(SuperGridCtrlDrawing, LabelsThatDoNotFitEndInDots)
     grid.SetFirstColumn(90);
     ASSERT_TRUE(Capture());
     EXPECT_STREQ(node->data->itemText, longName);
+}
+
+// The list asks for its rows' height when its size changes.
+TEST_F(SuperGridCtrl, RowsAreAsHighAsTheFontWithItsLeadingAndFourPixels)
+{
+    bench.AddRecorder(grid.userRoot, "A", kAddress, 1);
+    bench.ShowAll();
+    CFont font;
+    LOGFONTA spec = {};
+    spec.lfHeight = -26;
+    lstrcpyA(spec.lfFaceName, "Tahoma");
+    ASSERT_TRUE(font.CreateFontIndirect(&spec));
+    grid.SetFont(&font);
+    TEXTMETRICA metrics = {};
+    {
+        CClientDC dc(&grid);
+        CFont* old = dc.SelectObject(&font);
+        ::GetTextMetricsA(dc.m_hDC, &metrics);
+        dc.SelectObject(old);
+    }
+    ASSERT_GT(metrics.tmHeight, grid.imageHeight);
+    CRect frame;
+    grid.GetWindowRect(&frame);
+    grid.SetWindowPos(nullptr, 0, 0, frame.Width() + 1, frame.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    bench.PumpFor(30);
+    EXPECT_EQ(bench.RowRect(0).Height(), metrics.tmHeight + metrics.tmExternalLeading + 4);
+    grid.SetFont(nullptr, FALSE);
 }
 
 // ---- Mouse ----
@@ -744,5 +773,317 @@ TEST_F(SuperGridCtrlDrop, AServerRecorderWithoutAKnownMacIsCopiedAndStays)
     EXPECT_EQ(copy->parent, grid.userRoot);
     EXPECT_EQ(copy->data->mac[5], 0x77) << "the MAC parsed from its text";
 }
+
+// ---- Right button ----
+
+TEST_F(SuperGridCtrl, ARightClickOnTheExpandBoxTogglesTheFolder)
+{
+    CTreeItem* f = bench.AddFolder(grid.userRoot, "F");
+    bench.AddRecorder(f, "Cam", kAddress, 1);
+    CTreeItem* selected = bench.AddRecorder(grid.userRoot, "Other", kAddress + 1, 2);
+    bench.ShowAll();
+    ASSERT_FALSE(f->collapsed);
+    grid.SelectRow(bench.Row(selected));
+    bench.RightClick(bench.BoxPoint(bench.Row(f)));
+    EXPECT_TRUE(f->collapsed);
+    EXPECT_FALSE(f->data->expanded);
+    bench.RightClick(bench.BoxPoint(bench.Row(f)));
+    EXPECT_FALSE(f->collapsed);
+    EXPECT_TRUE(f->data->expanded);
+    EXPECT_EQ(grid.GetTreeItemOfRow(grid.GetSelectedRow()), selected)
+        << "a click the box took is not the list's: the selection stays";
+}
+
+// The channel's menu has one command, "Novo nome": the operator picks it
+// with the keyboard while the menu runs (its own loop reads the keys).
+TEST_F(SuperGridCtrlNameEdit, AChannelIsRenamedThroughItsMenuAndTheOwnerGetsItsRecordersIdentity)
+{
+    CTreeItem* recorder = bench.AddRecorder(grid.userRoot, "Gate", kAddress, 0x42, "SN77");
+    grid.InsertChNodeOfListCtrl(recorder, recorder->data, 3, "");
+    CTreeItem* channel = recorder->children[0];
+    bench.ShowAll();
+    bool opened = false;
+    std::string newName;
+    for (CFocusTries tries(bench.host, bench.host.deactivations); tries.Next();) {
+        if (CListCellEdit* left = grid.GetNameEditor())
+            left->DestroyWindow();
+        bench.Pump([&] { return EditorGone(); });
+        const int row = bench.Row(channel);
+        ASSERT_GE(row, 0);
+        bench.PickFromMenu(bench.LabelPoint(row), 1);
+        opened = bench.Pump([&] { return grid.GetNameEditor() != nullptr; });
+        if (!opened)
+            continue;
+        EXPECT_GE(grid.menusShown, 1);
+        EXPECT_EQ(grid.currentNode, channel);
+        CListCellEdit* editor = grid.GetNameEditor();
+        CString text;
+        editor->GetWindowText(text);
+        EXPECT_STREQ(text, "CH03");
+        CRect rowRect = bench.RowRect(row);
+        CRect editRect;
+        editor->GetWindowRect(&editRect);
+        grid.ScreenToClient(&editRect);
+        EXPECT_GE(editRect.top, rowRect.top - 2) << "the editor lies over the channel's row";
+        EXPECT_LE(editRect.top, rowRect.top + 2);
+        renames = bench.host.Count(WM_RENAME_DVR);
+        newName = "Porta" + std::to_string(tries.Tries());
+        editor->SetSel(0, -1);
+        Type(editor, newName);
+        editor->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
+        ASSERT_TRUE(bench.Pump([&] { return EditorGone(); }));
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(std::string(channel->data->itemText.GetString()), newName);
+    ASSERT_EQ(bench.host.Count(WM_RENAME_DVR), renames + 1);
+    EXPECT_EQ(bench.host.Last(WM_RENAME_DVR)->itemText, newName);
+    EXPECT_EQ(bench.host.Last(WM_RENAME_DVR)->serial, "SN77") << "a channel's rename carries its recorder's serial";
+}
+
+// ---- The drag timer: opening folders and scrolling during a drag ----
+// The timer reads where the pointer is; the tests hold that point for it
+// (the display's pointer belongs to every test program at once).
+
+class SuperGridCtrlDragTimer : public SuperGridCtrl {
+protected:
+    // The pointer is at `point`, and the grid hears of it as the captured
+    // mouse move.
+    void HoverAt(CPoint point)
+    {
+        grid.holdsDragCursor = true;
+        grid.heldDragCursor = point;
+        grid.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    }
+    // Ends the drag without a drop: a move with only the right button down.
+    void CancelDrag()
+    {
+        grid.PostMessage(WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(1, 1));
+        bench.Pump([&] { return grid.dragging == 0; }, 2000);
+    }
+};
+
+TEST_F(SuperGridCtrlDragTimer, HoveringOverAClosedFolderOpensItAndTheDragFollowsItsRow)
+{
+    CTreeItem* folder = bench.AddFolder(grid.userRoot, "F");
+    CTreeItem* inner = bench.AddRecorder(folder, "Inner", kAddress, 1);
+    CTreeItem* cam = bench.AddRecorder(grid.userRoot, "Cam", kAddress + 1, 2);
+    bench.ShowAll();
+    bool opened = false;
+    for (CFocusTries tries(bench.host, bench.host.deactivations); tries.Next();) {
+        grid.CollapseItem(folder);
+        ASSERT_TRUE(folder->collapsed);
+        ASSERT_LT(bench.Row(inner), 0);
+        const int camRow = bench.Row(cam);
+        ASSERT_TRUE(bench.BeginDrag(camRow));
+        HoverAt(bench.LabelPoint(bench.Row(folder)));
+        opened = bench.Pump([&] { return !folder->collapsed; }, 2000);
+        if (opened) {
+            EXPECT_EQ(grid.dragging, 1) << "the drag goes on";
+            EXPECT_EQ(grid.dragRow, camRow + 1) << "the dragged row moved down by the opened folder's row";
+            EXPECT_EQ(grid.GetTreeItemOfRow(grid.dragRow), cam);
+        }
+        CancelDrag();
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(bench.Row(inner), bench.Row(folder) + 1);
+    EXPECT_EQ(grid.dragging, 0);
+    EXPECT_EQ(cam->parent, grid.userRoot) << "nothing was dropped";
+    EXPECT_EQ(bench.host.Count(WM_DROP_ITEM), 0);
+}
+
+TEST_F(SuperGridCtrlDragTimer, NearAnEdgeTheListScrollsLineByLineWhileThePointerStaysThere)
+{
+    for (int i = 0; i < 40; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "F%02d", i);
+        bench.AddFolder(grid.userRoot, name);
+    }
+    bench.ShowAll();
+    ASSERT_GT(grid.GetItemCount(), grid.GetCountPerPage() + 10);
+    CRect client;
+    grid.GetClientRect(&client);
+    const int x = bench.LabelPoint(1).x;
+    const CPoint bottom(x, client.bottom - grid.imageHeight / 2);
+    const CPoint top(x, client.top + grid.imageHeight / 2);
+    bool down = false;
+    bool up = false;
+    for (CFocusTries tries(bench.host, bench.host.deactivations); tries.Next();) {
+        grid.EnsureVisible(0, FALSE);
+        ASSERT_EQ(grid.GetTopIndex(), 0);
+        ASSERT_TRUE(bench.BeginDrag(1));
+        // Over a folder in the band along the bottom edge: the timer runs.
+        HoverAt(bottom);
+        down = bench.Pump([&] { return grid.GetTopIndex() >= 3; }, 3000);
+        if (down) {
+            EXPECT_EQ(grid.dragging, 1);
+            // The pointer goes to the top band without a move the grid
+            // hears of: the running timer scrolls back.
+            const int lowest = grid.GetTopIndex();
+            grid.heldDragCursor = top;
+            up = bench.Pump([&] { return grid.GetTopIndex() <= lowest - 2; }, 3000);
+        }
+        CancelDrag();
+    }
+    EXPECT_TRUE(down);
+    EXPECT_TRUE(up);
+    EXPECT_EQ(grid.dragging, 0);
+    EXPECT_EQ(bench.host.Count(WM_DROP_ITEM), 0);
+}
+
+// ---- The cell drop-down list ----
+
+// The rectangle each combo box of this thread is made with, as asked for
+// (the box itself keeps only its selection field as its window).
+std::vector<CRect> g_combosMade;
+HHOOK g_comboHook = nullptr;
+
+LRESULT CALLBACK WatchComboCreation(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        const CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+        char name[32] = "";
+        ::GetClassNameA(reinterpret_cast<HWND>(wParam), name, sizeof name);
+        if (lstrcmpiA(name, "ComboBox") == 0)
+            g_combosMade.emplace_back(cs->x, cs->y, cs->x + cs->cx, cs->y + cs->cy);
+    }
+    return ::CallNextHookEx(g_comboHook, code, wParam, lParam);
+}
+
+class SuperGridCtrlCellList : public SuperGridCtrl {
+protected:
+    void SetUp() override
+    {
+        SuperGridCtrl::SetUp();
+        g_combosMade.clear();
+        g_comboHook = ::SetWindowsHookExA(WH_CBT, WatchComboCreation, nullptr, ::GetCurrentThreadId());
+        ASSERT_NE(g_comboHook, nullptr);
+        ASSERT_EQ(grid.InsertColumn(1, "Mode", LVCFMT_LEFT, 90), 1);
+        grid.SetColumnWidth(0, 200);
+        node = bench.AddRecorder(grid.userRoot, "Gate", kAddress, 1);
+        bench.ShowAll();
+        row = bench.Row(node);
+        grid.SetItemText(row, 1, "Night");
+        choices.AddTail("Day");
+        choices.AddTail("Night");
+        choices.AddTail("A choice far wider than its column");
+    }
+    void TearDown() override { ::UnhookWindowsHookEx(g_comboHook); }
+
+    // What a shown list was, read at once: it ends when it loses the focus.
+    struct Shown {
+        bool ok = false;
+        int id = 0;
+        int count = 0;
+        int chosen = -1;
+        BOOL dropped = FALSE;
+        int extent = 0;
+        int widest = 0;
+        CRect made;
+    };
+    Shown Show()
+    {
+        Shown shown;
+        for (CFocusTries tries(bench.host, bench.host.deactivations); tries.Next();) {
+            g_combosMade.clear();
+            CComboBox* combo = grid.ShowList(row, 1, &choices);
+            if (!combo)
+                return shown;
+            const HWND window = combo->m_hWnd;
+            shown.id = combo->GetDlgCtrlID();
+            shown.count = combo->GetCount();
+            shown.chosen = combo->GetCurSel();
+            shown.dropped = combo->GetDroppedState();
+            shown.extent = int(combo->SendMessage(CB_GETHORIZONTALEXTENT));
+            {
+                CClientDC dc(combo);
+                CFont* old = dc.SelectObject(combo->GetFont());
+                for (POSITION pos = choices.GetHeadPosition(); pos;)
+                    shown.widest = std::max(shown.widest, int(dc.GetTextExtent(choices.GetNext(pos)).cx));
+                dc.SelectObject(old);
+            }
+            shown.ok = ::IsWindow(window) && g_combosMade.size() == 1;
+            if (shown.ok)
+                shown.made = g_combosMade[0];
+            grid.SetFocus();
+            bench.Pump([&] { return !::IsWindow(window); });
+            if (::IsWindow(window)) {
+                ADD_FAILURE() << "the list ends when it loses the focus";
+                ::DestroyWindow(window);
+            }
+            if (shown.ok)
+                break;
+        }
+        return shown;
+    }
+
+    CTreeItem* node = nullptr;
+    int row = -1;
+    CStringList choices;
+};
+
+TEST_F(SuperGridCtrlCellList, LiesOverTheCellTenRowsDeepWithItsChoicesAndTheCellsTextChosen)
+{
+    CRect cell;
+    ASSERT_TRUE(grid.GetSubItemRect(row, 1, LVIR_BOUNDS, cell));
+    const Shown shown = Show();
+    ASSERT_TRUE(shown.ok);
+    EXPECT_EQ(shown.id, 4661);
+    EXPECT_EQ(shown.count, 3);
+    EXPECT_EQ(shown.chosen, 1) << "the cell's own text";
+    EXPECT_TRUE(shown.dropped);
+    EXPECT_EQ(shown.extent, shown.widest + 6);
+    EXPECT_EQ(shown.made.left, cell.left);
+    EXPECT_EQ(shown.made.top, cell.top);
+    EXPECT_EQ(shown.made.Width(), 90) << "as wide as its column";
+    EXPECT_EQ(shown.made.bottom, cell.bottom + 10 * cell.Height());
+}
+
+TEST_F(SuperGridCtrlCellList, AColumnWiderThanTheRestOfTheGridIsCutAtItsEdge)
+{
+    grid.SetColumnWidth(1, 600);
+    CRect cell;
+    ASSERT_TRUE(grid.GetSubItemRect(row, 1, LVIR_BOUNDS, cell));
+    CRect client;
+    grid.GetClientRect(&client);
+    const Shown shown = Show();
+    ASSERT_TRUE(shown.ok);
+    EXPECT_EQ(shown.made.left, cell.left);
+    EXPECT_EQ(shown.made.right, client.right);
+}
+
+struct ScrollCase {
+    const char* name;
+    int firstColumn;  // width of column 0
+    int secondColumn;
+};
+
+class SuperGridCtrlCellListScroll : public SuperGridCtrlCellList, public ::testing::WithParamInterface<ScrollCase> {};
+
+// The list scrolls the cell towards the left edge; when it cannot scroll
+// that far (its last column ends first), the drop-down still lies over the
+// cell where it is.
+TEST_P(SuperGridCtrlCellListScroll, ACellOutOfSightIsScrolledIntoViewAndTheListLiesOverIt)
+{
+    grid.SetColumnWidth(0, GetParam().firstColumn);
+    grid.SetColumnWidth(1, GetParam().secondColumn);
+    CRect cell;
+    ASSERT_TRUE(grid.GetSubItemRect(row, 1, LVIR_BOUNDS, cell));
+    CRect client;
+    grid.GetClientRect(&client);
+    ASSERT_GT(cell.left, client.right);
+    const Shown shown = Show();
+    ASSERT_TRUE(shown.ok);
+    ASSERT_TRUE(grid.GetSubItemRect(row, 1, LVIR_BOUNDS, cell));
+    EXPECT_GE(cell.left, 0);
+    EXPECT_LT(cell.left, client.right) << "scrolled into view";
+    EXPECT_EQ(shown.made.left, cell.left) << "the list lies over the cell";
+    EXPECT_EQ(shown.made.top, cell.top);
+    EXPECT_EQ(shown.made.right, std::min<LONG>(cell.left + GetParam().secondColumn, client.right));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, SuperGridCtrlCellListScroll,
+                         ::testing::Values(ScrollCase{"ToTheLeftEdge", 700, 600},
+                                           ScrollCase{"AsFarAsTheListGoes", 700, 90}),
+                         [](const ::testing::TestParamInfo<ScrollCase>& info) { return info.param.name; });
 
 }  // namespace
