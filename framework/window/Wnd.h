@@ -22,6 +22,17 @@ class CScrollBar;
 struct CCreateContext;
 
 class CWnd;
+
+// OnCtlColor's nCtlColor: which kind of control asks for its colours (the
+// WM_CTLCOLOR... message less WM_CTLCOLORMSGBOX).
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+
 HWND AfxSafeHwnd(const CWnd* pWnd);
 
 class CWnd : public CCmdTarget {
