@@ -15,6 +15,12 @@ extern CString g_SessionPassword;
 // Channel class of the logged-in model (GetChannelClass), -1 unknown.
 extern int g_SessionModelIndex;
 
+// The session record as the last successful login left it.
+extern DVR_SELECT_INFO g_LastLoginDevice;
+// The main window, recorded by the panes at their first update; the pane
+// and the device lists reach the view and the pane through it.
+extern CWnd* g_MainWnd;
+
 // The settings-error pair: a failed request raises it, the view's status
 // display shows the status's text, clears the flag and ends the session.
 extern bool g_CfgErrorPending;

@@ -1,0 +1,91 @@
+// Resource numbers of the configuration program. A language module
+// (Kordim.dll) carries the same numbers with translated texts.
+#pragma once
+
+#include "framework/window/StandardIds.h"
+
+// Icons, the document template, menus and accelerators.
+#define IDR_MAINFRAME 128
+#define IDI_TESSALY 128
+
+// Dialogs.
+#define IDD_IP_CHANGE 162
+#define IDD_IP_ADDRESS 215
+#define IDD_ABOUTBOX 329
+// The settings pages' templates.
+#define IDD_PAGE_INFORMATION 130
+#define IDD_PAGE_CAMERA 299
+#define IDD_PAGE_SYSTEM 330
+#define IDD_PAGE_NETWORK 341
+#define IDD_PAGE_RECORDING 360
+#define IDD_PAGE_EVENT 361
+#define IDD_PAGE_PROFILES 362
+#define IDD_PAGE_DISK 366
+#define IDD_PAGE_SECURITY 374
+
+// Caption-button bitmaps (normal, pressed) and the information list's image.
+#define IDB_CLOSE 247
+#define IDB_CLOSE_PRESSED 250
+#define IDB_MAXIMIZE 248
+#define IDB_MAXIMIZE_PRESSED 252
+#define IDB_RESTORE 251
+#define IDB_RESTORE_PRESSED 254
+#define IDB_MINIMIZE 249
+#define IDB_MINIMIZE_PRESSED 253
+#define IDB_ABOUT 193
+#define IDB_ABOUT_PRESSED 256
+#define IDB_INFO_ITEM 262
+
+// The time-zone tables (type "MYTIME_ZONE").
+#define IDR_TIME_ZONES 172
+#define IDR_TIME_ZONE_GROUPS 173
+
+// Controls.
+#define IDC_VERSION 1839
+#define IDC_IP_CHANGE_TEXT 1156
+#define IDC_IP_ADDRESS 1373
+#define IDC_IP_PASSWORD 1374
+#define IDC_INFO_LIST 111
+#define IDC_CHANGE_ADDRESS 101
+#define IDC_USER_LABEL 1170
+#define IDC_PASSWORD_LABEL 1
+#define IDC_PORT_LABEL 1278
+#define IDC_USER_NAME 1169
+#define IDC_PASSWORD 371
+#define IDC_PORT 1171
+#define IDC_DEVICE_ADDRESS 1079
+#define IDC_SAVE_PASSWORD 1082
+#define IDC_LOGIN 1205
+#define IDC_EXIT 1206
+
+// Strings.
+#define IDS_SOCKETS_FAILED 104
+#define IDS_PROGRAM_TITLE 61843
+#define IDS_VERSION_NAME 61866
+#define IDS_INVALID_ADDRESS 61456
+#define IDS_CONNECTION_FAILED 61457
+#define IDS_ADDRESS_IN_USE 61448
+#define IDS_ADDRESS_CHANGE_FAILED 61449
+#define IDS_ADDRESS_CHANGED 61450
+#define IDS_ADDRESS_CHANGING 61551
+#define IDS_MODEL_NAME 61521
+#define IDS_HW_VERSION 61522
+#define IDS_SW_VERSION 61523
+#define IDS_SERIAL_NUMBER 61524
+#define IDS_IP_ADDRESS 61525
+#define IDS_MAC_ADDRESS 61526
+#define IDS_DESCRIPTION 61527
+#define IDS_INFORMATION 61598
+#define IDS_CONTENT 61599
+#define IDS_USER_NAME 61600
+#define IDS_PASSWORD 61601
+#define IDS_CHANGE_ADDRESS 61602
+#define IDS_SAVE_PASSWORD 61603
+#define IDS_LOGIN 61604
+#define IDS_EXIT 61605
+#define IDS_SAVED_PASSWORDS_DELETED 61694
+#define IDS_CLOSE_PSTN 61794
+#define IDS_PORT_NUMBER 61800
+#define IDS_PORT_INVALID 61801
+// A settings status without a text of its own, named by its code.
+#define IDS_STATUS_CODE 62101

@@ -1,0 +1,35 @@
+// CInfoListCtrl: the configuration view's two-column list of the selected
+// recorder's identity (model, versions, serial, address, MAC and a fixed
+// description), under the program's flat header. The Information page has
+// a list class of the same name of its own (tessaly/pages); this one is
+// the view's and lives in the shell.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include "platform/header/XHeaderCtrl.h"
+#include "tessaly/shell/DvrSelectInfo.h"
+
+class CInfoListCtrl : public CListCtrl {
+    DECLARE_DYNAMIC(CInfoListCtrl)
+public:
+    static constexpr int kRowCount = 7;
+    static constexpr int kCaptionWidth = 150;
+    static constexpr int kContentWidth = 400;
+    static constexpr char kDescription[] = "Velko TELVA Digital Video Recorder";
+
+    CInfoListCtrl();
+    ~CInfoListCtrl() override;
+
+    // The two columns and the seven rows, once after the window is made.
+    void InitColumns();
+    void ShowDevice(const DVR_SELECT_INFO* record);
+    void Clear();
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    DECLARE_MESSAGE_MAP()
+
+    CXHeaderCtrl m_header;
+    CImageList m_images;
+};

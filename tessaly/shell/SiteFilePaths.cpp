@@ -1,0 +1,57 @@
+#include "framework/Framework.h"
+
+#include "tessaly/shell/SiteFilePaths.h"
+
+#include "orbisk/SiteFileUpgrade.h"
+#include "orbisk/SiteStorage.h"
+#include "orbisk/Win32SiteStorage.h"
+
+#include <cstring>
+#include <string>
+
+char g_SiteFilePaths[kDeviceListCount][kSitePathSize];
+char g_InstallDir[kSitePathSize];
+
+namespace {
+
+constexpr uint32_t kConfigPort3Default = 80;
+
+}  // namespace
+
+void ReadSiteFilePaths()
+{
+    std::memset(g_SiteFilePaths, 0, sizeof(g_SiteFilePaths));
+    std::memset(g_InstallDir, 0, sizeof(g_InstallDir));
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Pelmora\\Velko Manager", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    char folder[kSitePathSize] = {};
+    DWORD size = sizeof(folder) - 1;
+    DWORD type = 0;
+    const LONG result =
+        RegQueryValueExA(key, "InstallDir", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+        std::strcpy(g_SiteFilePaths[kRecorderList], "zdvr.info");
+        return;
+    }
+    folder[kInstallDirMax] = 0;
+    for (int i = 0; i < kDeviceListCount; ++i)
+        std::strcpy(g_SiteFilePaths[i], folder);
+    std::strcpy(g_InstallDir, folder);
+    std::strcat(g_SiteFilePaths[kRecorderList], "\\zdvr.info");
+}
+
+int ConfigTreeFileUpgrade(int familyIndex)
+{
+    if (familyIndex != kRecorderList || !g_SiteFilePaths[kRecorderList][0])
+        return 0;
+    const std::string path = g_SiteFilePaths[kRecorderList];
+    const std::string temp = g_InstallDir[0] ? std::string(g_InstallDir) + "\\temp.info" : SiteTempPath(path);
+    std::string keptAs;
+    static CWin32SiteStorage storage;  // the installation folder's Windows paths
+    const int result = UpgradeSiteFile(storage, path, temp, kConfigPort3Default, &keptAs);
+    if (!keptAs.empty())
+        NotifySiteFile(SiteFileNotice::kKeptAside, keptAs);
+    return result;
+}
