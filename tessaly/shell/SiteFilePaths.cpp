@@ -47,7 +47,8 @@ int ConfigTreeFileUpgrade(int familyIndex)
     if (familyIndex != kRecorderList || !g_SiteFilePaths[kRecorderList][0])
         return 0;
     const std::string path = g_SiteFilePaths[kRecorderList];
-    const std::string temp = g_InstallDir[0] ? std::string(g_InstallDir) + "\\temp.info" : SiteTempPath(path);
+    // A temporary file of this write's own beside the site file.
+    const std::string temp = SiteTempPath(path);
     std::string keptAs;
     static CWin32SiteStorage storage;  // the installation folder's Windows paths
     const int result = UpgradeSiteFile(storage, path, temp, kConfigPort3Default, &keptAs);
