@@ -298,10 +298,13 @@ TEST_F(FrameWndTest, F6MovesTheFocusToTheNextPaneAndShiftF6Back)
                 return panes.frame->GetActiveView() == panes.left && ::GetFocus() == panes.left->m_hWnd;
             }));
         }
-        // Round past the last pane to the first.
-        ::PostMessageA(::GetFocus(), WM_KEYDOWN, VK_F6, 1);
+        // Round past the last pane to the first. The key goes to the active
+        // pane by name: a test window of a neighbouring program can take the
+        // activation (and with it the focus) while this runs, and a key
+        // posted to no window would never reach the frame.
+        ::PostMessageA(panes.left->m_hWnd, WM_KEYDOWN, VK_F6, 1);
         ASSERT_TRUE(a.PumpUntil([&] { return panes.frame->GetActiveView() == panes.right; }));
-        ::PostMessageA(::GetFocus(), WM_KEYDOWN, VK_F6, 1);
+        ::PostMessageA(panes.right->m_hWnd, WM_KEYDOWN, VK_F6, 1);
         EXPECT_TRUE(a.PumpUntil([&] { return panes.frame->GetActiveView() == panes.left; }));
     });
     app.RunProgram();
