@@ -256,6 +256,18 @@ TEST_F(MySuperGridMenu, DeletingARecorderAsksTellsTheOwnerAndWrites)
     EXPECT_EQ(bench.storage.replaces, 1);
 }
 
+TEST_F(MySuperGridMenu, OutsideTheLiveFormTheRecordersDeleteQuestionIsAnEmptyYesNoBox)
+{
+    grid.treeKind = 1;
+    grid.SelectRow(bench.Row(recorder));
+    Command(ID_POPUP_DELETE_IVREL);
+    ASSERT_EQ(grid.boxes.size(), 1u);
+    EXPECT_EQ(grid.boxes[0].id, 0u);
+    EXPECT_EQ(grid.boxes[0].text, "");
+    EXPECT_EQ(grid.boxes[0].type & 0xFu, UINT(MB_YESNO));
+    EXPECT_EQ(bench.Node("Gate"), nullptr) << "Yes deletes it";
+}
+
 TEST_F(MySuperGridMenu, DeletingWithAChannelSelectedDeletesItsRecorder)
 {
     grid.InsertChNodeOfListCtrl(recorder, recorder->data, 1, "");

@@ -344,6 +344,40 @@ TEST_F(SuperGridCtrl, ADoubleClickHandsTheRecorderOverAndOpensNoEditor)
     EXPECT_EQ(grid.GetNameEditor(), nullptr);
 }
 
+// A double click on a folder's label opens or closes it like its box, and
+// brings the rows it changed into view.
+TEST_F(SuperGridCtrl, ADoubleClickedFolderOpensToItsLastChildAndClosesToTheTop)
+{
+    for (int i = 0; i < 30; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "F%02d", i);
+        bench.AddFolder(grid.userRoot, name);
+    }
+    CTreeItem* last = bench.AddFolder(grid.userRoot, "Last");
+    for (int i = 0; i < 6; ++i)
+        bench.AddRecorder(last, ("Cam" + std::to_string(i)).c_str(), kAddress + uint32_t(i), uint8_t(i + 1));
+    bench.ShowAll();
+    grid.CollapseItem(last);
+    const int row = bench.Row(last);
+    grid.EnsureVisible(row, FALSE);
+    const int perPage = grid.GetCountPerPage();
+    ASSERT_GT(row, perPage) << "the list is scrolled";
+    bench.Click(bench.LabelPoint(row));
+    bench.DoubleClick(bench.LabelPoint(row));
+    ASSERT_FALSE(last->collapsed);
+    EXPECT_TRUE(last->data->expanded);
+    const int lastChild = bench.Row(last->children.back());
+    EXPECT_EQ(lastChild, row + 6);
+    EXPECT_LE(grid.GetTopIndex(), lastChild);
+    EXPECT_GT(grid.GetTopIndex() + perPage, lastChild) << "its last child is in view";
+    EXPECT_TRUE(bench.host.handedOver.empty());
+
+    bench.DoubleClick(bench.LabelPoint(bench.Row(last)));
+    EXPECT_TRUE(last->collapsed);
+    EXPECT_EQ(grid.GetTopIndex(), 0) << "row 0 is brought into view";
+    EXPECT_TRUE(bench.host.handedOver.empty());
+}
+
 TEST_F(SuperGridCtrl, AClickOnTheExpandBoxTogglesTheFolder)
 {
     CTreeItem* f = bench.AddFolder(grid.userRoot, "F");
