@@ -104,6 +104,7 @@
 #include "framework/dialog/PropertySheet.h"
 #include "framework/dialog/FileDialog.h"
 #include "framework/dialog/PrintDialog.h"
+#include "framework/docview/PrintInfo.h"
 
 // OLE: the clipboard and drag and drop.
 #include "framework/ole/OleInit.h"

@@ -68,8 +68,130 @@ void CView::OnDraw(CDC*)
 {
 }
 
-void CView::OnPrepareDC(CDC*)
+void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo)
 {
+    if (pInfo && pInfo->GetMaxPage() == AFX_PRINT_PAGES_UNKNOWN && pInfo->m_nCurPage > 1)
+        pInfo->m_bContinuePrinting = FALSE;
+}
+
+BOOL CView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    return DoPreparePrinting(pInfo);
+}
+
+namespace {
+
+constexpr const char* kNoPrinter = "No printer could be used. Install a printer, or choose another one.";
+
+}  // namespace
+
+BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
+{
+    CWinApp* app = AfxGetApp();
+    CPrintDialog* dialog = pInfo->m_pPD;
+    if (dialog->m_pd.hDC) {
+        ::DeleteDC(dialog->m_pd.hDC);
+        dialog->m_pd.hDC = nullptr;
+    }
+    if (pInfo->m_bDirect) {
+        const CCommandLineInfo* command = app ? app->m_pCmdInfo : nullptr;
+        if (command && command->m_nShellCommand == CCommandLineInfo::FilePrintTo) {
+            dialog->m_pd.hDC = ::CreateDCA(command->m_strDriverName, command->m_strPrinterName,
+                                           command->m_strPortName, nullptr);
+        } else {
+            PRINTDLGA printer = {};
+            printer.lStructSize = sizeof(printer);
+            if (app ? app->GetPrinterDeviceDefaults(&printer) : FALSE) {
+                // The program keeps its printer: the dialog works on copies.
+                dialog->m_pd.hDevMode = AfxCopyGlobalMemory(printer.hDevMode);
+                dialog->m_pd.hDevNames = AfxCopyGlobalMemory(printer.hDevNames);
+                dialog->CreatePrinterDC();
+            }
+        }
+    } else {
+        dialog->m_pParentWnd = this;
+        if ((app ? app->DoPrintDialog(dialog) : dialog->DoModal()) != IDOK) {
+            if (::CommDlgExtendedError() == PDERR_NODEFAULTPRN)
+                AfxMessageBox(kNoPrinter, MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;  // cancelled
+        }
+    }
+    if (!dialog->m_pd.hDC) {
+        AfxMessageBox(kNoPrinter, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CView::OnBeginPrinting(CDC*, CPrintInfo*)
+{
+}
+
+void CView::OnPrint(CDC* pDC, CPrintInfo*)
+{
+    OnDraw(pDC);
+}
+
+void CView::OnEndPrinting(CDC*, CPrintInfo*)
+{
+}
+
+void CView::OnFilePrint()
+{
+    CPrintInfo info;
+    if (CWinApp* app = AfxGetApp()) {
+        const CCommandLineInfo* command = app->m_pCmdInfo;
+        info.m_bDirect = command && (command->m_nShellCommand == CCommandLineInfo::FilePrint ||
+                                     command->m_nShellCommand == CCommandLineInfo::FilePrintTo);
+    }
+    if (!OnPreparePrinting(&info) || !info.m_pPD->m_pd.hDC)
+        return;
+    CDC dc;
+    dc.Attach(info.m_pPD->m_pd.hDC);
+    info.m_pPD->m_pd.hDC = nullptr;  // the run's now
+
+    // The job is named after the document, else after the frame.
+    CString title;
+    if (m_pDocument)
+        title = m_pDocument->GetTitle();
+    if (title.IsEmpty())
+        if (CFrameWnd* frame = GetParentFrame())
+            frame->GetWindowText(title);
+    DOCINFOA job = {};
+    job.cbSize = sizeof(job);
+    job.lpszDocName = title;
+    if (dc.StartDoc(&job) <= 0) {
+        AfxMessageBox("The document could not be printed.", MB_OK | MB_ICONEXCLAMATION);
+        dc.DeleteDC();
+        return;
+    }
+    OnBeginPrinting(&dc, &info);
+    BOOL failed = FALSE;
+    const UINT lastPage = info.GetToPage();
+    for (info.m_nCurPage = info.GetFromPage(); info.m_nCurPage <= lastPage; ++info.m_nCurPage) {
+        OnPrepareDC(&dc, &info);
+        if (!info.m_bContinuePrinting)
+            break;
+        info.m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+        dc.DPtoLP(&info.m_rectDraw);
+        if (dc.StartPage() <= 0) {
+            failed = TRUE;
+            break;
+        }
+        OnPrint(&dc, &info);
+        if (dc.EndPage() <= 0) {
+            failed = TRUE;
+            break;
+        }
+    }
+    if (failed) {
+        dc.AbortDoc();
+        AfxMessageBox("The document could not be printed.", MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        dc.EndDoc();
+    }
+    OnEndPrinting(&dc, &info);
+    dc.DeleteDC();
 }
 
 void CView::OnInitialUpdate()

@@ -174,6 +174,41 @@ void CWinApp::OnFilePrintSetup()
     }
 }
 
+BOOL CWinApp::GetPrinterDeviceDefaults(PRINTDLGA* pPrintDlg)
+{
+    if (!m_hDevNames) {
+        CPrintDialog defaults(FALSE);
+        defaults.m_pd.Flags &= ~PD_RETURNDC;
+        if (!defaults.GetDefaults())
+            return FALSE;
+        m_hDevMode = defaults.m_pd.hDevMode;
+        m_hDevNames = defaults.m_pd.hDevNames;
+        defaults.m_pd.hDevMode = nullptr;
+        defaults.m_pd.hDevNames = nullptr;
+    }
+    pPrintDlg->hDevMode = m_hDevMode;
+    pPrintDlg->hDevNames = m_hDevNames;
+    return TRUE;
+}
+
+INT_PTR CWinApp::DoPrintDialog(CPrintDialog* pPD)
+{
+    // The dialog works on the program's printer and may replace it.
+    if (pPD->m_pd.hDevMode)
+        ::GlobalFree(pPD->m_pd.hDevMode);
+    if (pPD->m_pd.hDevNames)
+        ::GlobalFree(pPD->m_pd.hDevNames);
+    pPD->m_pd.hDevMode = m_hDevMode;
+    pPD->m_pd.hDevNames = m_hDevNames;
+    INT_PTR result = pPD->DoModal();
+    m_hDevMode = pPD->m_pd.hDevMode;
+    m_hDevNames = pPD->m_pd.hDevNames;
+    // The dialog keeps copies for the print run.
+    pPD->m_pd.hDevMode = AfxCopyGlobalMemory(m_hDevMode);
+    pPD->m_pd.hDevNames = AfxCopyGlobalMemory(m_hDevNames);
+    return result;
+}
+
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
 {
     int count = 0;
@@ -215,8 +250,11 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo:
         // Print and end: the document is opened and its print command sent.
-        if (OpenDocumentFile(rCmdInfo.m_strFileName) && m_pMainWnd)
+        if (OpenDocumentFile(rCmdInfo.m_strFileName) && m_pMainWnd) {
+            m_pCmdInfo = &rCmdInfo;  // the view prints without asking
             m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+            m_pCmdInfo = nullptr;
+        }
         return FALSE;
     case CCommandLineInfo::FileNothing:
         return TRUE;

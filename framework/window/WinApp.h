@@ -13,6 +13,7 @@
 class CCommandLineInfo;
 class CDocTemplate;
 class CDocument;
+class CPrintDialog;
 
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
@@ -85,6 +86,18 @@ public:
     virtual void AddToRecentFileList(LPCSTR lpszPathName);
     int GetRecentFileCount() const { return static_cast<int>(m_recentFiles.GetSize()); }
     CString GetRecentFile(int nIndex) const { return m_recentFiles.GetAt(nIndex); }
+
+    // The print dialog on the program's printer (the one chosen in print
+    // setup, else the system's default); the printer chosen there stays
+    // the program's.
+    virtual INT_PTR DoPrintDialog(CPrintDialog* pPD);
+    // The program's printer in pPrintDlg's hDevMode and hDevNames (still the
+    // program's: not to be freed); FALSE when there is no printer at all.
+    BOOL GetPrinterDeviceDefaults(PRINTDLGA* pPrintDlg);
+
+    // The command line being carried out by ProcessShellCommand, else null
+    // (a print from the command line prints without asking).
+    CCommandLineInfo* m_pCmdInfo = nullptr;
 
 protected:
     DECLARE_MESSAGE_MAP()

@@ -11,7 +11,7 @@
 #include "moravel/windows/ImageResampler.h"
 #include "moravel/windows/TimeZone.h"
 #include "resources/brimlet/BrimletRes.h"
-#include "tests/brimlet/TestPrinter.h"
+#include "support/TestPrinter.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 #include "tools/sample_archive/SampleMedia.h"
 

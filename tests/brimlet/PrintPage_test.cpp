@@ -3,7 +3,7 @@
 #include "support/Gtest.h"
 
 #include "brimlet/PrintPage.h"
-#include "tests/brimlet/TestPrinter.h"
+#include "support/TestPrinter.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 
 #include <cstdio>
