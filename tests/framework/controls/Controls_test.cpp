@@ -597,12 +597,26 @@ TEST_F(Controls, ToolTipShowsForRelayedMouseMoves)
     CPoint over = client.CenterPoint();
     CPoint screen = over;
     button.ClientToScreen(&screen);
-    bool shown = false;
-    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+    // The tooltip looks for the window under the pointer when its delay
+    // ends: no window of another test program may lie over the button.
+    ::SetWindowPos(frame.m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    auto relayMove = [&] {
         ::SetCursorPos(screen.x, screen.y);
         MSG move = {button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y), ::GetTickCount(), screen};
         tips.RelayEvent(&move);
-        shown = PumpUntil([&] { return tips.IsWindowVisible() != FALSE; }, 3000);
+    };
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        relayMove();
+        shown = PumpUntil(
+            [&] {
+                POINT now = {};
+                ::GetCursorPos(&now);
+                if (now.x != screen.x || now.y != screen.y)
+                    relayMove();  // moved away by another program: back, and told again
+                return tips.IsWindowVisible() != FALSE;
+            },
+            3000);
     }
     EXPECT_TRUE(shown);
     tips.DestroyWindow();
