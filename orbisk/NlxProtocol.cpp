@@ -2,9 +2,8 @@
 
 #include "orbisk/SiteFileFormat.h"
 
-#include "protocol/ByteReader.h"
+#include "protocol/FieldWalk.h"
 #include "protocol/DeviceUtil.h"
-#include "protocol/WireFormat.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -12,13 +11,48 @@
 
 namespace {
 
-// A text into its zero-padded field of n bytes, as far as it fits.
-void PutText(uint8_t* buffer, int& offset, const char* text, size_t n)
+// The head's and a record's field orders, walked for reading and for
+// writing (protocol/FieldWalk.h); words are little-endian.
+template <class Io, class Head>
+void WalkNlxHead(Io& io, Head& h)
 {
-    const size_t len = strnlen(text, n);
-    std::memcpy(buffer + offset, text, len);
-    std::memset(buffer + offset + len, 0, n - len);
-    offset += static_cast<int>(n);
+    io.U32(h.startMark);
+    io.U32(h.modelWord);
+    io.U32(h.secondMark);
+    io.U8(h.kind);
+    io.U8(h.mask);
+    io.Skip(2);
+    io.U32(h.fieldBits);
+    io.U32(h.bodyLength);
+    io.U32(h.total);
+    io.U32(h.startIndex);
+    io.U32(h.count);
+    io.Skip(4);
+}
+
+// A record as an answer carries it (up to search text 1), as an FTP
+// request carries it (all of it) or as a UDP request does (no fourth word:
+// the search texts follow the third).
+enum class NlxRecordForm { Answer, FtpRequest, UdpRequest };
+
+template <class Io, class Record>
+void WalkNlxRecord(Io& io, Record& r, NlxRecordForm form)
+{
+    io.Text(r.identifier, sizeof r.identifier);
+    io.Text(r.model, sizeof r.model);
+    io.Text(r.textC, sizeof r.textC);
+    io.Text(r.name, sizeof r.name);
+    io.Text(r.serial, sizeof r.serial);
+    io.Text(r.macText, sizeof r.macText);
+    io.Text(r.addressText, sizeof r.addressText);
+    io.U32(r.word1);
+    io.U32(r.word2);
+    io.U32(r.word3);
+    if (form != NlxRecordForm::UdpRequest)
+        io.U32(r.word4);
+    io.Text(r.searchText1, sizeof r.searchText1);
+    if (form != NlxRecordForm::Answer)
+        io.Text(r.searchText2, sizeof r.searchText2);
 }
 
 // A fixed field into a node text, which always keeps its final zero.
@@ -80,37 +114,25 @@ int BuildNlxRequest(uint8_t* out, size_t size, NlxTransport transport, uint32_t 
     const int total = kNlxHeadSize + body;
     if (size < static_cast<size_t>(total))
         return 0;
-    int at = 0;
-    PutLE32(out, at, kNlxMark);
-    PutLE32(out, at, modelWord);
-    PutLE32(out, at, kNlxMark);
-    PutU8(out, at, kNlxKindSearch);
-    PutU8(out, at, 0);  // mask, written by the masking
-    PutZeros(out, at, 2);
-    PutLE32(out, at, NlxFieldBits(r));
-    PutLE32(out, at, static_cast<uint32_t>(body));
-    PutLE32(out, at, 0);  // total
-    PutLE32(out, at, startIndex);
-    PutLE32(out, at, count);
-    PutLE32(out, at, 0);
+    tagNlxHead head = {};
+    head.startMark = kNlxMark;
+    head.modelWord = modelWord;
+    head.secondMark = kNlxMark;
+    head.kind = kNlxKindSearch;
+    head.mask = 0;  // written by the masking
+    head.fieldBits = NlxFieldBits(r);
+    head.bodyLength = static_cast<uint32_t>(body);
+    head.startIndex = startIndex;
+    head.count = count;
 
-    PutText(out, at, r.identifier, sizeof(r.identifier));
-    PutText(out, at, r.model, sizeof(r.model));
-    PutText(out, at, r.textC, sizeof(r.textC));
-    PutText(out, at, r.name, sizeof(r.name));
-    PutText(out, at, r.serial, sizeof(r.serial));
-    PutText(out, at, r.macText, sizeof(r.macText));
-    PutText(out, at, r.addressText, sizeof(r.addressText));
-    PutLE32(out, at, r.word1);
-    PutLE32(out, at, r.word2);
-    PutLE32(out, at, r.word3);
-    if (transport == NlxTransport::Ftp)
-        PutLE32(out, at, r.word4);  // the UDP body carries the search texts here
-    PutText(out, at, r.searchText1, sizeof(r.searchText1));
-    PutText(out, at, r.searchText2, sizeof(r.searchText2));
-
-    MaskNlxMessage(out, static_cast<size_t>(at), mask);
-    return at;
+    CByteWriter w(out, static_cast<size_t>(total));
+    CFieldWriter io(w, ByteOrder::kLittle);
+    WalkNlxHead(io, head);
+    WalkNlxRecord(io, r, transport == NlxTransport::Ftp ? NlxRecordForm::FtpRequest : NlxRecordForm::UdpRequest);
+    if (!w.ok() || w.offset() != static_cast<size_t>(total))
+        return 0;
+    MaskNlxMessage(out, w.offset(), mask);
+    return total;
 }
 
 bool ReadNlxHead(const uint8_t* data, size_t size, tagNlxHead& out)
@@ -125,17 +147,8 @@ bool ReadNlxHead(const uint8_t* data, size_t size, tagNlxHead& out)
     head[kNlxMaskOffset] = mask;
 
     CByteReader r(head, sizeof(head));
-    r.GetLE32(out.startMark);
-    r.GetLE32(out.modelWord);
-    r.GetLE32(out.secondMark);
-    r.GetU8(out.kind);
-    r.GetU8(out.mask);
-    r.Skip(2);
-    r.GetLE32(out.fieldBits);
-    r.GetLE32(out.bodyLength);
-    r.GetLE32(out.total);
-    r.GetLE32(out.startIndex);
-    r.GetLE32(out.count);
+    CFieldReader io(r, ByteOrder::kLittle);
+    WalkNlxHead(io, out);
     return r.ok();
 }
 
@@ -149,18 +162,8 @@ bool ReadNlxRecord(const uint8_t* data, size_t size, uint8_t mask, tagNlxRecord&
     XorNlxBytes(record, sizeof(record), mask);
 
     CByteReader r(record, sizeof(record));
-    r.GetBytes(out.identifier, sizeof(out.identifier));
-    r.GetBytes(out.model, sizeof(out.model));
-    r.GetBytes(out.textC, sizeof(out.textC));
-    r.GetBytes(out.name, sizeof(out.name));
-    r.GetBytes(out.serial, sizeof(out.serial));
-    r.GetBytes(out.macText, sizeof(out.macText));
-    r.GetBytes(out.addressText, sizeof(out.addressText));
-    r.GetLE32(out.word1);
-    r.GetLE32(out.word2);
-    r.GetLE32(out.word3);
-    r.GetLE32(out.word4);
-    r.GetBytes(out.searchText1, sizeof(out.searchText1));
+    CFieldReader io(r, ByteOrder::kLittle);
+    WalkNlxRecord(io, out, NlxRecordForm::Answer);
     return r.ok();
 }
 

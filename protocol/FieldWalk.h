@@ -1,8 +1,8 @@
 // A record's field order written once and walked both ways, so that its
 // reader and its writer can never disagree. A walk is a template over the
 // walker: it calls, field by field in the record's order, io.U8, io.U16,
-// io.U32 and io.U64 (in the walker's byte order), io.Bytes for raw fields
-// and io.Skip for reserved bytes. CFieldReader takes the fields from a
+// io.U32 and io.U64 (in the walker's byte order), io.Bytes for raw fields,
+// io.Text for a text in a zero-padded field and io.Skip for reserved bytes. CFieldReader takes the fields from a
 // CByteReader; CFieldWriter puts them through a CByteWriter, reserved bytes
 // as zeros. Both fail as their reader or writer does.
 #pragma once
@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 enum class ByteOrder { kBig, kLittle };
 
@@ -30,6 +31,8 @@ public:
     }
     void U64(uint64_t& v) { m_bBig ? m_r.GetU64(v) : m_r.GetLE64(v); }
     void Bytes(void* field, size_t n) { m_r.GetBytes(field, n); }
+    // The field's bytes as they stand; a reader of the text bounds it by n.
+    void Text(char* field, size_t n) { m_r.GetBytes(field, n); }
     void Skip(size_t n) { m_r.Skip(n); }
 
 private:
@@ -46,6 +49,14 @@ public:
     void U32(uint32_t v) { m_bBig ? m_w.PutU32(v) : m_w.PutLE32(v); }
     void U64(uint64_t v) { m_bBig ? m_w.PutU64(v) : m_w.PutLE64(v); }
     void Bytes(const void* field, size_t n) { m_w.PutBytes(field, n); }
+    // The text up to its zero (at most n bytes), then zeros to the field's
+    // end, so nothing behind a short text's zero goes out.
+    void Text(const char* field, size_t n)
+    {
+        const size_t length = strnlen(field, n);
+        m_w.PutBytes(field, length);
+        m_w.PutZeros(n - length);
+    }
     void Skip(size_t n) { m_w.PutZeros(n); }
 
 private:

@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "moravel/media/ArchiveSearch.h"
-#include "protocol/ByteReader.h"
-#include "protocol/ByteWriter.h"
 #include "solvik/FrameBlock.h"
 
 namespace {
@@ -231,16 +229,10 @@ bool CArchiveFile::ReadStreamList()
     std::vector<uint8_t> bytes(size_t(m_header.streamKeyCount) * 2);
     if (!bytes.empty() && !ReadAt(m_header.streamKeyOffset, bytes.data(), static_cast<uint32_t>(bytes.size())))
         return false;
-    m_streamKeys.clear();
+    if (!DecodeStreamKeys(bytes.data(), bytes.size(), m_header.streamKeyCount, bigEndian, m_streamKeys))
+        return false;
     m_nVideoStreams = 0;
-    CByteReader keys(bytes.data(), bytes.size());
-    for (size_t i = 0; i < m_header.streamKeyCount; ++i) {
-        uint16_t key = 0;
-        if (bigEndian)
-            keys.GetU16(key);
-        else
-            keys.GetLE16(key);
-        m_streamKeys.push_back(key);
+    for (uint16_t key : m_streamKeys) {
         if (StreamKeyKind(key) == KIND_VIDEO)
             ++m_nVideoStreams;
     }
@@ -248,17 +240,7 @@ bool CArchiveFile::ReadStreamList()
     std::vector<uint8_t> content(size_t(words) * 4);
     if (words && !ReadAt(m_header.contentOffset, content.data(), words * 4))
         return false;
-    m_contentWords.clear();
-    CByteReader reader(content.data(), content.size());
-    for (uint32_t i = 0; i < words; ++i) {
-        uint32_t word = 0;
-        if (bigEndian)
-            reader.GetU32(word);
-        else
-            reader.GetLE32(word);
-        m_contentWords.push_back(word);
-    }
-    return true;
+    return DecodeContentWords(content.data(), content.size(), words, bigEndian, m_contentWords);
 }
 
 void CArchiveFile::RegisterStream(uint16_t key)
@@ -455,14 +437,12 @@ int CArchiveFile::Close()
     ok = ok && AppendFile(m_hArchive, m_hLog);
     m_header.streamKeyOffset = end();
     m_header.streamKeyCount = static_cast<uint32_t>(m_streamKeys.size());
-    std::vector<uint8_t> tail(m_streamKeys.size() * 2 + m_contentWords.size() * 4);
-    CByteWriter w(tail.data(), tail.size());
-    for (uint16_t key : m_streamKeys)
-        w.PutU16(key);
-    m_header.contentOffset = m_header.streamKeyOffset + w.offset();
+    const bool bigEndian = m_header.byteOrder == 1;
+    std::vector<uint8_t> tail;
+    AppendStreamKeys(m_streamKeys, bigEndian, tail);
+    m_header.contentOffset = m_header.streamKeyOffset + tail.size();
     m_header.contentCount = static_cast<uint32_t>(m_contentWords.size());
-    for (uint32_t word : m_contentWords)
-        w.PutU32(word);
+    AppendContentWords(m_contentWords, bigEndian, tail);
     ok = ok && WriteAll(m_hArchive, tail.data(), tail.size());
     m_header.totalSize = end();
     uint8_t bytes[kArchiveHeaderSize];

@@ -147,6 +147,63 @@ void EncodeLogRecord(const tagLOGRECORD& v, uint8_t out[kLogRecordSize])
     WriteFields(w, ByteOrder::kBig, v, WalkLogRecord);
 }
 
+namespace {
+
+template <class Word>
+void AppendWords(const std::vector<Word>& words, bool bigEndian, std::vector<uint8_t>& out)
+{
+    CByteWriter w = AppendWriter(out, words.size() * sizeof(Word));
+    CFieldWriter io(w, bigEndian ? ByteOrder::kBig : ByteOrder::kLittle);
+    for (Word word : words) {
+        if constexpr (sizeof(Word) == 2)
+            io.U16(word);
+        else
+            io.U32(word);
+    }
+}
+
+template <class Word>
+bool DecodeWords(const uint8_t* data, size_t size, size_t count, bool bigEndian, std::vector<Word>& out)
+{
+    if (count > size / sizeof(Word))
+        return false;
+    CByteReader r(data, size);
+    CFieldReader io(r, bigEndian ? ByteOrder::kBig : ByteOrder::kLittle);
+    std::vector<Word> words(count);
+    for (Word& word : words) {
+        if constexpr (sizeof(Word) == 2)
+            io.U16(word);
+        else
+            io.U32(word);
+    }
+    if (!r.ok())
+        return false;
+    out.swap(words);
+    return true;
+}
+
+}  // namespace
+
+void AppendStreamKeys(const std::vector<uint16_t>& keys, bool bigEndian, std::vector<uint8_t>& out)
+{
+    AppendWords(keys, bigEndian, out);
+}
+
+void AppendContentWords(const std::vector<uint32_t>& words, bool bigEndian, std::vector<uint8_t>& out)
+{
+    AppendWords(words, bigEndian, out);
+}
+
+bool DecodeStreamKeys(const uint8_t* data, size_t size, size_t count, bool bigEndian, std::vector<uint16_t>& out)
+{
+    return DecodeWords(data, size, count, bigEndian, out);
+}
+
+bool DecodeContentWords(const uint8_t* data, size_t size, size_t count, bool bigEndian, std::vector<uint32_t>& out)
+{
+    return DecodeWords(data, size, count, bigEndian, out);
+}
+
 bool GetVideoControlByte(const uint8_t* payload, size_t size, uint8_t& out)
 {
     if (!payload || size < 4)

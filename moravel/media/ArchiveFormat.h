@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr uint32_t kArchiveMagic = 0xBF000802;
 constexpr uint16_t kArchiveVersion = 3;
@@ -134,6 +135,16 @@ bool DecodeLogRecord(const uint8_t* data, size_t size, tagLOGRECORD& out);
 // kEmptyLogSlot, whatever its other fields hold.
 bool IsEmptyLogSlot(const uint8_t* slot, size_t size);
 void EncodeLogRecord(const tagLOGRECORD& record, uint8_t out[kLogRecordSize]);
+
+// The file's tail: the stream keys (16 bits each), then the content words
+// (32 bits each), both in the file's byte order. The Append functions add
+// their bytes to `out`; the Decode functions read `count` values from the
+// start of `data` and fail, leaving `out` as it was, when the bytes are
+// fewer.
+void AppendStreamKeys(const std::vector<uint16_t>& keys, bool bigEndian, std::vector<uint8_t>& out);
+void AppendContentWords(const std::vector<uint32_t>& words, bool bigEndian, std::vector<uint8_t>& out);
+bool DecodeStreamKeys(const uint8_t* data, size_t size, size_t count, bool bigEndian, std::vector<uint16_t>& out);
+bool DecodeContentWords(const uint8_t* data, size_t size, size_t count, bool bigEndian, std::vector<uint32_t>& out);
 
 // The control byte of a video payload: the low byte of the third sub-header
 // word, at payload offset 16, or 24 when the payload starts with an

@@ -2,6 +2,7 @@
 #include "tests/peers/CfgPeer.h"
 
 #include "protocol/CfgProtocol.h"
+#include "protocol/ByteReader.h"
 #include "protocol/ByteWriter.h"
 #include "protocol/Md4.h"
 #include "protocol/WireFormat.h"
@@ -142,9 +143,10 @@ void CCfgPeer::Answer(SOCKET s)
     if (!ReadExactly(s, head, 8))
         return;
     tagCfgPeerRequest req;
-    req.code = static_cast<uint16_t>(head[0] << 8 | head[1]);
-    req.flags = static_cast<uint16_t>(head[2] << 8 | head[3]);
-    req.length = uint32_t(head[4]) << 24 | uint32_t(head[5]) << 16 | uint32_t(head[6]) << 8 | head[7];
+    CByteReader r(head, sizeof(head));
+    r.GetU16(req.code);
+    r.GetU16(req.flags);
+    r.GetU32(req.length);
     if (req.length > kMaxRequestLength)
         return;
     std::vector<uint8_t> rest(req.length);

@@ -2,6 +2,8 @@
 
 #include "tests/peers/DiscoveryResponder.h"
 
+#include "protocol/ByteReader.h"
+
 CDiscoveryResponder::CDiscoveryResponder(const char* address, uint16_t port) : m_strAddress(address), m_nPort(port) {}
 
 CDiscoveryResponder::~CDiscoveryResponder() { Stop(); }
@@ -76,7 +78,8 @@ void CDiscoveryResponder::Answer(const uint8_t* buffer, int n, const sockaddr_in
         std::lock_guard<std::mutex> lock(m_lock);
         m_requests.emplace_back(buffer, buffer + n);
         m_nLastSenderPort = ntohs(from.sin_port);
-        const uint16_t code = n >= 2 ? static_cast<uint16_t>(buffer[0] << 8 | buffer[1]) : 0;
+        uint16_t code = 0;
+        CByteReader(buffer, n > 0 ? size_t(n) : 0).GetU16(code);
         auto it = m_scripts.find(code);
         if (it != m_scripts.end())
             answers = it->second;

@@ -2,14 +2,13 @@
 
 #include "tests/peers/NlxUdpServer.h"
 
+#include "protocol/ByteReader.h"
 #include "tests/peers/WireBuilder.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-uint32_t LE32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 
 std::vector<uint8_t> Masked(std::vector<uint8_t> bytes, uint8_t mask, bool head)
 {
@@ -109,12 +108,19 @@ void CNlxUdpServer::Answer(const uint8_t* data, int n, const sockaddr_in& to)
     std::vector<uint8_t> plain(data, data + n);
     const uint8_t requestMask = plain[13];
     plain = Masked(plain, requestMask, true);
-    req.modelWord = LE32(&plain[4]);
-    req.kind = plain[12];
-    req.fieldBits = LE32(&plain[16]);
-    req.bodyLength = LE32(&plain[20]);
-    req.start = LE32(&plain[28]);
-    req.count = LE32(&plain[32]);
+    // The head's words, read here by their places rather than by the
+    // client's own decoder, so that a wrong layout shows.
+    CByteReader head(plain.data(), plain.size());
+    head.Seek(4);
+    head.GetLE32(req.modelWord);
+    head.Seek(12);
+    head.GetU8(req.kind);
+    head.Seek(16);
+    head.GetLE32(req.fieldBits);
+    head.GetLE32(req.bodyLength);
+    head.Seek(28);
+    head.GetLE32(req.start);
+    head.GetLE32(req.count);
     req.identifier.assign(reinterpret_cast<const char*>(&plain[40]), strnlen(reinterpret_cast<const char*>(&plain[40]), 68));
     {
         std::lock_guard<std::mutex> lock(m_lock);

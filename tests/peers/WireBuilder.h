@@ -1,6 +1,8 @@
 // Builds big-endian protocol bytes for tests and test peers, field by field.
 #pragma once
 
+#include "protocol/ByteWriter.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -8,14 +10,27 @@
 
 class CWireBuilder {
 public:
+    // Each value is cut to its field's width.
     CWireBuilder& U8(uint32_t v)
     {
-        m_bytes.push_back(static_cast<uint8_t>(v));
+        AppendWriter(m_bytes, 1).PutU8(static_cast<uint8_t>(v));
         return *this;
     }
-    CWireBuilder& U16(uint32_t v) { return U8(v >> 8).U8(v); }
-    CWireBuilder& U32(uint32_t v) { return U16(v >> 16).U16(v); }
-    CWireBuilder& LE32(uint32_t v) { return U8(v).U8(v >> 8).U8(v >> 16).U8(v >> 24); }
+    CWireBuilder& U16(uint32_t v)
+    {
+        AppendWriter(m_bytes, 2).PutU16(static_cast<uint16_t>(v));
+        return *this;
+    }
+    CWireBuilder& U32(uint32_t v)
+    {
+        AppendWriter(m_bytes, 4).PutU32(v);
+        return *this;
+    }
+    CWireBuilder& LE32(uint32_t v)
+    {
+        AppendWriter(m_bytes, 4).PutLE32(v);
+        return *this;
+    }
     CWireBuilder& Bytes(const void* data, size_t n)
     {
         const auto* p = static_cast<const uint8_t*>(data);

@@ -83,4 +83,43 @@ TEST(FieldWalk, ShortInputLeavesTheRecordAndShortRoomFails)
     EXPECT_FALSE(WriteFields(tight, ByteOrder::kBig, Sample(), WalkSample));
 }
 
+// A text field goes out as far as its zero, then zeros: what a shorter
+// text left behind in the field never reaches the bytes.
+TEST(FieldWalk, TextFieldIsZeroPaddedAfterItsEnd)
+{
+    struct tagNamed {
+        char name[6];
+    };
+    auto walk = [](auto& io, auto& r) { io.Text(r.name, sizeof r.name); };
+    const struct {
+        const char* what;
+        tagNamed record;
+        Bytes bytes;
+    } cases[] = {
+        {"short, old text behind it", {{'a', 'b', 0, 'x', 'y', 'z'}}, {'a', 'b', 0, 0, 0, 0}},
+        {"fills the field, no zero", {{'a', 'b', 'c', 'd', 'e', 'f'}}, {'a', 'b', 'c', 'd', 'e', 'f'}},
+        {"empty", {{0, 'q', 'q', 'q', 'q', 'q'}}, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        Bytes out(6, 0xEE);
+        CByteWriter w(out.data(), out.size());
+        CFieldWriter io(w, ByteOrder::kLittle);
+        walk(io, c.record);
+        EXPECT_TRUE(w.ok()) << c.what;
+        EXPECT_EQ(out, c.bytes) << c.what;
+
+        tagNamed back = {};
+        CByteReader r(c.bytes.data(), c.bytes.size());
+        CFieldReader in(r, ByteOrder::kLittle);
+        walk(in, back);
+        EXPECT_TRUE(r.ok()) << c.what;
+        EXPECT_EQ(std::memcmp(back.name, c.bytes.data(), 6), 0) << c.what;
+    }
+    Bytes small(5);
+    CByteWriter tight(small.data(), small.size());
+    CFieldWriter io(tight, ByteOrder::kLittle);
+    walk(io, cases[0].record);
+    EXPECT_FALSE(tight.ok());
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "moravel/windows/TimeZone.h"
 #include "orbisk/SiteFileFormat.h"
 #include "orbisk/SiteFixtures.h"
+#include "protocol/ByteWriter.h"
 #include "quillon/GroupFile.h"
 
 #include <cstdio>
@@ -207,10 +208,8 @@ std::string DstText()
 Bytes DstImage()
 {
     Bytes image(kDstImageSize, 0);
-    auto putLE32 = [&image](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            image[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
+    CByteWriter w(image.data(), image.size());
+    auto putLE32 = [&w](size_t at, uint32_t v) { w.PatchLE32(at, v); };
     size_t slot = 0;
     for (const tagRule& r : kRules) {
         std::memcpy(image.data() + slot * kDstRuleSlotSize, r.name, std::strlen(r.name));
@@ -226,7 +225,10 @@ Bytes DstImage()
 
 Bytes Timed(uint8_t mode, uint32_t t, const Bytes& payload)
 {
-    return Prefixed({mode, uint8_t(t >> 24), uint8_t(t >> 16), uint8_t(t >> 8), uint8_t(t)}, payload);
+    Bytes out = {mode};
+    AppendWriter(out, 4).PutU32(t);
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
 }
 
 void DstSeeds(const std::string& root)

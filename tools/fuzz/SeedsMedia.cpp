@@ -74,18 +74,12 @@ Bytes BuildArchive(const std::vector<tagSeedFrame>& frames, const Bytes& log, bo
     h.logSize = static_cast<uint32_t>(log.size());
     file.insert(file.end(), log.begin(), log.end());
     h.streamKeyOffset = file.size();
-    const uint16_t keys[] = {MakeStreamKey(KIND_VIDEO, 0, 1), MakeStreamKey(KIND_VIDEO, 0, 2),
-                             MakeStreamKey(KIND_AUDIO, 0, 1), MakeStreamKey(KIND_LOG, 0, 0)};
-    for (uint16_t key : keys) {
-        file.push_back(static_cast<uint8_t>(bigEndian ? key >> 8 : key));
-        file.push_back(static_cast<uint8_t>(bigEndian ? key : key >> 8));
-    }
+    const std::vector<uint16_t> keys = {MakeStreamKey(KIND_VIDEO, 0, 1), MakeStreamKey(KIND_VIDEO, 0, 2),
+                                        MakeStreamKey(KIND_AUDIO, 0, 1), MakeStreamKey(KIND_LOG, 0, 0)};
+    AppendStreamKeys(keys, bigEndian, file);
     h.streamKeyCount = 4;
     h.contentOffset = file.size();
-    for (uint32_t word : {0x1000u, 0x1200u, 0x4000u}) {
-        for (int i = 0; i < 4; ++i)
-            file.push_back(static_cast<uint8_t>(bigEndian ? word >> (24 - 8 * i) : word >> (8 * i)));
-    }
+    AppendContentWords({0x1000u, 0x1200u, 0x4000u}, bigEndian, file);
     h.contentCount = 3;
     h.totalSize = file.size();
     EncodeArchiveHeader(h, file.data());

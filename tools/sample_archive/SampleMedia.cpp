@@ -132,10 +132,11 @@ std::vector<uint8_t> EncodeAdpcmBlock(const int16_t* samples, int count)
     const int firstDiff = count > 1 ? std::abs(samples[1] - samples[0]) : 0;
     while (index < 88 && kSteps[index] < firstDiff)
         ++index;
-    out.push_back(static_cast<uint8_t>(uint16_t(predictor) >> 8));
-    out.push_back(static_cast<uint8_t>(predictor));
-    out.push_back(static_cast<uint8_t>(index));
-    out.push_back(0);
+    // The block's head: the first sample (big-endian), the step index, a
+    // reserved byte.
+    CByteWriter head = AppendWriter(out, 4);
+    head.PutU16(static_cast<uint16_t>(predictor));
+    head.PutU8(static_cast<uint8_t>(index));
     uint8_t pending = 0;
     bool low = true;
     for (int n = 1; n < count; ++n) {

@@ -1,6 +1,7 @@
 #include "support/Gtest.h"
 
 #include <cstring>
+#include <vector>
 
 #include "moravel/media/ArchiveFormat.h"
 #include "protocol/Md4.h"
@@ -162,6 +163,53 @@ TEST(ArchiveFormat, StreamKeysPackKindFlagAndChannel)
         EXPECT_EQ(StreamKeyChannel(key), c.channel);
         EXPECT_EQ(key & 0x100, 0);
     }
+}
+
+// The tail's stream keys and content words follow the file's byte order.
+TEST(ArchiveFormat, TailWordsAreInTheFilesByteOrder)
+{
+    struct Case {
+        bool bigEndian;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {true, {0x0C, 0x01, 0x10, 0x02, 0x00, 0x00, 0x12, 0x00, 0xAA, 0xBB, 0xCC, 0xDD}},
+        {false, {0x01, 0x0C, 0x02, 0x10, 0x00, 0x12, 0x00, 0x00, 0xDD, 0xCC, 0xBB, 0xAA}},
+    };
+    const std::vector<uint16_t> keys = {0x0C01, 0x1002};
+    const std::vector<uint32_t> words = {0x1200, 0xAABBCCDD};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> tail = {0x77};  // appended after what is there
+        AppendStreamKeys(keys, c.bigEndian, tail);
+        AppendContentWords(words, c.bigEndian, tail);
+        ASSERT_EQ(tail.size(), 1 + c.bytes.size()) << c.bigEndian;
+        EXPECT_EQ(tail[0], 0x77);
+        EXPECT_EQ(std::vector<uint8_t>(tail.begin() + 1, tail.end()), c.bytes) << c.bigEndian;
+
+        std::vector<uint16_t> keysBack;
+        std::vector<uint32_t> wordsBack;
+        ASSERT_TRUE(DecodeStreamKeys(c.bytes.data(), 4, 2, c.bigEndian, keysBack));
+        ASSERT_TRUE(DecodeContentWords(c.bytes.data() + 4, 8, 2, c.bigEndian, wordsBack));
+        EXPECT_EQ(keysBack, keys);
+        EXPECT_EQ(wordsBack, words);
+    }
+}
+
+TEST(ArchiveFormat, TailShorterThanItsCountIsRefused)
+{
+    const uint8_t bytes[8] = {0x0C, 0x01, 0x10, 0x02, 1, 2, 3, 4};
+    std::vector<uint16_t> keys = {0x4321};
+    std::vector<uint32_t> words = {0x87654321};
+    EXPECT_FALSE(DecodeStreamKeys(bytes, 3, 2, true, keys));
+    EXPECT_FALSE(DecodeContentWords(bytes, 7, 2, true, words));
+    // A count far past the bytes (a damaged header) is refused before
+    // anything is made for it.
+    EXPECT_FALSE(DecodeStreamKeys(bytes, sizeof(bytes), size_t(1) << 62, false, keys));
+    EXPECT_FALSE(DecodeContentWords(bytes, sizeof(bytes), size_t(1) << 62, false, words));
+    EXPECT_EQ(keys, std::vector<uint16_t>{0x4321});
+    EXPECT_EQ(words, std::vector<uint32_t>{0x87654321});
+    // No count, no bytes: an empty list.
+    EXPECT_TRUE(DecodeStreamKeys(nullptr, 0, 0, true, keys));
+    EXPECT_TRUE(keys.empty());
 }
 
 TEST(ArchiveFormat, FindsControlByteInTaggedAndUntaggedPayloads)
