@@ -58,9 +58,7 @@ CCamReceiver::Next CCamReceiver::NextMessage(tagNetMsgHeader& header, const uint
         return Next::NeedMore;
     CByteReader reader(m_buffer + m_start, held);
     tagNetMsgHeader h = {};
-    reader.GetU16(h.command);
-    reader.GetU16(h.status);
-    reader.GetU32(h.length);
+    ReadNetMsgHeader(reader, h);
     if (h.length > sizeof(m_buffer) - kNetMsgHeaderSize) {
         m_oversized = true;
         return Next::Oversized;

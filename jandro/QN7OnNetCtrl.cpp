@@ -5,6 +5,7 @@
 #include "jandro/ConnectWatchdog.h"
 #include "jandro/MessageQueue.h"
 #include "protocol/ByteReader.h"
+#include "protocol/WireFormat.h"
 
 #include <cstring>
 
@@ -68,9 +69,7 @@ bool ReceiveReply(SOCKET s, tagNetMsgHeader& header, uint8_t* body, size_t capac
     if (!ReceiveAll(s, head, sizeof(head)))
         return false;
     CByteReader reader(head, sizeof(head));
-    reader.GetU16(header.command);
-    reader.GetU16(header.status);
-    reader.GetU32(header.length);
+    ReadNetMsgHeader(reader, header);
     if (header.length > capacity)
         return false;
     return header.length == 0 || ReceiveAll(s, body, header.length);

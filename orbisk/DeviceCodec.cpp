@@ -87,19 +87,15 @@ int DecodeDeviceReply(const uint8_t* buffer, int size, int& offset, tagCfgReply&
     if (offset < 0 || size - offset < kNetMsgHeaderSize)
         return -1;
     CByteReader head(buffer + offset, static_cast<size_t>(size - offset));
-    uint16_t code = 0;
-    uint16_t status = 0;
-    uint32_t length = 0;
-    head.GetU16(code);
-    head.GetU16(status);
-    head.GetU32(length);
-    const long needed = ReplyBody(code);
+    tagNetMsgHeader header = {};
+    ReadNetMsgHeader(head, header);
+    const long needed = ReplyBody(header.command);
     if (needed < 0)
         return 0;
-    if (length < static_cast<uint32_t>(needed) || head.remaining() < static_cast<size_t>(needed)) {
-        reply.code = code;
-        reply.status = status;
-        reply.length = length;
+    if (header.length < static_cast<uint32_t>(needed) || head.remaining() < static_cast<size_t>(needed)) {
+        reply.code = header.command;
+        reply.status = header.status;
+        reply.length = header.length;
         return -1;
     }
     return DecodeCfgReply(buffer, size, offset, reply);

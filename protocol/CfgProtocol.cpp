@@ -915,10 +915,7 @@ int EncodeCfgRequest(uint8_t* buffer, int size, int& offset, const tagCfgRequest
         return 0;
     CByteWriter w(buffer + offset, static_cast<size_t>(size - offset));
     const uint16_t flags = g_CfgDeviceKind == kRecorderDeviceKind ? kRecorderRequestFlags : req.flags;
-    w.PutU16(req.code);
-    w.PutU16(flags);
-    w.PutU32(req.length);
-    if (!w.ok())
+    if (!PutNetMsgHeader(w, tagNetMsgHeader{req.code, flags, req.length}))
         return 0;
     if (req.length == 0) {
         offset += static_cast<int>(w.offset());
@@ -961,9 +958,11 @@ int DecodeCfgReply(const uint8_t* buffer, int size, int& offset, tagCfgReply& re
     if (offset < 0 || size - offset < kNetMsgHeaderSize)
         return -1;
     CByteReader head(buffer + offset, size_t(size - offset));
-    head.GetU16(reply.code);
-    head.GetU16(reply.status);
-    head.GetU32(reply.length);
+    tagNetMsgHeader header = {};
+    ReadNetMsgHeader(head, header);
+    reply.code = header.command;
+    reply.status = header.status;
+    reply.length = header.length;
 
     const tagReplyLayout* layout = FindReply(reply.code);
     if (!layout)

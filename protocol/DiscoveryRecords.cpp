@@ -74,10 +74,7 @@ bool CheckDiscoveryDatagram(const uint8_t* data, size_t size, tagNetMsgHeader& h
 {
     std::memset(&header, 0, sizeof(header));
     CByteReader r(data, size);
-    r.GetU16(header.command);
-    r.GetU16(header.status);
-    r.GetU32(header.length);
-    if (!r.ok())
+    if (!ReadNetMsgHeader(r, header))
         return false;
     const long needed = NeededBody(header.command);
     if (needed < 0)

@@ -1,7 +1,6 @@
 #include "protocol/WireFormat.h"
 
-#include "protocol/ByteReader.h"
-#include "protocol/ByteWriter.h"
+#include "protocol/FieldWalk.h"
 
 #include <atomic>
 #include <cstring>
@@ -20,6 +19,14 @@ CByteWriter WriterAt(uint8_t* buffer, int offset, int width)
 CByteReader ReaderAt(const uint8_t* buffer, int offset, int width)
 {
     return CByteReader(buffer + offset, static_cast<size_t>(width));
+}
+
+template <class Io, class Header>
+void WalkNetMsgHeader(Io& io, Header& h)
+{
+    io.U16(h.command);
+    io.U16(h.status);
+    io.U32(h.length);
 }
 
 }  // namespace
@@ -135,23 +142,30 @@ void PackLE64(uint32_t value, uint8_t out[8])
 void BeginMessage(uint8_t* buffer, int& offset, uint16_t command, uint16_t status)
 {
     InitByteOrder();
-    PutU16(buffer, offset, command);
-    PutU16(buffer, offset, status);
-    PutZeros(buffer, offset, 4);
+    CByteWriter w = WriterAt(buffer, offset, kNetMsgHeaderSize);
+    PutNetMsgHeader(w, tagNetMsgHeader{command, status, 0});
+    offset += kNetMsgHeaderSize;
 }
 
 int EndMessage(uint8_t* buffer, int start, int offset)
 {
-    int at = start + 4;
-    PutU32(buffer, at, static_cast<uint32_t>(offset - start - kNetMsgHeaderSize));
+    WriterAt(buffer, start, kNetMsgHeaderSize).PatchU32(4, static_cast<uint32_t>(offset - start - kNetMsgHeaderSize));
     return offset - start;
 }
 
 void GetNetMsgHeader(const uint8_t* buffer, int& offset, tagNetMsgHeader& out)
 {
-    CByteReader r(buffer + offset, kNetMsgHeaderSize);
-    r.GetU16(out.command);
-    r.GetU16(out.status);
-    r.GetU32(out.length);
+    CByteReader r = ReaderAt(buffer, offset, kNetMsgHeaderSize);
+    ReadNetMsgHeader(r, out);
     offset += kNetMsgHeaderSize;
+}
+
+bool ReadNetMsgHeader(CByteReader& r, tagNetMsgHeader& out)
+{
+    return ReadFields(r, ByteOrder::kBig, out, WalkNetMsgHeader);
+}
+
+bool PutNetMsgHeader(CByteWriter& w, const tagNetMsgHeader& header)
+{
+    return WriteFields(w, ByteOrder::kBig, header, WalkNetMsgHeader);
 }

@@ -12,6 +12,9 @@
 
 #include <cstdint>
 
+class CByteReader;
+class CByteWriter;
+
 // True when the host is big-endian; set by InitByteOrder. The helpers give
 // network order on either host whatever the flag says.
 bool HostIsBigEndian();
@@ -60,3 +63,9 @@ int EndMessage(uint8_t* buffer, int start, int offset);
 // Reads the header at `offset` (0 in every caller), which then stands 8
 // further on. The caller holds the 8 header bytes.
 void GetNetMsgHeader(const uint8_t* buffer, int& offset, tagNetMsgHeader& out);
+
+// The header read or written whole through a checked reader or writer,
+// the one place that knows its field order: false (and `out` unchanged)
+// when fewer than 8 bytes or less room remain.
+bool ReadNetMsgHeader(CByteReader& r, tagNetMsgHeader& out);
+bool PutNetMsgHeader(CByteWriter& w, const tagNetMsgHeader& header);

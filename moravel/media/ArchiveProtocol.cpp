@@ -4,8 +4,14 @@
 
 #include "protocol/ByteReader.h"
 #include "protocol/ByteWriter.h"
+#include "protocol/WireFormat.h"
 
 namespace {
+
+void Put8(std::vector<uint8_t>& v, uint8_t x)
+{
+    AppendWriter(v, 1).PutU8(x);
+}
 
 void Put16(std::vector<uint8_t>& v, uint16_t x)
 {
@@ -25,17 +31,40 @@ void PutBytes(std::vector<uint8_t>& v, const uint8_t* p, size_t n)
 // Starts a message with a header whose length is filled by Finish.
 std::vector<uint8_t> Begin(uint16_t command, uint16_t status)
 {
-    std::vector<uint8_t> v;
-    Put16(v, command);
-    Put16(v, status);
-    Put32(v, 0);
+    std::vector<uint8_t> v(kNetMsgHeaderSize);
+    int offset = 0;
+    BeginMessage(v.data(), offset, command, status);
     return v;
 }
 
 std::vector<uint8_t> Finish(std::vector<uint8_t> v)
 {
-    CByteWriter(v.data(), v.size()).PatchU32(4, static_cast<uint32_t>(v.size() - 8));
+    EndMessage(v.data(), 0, static_cast<int>(v.size()));
     return v;
+}
+
+// A frame message: the block head (the first stream's key, the records
+// that follow, and a marker), then the records.
+std::vector<uint8_t> BeginFrameMessage(uint16_t streamKey, uint16_t records, uint32_t marker)
+{
+    std::vector<uint8_t> v = Begin(PB_FRAME_MESSAGE, 0);
+    Put16(v, streamKey);
+    Put16(v, records);
+    Put32(v, marker);
+    return v;
+}
+
+// The head of a record that is not a video picture: its key, two bytes,
+// its time and its size.
+void PackPlainRecordHead(std::vector<uint8_t>& v, uint16_t streamKey, uint8_t first, uint8_t second,
+                         uint32_t seconds, uint32_t micros, uint32_t size)
+{
+    Put16(v, streamKey);
+    Put8(v, first);
+    Put8(v, second);
+    Put32(v, seconds);
+    Put32(v, micros);
+    Put32(v, size);
 }
 
 }  // namespace
@@ -154,8 +183,8 @@ std::vector<uint8_t> BuildPositionMessage(uint16_t status, uint32_t seconds, uin
 void PackFrameHeader(std::vector<uint8_t>& v, const tagARCHIVEINDEX& e)
 {
     Put16(v, e.streamKey);
-    v.push_back(e.attrA);
-    v.push_back(e.attrB);
+    Put8(v, e.attrA);
+    Put8(v, e.attrB);
     Put32(v, e.headerWord);
     Put32(v, e.seconds);
     Put32(v, e.micros);
@@ -170,38 +199,24 @@ void AppendVideoFrameRecord(std::vector<uint8_t>& v, const tagARCHIVEINDEX& e, c
 
 std::vector<uint8_t> BuildVideoFrameMessage(const tagARCHIVEINDEX& e, const uint8_t* payload)
 {
-    std::vector<uint8_t> v = Begin(PB_FRAME_MESSAGE, 0);
-    v.reserve(8 + 28 + e.size);
-    Put16(v, e.streamKey);
-    Put16(v, 1);
-    Put32(v, 0);
+    std::vector<uint8_t> v = BeginFrameMessage(e.streamKey, 1, 0);
+    v.reserve(v.size() + 28 + e.size);
     AppendVideoFrameRecord(v, e, payload);
     return Finish(std::move(v));
 }
 
 std::vector<uint8_t> BuildOtherFrameMessage(const tagARCHIVEINDEX& e, const uint8_t* payload)
 {
-    std::vector<uint8_t> v = Begin(PB_FRAME_MESSAGE, 0);
-    v.reserve(8 + 24 + e.size);
-    Put16(v, e.streamKey);
-    Put16(v, 1);
-    Put32(v, 0);
-    Put16(v, e.streamKey);
-    v.push_back(e.attrA);
-    v.push_back(0);
-    Put32(v, e.seconds);
-    Put32(v, e.micros);
-    Put32(v, e.size);
+    std::vector<uint8_t> v = BeginFrameMessage(e.streamKey, 1, 0);
+    v.reserve(v.size() + 24 + e.size);
+    PackPlainRecordHead(v, e.streamKey, e.attrA, 0, e.seconds, e.micros, e.size);
     PutBytes(v, payload, e.size);
     return Finish(std::move(v));
 }
 
 std::vector<uint8_t> BuildGopListMessage(const tagARCHIVEINDEX* entries, const uint8_t* const* payloads, size_t n)
 {
-    std::vector<uint8_t> v = Begin(PB_FRAME_MESSAGE, 0);
-    Put16(v, n ? entries[0].streamKey : 0);
-    Put16(v, static_cast<uint16_t>(n));
-    Put32(v, kGopListMarker);
+    std::vector<uint8_t> v = BeginFrameMessage(n ? entries[0].streamKey : 0, static_cast<uint16_t>(n), kGopListMarker);
     for (size_t i = 0; i < n; ++i)
         AppendVideoFrameRecord(v, entries[i], payloads[i]);
     return Finish(std::move(v));
@@ -210,19 +225,12 @@ std::vector<uint8_t> BuildGopListMessage(const tagARCHIVEINDEX* entries, const u
 std::vector<uint8_t> BuildLogBlockMessage(const uint8_t* slots, size_t slotCount, bool last)
 {
     const uint16_t key = MakeStreamKey(KIND_LOG, 0, 0);
-    std::vector<uint8_t> v = Begin(PB_FRAME_MESSAGE, 0);
-    Put16(v, key);
-    Put16(v, 1);
-    Put32(v, 0);
-    Put16(v, key);
-    v.push_back(1);
-    v.push_back(last ? 1 : 0);
+    std::vector<uint8_t> v = BeginFrameMessage(key, 1, 0);
     tagLOGRECORD first = {};
     if (slotCount)
         DecodeLogRecord(slots, kLogRecordSize, first);
-    Put32(v, first.seconds);
-    Put32(v, uint32_t(first.millis) * 1000);
-    Put32(v, static_cast<uint32_t>(slotCount * kLogRecordSize));
+    PackPlainRecordHead(v, key, 1, last ? 1 : 0, first.seconds, uint32_t(first.millis) * 1000,
+                        static_cast<uint32_t>(slotCount * kLogRecordSize));
     PutBytes(v, slots, slotCount * kLogRecordSize);
     return Finish(std::move(v));
 }

@@ -257,9 +257,7 @@ bool CArchiveServer::Receive()
     while (m_nRecv >= kNetMsgHeaderSize) {
         tagNetMsgHeader head = {};
         CByteReader header(m_recv.data(), m_nRecv);
-        header.GetU16(head.command);
-        header.GetU16(head.status);
-        header.GetU32(head.length);
+        ReadNetMsgHeader(header, head);
         const uint32_t body = head.length;
         if (body > m_recv.size() - kNetMsgHeaderSize)
             return false;  // a message that cannot fit the buffer ends the connection

@@ -4,6 +4,7 @@
 
 #include "peers/WireBuilder.h"
 #include "protocol/ByteReader.h"
+#include "protocol/WireFormat.h"
 
 #include <algorithm>
 
@@ -42,9 +43,7 @@ void CCameraPeer::Serve(Connection& session)
             return;
         CByteReader reader(head, sizeof(head));
         tagNetMsgHeader header = {};
-        reader.GetU16(header.command);
-        reader.GetU16(header.status);
-        reader.GetU32(header.length);
+        ReadNetMsgHeader(reader, header);
         if (header.length > kMaxRequestBody)
             return;  // no camera request is this long
         std::vector<uint8_t> body(header.length);

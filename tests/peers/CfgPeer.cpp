@@ -144,9 +144,11 @@ void CCfgPeer::Answer(SOCKET s)
         return;
     tagCfgPeerRequest req;
     CByteReader r(head, sizeof(head));
-    r.GetU16(req.code);
-    r.GetU16(req.flags);
-    r.GetU32(req.length);
+    tagNetMsgHeader header = {};
+    ReadNetMsgHeader(r, header);
+    req.code = header.command;
+    req.flags = header.status;
+    req.length = header.length;
     if (req.length > kMaxRequestLength)
         return;
     std::vector<uint8_t> rest(req.length);
@@ -190,10 +192,8 @@ void CCfgPeer::Answer(SOCKET s)
     const uint16_t code = static_cast<uint16_t>(req.code + kCfgReplyOffset);
     const uint32_t length = reply.length < 0 ? static_cast<uint32_t>(reply.body.size()) : static_cast<uint32_t>(reply.length);
     std::vector<uint8_t> msg;
-    CByteWriter header = AppendWriter(msg, kNetMsgHeaderSize);
-    header.PutU16(code);
-    header.PutU16(reply.status);
-    header.PutU32(length);
+    CByteWriter replyHead = AppendWriter(msg, kNetMsgHeaderSize);
+    PutNetMsgHeader(replyHead, tagNetMsgHeader{code, reply.status, length});
     msg.insert(msg.end(), reply.body.begin(), reply.body.end());
 
     std::vector<int> chunks = reply.chunks;

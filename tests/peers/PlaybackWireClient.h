@@ -8,6 +8,7 @@
 #include "support/Gtest.h"
 
 #include "protocol/ByteReader.h"
+#include "protocol/WireFormat.h"
 #include "solvik/DVrProtocol.h"
 
 #include <cstring>
@@ -108,11 +109,11 @@ public:
         if (!ReadExactly(head, 8))
             return false;
         CByteReader r(head, sizeof(head));
-        uint32_t length = 0;
-        r.GetU16(m.command);
-        r.GetU16(m.status);
-        r.GetU32(length);
-        m.body.resize(length);
+        tagNetMsgHeader header = {};
+        ReadNetMsgHeader(r, header);
+        m.command = header.command;
+        m.status = header.status;
+        m.body.resize(header.length);
         return m.body.empty() || ReadExactly(m.body.data(), m.body.size());
     }
     // Skips messages until one with this command arrives; the commands

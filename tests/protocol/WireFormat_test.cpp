@@ -1,6 +1,9 @@
 #include "support/Gtest.h"
 #include "protocol/WireFormat.h"
 
+#include "protocol/ByteReader.h"
+#include "protocol/ByteWriter.h"
+
 #include <cstring>
 #include <vector>
 
@@ -94,6 +97,42 @@ TEST(WireFormat, MessageLengthCountsBodyOnly)
     EXPECT_EQ(h.status, 0x0007);
     EXPECT_EQ(h.length, 6u);
     EXPECT_EQ(0, std::memcmp(buf.data(), "\x20\x01\x00\x07\x00\x00\x00\x06", 8));
+}
+
+TEST(WireFormat, MessageBegunAfterOtherBytesGetsItsOwnLength)
+{
+    std::vector<uint8_t> buf(32, 0xEE);
+    int off = 5;
+    BeginMessage(buf.data(), off, 0x0102, 0x0304);
+    PutU8(buf.data(), off, 0x55);
+    EXPECT_EQ(EndMessage(buf.data(), 5, off), 9);
+    EXPECT_EQ(buf[4], 0xEE);  // nothing before the message touched
+    EXPECT_EQ(0, std::memcmp(buf.data() + 5, "\x01\x02\x03\x04\x00\x00\x00\x01\x55", 9));
+    EXPECT_EQ(buf[14], 0xEE);
+}
+
+TEST(WireFormat, CheckedHeaderReadAndWrittenWhole)
+{
+    std::vector<uint8_t> buf(8);
+    CByteWriter w(buf.data(), buf.size());
+    ASSERT_TRUE(PutNetMsgHeader(w, tagNetMsgHeader{0xA1B2, 0x0010, 0x01020304}));
+    EXPECT_EQ(0, std::memcmp(buf.data(), "\xA1\xB2\x00\x10\x01\x02\x03\x04", 8));
+    EXPECT_FALSE(PutNetMsgHeader(w, tagNetMsgHeader{1, 2, 3}));  // no room left
+
+    tagNetMsgHeader h{};
+    CByteReader r(buf.data(), buf.size());
+    ASSERT_TRUE(ReadNetMsgHeader(r, h));
+    EXPECT_EQ(h.command, 0xA1B2);
+    EXPECT_EQ(h.status, 0x0010);
+    EXPECT_EQ(h.length, 0x01020304u);
+
+    // Seven bytes are not a header: nothing of them is taken.
+    tagNetMsgHeader kept{7, 7, 7};
+    CByteReader shortRead(buf.data(), 7);
+    EXPECT_FALSE(ReadNetMsgHeader(shortRead, kept));
+    EXPECT_EQ(kept.command, 7);
+    EXPECT_EQ(kept.status, 7);
+    EXPECT_EQ(kept.length, 7u);
 }
 
 TEST(WireFormat, LittleEndianWordsIgnoreHostOrder)
