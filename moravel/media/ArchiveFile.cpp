@@ -12,6 +12,12 @@ namespace {
 
 constexpr DWORD kCopyChunk = 64 * 1024;
 constexpr int kScanBatch = 256;
+// The search's probe cache: entries decoded once and kept while the file is
+// open (the binary search's first dozen levels, the same in every search).
+constexpr size_t kProbeCacheEntries = 4000;
+// Entries read at once around an entry the search needs: the last levels of
+// the binary search and the walk to the edge of a second fall inside it.
+constexpr int64_t kSearchWindow = 512;
 
 bool WriteAll(HANDLE file, const void* data, uint64_t size)
 {
@@ -178,6 +184,7 @@ int CArchiveFile::OpenForReading(const std::string& path)
         return ARCHIVE_ERR_OPEN;
     m_bOpen = true;
     m_nMode = 1;
+    ResetSearchCache();
     LARGE_INTEGER size;
     if (!GetFileSizeEx(m_hArchive, &size))
         return ARCHIVE_ERR_OPEN;
@@ -191,7 +198,8 @@ int CArchiveFile::OpenForReading(const std::string& path)
         return valid;
 
     tagARCHIVEINDEX e;
-    if (FindFirstVideo(e))
+    m_bShownVideo = FindFirstVideo(e);
+    if (m_bShownVideo)
         m_header.firstVideoTime = e.seconds;
     if (FindLastVideo(e))
         m_header.lastVideoTime = e.seconds;
@@ -495,6 +503,8 @@ bool CArchiveFile::ReadIndex(int64_t first, int64_t& count, tagARCHIVEINDEX* ent
         return false;
     count = std::min<int64_t>(count, m_header.indexCount - first);
     std::vector<uint8_t> bytes(static_cast<size_t>(count) * kArchiveIndexSize);
+    ++m_readStats.indexReads;
+    m_readStats.indexEntries += count;
     if (!ReadAt(m_header.indexOffset + uint64_t(first) * kArchiveIndexSize, bytes.data(),
                 static_cast<uint32_t>(bytes.size())))
         return false;
@@ -516,6 +526,7 @@ bool CArchiveFile::ReadFrameData(const tagARCHIVEINDEX& entry, uint8_t* buffer, 
     const uint64_t start = m_header.dataOffset + entry.offset;
     if (entry.offset > areaEnd || start > areaEnd || entry.size > areaEnd - start)
         return false;
+    ++m_readStats.frameReads;
     return ReadAt(start, buffer, entry.size);
 }
 
@@ -573,12 +584,71 @@ ArchiveIndexAccess CArchiveFile::IndexAccess()
     a.count = m_header.indexCount;
     a.firstVideoTime = m_header.firstVideoTime;
     a.lastVideoTime = m_header.lastVideoTime;
-    a.readEntry = [this](int64_t i, tagARCHIVEINDEX& e) {
-        int64_t one = 1;
-        return ReadIndex(i, one, &e);
-    };
-    a.isCarried = [this](const tagARCHIVEINDEX& e) { return IsCarriedKeyFrame(e); };
+    a.readEntry = [this](int64_t i, tagARCHIVEINDEX& e) { return ReadSearchEntry(i, e); };
+    a.isCarried = [this](const tagARCHIVEINDEX& e) { return SearchIsCarried(e); };
     return a;
+}
+
+void CArchiveFile::ResetSearchCache()
+{
+    m_probeCache.clear();
+    m_indexWindow.clear();
+    m_nWindowFirst = m_nWindowCount = 0;
+    m_nLastSearchEntry = 0;
+    m_bShownVideo = false;
+}
+
+bool CArchiveFile::ReadSearchEntry(int64_t i, tagARCHIVEINDEX& entry)
+{
+    if (i < 0 || i >= m_header.indexCount)
+        return false;
+    const bool bigEndian = m_header.byteOrder == 1;
+    if (i >= m_nWindowFirst && i < m_nWindowFirst + m_nWindowCount) {
+        m_nLastSearchEntry = i;
+        return DecodeArchiveIndex(&m_indexWindow[size_t(i - m_nWindowFirst) * kArchiveIndexSize],
+                                  kArchiveIndexSize, bigEndian, entry);
+    }
+    const auto cached = m_probeCache.find(i);
+    if (cached != m_probeCache.end()) {
+        entry = cached->second;
+        m_nLastSearchEntry = i;
+        return true;
+    }
+    // The window is aligned, so neighbouring searches share it.
+    const int64_t first = i - i % kSearchWindow;
+    const int64_t count = std::min<int64_t>(kSearchWindow, m_header.indexCount - first);
+    m_indexWindow.resize(size_t(count) * kArchiveIndexSize);
+    m_nWindowCount = 0;
+    ++m_readStats.indexReads;
+    m_readStats.indexEntries += count;
+    if (!ReadAt(m_header.indexOffset + uint64_t(first) * kArchiveIndexSize, m_indexWindow.data(),
+                static_cast<uint32_t>(m_indexWindow.size())))
+        return false;
+    m_nWindowFirst = first;
+    m_nWindowCount = count;
+    if (!DecodeArchiveIndex(&m_indexWindow[size_t(i - first) * kArchiveIndexSize], kArchiveIndexSize, bigEndian,
+                            entry))
+        return false;
+    // Kept: the entries of the search's first levels, far from the entry
+    // before (a walk's steps, one apart, and the last levels stay out).
+    const int64_t jump = i > m_nLastSearchEntry ? i - m_nLastSearchEntry : m_nLastSearchEntry - i;
+    m_nLastSearchEntry = i;
+    if (m_probeCache.size() < kProbeCacheEntries && jump > m_header.indexCount / 4096)
+        m_probeCache.emplace(i, entry);
+    return true;
+}
+
+bool CArchiveFile::SearchIsCarried(const tagARCHIVEINDEX& entry)
+{
+    // A carried key frame repeats the last key frame from before this part
+    // began, so it is never later than the part's first shown picture: a
+    // video entry after that second needs no look at its frame data.
+    if (m_bShownVideo && entry.seconds > m_header.firstVideoTime)
+        return false;
+    // Nor is a picture the index marks as predicted a repeated key frame.
+    if (StreamKeyKind(entry.streamKey) == KIND_VIDEO && !entry.keyFrame)
+        return false;
+    return IsCarriedKeyFrame(entry);
 }
 
 bool CArchiveFile::FindFrame(uint32_t time, int64_t& index, bool atOrAfter)

@@ -20,6 +20,14 @@ struct tagVIDEOFRAME;
 struct tagETCFRAME;
 struct tagMPEG4FRAME;
 
+// What a reader has read from the file so far: positioned reads of the
+// index and the entries they held, and reads of frame data.
+struct tagARCHIVEREADSTATS {
+    int64_t indexReads;
+    int64_t indexEntries;
+    int64_t frameReads;
+};
+
 class CArchiveFile {
 public:
     CArchiveFile();
@@ -56,6 +64,7 @@ public:
     bool ReadLogRecords(uint64_t byteOffset, uint8_t* slots, int& count, int capacity);
     bool FindLogOffset(uint32_t time, uint64_t& byteOffset, bool upper);
 
+    const tagARCHIVEREADSTATS& ReadStats() const { return m_readStats; }
     bool IsOpen() const { return m_bOpen; }
     const tagARCHIVEHEADER& Header() const { return m_header; }
     const std::vector<uint16_t>& StreamKeys() const { return m_streamKeys; }
@@ -86,6 +95,12 @@ private:
     void CloseHandles();
     bool ReadAt(uint64_t offset, void* buffer, uint32_t size);
     ArchiveIndexAccess IndexAccess();
+    // One entry for the search by time: from the probe cache (the entries the
+    // binary search visits first, the same in every search), else from the
+    // window of neighbouring entries, read whole when the entry lies outside.
+    bool ReadSearchEntry(int64_t i, tagARCHIVEINDEX& entry);
+    bool SearchIsCarried(const tagARCHIVEINDEX& entry);
+    void ResetSearchCache();
     ArchiveLogAccess LogAccess();
 
     bool m_bOpen = false;
@@ -104,6 +119,13 @@ private:
     uint64_t m_nIndexBytes = 0;
     uint64_t m_nLogBytes = 0;
     int64_t m_nLogRecords = 0;
+    tagARCHIVEREADSTATS m_readStats = {};
+    bool m_bShownVideo = false;  // a shown (not carried) video entry exists
+    std::unordered_map<int64_t, tagARCHIVEINDEX> m_probeCache;
+    std::vector<uint8_t> m_indexWindow;  // raw entries from m_nWindowFirst
+    int64_t m_nWindowFirst = 0;
+    int64_t m_nWindowCount = 0;
+    int64_t m_nLastSearchEntry = 0;
 };
 
 // Moves a file position by a 64-bit offset; -1 on failure.

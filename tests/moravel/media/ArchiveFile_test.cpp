@@ -212,6 +212,104 @@ TEST_F(ArchiveFileTest, CarriedKeyFramesAreSteppedOver)
     EXPECT_EQ(ro.Header().lastVideoTime, 50u);
 }
 
+// A split part of 16 channels at 30 frames a second: the carried key frames
+// of the part before, then seconds 1000..1059 (1020 without any frame, a
+// sound block now and then beside the pictures).
+void WriteBusyPart(const std::string& folder, const char* name)
+{
+    CArchiveFile w;
+    ASSERT_EQ(w.Open(folder.c_str(), name, 0, 0, 0), 0);
+    for (int ch = 1; ch <= 16; ++ch) {
+        VideoBlock carried = MakeVideoBlock(Video(ch, true, 0, true), 999, 900, Picture(20, ch));
+        ASSERT_NE(w.AddFrames(KIND_CARRIED_KEY, carried.get(), 1), 0u);
+    }
+    for (uint32_t s = 1000; s < 1060; ++s) {
+        if (s == 1020)
+            continue;
+        for (int n = 0; n < 30; ++n) {
+            for (int ch = 1; ch <= 16; ++ch) {
+                const std::vector<uint8_t> payload = MakeVideoPayload(Video(ch, n == 0, n), Picture(12, n));
+                tagMPEG4FRAME f = {};
+                f.kind = KIND_VIDEO;
+                f.channel = static_cast<uint8_t>(ch);
+                f.length = static_cast<uint32_t>(payload.size());
+                f.seconds = s;
+                f.milliseconds = static_cast<uint32_t>(n * 33);
+                ASSERT_NE(w.AddVideoFrame(f, payload.data()), 0);
+            }
+            if (n % 10 == 0) {
+                EtcBlock audio = MakeEtcBlock(FRAME_AUDIO, 1, s, n * 33000, Picture(64, n));
+                ASSERT_NE(w.AddFrames(FRAME_AUDIO, audio.get(), 1), 0u);
+            }
+        }
+    }
+    ASSERT_EQ(w.Close(), 0);
+}
+
+TEST_F(ArchiveFileTest, SeekReadsABoundedRunOfTheIndexAndNoFrameData)
+{
+    WriteBusyPart(folder.Win(), "busy.dv4");
+    CArchiveFile r;
+    ASSERT_EQ(r.Open(folder.Win().c_str(), "busy.dv4", 1, 0, 0), 0);
+    ASSERT_EQ(r.Header().firstVideoTime, 1000u);
+    ASSERT_EQ(r.Header().lastVideoTime, 1059u);
+
+    // The answer the search gives over the index read whole, each carried
+    // mark read from the frame data.
+    const int64_t count = r.Header().indexCount;
+    std::vector<tagARCHIVEINDEX> all(static_cast<size_t>(count));
+    int64_t n = count;
+    ASSERT_TRUE(r.ReadIndex(0, n, all.data()));
+    ASSERT_EQ(n, count);
+    ArchiveIndexAccess whole;
+    whole.count = count;
+    whole.firstVideoTime = r.Header().firstVideoTime;
+    whole.lastVideoTime = r.Header().lastVideoTime;
+    whole.readEntry = [&](int64_t i, tagARCHIVEINDEX& e) {
+        e = all[static_cast<size_t>(i)];
+        return true;
+    };
+    whole.isCarried = [&](const tagARCHIVEINDEX& e) { return r.IsCarriedKeyFrame(e); };
+
+    struct Case {
+        uint32_t time;
+        bool found;
+        bool frameReadsAllowed;  // the part's first second holds the carried frames' neighbours
+    };
+    const Case cases[] = {
+        {1030, true, false},  // an exact second in the middle
+        {1001, true, false},  // next to the first second
+        {1020, true, false},  // a second without pictures: the seconds around it
+        {1059, true, false},  // the last second
+        {1000, true, true},   // the first second, after the carried frames
+        {999, false, false},  // before the first shown picture
+        {1060, false, false}, // after the last
+        {1045, true, false},
+    };
+    for (const Case& c : cases) {
+        for (bool atOrAfter : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.time << (atOrAfter ? " at or after" : " at or before"));
+            int64_t expected = -2;
+            ASSERT_EQ(SearchFrameByTime(whole, c.time, atOrAfter, expected), c.found);
+            const tagARCHIVEREADSTATS before = r.ReadStats();
+            int64_t index = -2;
+            ASSERT_EQ(r.FindFrame(c.time, index, atOrAfter), c.found);
+            const tagARCHIVEREADSTATS after = r.ReadStats();
+            if (c.found)
+                EXPECT_EQ(index, expected);
+            // A few runs of entries, whatever the frame rate: 480 pictures a
+            // second here, read one by one they were hundreds of reads.
+            EXPECT_LE(after.indexReads - before.indexReads, 10);
+            if (!c.frameReadsAllowed)
+                EXPECT_EQ(after.frameReads - before.frameReads, 0);
+        }
+    }
+    // The first second's answer steps over the carried frames.
+    int64_t index = -1;
+    ASSERT_TRUE(r.FindFrame(1000, index, true));
+    EXPECT_EQ(index, 16);
+}
+
 TEST_F(ArchiveFileTest, LogAreaSkipsLeadingEmptySlotsAndSearches)
 {
     CArchiveFile w;

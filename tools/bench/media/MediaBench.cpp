@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -43,89 +44,249 @@ std::string UnixPath(const std::string& win)
     return u;
 }
 
+// "uptime"'s load figures, printed beside every timing: other engineers
+// build on this machine, and absolute times move with the load (the ratios
+// are paired in one run).
+void PrintLoad()
+{
+    FILE* f = fopen("/proc/loadavg", "r");
+    char line[128] = "";
+    if (f) {
+        if (!fgets(line, sizeof(line), f))
+            line[0] = 0;
+        fclose(f);
+    }
+    printf("load: %s", line[0] ? line : "unknown\n");
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The 24-hour archive of 16 channels at 30 frames a second (41 million
+// entries), written once and kept in the folder for later runs.
+bool WriteDayArchive(const std::string& folder, const std::string& name, uint32_t start, uint32_t seconds,
+                     int channels, int fps)
+{
+    CArchiveFile probe;
+    if (probe.Open(folder.c_str(), name.c_str(), 1, 0, 0) == 0 &&
+        probe.Header().indexCount == int64_t(seconds) * channels * fps)
+        return true;
+    probe.Close();
+    CArchiveFile w;
+    if (w.Open(folder.c_str(), name.c_str(), 0, 0, 0) != 0)
+        return false;
+    std::vector<std::vector<uint8_t>> payloads;
+    for (int key = 0; key < 2; ++key) {
+        for (int ch = 1; ch <= channels; ++ch) {
+            VideoPayloadSpec spec;
+            spec.channel = ch;
+            spec.keyFrame = key == 1;
+            payloads.push_back(MakeVideoPayload(spec, std::vector<uint8_t>(16, 0x11)));
+        }
+    }
+    const Clock::time_point t0 = Clock::now();
+    for (uint32_t s = 0; s < seconds; ++s) {
+        for (int n = 0; n < fps; ++n) {
+            for (int ch = 1; ch <= channels; ++ch) {
+                const std::vector<uint8_t>& p = payloads[size_t((n == 0 ? channels : 0) + ch - 1)];
+                tagMPEG4FRAME f = {};
+                f.kind = KIND_VIDEO;
+                f.channel = static_cast<uint8_t>(ch);
+                f.length = static_cast<uint32_t>(p.size());
+                f.seconds = start + s;
+                f.milliseconds = static_cast<uint32_t>(n * 1000 / fps);
+                f.keyFrame = n == 0;
+                if (w.AddVideoFrame(f, p.data()) == 0)
+                    return false;
+            }
+        }
+    }
+    if (w.Close() != 0)
+        return false;
+    printf("wrote %lld entries in %.1f s\n", static_cast<long long>(seconds) * channels * fps, Seconds(t0));
+    return true;
+}
+
+// Seek by time in a day of 16 channels at 30 frames a second, to exact
+// seconds (the case that finds a matching entry and then the start or end
+// of its second). Goal: under 0.1 ms a seek, reading index entries only.
 int BenchSeek(const std::string& folder)
 {
     constexpr uint32_t kStart = 1700000000;
     constexpr int kChannels = 16;
+    constexpr int kFps = 30;
     constexpr uint32_t kSeconds = 24 * 3600;
-    const std::string name = "day.dv4";
-    {
-        // One small frame a second per channel: the index is what a seek reads.
-        CArchiveFile w;
-        if (w.Open(folder.c_str(), name.c_str(), 0, 0, 0) != 0)
-            return 1;
-        struct Free { void operator()(void* p) const { free(p); } };
-        std::unique_ptr<tagVIDEOFRAME, Free> f(static_cast<tagVIDEOFRAME*>(calloc(1, sizeof(tagVIDEOFRAME))));
-        std::vector<uint8_t> picture(32, 0x11);
-        const Clock::time_point t0 = Clock::now();
-        for (uint32_t s = 0; s < kSeconds; ++s) {
-            for (int ch = 1; ch <= kChannels; ++ch) {
-                VideoPayloadSpec spec;
-                spec.channel = ch;
-                spec.keyFrame = true;
-                const std::vector<uint8_t> payload = MakeVideoPayload(spec, picture);
-                f->kind = FRAME_VIDEO;
-                f->channel = static_cast<uint8_t>(ch);
-                f->length = static_cast<uint32_t>(payload.size());
-                f->seconds = kStart + s;
-                memcpy(f->data, payload.data(), payload.size());
-                if (w.AddFrames(FRAME_VIDEO, f.get(), 1) == 0)
-                    return 1;
-            }
-        }
-        if (w.Close() != 0)
-            return 1;
-        printf("wrote %u entries in %.1f s\n", kSeconds * kChannels, Seconds(t0));
-    }
+    const std::string name = "day30.dv4";
+    if (!WriteDayArchive(folder, name, kStart, kSeconds, kChannels, kFps))
+        return 1;
     CArchiveFile r;
     if (r.Open(folder.c_str(), name.c_str(), 1, 0, 0) != 0)
         return 1;
     std::mt19937 random(7);
     const int seeks = 2000;
-    const Clock::time_point t0 = Clock::now();
-    for (int i = 0; i < seeks; ++i) {
-        int64_t index = 0;
-        if (!r.FindFrame(kStart + random() % kSeconds, index, (i & 1) == 0))
-            return 1;
+    std::vector<uint32_t> targets(seeks);
+    for (uint32_t& t : targets)
+        t = kStart + random() % kSeconds;
+    // One warm-up pass (page cache), then the timed passes.
+    std::vector<double> passes;
+    tagARCHIVEREADSTATS before = {}, after = {};
+    for (int pass = 0; pass < 4; ++pass) {
+        if (pass == 1)
+            before = r.ReadStats();
+        const Clock::time_point t0 = Clock::now();
+        for (int i = 0; i < seeks; ++i) {
+            int64_t index = 0;
+            if (!r.FindFrame(targets[size_t(i)], index, (i & 1) == 0))
+                return 1;
+        }
+        if (pass > 0)
+            passes.push_back(Seconds(t0) / seeks);
     }
-    const double perSeek = Seconds(t0) / seeks;
-    // The same searches through a counting reader: index entries read.
-    ArchiveIndexAccess a;
-    int64_t reads = 0;
-    a.count = r.Header().indexCount;
-    a.firstVideoTime = r.Header().firstVideoTime;
-    a.lastVideoTime = r.Header().lastVideoTime;
-    a.readEntry = [&](int64_t i, tagARCHIVEINDEX& e) {
-        ++reads;
-        int64_t one = 1;
-        return r.ReadIndex(i, one, &e);
-    };
-    a.isCarried = [&](const tagARCHIVEINDEX& e) { return r.IsCarriedKeyFrame(e); };
-    for (int i = 0; i < seeks; ++i) {
-        int64_t index = 0;
-        SearchFrameByTime(a, kStart + random() % kSeconds, (i & 1) == 0, index);
-    }
-    printf("seek: %lld entries, %.1f us a seek, %.1f index reads a seek\n", static_cast<long long>(a.count),
-           perSeek * 1e6, double(reads) / seeks);
+    after = r.ReadStats();
+    const double n = 3.0 * seeks;
+    const double perSeek = Median(passes);
+    PrintLoad();
+    printf("seek: %lld entries, %.1f us a seek; a seek reads %.1f times (%.1f index entries), %.2f frame data\n",
+           static_cast<long long>(r.Header().indexCount), perSeek * 1e6,
+           double(after.indexReads - before.indexReads) / n, double(after.indexEntries - before.indexEntries) / n,
+           double(after.frameReads - before.frameReads) / n);
+    printf("seek: ratio %.2f of the goal (under 100 us a seek; 1.00 or less meets it)\n", perSeek * 1e6 / 100.0);
     return 0;
 }
 
+// Every frame of a 2 GB archive read with ReadFrameData, beside "cat" of the
+// same file to /dev/null (both from the page cache). Goal: at least half of
+// cat's throughput, so our time at most twice cat's.
+int BenchRead(const std::string& folder)
+{
+    const std::string name = "read2g.dv4";
+    {
+        CArchiveFile probe;
+        const bool have = probe.Open(folder.c_str(), name.c_str(), 1, 0, 0) == 0 && probe.FileSize() > (2000ull << 20);
+        probe.Close();
+        if (!have) {
+            // 16 channels at 30 frames a second: a 24 KB key frame a second
+            // and 1.5 to 3.5 KB pictures between, as a recorder's MPEG-4 runs.
+            CArchiveFile w;
+            if (w.Open(folder.c_str(), name.c_str(), 0, 0, 0) != 0)
+                return 1;
+            std::mt19937 random(3);
+            std::vector<uint8_t> picture;
+            uint64_t total = 0;
+            for (uint32_t s = 0; total < (2048ull << 20); ++s) {
+                for (int n = 0; n < 30; ++n) {
+                    for (int ch = 1; ch <= 16; ++ch) {
+                        picture.assign(n == 0 ? 24000 : 1500 + random() % 2000, static_cast<uint8_t>(s + n + ch));
+                        VideoPayloadSpec spec;
+                        spec.channel = ch;
+                        spec.keyFrame = n == 0;
+                        const std::vector<uint8_t> p = MakeVideoPayload(spec, picture);
+                        tagMPEG4FRAME f = {};
+                        f.kind = KIND_VIDEO;
+                        f.channel = static_cast<uint8_t>(ch);
+                        f.length = static_cast<uint32_t>(p.size());
+                        f.seconds = 1700000000 + s;
+                        f.milliseconds = static_cast<uint32_t>(n * 33);
+                        f.keyFrame = n == 0;
+                        if (w.AddVideoFrame(f, p.data()) == 0)
+                            return 1;
+                        total += p.size() + kArchiveIndexSize;
+                    }
+                }
+            }
+            if (w.Close() != 0)
+                return 1;
+        }
+    }
+    const std::string cat = "cat '" + UnixPath(folder) + "/" + name + "' > /dev/null";
+    if (system(cat.c_str()) != 0)  // into the page cache
+        return 1;
+    std::vector<double> ours, theirs;
+    uint64_t bytes = 0;
+    int64_t frames = 0;
+    for (int round = 0; round < 3; ++round) {
+        Clock::time_point t0 = Clock::now();
+        if (system(cat.c_str()) != 0)
+            return 1;
+        theirs.push_back(Seconds(t0));
+        t0 = Clock::now();
+        CArchiveFile r;
+        if (r.Open(folder.c_str(), name.c_str(), 1, 0, 0) != 0)
+            return 1;
+        std::vector<tagARCHIVEINDEX> entries(4096);
+        std::vector<uint8_t> payload(kMaxVideoData);
+        bytes = 0;
+        frames = 0;
+        for (int64_t first = 0; first < r.Header().indexCount; first += 4096) {
+            int64_t n = 4096;
+            if (!r.ReadIndex(first, n, entries.data()))
+                return 1;
+            for (int64_t i = 0; i < n; ++i) {
+                if (!r.ReadFrameData(entries[size_t(i)], payload.data(), static_cast<uint32_t>(payload.size())))
+                    return 1;
+                bytes += entries[size_t(i)].size;
+                ++frames;
+            }
+        }
+        ours.push_back(Seconds(t0));
+    }
+    const double a = Median(ours), b = Median(theirs);
+    PrintLoad();
+    printf("read: %lld frames, %.0f MB: ours %.2f s (%.0f MB/s), cat %.2f s\n", static_cast<long long>(frames),
+           bytes / 1e6, a, bytes / 1e6 / a, b);
+    printf("read: ratio %.2f of the goal (our time / twice cat's; 1.00 or less meets it)\n", a / (2 * b));
+    return 0;
+}
+
+// The processing time ffmpeg reports for itself ("-benchmark": rtime, the
+// time of its own work, without its start-up); -1 when it failed.
+double FfmpegCopySeconds(const std::string& in, const std::string& out)
+{
+    const std::string command = "ffmpeg -nostdin -benchmark -v error -y -i '" + UnixPath(in) + "' -c copy '" +
+                                UnixPath(out) + "' 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return -1;
+    char line[512];
+    double rtime = -1;
+    while (fgets(line, sizeof(line), p)) {
+        const char* at = strstr(line, "rtime=");
+        if (at)
+            rtime = atof(at + 6);
+    }
+    return pclose(p) == 0 ? rtime : -1;
+}
+
+// AVI export of one channel x 1 hour (read with CArchiveFile, written with
+// CAviWriter), beside ffmpeg's stream copy of the same AVI: processing time
+// against processing time. Goal: at least as fast as ffmpeg.
 int BenchAvi(const std::string& folder)
 {
     SampleArchiveSpec spec;
-    spec.seconds = 120;
+    spec.seconds = 3600;
     spec.channels = 1;
     spec.framesPerSecond = 30;
     spec.keyInterval = 30;
-    if (WriteSampleArchive(folder.c_str(), "export.dv4", spec) != 0)
-        return 1;
+    const std::string name = "export1h.dv4";
+    {
+        CArchiveFile probe;
+        const bool have = probe.Open(folder.c_str(), name.c_str(), 1, 0, 0) == 0 &&
+                          probe.Header().lastVideoTime + 1 >= spec.startTime + uint32_t(spec.seconds);
+        probe.Close();
+        if (!have && WriteSampleArchive(folder.c_str(), name.c_str(), spec) != 0)
+            return 1;
+    }
     const std::string avi = folder + "\\export.avi";
     const int rounds = 5;
-    double ours = 0;
+    std::vector<double> ours, theirs;
+    int64_t frames = 0;
     for (int round = 0; round < rounds; ++round) {
         const Clock::time_point t0 = Clock::now();
         CArchiveFile r;
-        if (r.Open(folder.c_str(), "export.dv4", 1, 0, 0) != 0)
+        if (r.Open(folder.c_str(), name.c_str(), 1, 0, 0) != 0)
             return 1;
         CAviWriter w;
         if (!w.Open(avi.c_str(), nullptr, 352, 240, 30, "XVID", true, true, true, false, false))
@@ -133,6 +294,7 @@ int BenchAvi(const std::string& folder)
         std::vector<tagARCHIVEINDEX> entries(4096);
         std::vector<uint8_t> payload(kMaxVideoData);
         std::vector<int16_t> pcm(5120);
+        frames = 0;
         for (int64_t first = 0; first < r.Header().indexCount; first += 4096) {
             int64_t n = 4096;
             if (!r.ReadIndex(first, n, entries.data()))
@@ -150,6 +312,7 @@ int BenchAvi(const std::string& folder)
                     f.timeMs = uint64_t(e.seconds) * 1000 + e.micros / 1000;
                     if (!w.WriteVideo(f))
                         return 1;
+                    ++frames;
                 } else if (kind == KIND_AUDIO) {
                     tagAdpcmState state;
                     AdpcmResetState(state);
@@ -162,19 +325,17 @@ int BenchAvi(const std::string& folder)
         }
         if (!w.Close())
             return 1;
-        ours += Seconds(t0);
-    }
-    double theirs = 0;
-    const std::string command = "ffmpeg -nostdin -v error -y -i '" + UnixPath(avi) + "' -c copy '" +
-                                UnixPath(folder) + "/copy.avi'";
-    for (int round = 0; round < rounds; ++round) {
-        const Clock::time_point t0 = Clock::now();
-        if (system(command.c_str()) != 0)
+        ours.push_back(Seconds(t0));
+        const double copy = FfmpegCopySeconds(avi, folder + "\\copy.avi");
+        if (copy < 0)
             return 1;
-        theirs += Seconds(t0);
+        theirs.push_back(copy);
     }
-    printf("avi: ours %.1f ms, ffmpeg -c copy %.1f ms, ratio %.2f (ours / ffmpeg)\n", ours / rounds * 1000,
-           theirs / rounds * 1000, ours / theirs);
+    const double a = Median(ours), b = Median(theirs);
+    PrintLoad();
+    printf("avi: %lld video frames: ours %.1f ms, ffmpeg -c copy %.1f ms (its own -benchmark rtime)\n",
+           static_cast<long long>(frames), a * 1000, b * 1000);
+    printf("avi: ratio %.2f of the goal (our time / ffmpeg's; 1.00 or less meets it)\n", a / b);
     return 0;
 }
 
@@ -183,12 +344,14 @@ int BenchAvi(const std::string& folder)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        fprintf(stderr, "usage: MediaBench seek|avi FOLDER\n");
+        fprintf(stderr, "usage: MediaBench seek|read|avi|display FOLDER\n");
         return 2;
     }
     const std::string what = argv[1];
     if (what == "seek")
         return BenchSeek(argv[2]);
+    if (what == "read")
+        return BenchRead(argv[2]);
     if (what == "avi")
         return BenchAvi(argv[2]);
     return 2;
