@@ -18,6 +18,10 @@ constexpr size_t kProbeCacheEntries = 4000;
 // Entries read at once around an entry the search needs: the last levels of
 // the binary search and the walk to the edge of a second fall inside it.
 constexpr int64_t kSearchWindow = 512;
+// Frame data read ahead by a reader going through the file in order: large
+// enough that the file's reads cost little, small enough to stay in the
+// processor's cache for the copy out.
+constexpr uint32_t kReadAheadBytes = 512 * 1024;
 
 bool WriteAll(HANDLE file, const void* data, uint64_t size)
 {
@@ -185,6 +189,8 @@ int CArchiveFile::OpenForReading(const std::string& path)
     m_bOpen = true;
     m_nMode = 1;
     ResetSearchCache();
+    m_nReadAheadStart = m_nLastFrameEnd = 0;
+    m_nReadAheadSize = 0;
     LARGE_INTEGER size;
     if (!GetFileSizeEx(m_hArchive, &size))
         return ARCHIVE_ERR_OPEN;
@@ -527,7 +533,33 @@ bool CArchiveFile::ReadFrameData(const tagARCHIVEINDEX& entry, uint8_t* buffer, 
     if (entry.offset > areaEnd || start > areaEnd || entry.size > areaEnd - start)
         return false;
     ++m_readStats.frameReads;
-    return ReadAt(start, buffer, entry.size);
+    return ReadFrameBytes(start, buffer, entry.size);
+}
+
+bool CArchiveFile::ReadFrameBytes(uint64_t offset, uint8_t* buffer, uint32_t size)
+{
+    const bool sequential = offset == m_nLastFrameEnd;
+    m_nLastFrameEnd = offset + size;
+    if (offset >= m_nReadAheadStart && offset - m_nReadAheadStart <= m_nReadAheadSize &&
+        size <= m_nReadAheadSize - (offset - m_nReadAheadStart)) {
+        std::memcpy(buffer, m_readAhead.data() + (offset - m_nReadAheadStart), size);
+        return true;
+    }
+    if (!sequential || size >= kReadAheadBytes)
+        return ReadAt(offset, buffer, size);
+    // The block ends with the frame data area (the index follows it).
+    const uint64_t areaEnd = std::min<uint64_t>(m_header.indexOffset, m_nFileSize);
+    const uint32_t block = static_cast<uint32_t>(std::min<uint64_t>(kReadAheadBytes, areaEnd - offset));
+    if (block < size)
+        return ReadAt(offset, buffer, size);
+    m_readAhead.resize(kReadAheadBytes);
+    m_nReadAheadSize = 0;
+    if (!ReadAt(offset, m_readAhead.data(), block))
+        return false;
+    m_nReadAheadStart = offset;
+    m_nReadAheadSize = block;
+    std::memcpy(buffer, m_readAhead.data(), size);
+    return true;
 }
 
 bool CArchiveFile::IsCarriedKeyFrame(const tagARCHIVEINDEX& entry)

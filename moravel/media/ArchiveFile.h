@@ -94,6 +94,10 @@ private:
     void AbortLocked();
     void CloseHandles();
     bool ReadAt(uint64_t offset, void* buffer, uint32_t size);
+    // Frame data: a read that goes on where the last one ended is served
+    // from a block read ahead (playing or exporting reads the data area in
+    // order); any other read goes to the file as asked.
+    bool ReadFrameBytes(uint64_t offset, uint8_t* buffer, uint32_t size);
     ArchiveIndexAccess IndexAccess();
     // One entry for the search by time: from the probe cache (the entries the
     // binary search visits first, the same in every search), else from the
@@ -126,6 +130,10 @@ private:
     int64_t m_nWindowFirst = 0;
     int64_t m_nWindowCount = 0;
     int64_t m_nLastSearchEntry = 0;
+    std::vector<uint8_t> m_readAhead;
+    uint64_t m_nReadAheadStart = 0;
+    uint32_t m_nReadAheadSize = 0;
+    uint64_t m_nLastFrameEnd = 0;
 };
 
 // Moves a file position by a 64-bit offset; -1 on failure.

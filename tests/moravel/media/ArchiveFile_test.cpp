@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <fstream>
 #include <iterator>
@@ -308,6 +309,51 @@ TEST_F(ArchiveFileTest, SeekReadsABoundedRunOfTheIndexAndNoFrameData)
     int64_t index = -1;
     ASSERT_TRUE(r.FindFrame(1000, index, true));
     EXPECT_EQ(index, 16);
+}
+
+TEST_F(ArchiveFileTest, FramesReadInOrderOutOfOrderAndAgainAreTheirOwnBytes)
+{
+    // Enough frames of varied sizes that an in-order read crosses many
+    // read-ahead blocks, frames straddling their edges.
+    CArchiveFile w;
+    ASSERT_EQ(w.Open(folder.Win().c_str(), "order.dv4", 0, 0, 0), 0);
+    std::vector<std::vector<uint8_t>> payloads;
+    for (int i = 0; i < 400; ++i) {
+        const size_t size = i % 37 == 0 ? 120000 : 100 + (i * 7919) % 9000;
+        payloads.push_back(MakeVideoPayload(Video(1 + i % 4, i % 30 == 0, i % 30), Picture(size, i)));
+        tagMPEG4FRAME f = {};
+        f.kind = KIND_VIDEO;
+        f.channel = static_cast<uint8_t>(1 + i % 4);
+        f.length = static_cast<uint32_t>(payloads.back().size());
+        f.seconds = 500 + static_cast<uint32_t>(i / 30);
+        ASSERT_NE(w.AddVideoFrame(f, payloads.back().data()), 0);
+    }
+    ASSERT_EQ(w.Close(), 0);
+
+    CArchiveFile r;
+    ASSERT_EQ(r.Open(folder.Win().c_str(), "order.dv4", 1, 0, 0), 0);
+    std::vector<tagARCHIVEINDEX> entries(payloads.size());
+    int64_t n = static_cast<int64_t>(entries.size());
+    ASSERT_TRUE(r.ReadIndex(0, n, entries.data()));
+    ASSERT_EQ(n, static_cast<int64_t>(payloads.size()));
+    std::vector<uint8_t> buffer(kMaxVideoData);
+    auto check = [&](size_t i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(r.ReadFrameData(entries[i], buffer.data(), static_cast<uint32_t>(buffer.size())));
+        EXPECT_TRUE(std::equal(payloads[i].begin(), payloads[i].end(), buffer.begin()));
+    };
+    for (size_t i = 0; i < payloads.size(); ++i)
+        check(i);
+    for (size_t i = payloads.size(); i-- > 0;)
+        check(i);
+    for (size_t i = 0; i < payloads.size(); i += 3) {
+        check(i);
+        check((i * 131) % payloads.size());
+    }
+    // A frame that does not fit the caller's buffer is refused, also when
+    // the bytes were read ahead.
+    check(0);
+    EXPECT_FALSE(r.ReadFrameData(entries[1], buffer.data(), entries[1].size - 1));
 }
 
 TEST_F(ArchiveFileTest, LogAreaSkipsLeadingEmptySlotsAndSearches)

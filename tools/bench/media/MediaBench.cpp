@@ -245,7 +245,7 @@ int BenchRead(const std::string& folder)
 // time of its own work, without its start-up); -1 when it failed.
 double FfmpegCopySeconds(const std::string& in, const std::string& out)
 {
-    const std::string command = "ffmpeg -nostdin -benchmark -v error -y -i '" + UnixPath(in) + "' -c copy '" +
+    const std::string command = "ffmpeg -nostdin -hide_banner -nostats -benchmark -y -i '" + UnixPath(in) + "' -c copy '" +
                                 UnixPath(out) + "' 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p)
