@@ -1,0 +1,5 @@
+#include "framework/Framework.h"
+
+#include "tessaly/pages/grid/CellData.h"
+
+IMPLEMENT_DYNAMIC(CCellData, CObject)

@@ -1,0 +1,5 @@
+#include "framework/Framework.h"
+
+#include "tessaly/pages/grid/ColumnOptions.h"
+
+IMPLEMENT_DYNAMIC(CColumnOptions, CObject)
