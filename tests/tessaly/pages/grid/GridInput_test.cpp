@@ -34,6 +34,12 @@ protected:
     void SetUp() override
     {
         GridFixture<Grid>::SetUp();
+        Reset();
+    }
+    void Reset()
+    {
+        this->grid.DeleteAllItems();
+        this->dialog.beginEditAnswer = 0;
         this->Fill(6, 5, 24, 60);
         this->dialog.Take();
     }
@@ -114,44 +120,48 @@ TEST_F(GridMouse, ClickOnAnotherCellBeginsEditOnceOnThePressAndOpensNothing)
 
 TEST_F(GridMouse, ClickOnTheFocusCellOpensTheEditorOnRelease)
 {
-    grid.SetItemText(2, 3, "Front");
-    Click(2, 3);
-    dialog.Take();
+    WithFocus([&] {
+        grid.SetItemText(2, 3, "Front");
+        Click(2, 3);
+        dialog.Take();
 
-    Press(2, 3);
-    EXPECT_TRUE(dialog.Take().empty()) << "no selection notice on the press";
-    EXPECT_EQ(grid.GetMouseMode(), CGridCtrl::MOUSE_PREPARE_EDIT);
-    EXPECT_EQ(Editor(), nullptr);
+        Press(2, 3);
+        EXPECT_TRUE(dialog.Take().empty()) << "no selection notice on the press";
+        EXPECT_EQ(grid.GetMouseMode(), CGridCtrl::MOUSE_PREPARE_EDIT);
+        EXPECT_EQ(Editor(), nullptr);
 
-    Release(2, 3);
-    EXPECT_EQ(dialog.Take(), (std::vector<GridNotice>{BeginEdit(2, 3)}));
-    ASSERT_NE(Editor(), nullptr);
-    EXPECT_EQ(EditorClass(), "Edit");
-    EXPECT_EQ(EditorText(), "Front");
-    DWORD start = 0, end = 0;
-    ::SendMessageA(Editor(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    EXPECT_EQ(start, 5u) << "caret after the text";
-    EXPECT_EQ(end, 5u);
-    CRect editor;
-    ::GetWindowRect(Editor(), &editor);
-    grid.ScreenToClient(&editor);
-    CRect cell = CellRect(2, 3);
-    EXPECT_EQ(editor.TopLeft(), cell.TopLeft()) << "exactly over the cell";
-    EndEditor();
+        Release(2, 3);
+        EXPECT_EQ(dialog.Take(), (std::vector<GridNotice>{BeginEdit(2, 3)}));
+        ASSERT_NE(Editor(), nullptr);
+        EXPECT_EQ(EditorClass(), "Edit");
+        EXPECT_EQ(EditorText(), "Front");
+        DWORD start = 0, end = 0;
+        ::SendMessageA(Editor(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 5u) << "caret after the text";
+        EXPECT_EQ(end, 5u);
+        CRect editor;
+        ::GetWindowRect(Editor(), &editor);
+        grid.ScreenToClient(&editor);
+        CRect cell = CellRect(2, 3);
+        EXPECT_EQ(editor.TopLeft(), cell.TopLeft()) << "exactly over the cell";
+        EndEditor();
+    }, [&] { Reset(); });
 }
 
 TEST_F(GridMouse, BeginEditAnswerKeepsTheEditorShut)
 {
-    Click(2, 3);
-    dialog.beginEditAnswer = 1;  // a check-box cell
-    Click(2, 3);
-    EXPECT_EQ(Editor(), nullptr);
-    Deliver(grid.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, CellPoint(2, 3));
-    EXPECT_EQ(Editor(), nullptr);
-    dialog.beginEditAnswer = 0;
-    Deliver(grid.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, CellPoint(2, 3));
-    EXPECT_NE(Editor(), nullptr) << "a double click opens it";
-    EndEditor();
+    WithFocus([&] {
+        Click(2, 3);
+        dialog.beginEditAnswer = 1;  // a check-box cell
+        Click(2, 3);
+        EXPECT_EQ(Editor(), nullptr);
+        Deliver(grid.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, CellPoint(2, 3));
+        EXPECT_EQ(Editor(), nullptr);
+        dialog.beginEditAnswer = 0;
+        Deliver(grid.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, CellPoint(2, 3));
+        EXPECT_NE(Editor(), nullptr) << "a double click opens it";
+        EndEditor();
+    }, [&] { Reset(); });
 }
 
 TEST_F(GridMouse, DragSendsOneNoticeForEachNewCell)

@@ -8,6 +8,21 @@
 
 #include "support/Gtest.h"
 #include "support/WindowCapture.h"
+
+// As support/Gtest.h does: the library's headers are read as on Linux.
+#pragma push_macro("_WIN32")
+#pragma push_macro("WIN32")
+#pragma push_macro("_WIN64")
+#pragma push_macro("WIN64")
+#undef _WIN32
+#undef WIN32
+#undef _WIN64
+#undef WIN64
+#include <gtest/gtest-spi.h>
+#pragma pop_macro("WIN64")
+#pragma pop_macro("_WIN64")
+#pragma pop_macro("WIN32")
+#pragma pop_macro("_WIN32")
 #include "tessaly/pages/grid/GridCtrl.h"
 
 #include <string>
@@ -50,6 +65,7 @@ public:
     std::vector<std::string> endEditTexts;
     int clicks = 0;  // WM_COMMAND BN_CLICKED from the grid
     int markers = 0;  // kMarker messages handled
+    int deactivations = 0;  // times this program lost the activation
     LRESULT beginEditAnswer = 0;
     CGridCtrl* grid = nullptr;
     HWND noticeSender = nullptr;
@@ -62,14 +78,18 @@ public:
         return marker;
     }
 
+    // Placed low at the right, away from the middle of the screen where the
+    // pointer starts and from the other test programs' windows at the top
+    // left, so that no move of the real pointer ends a gesture that a test
+    // drives by posted messages.
+    // Shown without taking the activation from another test program; a
+    // step that needs the focus takes it (WithFocus).
     BOOL Make(const char* title = "grid test", int width = 460, int height = 340)
     {
-        if (!CreateEx(0, nullptr, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 200, width, height, nullptr,
-                      nullptr))
+        if (!CreateEx(0, nullptr, title, WS_OVERLAPPEDWINDOW, 760, 600, width, height, nullptr, nullptr))
             return FALSE;
-        // The real pointer stays away from the grid, so that no move of it
-        // ends a gesture that the test drives by posted messages.
-        ::SetCursorPos(0, 0);
+        ShowWindow(SW_SHOWNOACTIVATE);
+        UpdateWindow();
         return TRUE;
     }
 
@@ -95,6 +115,8 @@ protected:
             ++markers;
             return 0;
         }
+        if ((message == WM_ACTIVATEAPP && !wParam) || (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE))
+            ++deactivations;
         if (message == WM_NOTIFY) {
             const auto* notice = reinterpret_cast<const tagGridNotify*>(lParam);
             if (notice->hdr.idFrom == kGridId) {
@@ -187,6 +209,44 @@ protected:
     {
         ::PostMessageA(target, message, wParam, lParam);
         dialog.Settle();
+    }
+
+    // Runs a test step that needs the keyboard focus (an in-place editor
+    // ends when it loses it). On the shared display another test program
+    // may take the activation, and the focus with it, at any moment: a try
+    // during which that happened is made again from a fresh start (reset),
+    // at most five times, and only the failures of the last try count.
+    template <class Body, class Reset>
+    void WithFocus(Body body, Reset reset)
+    {
+        constexpr int kMostTries = 5;
+        for (int attempt = 1;; ++attempt) {
+            dialog.SetForegroundWindow();
+            PumpUntil([&] { return ::GetForegroundWindow() == dialog.m_hWnd; }, 2000);
+            const int mark = dialog.deactivations;
+            ::testing::TestPartResultArray results;
+            {
+                ::testing::ScopedFakeTestPartResultReporter reporter(
+                    ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+                body();
+            }
+            const bool undisturbed =
+                dialog.deactivations == mark && ::GetForegroundWindow() == dialog.m_hWnd;
+            if (undisturbed || attempt == kMostTries) {
+                for (int i = 0; i < results.size(); ++i) {
+                    const ::testing::TestPartResult& result = results.GetTestPartResult(i);
+                    if (result.failed())
+                        ADD_FAILURE_AT(result.file_name() ? result.file_name() : "?", result.line_number())
+                            << result.message();
+                }
+                return;
+            }
+            if (HWND editor = ::GetDlgItem(grid.m_hWnd, IDC_GRID_EDITOR))
+                ::DestroyWindow(editor);
+            dialog.Settle();
+            reset();
+            dialog.Take();
+        }
     }
 
     // What the grid shows, once it has painted what is pending.
