@@ -36,6 +36,28 @@ protected:
     CWnd host;
 };
 
+// A memory picture of the given size, filled with a colour no control
+// uses, for messages that draw into a given device context.
+class CMemoryPicture {
+public:
+    CMemoryPicture(int width, int height)
+    {
+        CWindowDC screen(nullptr);
+        dc.CreateCompatibleDC(&screen);
+        bitmap.CreateCompatibleBitmap(&screen, width, height);
+        old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(CRect(0, 0, width, height), RGB(1, 2, 3));
+    }
+    ~CMemoryPicture() { dc.SelectObject(old); }
+    WPARAM Hdc() { return reinterpret_cast<WPARAM>(dc.GetSafeHdc()); }
+
+    CDC dc;
+
+private:
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+};
+
 struct FilterCase {
     int mode;
     const char* typed;
@@ -95,31 +117,19 @@ TEST_F(ThemeControlTest, TheListBoxErasesToTheLightColour)
     CThemeListBox list;
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_NOINTEGRALHEIGHT, CRect(10, 10, 210, 160), &host, 4003));
     list.AddString("Camera 1");
-    CWindowDC screen(nullptr);
-    CDC dc;
-    dc.CreateCompatibleDC(&screen);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&screen, 200, 150);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    dc.FillSolidRect(CRect(0, 0, 200, 150), RGB(1, 2, 3));
-    list.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()));
+    CMemoryPicture picture(200, 150);
+    list.SendMessage(WM_ERASEBKGND, picture.Hdc());
     for (const CPoint& p : {CPoint(0, 0), CPoint(100, 75), CPoint(199, 149)})
-        EXPECT_EQ(dc.GetPixel(p.x, p.y), CThemeListBox::kLightColor) << p.x << "," << p.y;
-    dc.SelectObject(old);
+        EXPECT_EQ(picture.dc.GetPixel(p.x, p.y), CThemeListBox::kLightColor) << p.x << "," << p.y;
 }
 
 TEST_F(ThemeControlTest, TheDateTimePickerErasesLightAndColoursItsFields)
 {
     CThemeDateTimeCtrl picker;
     ASSERT_TRUE(picker.Create(WS_CHILD | WS_VISIBLE | DTS_TIMEFORMAT, CRect(10, 10, 210, 34), &host, 4004));
-    CWindowDC screen(nullptr);
-    CDC dc;
-    dc.CreateCompatibleDC(&screen);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&screen, 200, 24);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    dc.FillSolidRect(CRect(0, 0, 200, 24), RGB(1, 2, 3));
-    EXPECT_TRUE(picker.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc())));
+    CMemoryPicture picture(200, 24);
+    CDC& dc = picture.dc;
+    EXPECT_TRUE(picker.SendMessage(WM_ERASEBKGND, picture.Hdc()));
     EXPECT_EQ(dc.GetPixel(100, 12), CThemeDateTimeCtrl::kLightColor);
     EXPECT_EQ(dc.GetPixel(0, 0), CThemeDateTimeCtrl::kLightColor);
 
@@ -135,7 +145,6 @@ TEST_F(ThemeControlTest, TheDateTimePickerErasesLightAndColoursItsFields)
     ASSERT_TRUE(::GetObjectA(brush, sizeof(info), &info));
     EXPECT_EQ(info.lbColor, CThemeDateTimeCtrl::kButtonColor);
     EXPECT_EQ(dc.GetBkColor(), CThemeDateTimeCtrl::kLightColor);
-    dc.SelectObject(old);
 }
 
 }  // namespace
