@@ -2,6 +2,7 @@
 
 #include "jandro/CamProtocol.h"
 #include "peers/WireBuilder.h"
+#include "protocol/ByteWriter.h"
 #include "protocol/DeviceUtil.h"
 #include "protocol/Md4.h"
 
@@ -272,8 +273,7 @@ TEST(CamFrame, DataBoundedByMessageAndSlot)
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> data = Pattern(c.present, 3);
         std::vector<uint8_t> body = FramePayload(c.headerLength > 200 ? 32 : c.headerLength, 2, c.announced, data);
-        body[0] = static_cast<uint8_t>(c.headerLength >> 8);
-        body[1] = static_cast<uint8_t>(c.headerLength);
+        CByteWriter(body.data(), body.size()).PutU16(c.headerLength);  // the length as announced
         auto slot = NewFrame();
         std::memset(slot->data, 0xCC, sizeof(slot->data));
         ParseCamFrame(body.data(), body.size(), *slot);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "moravel/media/Adpcm.h"
+#include "protocol/ByteWriter.h"
 
 namespace {
 
@@ -41,7 +42,10 @@ std::vector<int16_t> Reference(const std::vector<uint8_t>& block, int count)
 
 std::vector<uint8_t> Block(int16_t first, uint8_t index, std::vector<uint8_t> codes)
 {
-    std::vector<uint8_t> b = {static_cast<uint8_t>(uint16_t(first) >> 8), static_cast<uint8_t>(first), index, 0};
+    std::vector<uint8_t> b;
+    CByteWriter head = AppendWriter(b, 4);
+    head.PutU16(static_cast<uint16_t>(first));  // big-endian
+    head.PutU8(index);                          // then a reserved zero byte
     b.insert(b.end(), codes.begin(), codes.end());
     return b;
 }

@@ -2,6 +2,7 @@
 
 #include "moravel/media/Adpcm.h"
 #include "moravel/media/AudioRing.h"
+#include "protocol/ByteWriter.h"
 
 #include <cstring>
 #include <vector>
@@ -13,9 +14,9 @@ namespace {
 std::vector<uint8_t> AdpcmBlock(size_t n, int16_t start = 1000)
 {
     std::vector<uint8_t> block(n);
-    block[0] = static_cast<uint8_t>(static_cast<uint16_t>(start) >> 8);
-    block[1] = static_cast<uint8_t>(start & 0xFF);
-    block[2] = 20;
+    CByteWriter head(block.data(), block.size());
+    head.PutU16(static_cast<uint16_t>(start));  // big-endian
+    head.PutU8(20);
     for (size_t i = 4; i < n; ++i)
         block[i] = static_cast<uint8_t>((i / 8) % 2 ? 0x33 : 0xBB);
     return block;
@@ -146,7 +147,8 @@ TEST(AudioRing, VolumeScalesTruncatesAndClips)
         {30000, 163, 32767}, {-30000, 163, -32768}, {100, 163, 127},
     };
     for (const Case& c : cases) {
-        uint8_t in[2] = {static_cast<uint8_t>(c.in & 0xFF), static_cast<uint8_t>(static_cast<uint16_t>(c.in) >> 8)};
+        uint8_t in[2];
+        CByteWriter(in, sizeof(in)).PutLE16(static_cast<uint16_t>(c.in));
         uint8_t out[2] = {0x55, 0x55};
         ScaleSamples(in, out, 2, c.volume);
         EXPECT_EQ(static_cast<int16_t>(out[0] | (out[1] << 8)), c.out) << c.in << " at " << c.volume;
