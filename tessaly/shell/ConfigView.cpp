@@ -182,7 +182,7 @@ void CConfigView::OnDestroy()
         // The frame is closing: the program ends here, its frame and
         // document never deleted.
         CloseDialOut(false, nullptr);
-        std::exit(-1);
+        ::ExitProcess(static_cast<UINT>(-1));
     }
 }
 

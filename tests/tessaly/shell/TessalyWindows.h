@@ -72,6 +72,7 @@ class TessalyFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(AfxSocketInit()) << "as the program's start-up does";
         CConfigView::s_bEndProcessOnDestroy = false;
         CMainFrame::s_pLeftPaneClass = RUNTIME_CLASS(CScriptedPane);
         std::memset(&g_SessionDevice, 0, sizeof(g_SessionDevice));

@@ -1,0 +1,364 @@
+// The configuration view against the settings peer on loopback: the login
+// panel's port rules, a refused and an accepted login, the settings sheet
+// it builds, and the status display that ends a session after a failed
+// request.
+#include "framework/Framework.h"
+
+#include "tests/tessaly/shell/TessalyWindows.h"
+
+#include "protocol/CfgProtocol.h"
+#include "protocol/DeviceUtil.h"
+#include "tessaly/pages/PropertyConfig.h"
+#include "tessaly/shell/CfgNetCtrl.h"
+#include "tessaly/shell/ConfigPid.h"
+#include "tessaly/shell/InfoListCtrl.h"
+#include "tessaly/shell/IpAddressDlg.h"
+#include "tessaly/shell/IpChangeDlg.h"
+#include "tests/peers/CfgPeer.h"
+#include "tests/peers/WireBuilder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kPassword[] = "1234";
+constexpr uint32_t kLoopback = 0x7F000001;
+
+// Every message box seen, in order; each is answered with OK.
+class CBoxLog {
+public:
+    CBoxLog()
+        : m_answerer([this](HWND w) {
+              if (ClassOf(w) != "#32770" || !::GetDlgItem(w, 0xFFFF))
+                  return false;
+              SeenBox box = CDialogAnswerer::ReadBox(w);
+              {
+                  std::lock_guard<std::mutex> hold(m_lock);
+                  m_texts.push_back(box.text);
+              }
+              CDialogAnswerer::Press(w, IDOK);
+              return true;
+          })
+    {
+    }
+    std::vector<std::string> Texts()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_texts;
+    }
+    size_t Count() { return Texts().size(); }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_texts;
+    CDialogAnswerer m_answerer;
+};
+
+class LoginTest : public TessalyFrameTest {
+protected:
+    void SetUp() override
+    {
+        TessalyFrameTest::SetUp();
+        ASSERT_TRUE(peer.Start());
+        char folder[MAX_PATH] = {};
+        GetTempPathA(sizeof(folder), folder);
+        char name[MAX_PATH] = {};
+        GetTempFileNameA(folder, "tsl", 0, name);
+        pidPath = name;
+        ASSERT_TRUE(AcquireConfigPid("Tessaly", pidPath.c_str()));
+        CWireBuilder body;
+        body.U32(4).Text("DVR-16A", 16).Text("HW 1.0", 32).Text("2.1.4", 32).Text("SN0001", 24).U32(kLoopback);
+        body.Bytes("\x00\x1a\x2b\x3c\x4d\x5e", 6).U16(0).Text("Front door", 32);
+        tagCfgPeerReply info;
+        info.body = body.bytes();
+        peer.Script(REQ_GET_DEVICE_INFO, info);
+    }
+    void TearDown() override
+    {
+        TessalyFrameTest::TearDown();
+        peer.Stop();
+        ReleaseConfigPid();
+        DeleteFileA(pidPath.c_str());
+        g_CfgDeviceKind = 0;
+    }
+
+    void Select(uint32_t address = kLoopback)
+    {
+        DVR_SELECT_INFO record = MakeRecorder(address, peer.Port());
+        pane->Notify(WM_DEVICE_SELECTED, 0, &record);
+    }
+    void Type(int id, const char* text) { ::SetDlgItemTextA(view->m_hWnd, id, text); }
+    std::vector<uint16_t> Codes()
+    {
+        std::vector<uint16_t> codes;
+        for (const tagCfgPeerRequest& r : peer.Requests())
+            codes.push_back(r.code);
+        return codes;
+    }
+    std::string PidContent()
+    {
+        return std::string(ReadConfigPidTitle(pidPath.c_str()));
+    }
+    void LogIn()
+    {
+        Select();
+        Type(IDC_PASSWORD, kPassword);
+        view->Login();
+        ASSERT_FALSE(view->IsLoginPanelShown());
+    }
+    // Waits for the status display's next ticks.
+    void PumpTicks(int ticks) { Pump([] { return false; }, 1100 * ticks); }
+
+    CCfgPeer peer{kDefaultCfgFixedUser, kPassword};
+    std::string pidPath;
+};
+
+TEST_F(LoginTest, PortFieldTakesDigitsFrom1To65535Only)
+{
+    CBoxLog boxes;
+    Select();
+    Type(IDC_PASSWORD, kPassword);
+    for (const char* port : {"0", "65536", "80a", ""}) {
+        Type(IDC_PORT, port);
+        view->Login();
+        EXPECT_TRUE(view->IsLoginPanelShown()) << port;
+    }
+    ASSERT_TRUE(Pump([&] { return boxes.Count() == 4; }));
+    for (const std::string& text : boxes.Texts())
+        EXPECT_EQ(text, "Port is invalid. Please use a value between 1 and 65535.");
+    EXPECT_EQ(peer.Connections(), 0) << "nothing was sent";
+
+    // Leading zeros pass the digit test.
+    char padded[16];
+    std::snprintf(padded, sizeof(padded), "0%u", static_cast<unsigned>(peer.Port()));
+    Type(IDC_PORT, padded);
+    view->Login();
+    EXPECT_FALSE(view->IsLoginPanelShown());
+    EXPECT_EQ(g_SessionDevice.port3, peer.Port());
+}
+
+TEST_F(LoginTest, RefusedPasswordIsReportedTwiceAndThePanelStays)
+{
+    CBoxLog boxes;
+    Select();
+    Type(IDC_PASSWORD, "wrong");
+    view->Login();
+    EXPECT_TRUE(view->IsLoginPanelShown());
+    ASSERT_TRUE(Pump([&] { return boxes.Count() >= 2; }));
+    EXPECT_EQ(boxes.Texts()[0], "Connection failed.");
+    EXPECT_EQ(boxes.Texts()[1], "Password incorrect.");
+    PumpTicks(2);
+    EXPECT_EQ(boxes.Count(), 2u) << "shown once";
+    EXPECT_TRUE(view->IsLoginPanelShown());
+    EXPECT_FALSE(view->ArePagesBuilt());
+}
+
+TEST_F(LoginTest, LoginShowsTheNineTabsAndNamesTheRecorder)
+{
+    LogIn();
+    CPropertyConfig* sheet = view->GetSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(sheet->m_hWnd));
+    CTabCtrl* tab = sheet->GetTabControl();
+    ASSERT_NE(tab, nullptr);
+    const char* expected[] = {"Information",     "Camera",   "Recording",    "Event Setup", "System Settings",
+                              "Connectivity",    "Profiles", "Disk Manager", "Security"};
+    ASSERT_EQ(tab->GetItemCount(), 9);
+    for (int i = 0; i < 9; ++i) {
+        char text[64] = {};
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof(text);
+        tab->SendMessage(TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        EXPECT_STREQ(text, expected[i]) << "tab " << i;
+    }
+    EXPECT_EQ(sheet->GetActiveIndex(), 0);
+    EXPECT_EQ(Text(hFrame), "Shop floor");
+    EXPECT_EQ(PidContent(), "Shop floor") << "config.pid follows the title";
+    const std::vector<uint16_t> codes = Codes();
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_EQ(codes[0], REQ_GET_DEVICE_INFO);
+    EXPECT_EQ(codes[1], REQ_CONFIG_START);
+    EXPECT_TRUE(pane->Called("SavePassword(0,0)"));
+    EXPECT_TRUE(pane->Called("SetSelectedPorts(8403,8402," + std::to_string(peer.Port()) + ")"));
+    EXPECT_TRUE(pane->Called("SetSelectedConnected(1)"));
+    EXPECT_TRUE(pane->Called("SetLastCam(0)"));
+    EXPECT_STREQ(g_SessionDevice.description, "Front door") << "the recorder's own name";
+    EXPECT_STREQ(g_SessionDevice.address, "127.0.0.1");
+}
+
+TEST_F(LoginTest, RefusedLaterRequestEndsTheSessionOnce)
+{
+    CBoxLog boxes;
+    LogIn();
+    tagCfgPeerReply refused;
+    refused.status = ERR_PASSWORD;
+    peer.Script(REQ_GET_DHCP, refused);
+    std::unique_ptr<tagCfgReply> reply(new tagCfgReply());
+    CCfgNetCtrl page;
+    EXPECT_FALSE(page.ReqDhcp(reply.get()));
+    ASSERT_TRUE(Pump([&] { return view->IsLoginPanelShown(); }));
+    PumpTicks(2);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "Password incorrect.");
+    EXPECT_EQ(view->GetSheet(), nullptr) << "the pages are gone";
+    const std::vector<uint16_t> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), REQ_CONFIG_END), 1);
+    EXPECT_EQ(codes.back(), REQ_CONFIG_END);
+    EXPECT_EQ(Text(hFrame), "Tessaly");
+    EXPECT_EQ(PidContent(), "Tessaly");
+}
+
+TEST_F(LoginTest, NetworkErrorEndsASessionWithItsTextAndIsSilentWithoutPages)
+{
+    CBoxLog boxes;
+    LogIn();
+    g_CfgErrorCode = ERR_NETWORK;
+    g_CfgErrorPending = true;
+    ASSERT_TRUE(Pump([&] { return view->IsLoginPanelShown(); }));
+    ASSERT_TRUE(Pump([&] { return boxes.Count() == 1; }));
+    EXPECT_EQ(boxes.Texts()[0], "Network error!");
+
+    // No pages: the login reports its own failure, the display adds nothing.
+    peer.Stop();
+    Type(IDC_PASSWORD, kPassword);
+    view->Login();
+    ASSERT_TRUE(Pump([&] { return boxes.Count() == 2; }));
+    EXPECT_EQ(boxes.Texts()[1], "Connection failed.");
+    PumpTicks(2);
+    EXPECT_EQ(boxes.Count(), 2u);
+    EXPECT_FALSE(g_CfgErrorPending) << "the display has seen it";
+}
+
+TEST_F(LoginTest, StatusWithoutATextEndsTheSessionNamingTheCode)
+{
+    CBoxLog boxes;
+    LogIn();
+    g_CfgErrorCode = 0xF305;
+    g_CfgErrorPending = true;
+    ASSERT_TRUE(Pump([&] { return view->IsLoginPanelShown() && boxes.Count() == 1; }));
+    EXPECT_EQ(boxes.Texts()[0], "The recorder refused the request (status 0xF305).");
+    EXPECT_EQ(Codes().back(), REQ_CONFIG_END);
+}
+
+TEST_F(LoginTest, CancelOnAPageEndsTheSessionAndOkKeepsTheDeviceConnected)
+{
+    LogIn();
+    view->OnOkBtn();
+    EXPECT_TRUE(view->IsLoginPanelShown());
+    EXPECT_EQ(Codes().back(), REQ_CONFIG_START) << "OK sends no end";
+    EXPECT_EQ(Text(hFrame), "Tessaly");
+    EXPECT_EQ(ViewItemText(IDC_PASSWORD), "");
+
+    Type(IDC_PASSWORD, kPassword);
+    view->Login();
+    ASSERT_FALSE(view->IsLoginPanelShown());
+    view->OnCancelBtn();
+    EXPECT_TRUE(view->IsLoginPanelShown());
+    EXPECT_EQ(Codes().back(), REQ_CONFIG_END);
+    EXPECT_TRUE(pane->Called("SetSelectedConnected(0)"));
+}
+
+TEST_F(LoginTest, ChoosingTheSessionsDeviceAgainReturnsToItsSheet)
+{
+    LogIn();
+    Select(0x0A000099);  // another device: the panel comes back, the pages stay
+    EXPECT_TRUE(view->IsLoginPanelShown());
+    EXPECT_NE(view->GetSheet(), nullptr);
+    EXPECT_EQ(Codes().back(), REQ_CONFIG_END);
+    Select();
+    EXPECT_FALSE(view->IsLoginPanelShown());
+    const std::vector<uint16_t> codes = Codes();
+    EXPECT_EQ(codes.back(), REQ_CONFIG_START) << "no new login, the start again";
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), REQ_GET_DEVICE_INFO), 1);
+}
+
+std::string ListText(CInfoListCtrl& list, int row)
+{
+    return std::string(list.GetItemText(row, 1));
+}
+
+TEST_F(TessalyFrameTest, InformationListShowsZeroMacAndAddressZero)
+{
+    DVR_SELECT_INFO record = MakeRecorder(0, 80);
+    std::memset(record.mac, 0, sizeof(record.mac));
+    pane->Notify(WM_DEVICE_SELECTED, 0, &record);
+    CInfoListCtrl& list = view->GetInfoList();
+    EXPECT_EQ(ListText(list, 0), "DVR-16A");
+    EXPECT_EQ(ListText(list, 4), "0.0.0.0");
+    EXPECT_EQ(ListText(list, 5), "00:00:00:00:00:00");
+    EXPECT_EQ(ListText(list, 6), "Velko TELVA Digital Video Recorder");
+    pane->Notify(WM_DEVICE_NONE, 0, nullptr);
+    EXPECT_EQ(ListText(list, 0), "");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view->m_hWnd, IDC_LOGIN)));
+}
+
+TEST_F(TessalyFrameTest, PasswordFieldIsPasswordStyleAndTakes14Characters)
+{
+    HWND password = ::GetDlgItem(view->m_hWnd, IDC_PASSWORD);
+    EXPECT_TRUE(::GetWindowLongA(password, GWL_STYLE) & ES_PASSWORD);
+    ::SetWindowTextA(password, "");
+    ::SendMessageA(password, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("12345678901234567890"));
+    EXPECT_EQ(TextOf(password).size(), 14u);
+}
+
+TEST_F(TessalyFrameTest, AddressDialogRefusesZeroAndUsesAPasswordField)
+{
+    std::vector<std::string> seen;
+    HWND dialogWindow = nullptr;
+    CDialogAnswerer answerer([&](HWND w) {
+        HWND field = ::GetDlgItem(w, IDC_IP_ADDRESS);
+        if (!field && ::GetDlgItem(w, 0xFFFF)) {  // the refusal: answered, then a good address
+            seen.push_back(CDialogAnswerer::ReadBox(w).text);
+            CDialogAnswerer::Press(w, IDOK);
+            ::SendMessageA(::GetDlgItem(dialogWindow, IDC_IP_ADDRESS), IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 0, 0, 1));
+            CDialogAnswerer::Press(dialogWindow, IDOK);
+            return true;
+        }
+        if (!field)
+            return false;
+        dialogWindow = w;
+        const LONG style = ::GetWindowLongA(::GetDlgItem(w, IDC_IP_PASSWORD), GWL_STYLE);
+        seen.push_back(style & ES_PASSWORD ? "password style" : "plain");
+        ::SendMessageA(field, IPM_SETADDRESS, 0, 0);
+        CDialogAnswerer::Press(w, IDOK);
+        return true;
+    });
+    CIpAddressDlg dialog;
+    dialog.SetTexts("192.168.0.5", "secret");
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "password style");
+    EXPECT_EQ(seen[1], "Invalid IP address. Please enter a correct IP address.");
+    EXPECT_EQ(dialog.newAddress, 0x0A000001u);
+    EXPECT_EQ(std::string(dialog.addressText), "10.0.0.1");
+    EXPECT_EQ(std::string(dialog.passwordText), "secret");
+}
+
+TEST_F(TessalyFrameTest, AddressNoteIgnoresEnterAndEscapeAndKeepsItsLastTextForASecond)
+{
+    CIpChangeDlg note;
+    ASSERT_TRUE(note.CreateNote());
+    note.SetText("IP Address of the DVR is being changed!");
+    EXPECT_EQ(Text(::GetDlgItem(note.m_hWnd, IDC_IP_CHANGE_TEXT)), "IP Address of the DVR is being changed!");
+    CRect rect, main;
+    note.GetWindowRect(&rect);
+    EXPECT_EQ(rect.Width(), 530);
+    EXPECT_EQ(rect.Height(), 38);
+    note.SendMessage(WM_COMMAND, IDOK);
+    note.SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_TRUE(::IsWindowVisible(note.m_hWnd)) << "Enter and Esc do nothing";
+    const DWORD start = GetTickCount();
+    note.Finish("IP address was changed successfully!");
+    EXPECT_GE(GetTickCount() - start, 1000u);
+    EXPECT_EQ(Text(::GetDlgItem(note.m_hWnd, IDC_IP_CHANGE_TEXT)), "IP address was changed successfully!");
+    EXPECT_FALSE(::IsWindowVisible(note.m_hWnd));
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The configuration program run as the operator runs it: processes started
+// in a fresh working folder, their windows found by process id, the
+// single-instance file read from outside, and the ways the program ends.
+#include "framework/Framework.h"
+
+#include "support/DialogAnswerer.h"
+#include "support/Gtest.h"
+
+#include "resources/tessaly/TessalyRes.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kBound = 30000;  // a bound for a stuck test, never a timing check
+
+std::string BinFolder()
+{
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, sizeof(self));
+    std::string path = self;
+    return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD bound = kBound)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > bound)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+struct tagFind {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK FindFrame(HWND w, LPARAM p)
+{
+    auto* s = reinterpret_cast<tagFind*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == s->pid && IsWindowVisible(w) && ClassOf(w) != "#32770") {
+        s->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK FindControl(HWND w, LPARAM p)
+{
+    auto* s = reinterpret_cast<std::pair<int, HWND>*>(p);
+    if (GetDlgCtrlID(w) == s->first) {
+        s->second = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A fresh working folder, removed afterwards.
+class CWorkFolder {
+public:
+    CWorkFolder()
+    {
+        char temp[MAX_PATH] = {};
+        GetTempPathA(sizeof(temp), temp);
+        char name[MAX_PATH] = {};
+        GetTempFileNameA(temp, "tsy", 0, name);
+        DeleteFileA(name);
+        CreateDirectoryA(name, nullptr);
+        path = name;
+    }
+    ~CWorkFolder()
+    {
+        for (const char* file : {"config.pid", "Kordim.dll"})
+            DeleteFileA((path + "\\" + file).c_str());
+        RemoveDirectoryA(path.c_str());
+    }
+    std::string File(const char* name) const { return path + "\\" + name; }
+    std::string Read(const char* name) const
+    {
+        HANDLE f = CreateFileA(File(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (f == INVALID_HANDLE_VALUE)
+            return "<none>";
+        char buffer[512];
+        DWORD n = 0;
+        ReadFile(f, buffer, sizeof(buffer), &n, nullptr);
+        CloseHandle(f);
+        return std::string(buffer, n);
+    }
+    void Write(const char* name, const std::string& text) const
+    {
+        HANDLE f = CreateFileA(File(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD n = 0;
+        WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+        CloseHandle(f);
+    }
+    std::string path;
+};
+
+// One run of the program in a folder.
+class CTessalyProcess {
+public:
+    explicit CTessalyProcess(const CWorkFolder& folder)
+    {
+        std::string line = "\"" + BinFolder() + "Tessaly.exe.so\"";
+        STARTUPINFOA start = {};
+        start.cb = sizeof(start);
+        std::vector<char> buffer(line.begin(), line.end());
+        buffer.push_back(0);
+        if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.path.c_str(), &start,
+                           &m_info))
+            CloseHandle(m_info.hThread);
+        else
+            m_info = {};
+    }
+    ~CTessalyProcess()
+    {
+        if (!m_info.hProcess)
+            return;
+        if (Running()) {
+            TerminateProcess(m_info.hProcess, 1);
+            WaitForSingleObject(m_info.hProcess, 5000);
+        }
+        CloseHandle(m_info.hProcess);
+    }
+    bool Started() const { return m_info.hProcess != nullptr; }
+    bool Running() const { return m_info.hProcess && WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT; }
+    HWND Frame() const
+    {
+        tagFind s = {m_info.dwProcessId, nullptr};
+        EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&s));
+        return s.found;
+    }
+    HWND WaitForFrame() const
+    {
+        HWND frame = nullptr;
+        WaitFor([&] { return (frame = Frame()) != nullptr || !Running(); });
+        return frame;
+    }
+    HWND Control(int id) const
+    {
+        std::pair<int, HWND> s(id, nullptr);
+        if (HWND frame = Frame())
+            EnumChildWindows(frame, FindControl, reinterpret_cast<LPARAM>(&s));
+        return s.second;
+    }
+    // The exit code once it has ended; STILL_ACTIVE while it runs.
+    DWORD WaitForExit()
+    {
+        WaitForSingleObject(m_info.hProcess, kBound);
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(m_info.hProcess, &code);
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION m_info = {};
+};
+
+TEST(TessalyProgram, StartsAsOneInstanceAndASecondStartRaisesIt)
+{
+    CWorkFolder folder;
+    CTessalyProcess first(folder);
+    ASSERT_TRUE(first.Started());
+    HWND frame = first.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(frame) == "Tessaly"; }));
+    EXPECT_EQ(folder.Read("config.pid"), "Tessaly");
+    HANDLE writer = CreateFileA(folder.File("config.pid").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "the running program holds it against writers";
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    RECT rect;
+    GetWindowRect(frame, &rect);
+    EXPECT_EQ(rect.right - rect.left, 800);
+    EXPECT_EQ(rect.bottom - rect.top, 634);
+
+    ShowWindow(frame, SW_MINIMIZE);
+    ASSERT_TRUE(WaitFor([&] { return IsIconic(frame) != FALSE; }));
+    CTessalyProcess second(folder);
+    ASSERT_TRUE(second.Started());
+    EXPECT_NE(second.WaitForExit(), static_cast<DWORD>(STILL_ACTIVE)) << "the second start ends";
+    EXPECT_EQ(second.Frame(), nullptr) << "without a window";
+    EXPECT_TRUE(WaitFor([&] { return !IsIconic(frame); })) << "the first is restored";
+    EXPECT_TRUE(first.Running());
+
+    // The Exit button ends the program with 0.
+    HWND exitButton = first.Control(IDC_EXIT);
+    ASSERT_NE(exitButton, nullptr);
+    PostMessageA(exitButton, BM_CLICK, 0, 0);
+    EXPECT_EQ(first.WaitForExit(), 0u);
+}
+
+TEST(TessalyProgram, ClosingTheFrameEndsWithMinusOneAndAStaleFileIsReused)
+{
+    CWorkFolder folder;
+    folder.Write("config.pid", "Left behind by a crashed run");
+    CTessalyProcess program(folder);
+    HWND frame = program.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return folder.Read("config.pid") == "Tessaly"; })) << folder.Read("config.pid");
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(), static_cast<DWORD>(-1));
+    // The file stays, and is free for the next start.
+    HANDLE writer = CreateFileA(folder.File("config.pid").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+}
+
+TEST(TessalyProgram, LanguageModuleChangesTheTitle)
+{
+    CWorkFolder folder;
+    ASSERT_TRUE(CopyFileA((BinFolder() + "KordimTest.dll").c_str(), folder.File("Kordim.dll").c_str(), FALSE));
+    CTessalyProcess program(folder);
+    HWND frame = program.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return TextOf(frame) == "Tessaly Konfiguration"; })) << TextOf(frame);
+    EXPECT_TRUE(WaitFor([&] { return folder.Read("config.pid") == "Tessaly Konfiguration"; }))
+        << "the file names the window a second start must find";
+    // A second start still finds it.
+    ShowWindow(frame, SW_MINIMIZE);
+    ASSERT_TRUE(WaitFor([&] { return IsIconic(frame) != FALSE; }));
+    CTessalyProcess second(folder);
+    second.WaitForExit();
+    EXPECT_TRUE(WaitFor([&] { return !IsIconic(frame); }));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    program.WaitForExit();
+}
+
+}  // namespace
