@@ -9,6 +9,7 @@
 #include "protocol/CfgProtocol.h"
 #include "protocol/DeviceUtil.h"
 #include "tessaly/pages/PropertyConfig.h"
+#include "tessaly/shell/AboutDlg.h"
 #include "tessaly/shell/CfgNetCtrl.h"
 #include "tessaly/shell/ConfigPid.h"
 #include "tessaly/shell/InfoListCtrl.h"
@@ -359,6 +360,42 @@ TEST_F(TessalyFrameTest, AddressNoteIgnoresEnterAndEscapeAndKeepsItsLastTextForA
     EXPECT_GE(GetTickCount() - start, 1000u);
     EXPECT_EQ(Text(::GetDlgItem(note.m_hWnd, IDC_IP_CHANGE_TEXT)), "IP address was changed successfully!");
     EXPECT_FALSE(::IsWindowVisible(note.m_hWnd));
+}
+
+TEST_F(LoginTest, EnterInThePanelLogsIn)
+{
+    Select();
+    Type(IDC_PASSWORD, kPassword);
+    // The key as the program's message loop hands it on: through the
+    // windows' PreTranslateMessage, from the focus up to the frame.
+    MSG key = {::GetDlgItem(view->m_hWnd, IDC_PASSWORD), WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    CWinThread::WalkPreTranslateTree(hFrame, &key);
+    EXPECT_FALSE(view->IsLoginPanelShown());
+    EXPECT_EQ(Codes().front(), REQ_GET_DEVICE_INFO);
+}
+
+TEST_F(TessalyFrameTest, RefreshAndUpdateNoticesReachTheListAndTheAddress)
+{
+    DVR_SELECT_INFO record = MakeRecorder(0x0A000001, 80);
+    pane->Notify(WM_DEVICE_SELECTED, 0, &record);
+    std::strcpy(record.model, "DVR-8B");
+    pane->Notify(WM_DEVICE_REFRESHED, 0, &record);
+    EXPECT_EQ(std::string(view->GetInfoList().GetItemText(0, 1)), "DVR-8B");
+    record.ip = 0x0A000002;
+    pane->Notify(WM_DEVICE_UPDATED, 1, &record);
+    DWORD shown = 0;
+    ::SendMessageA(::GetDlgItem(view->m_hWnd, IDC_DEVICE_ADDRESS), IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&shown));
+    EXPECT_EQ(shown, 0x0A000002u);
+    EXPECT_EQ(std::string(view->GetInfoList().GetItemText(4, 1)), "10.0.0.2");
+    // A selection with the clear flag empties and disables the panel.
+    pane->Notify(WM_DEVICE_SELECTED, 1, &record);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view->m_hWnd, IDC_LOGIN)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view->m_hWnd, IDC_PASSWORD)));
+}
+
+TEST(AboutBox, NamesTheVersion)
+{
+    EXPECT_EQ(std::string(CAboutDlg::VersionText()), "Tessaly Version 1.0.0.1");
 }
 
 }  // namespace
