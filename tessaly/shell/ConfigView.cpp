@@ -192,8 +192,8 @@ void CConfigView::OnSize(UINT nType, int cx, int cy)
     if (!m_infoList.IsWindow())
         return;
     m_infoList.MoveWindow(-1, -1, cx + 1, kInfoListHeight);
-    m_infoList.SetColumnWidth(0, CInfoListCtrl::kCaptionWidth);
-    m_infoList.SetColumnWidth(1, cx - CInfoListCtrl::kCaptionWidth);
+    m_infoList.SetColumnWidth(0, shell::CInfoListCtrl::kCaptionWidth);
+    m_infoList.SetColumnWidth(1, cx - shell::CInfoListCtrl::kCaptionWidth);
     if (m_bLoginPanel) {
         LayoutLoginPanel();
     } else if (m_pSheet && m_pSheet->IsWindow()) {

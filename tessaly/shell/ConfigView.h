@@ -135,7 +135,7 @@ public:
     uint32_t GetSessionAddress() const { return m_nSessionAddress; }
     CPropertyConfig* GetSheet() const { return m_pSheet; }
     const tagDeviceSummary* GetDeviceSummary() const { return m_pSummary; }
-    CInfoListCtrl& GetInfoList() { return m_infoList; }
+    shell::CInfoListCtrl& GetInfoList() { return m_infoList; }
 
     // The text the status display shows for a settings status during a
     // session or not; empty for none.
@@ -178,7 +178,7 @@ protected:
     afx_msg LRESULT OnDeviceNotice(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
-    CInfoListCtrl m_infoList;
+    shell::CInfoListCtrl m_infoList;
     CStatic m_userLabel;
     CStatic m_passwordLabel;
     CStatic m_portLabel;

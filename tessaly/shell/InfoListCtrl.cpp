@@ -5,6 +5,8 @@
 #include "resources/tessaly/TessalyRes.h"
 #include "tessaly/shell/SessionRules.h"
 
+namespace shell {
+
 IMPLEMENT_DYNAMIC(CInfoListCtrl, CListCtrl)
 
 BEGIN_MESSAGE_MAP(CInfoListCtrl, CListCtrl)
@@ -83,3 +85,5 @@ void CInfoListCtrl::Clear()
     for (int row = 0; row < kRowCount; ++row)
         SetItemText(row, 1, "");
 }
+
+}  // namespace shell

@@ -1,14 +1,17 @@
 // CInfoListCtrl: the configuration view's two-column list of the selected
 // recorder's identity (model, versions, serial, address, MAC and a fixed
 // description), under the program's flat header. The Information page has
-// a list class of the same name of its own (tessaly/pages); this one is
-// the view's and lives in the shell.
+// a list class of the same name of its own; the two live in namespaces of
+// their own: this one, the view's, is shell::CInfoListCtrl, the page's is
+// to be pages::CInfoListCtrl.
 #pragma once
 
 #include "framework/Framework.h"
 
 #include "platform/header/XHeaderCtrl.h"
 #include "tessaly/shell/DvrSelectInfo.h"
+
+namespace shell {
 
 class CInfoListCtrl : public CListCtrl {
     DECLARE_DYNAMIC(CInfoListCtrl)
@@ -33,3 +36,5 @@ protected:
     CXHeaderCtrl m_header;
     CImageList m_images;
 };
+
+}  // namespace shell

@@ -280,7 +280,7 @@ TEST_F(LoginTest, ChoosingTheSessionsDeviceAgainReturnsToItsSheet)
     EXPECT_EQ(std::count(codes.begin(), codes.end(), REQ_GET_DEVICE_INFO), 1);
 }
 
-std::string ListText(CInfoListCtrl& list, int row)
+std::string ListText(shell::CInfoListCtrl& list, int row)
 {
     return std::string(list.GetItemText(row, 1));
 }
@@ -290,7 +290,7 @@ TEST_F(TessalyFrameTest, InformationListShowsZeroMacAndAddressZero)
     DVR_SELECT_INFO record = MakeRecorder(0, 80);
     std::memset(record.mac, 0, sizeof(record.mac));
     pane->Notify(WM_DEVICE_SELECTED, 0, &record);
-    CInfoListCtrl& list = view->GetInfoList();
+    shell::CInfoListCtrl& list = view->GetInfoList();
     EXPECT_EQ(ListText(list, 0), "DVR-16A");
     EXPECT_EQ(ListText(list, 4), "0.0.0.0");
     EXPECT_EQ(ListText(list, 5), "00:00:00:00:00:00");
