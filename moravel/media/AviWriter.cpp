@@ -33,12 +33,26 @@ HANDLE CreateOutput(const char* path)
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Writes the waiting chunks. A failed write loses them, so every later
+// write and the close fail too.
+bool FlushPending(avi_t* avi)
+{
+    if (avi->writeFailed)
+        return false;
+    if (avi->pending.empty())
+        return true;
+    const bool ok = WriteAt(avi->file, avi->pendingAt, avi->pending.data(), static_cast<uint32_t>(avi->pending.size()));
+    avi->pending.clear();
+    avi->writeFailed = !ok;
+    return ok;
+}
+
 // One chunk: its code, its size, then `lead` (when given: a 4-byte word in
 // front of the data, counted in the size) and the data, padded to an even
 // length.
 int WriteChunk(avi_t* avi, const char code[4], const uint8_t* lead, const void* data, uint32_t size, uint32_t flags)
 {
-    if (!avi || avi->file == INVALID_HANDLE_VALUE || (size && !data))
+    if (!avi || avi->file == INVALID_HANDLE_VALUE || (size && !data) || avi->writeFailed)
         return -1;
     const uint32_t leadSize = lead ? 4 : 0;
     if (size > UINT32_MAX - leadSize || !AviChunkFits(avi->position, avi->IndexEntries(), uint64_t(size) + leadSize))
@@ -48,16 +62,21 @@ int WriteChunk(avi_t* avi, const char code[4], const uint8_t* lead, const void* 
     PackAviIndexEntry(code, flags, static_cast<uint32_t>(avi->position), total, entry);
     uint8_t head[8];
     PackAviChunkHeader(code, total, head);
-    const uint8_t pad = 0;
-    if (!WriteAt(avi->file, avi->position, head, sizeof(head)) ||
-        (lead && !WriteAt(avi->file, avi->position + 8, lead, leadSize)) ||
-        !WriteAt(avi->file, avi->position + 8 + leadSize, data, size) ||
-        ((total & 1) && !WriteAt(avi->file, avi->position + 8 + total, &pad, 1))) {
-        // The next chunk overwrites what this one left behind.
-        return -1;
+    if (avi->pending.empty()) {
+        avi->pendingAt = avi->position;
+        avi->pending.reserve(avi->bufferBytes + kAviAudioStage + 64);
     }
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    avi->pending.insert(avi->pending.end(), head, head + sizeof(head));
+    if (lead)
+        avi->pending.insert(avi->pending.end(), lead, lead + leadSize);
+    avi->pending.insert(avi->pending.end(), bytes, bytes + size);
+    if (total & 1)
+        avi->pending.push_back(0);
     avi->index.insert(avi->index.end(), entry, entry + sizeof(entry));
     avi->position += 8 + total + (total & 1);
+    if (avi->pending.size() >= avi->bufferBytes && !FlushPending(avi))
+        return -1;
     return 0;
 }
 
@@ -150,6 +169,8 @@ int AVI_write_caption(avi_t* avi, int startMs, const char* text, int length, boo
 int AVI_close_output_file(avi_t* avi)
 {
     if (!avi || avi->file == INVALID_HANDLE_VALUE)
+        return -1;
+    if (!FlushPending(avi))
         return -1;
     const uint64_t moviEnd = avi->position;
     uint8_t head[8];

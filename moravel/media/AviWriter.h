@@ -29,6 +29,12 @@ struct avi_t {
     uint32_t videoFrames = 0;
     uint64_t position = 0;
     std::vector<uint8_t> index;  // 16-byte entries
+    // Chunks collect here and go to the file in one write when this many
+    // bytes are waiting (0: each chunk at once), and on close.
+    size_t bufferBytes = 1024 * 1024;
+    std::vector<uint8_t> pending;  // the bytes from pendingAt on
+    uint64_t pendingAt = 0;
+    bool writeFailed = false;      // buffered chunks were lost: the file is broken
     uint64_t IndexEntries() const { return index.size() / kAviIndexEntrySize; }
 };
 

@@ -307,6 +307,94 @@ TEST_F(AviWriterTest, LateFirstSoundIsPrecededBySilence)
     EXPECT_EQ(raw, "      0\n   1000\n");
 }
 
+// The same export through the write buffer (flushed at its size and at
+// close), through a small one and chunk by chunk: the same file, byte for
+// byte, whose chunks and index a reader walks.
+TEST_F(AviWriterTest, BufferedExportIsTheChunkByChunkFileByteForByte)
+{
+    const size_t buffers[] = {0, 1000, avi_t().bufferBytes};
+    std::vector<std::vector<uint8_t>> files;
+    for (size_t buffer : buffers) {
+        SCOPED_TRACE(buffer);
+        const std::string name = "b" + std::to_string(buffer) + ".avi";
+        avi_t* avi = AVI_open_output_file(folder.Win(name).c_str(), nullptr);
+        ASSERT_NE(avi, nullptr);
+        avi->bufferBytes = buffer;
+        ASSERT_EQ(AVI_set_video(avi, 352, 240, 30, "XVID"), 0);
+        ASSERT_EQ(AVI_set_audio(avi, 1, 8000, 16, 1), 0);
+        std::vector<uint8_t> sound(kAviAudioStage);
+        for (size_t i = 0; i < sound.size(); ++i)
+            sound[i] = static_cast<uint8_t>(i * 13);
+        for (size_t n = 0; n < pictures.size(); ++n) {
+            const std::vector<uint8_t> p = Untagged(n);
+            ASSERT_EQ(AVI_write_frame(avi, p.data(), static_cast<uint32_t>(p.size()),
+                                      pictures[n].keyFrame ? kAviKeyFrameFlag : 0), 0);
+            if (n % 7 == 3)
+                ASSERT_EQ(AVI_write_frame(avi, nullptr, 0, 0), 0);  // a gap
+            if (n % 10 == 9)
+                ASSERT_EQ(AVI_write_audio(avi, sound.data(), static_cast<uint32_t>(sound.size() - n)), 0);
+        }
+        ASSERT_EQ(AVI_close(avi), 0);
+        const ParsedAvi parsed = ParseAvi(folder.Unix(name));
+        ASSERT_TRUE(parsed.ok);
+        ASSERT_EQ(parsed.index.size(), parsed.chunks.size());
+        for (size_t i = 0; i < parsed.chunks.size(); ++i) {
+            EXPECT_EQ(parsed.index[i].code, parsed.chunks[i].code);
+            EXPECT_EQ(parsed.index[i].position, parsed.chunks[i].position);
+            EXPECT_EQ(parsed.index[i].size, parsed.chunks[i].data.size());
+        }
+        std::ifstream in(folder.Unix(name), std::ios::binary);
+        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(files[0].size(), 100000u);
+    EXPECT_TRUE(files[1] == files[0]);
+    EXPECT_TRUE(files[2] == files[0]);
+    // A player reads every picture of it (the gap chunks hold none).
+    const std::string frames = Probe(std::string("b") + std::to_string(buffers[2]) + ".avi",
+                                     "-count_frames -select_streams v -show_entries stream=nb_read_frames");
+    EXPECT_NE(frames.find("nb_read_frames=40\n"), std::string::npos) << frames;
+}
+
+// A disk that fills up in the middle of a long export: the write that finds
+// it full reports the failure (not only the close), and so does every later
+// one and the close.
+TEST_F(AviWriterTest, ADiskFullInTheMiddleOfABufferedExportIsReported)
+{
+    CAviWriter w;
+    ASSERT_TRUE(w.Open(folder.Win("mid.avi").c_str(), nullptr, 352, 240, 30, "XVID", false, true, false, false, false));
+    std::vector<uint8_t> picture(30000, 0x5A);
+    picture[0] = 0;
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 3 * 1024 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    int firstFailure = -1;
+    int failures = 0;
+    for (int n = 0; n < 200; ++n) {
+        tagAVIFRAME f = {};
+        f.size = static_cast<uint32_t>(picture.size());
+        f.keyFrame = n % 30 == 0;
+        f.payload = picture.data();
+        f.timeMs = kStartMs + uint64_t(n) * 33;
+        if (!w.WriteVideo(f)) {
+            ++failures;
+            if (firstFailure < 0)
+                firstFailure = n;
+        }
+    }
+    const bool closed = w.Close();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    // 3 MB hold about a hundred pictures; the failure shows within a
+    // buffer's worth of them.
+    EXPECT_GE(firstFailure, 60);
+    EXPECT_LE(firstFailure, 140);
+    EXPECT_EQ(failures, 200 - firstFailure);
+    EXPECT_TRUE(w.HasFailed());
+    EXPECT_FALSE(closed);
+}
+
 TEST_F(AviWriterTest, ReportsChunksPastTheCapAndFailedWrites)
 {
     CAviWriter w;
@@ -330,10 +418,13 @@ TEST_F(AviWriterTest, ReportsChunksPastTheCapAndFailedWrites)
     struct rlimit limited = saved;
     limited.rlim_cur = 2100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = Write(f, 0, kStartMs, keep);
+    Write(f, 0, kStartMs, keep);
+    // The picture may still wait in the write buffer: the failure is
+    // reported when the file is closed at the latest.
+    const bool closed = f.Close();
     setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(f.Close());
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(f.HasFailed());
 
     EXPECT_EQ(AVI_open_output_file("Z:\\no\\such\\folder\\x.avi", nullptr), nullptr);
     CAviWriter bad;
