@@ -1,9 +1,13 @@
 // Media benchmarks, run by hand (not part of the tests):
 //   MediaBench seek FOLDER     a 24-hour, 16-channel archive; time and index
 //                              reads per seek by time
+//   MediaBench read FOLDER     every frame of a 2 GB archive beside "cat"
 //   MediaBench avi FOLDER      AVI export of a sample archive (read with
 //                              CArchiveFile, written with CAviWriter) beside
 //                              "ffmpeg -i the-same.avi -c copy" in one run
+//   MediaBench display         the video display's picture path (GDI and
+//                              DirectDraw) beside xvid_decore alone; needs a
+//                              display (run it under /work/bin/wrun)
 // FOLDER is a Win32 path (Z:\tmp\bench) of a Unix folder for ffmpeg.
 #include "framework/Framework.h"
 
@@ -18,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "brimlet/VideoDlg.h"
 #include "moravel/media/Adpcm.h"
 #include "moravel/media/ArchiveFile.h"
 #include "moravel/media/ArchiveSearch.h"
@@ -25,6 +30,8 @@
 #include "solvik/FrameBlock.h"
 #include "tools/sample_archive/SampleArchive.h"
 #include "tools/sample_archive/SampleMedia.h"
+
+#include <xvid.h>
 
 namespace {
 
@@ -339,11 +346,160 @@ int BenchAvi(const std::string& folder)
     return 0;
 }
 
+// The video display's picture path, per picture: tag check, decode, draw
+// and caption, as the archive player shows a channel, through GDI and
+// through DirectDraw, beside xvid_decore alone on the same pictures in the
+// same run. Goal: the whole path at most twice the decoding alone.
+std::unique_ptr<tagVIDEOFRAME> DisplayFrame(const SamplePicture& picture, int n)
+{
+    auto frame = std::make_unique<tagVIDEOFRAME>();
+    std::memset(frame.get(), 0, kVideoFrameHeaderSize);
+    VideoPayloadSpec spec;
+    spec.channel = 1;
+    spec.keyFrame = picture.keyFrame;
+    spec.pictureTime = 1700000000 + static_cast<uint32_t>(n / 30);
+    const std::vector<uint8_t> payload = MakeVideoPayload(spec, picture.bitstream);
+    frame->kind = FRAME_VIDEO;
+    frame->channel = 1;
+    frame->length = static_cast<uint32_t>(payload.size());
+    frame->tagged = 1;
+    frame->seconds = spec.pictureTime;
+    frame->milliseconds = static_cast<uint32_t>(n % 30 * 33);
+    frame->picWord0 = spec.pictureTime;
+    frame->picLow16 = static_cast<uint16_t>(n + 1);
+    frame->ntsc = 1;
+    frame->keyFrame = picture.keyFrame ? 1 : 0;
+    std::memcpy(frame->data, payload.data(), payload.size());
+    return frame;
+}
+
+// Seconds a picture for xvid_decore alone, into the given colour space.
+double DecodeAlone(const std::vector<SamplePicture>& pictures, int colourSpace, int bytesPerPixel)
+{
+    xvid_dec_create_t create = {};
+    create.version = XVID_VERSION;
+    create.width = 352;
+    create.height = 240;
+    if (xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr) < 0)
+        return -1;
+    std::vector<uint8_t> out(size_t(352) * 240 * bytesPerPixel);
+    const Clock::time_point t0 = Clock::now();
+    int decoded = 0;
+    for (const SamplePicture& p : pictures) {
+        // A picture may follow the stream's headers in the same bytes.
+        const uint8_t* at = p.bitstream.data();
+        int left = static_cast<int>(p.bitstream.size());
+        while (left > 0) {
+            xvid_dec_frame_t frame = {};
+            xvid_dec_stats_t stats = {};
+            frame.version = XVID_VERSION;
+            stats.version = XVID_VERSION;
+            frame.bitstream = const_cast<uint8_t*>(at);
+            frame.length = left;
+            frame.output.csp = colourSpace;
+            frame.output.plane[0] = out.data();
+            frame.output.stride[0] = 352 * bytesPerPixel;
+            const int used = xvid_decore(create.handle, XVID_DEC_DECODE, &frame, &stats);
+            if (used <= 0)
+                return -1;
+            at += used;
+            left -= used;
+            if (stats.type > 0) {
+                ++decoded;
+                break;
+            }
+        }
+    }
+    if (decoded != static_cast<int>(pictures.size()))
+        return -1;
+    const double s = Seconds(t0) / pictures.size();
+    xvid_decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
+    return s;
+}
+
+void PumpMessages()
+{
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+}
+
+int BenchDisplay()
+{
+    const std::vector<SamplePicture> pictures = EncodeSamplePictures(352, 240, 300, 30, 5);
+    if (pictures.size() != 300) {
+        printf("display: the sample pictures could not be encoded\n");
+        fflush(stdout);  // a window program's exit skips the flush
+        return 1;
+    }
+    std::vector<std::unique_ptr<tagVIDEOFRAME>> frames;
+    for (size_t n = 0; n < pictures.size(); ++n)
+        frames.push_back(DisplayFrame(pictures[n], static_cast<int>(n)));
+
+    CWnd host;
+    if (!host.CreateEx(WS_EX_TOOLWINDOW, nullptr, "display bench", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 352, 240, nullptr,
+                       nullptr)) {
+        printf("display: no window (is there a display?)\n");
+        fflush(stdout);  // a window program's exit skips the flush
+        return 1;
+    }
+    host.ShowWindow(SW_SHOWNOACTIVATE);
+    // On the heap: the dialog is larger than a thread's stack allows.
+    auto owned = std::make_unique<CVideoDlg>();
+    CVideoDlg& video = *owned;
+    if (!video.Create(&host)) {
+        printf("display: the video dialog could not be made\n");
+        fflush(stdout);  // a window program's exit skips the flush
+        return 1;
+    }
+    video.SetWindowPos(nullptr, 0, 0, 352, 240, SWP_NOZORDER | SWP_SHOWWINDOW);
+    video.m_nSelectedChannel = 1;
+    PumpMessages();
+
+    std::vector<double> alone, alone24, gdi, ddraw;
+    for (int round = 0; round < 5; ++round) {
+        alone.push_back(DecodeAlone(pictures, XVID_CSP_BGRA, 4));
+        alone24.push_back(DecodeAlone(pictures, XVID_CSP_RGB, 3));
+        for (int mode = 0; mode < 2; ++mode) {
+            video.m_bDirectDraw = mode == 1;
+            const Clock::time_point t0 = Clock::now();
+            for (const auto& f : frames) {
+                video.OnVideoFrame(f.get());
+                PumpMessages();
+            }
+            (mode ? ddraw : gdi).push_back(Seconds(t0) / frames.size());
+        }
+    }
+    video.DestroyWindow();
+    host.DestroyWindow();
+    const double a = Median(alone), a24 = Median(alone24), g = Median(gdi), d = Median(ddraw);
+    if (a <= 0 || a24 <= 0) {
+        printf("display: xvid_decore failed\n");
+        fflush(stdout);  // a window program's exit skips the flush
+        return 1;
+    }
+    PrintLoad();
+    printf("display: xvid_decore alone %.1f us (32-bit BGRA out; %.1f us 24-bit), GDI path %.1f us (%.1fx), "
+           "DirectDraw path %.1f us (%.1fx)\n",
+           a * 1e6, a24 * 1e6, g * 1e6, g / a, d * 1e6, d / a);
+    printf("display: ratio GDI %.2f, DirectDraw %.2f of the goal (path / twice the decoding; 1.00 or less meets it)\n",
+           g / (2 * a), d / (2 * a));
+    return 0;
+}
+
+DWORD WINAPI DisplayThread(LPVOID result)
+{
+    *static_cast<int*>(result) = BenchDisplay();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
+    if (argc < 3 && !(argc == 2 && std::string(argv[1]) == "display")) {
         fprintf(stderr, "usage: MediaBench seek|read|avi|display FOLDER\n");
         return 2;
     }
@@ -354,5 +510,17 @@ int main(int argc, char** argv)
         return BenchRead(argv[2]);
     if (what == "avi")
         return BenchAvi(argv[2]);
+    if (what == "display") {
+        // On a thread with a large stack: the windows' code under Wine
+        // needs more than the first thread's.
+        int result = 1;
+        HANDLE thread = ::CreateThread(nullptr, 64u << 20, DisplayThread, &result, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                                       nullptr);
+        if (!thread)
+            return 1;
+        ::WaitForSingleObject(thread, INFINITE);
+        ::CloseHandle(thread);
+        return result;
+    }
     return 2;
 }
