@@ -95,8 +95,8 @@ int CVideoDlg::OnCreate(LPCREATESTRUCT create)
     if (CDialog::OnCreate(create) == -1)
         return -1;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
-    m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+    m_screen.Renew();
+    m_screen.Get(m_nScreenWidth, m_nScreenHeight);
     if (FAILED(CreateRenderer(m_hWnd))) {
         m_bDirectDraw = false;
     } else {
@@ -128,6 +128,10 @@ void CVideoDlg::OnDestroy()
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         DeleteRenderer();
         ReleaseBackBuffer();
+        if (m_captionFont) {
+            DeleteObject(m_captionFont);
+            m_captionFont = nullptr;
+        }
     }
     CDialog::OnDestroy();
 }
@@ -410,8 +414,8 @@ void CVideoDlg::DrawPicture(const uint8_t* picture, int height, const tagFrameHe
 
 bool CVideoDlg::DrawPictureDirectDraw(const uint8_t* picture, int height, const tagFrameHeader& h)
 {
-    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    int screenWidth = 0, screenHeight = 0;
+    m_screen.Get(screenWidth, screenHeight);
     if (!m_pRenderer || h.ntsc != m_nRendererNtsc) {
         m_nRendererNtsc = h.ntsc;
         InitRenderer(m_hWnd);
@@ -458,8 +462,9 @@ void CVideoDlg::DrawPictureGdi(const uint8_t* picture, int height, const tagFram
 
 void CVideoDlg::DrawOutlinedText(CDC& dc, LPCSTR text, COLORREF color, int x, int y)
 {
-    HFONT font = CreateFontA(-12, 6, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
-    HGDIOBJ old = SelectObject(dc.m_hDC, font);
+    if (!m_captionFont)
+        m_captionFont = CreateFontA(-12, 6, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc.m_hDC, m_captionFont);
     int oldMode = SetBkMode(dc.m_hDC, TRANSPARENT);
     int len = static_cast<int>(std::strlen(text));
     SetTextColor(dc.m_hDC, RGB(0, 0, 0));
@@ -471,7 +476,6 @@ void CVideoDlg::DrawOutlinedText(CDC& dc, LPCSTR text, COLORREF color, int x, in
     TextOutA(dc.m_hDC, x, y, text, len);
     SetBkMode(dc.m_hDC, oldMode);
     SelectObject(dc.m_hDC, old);
-    DeleteObject(font);
 }
 
 void CVideoDlg::DrawTimeCaption(CDC& dc, const tagFrameHeader& h, int height)

@@ -9,6 +9,7 @@
 
 #include "brimlet/XvidDecoder.h"
 #include "moravel/windows/DDrawRenderer.h"
+#include "moravel/windows/ScreenSize.h"
 #include "solvik/FrameBlock.h"
 
 #include <atomic>
@@ -152,6 +153,8 @@ protected:
     uint32_t m_nRendererNtsc = 0;
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;
+    CScreenSize m_screen;
+    HFONT m_captionFont = nullptr;  // made with the first caption
     HBITMAP m_eventBitmaps[4] = {};  // motion, alarm, their masks
     HDC m_backDC = nullptr;
     HBITMAP m_backBitmap = nullptr;
