@@ -293,6 +293,10 @@ protected:
     afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
     afx_msg void OnUpdateEditSelectAll(CCmdUI* pCmdUI);
 
+    // Where the pointer is, in client coordinates: what the auto-scroll
+    // timer follows. FALSE when it cannot be had.
+    virtual BOOL GetPointerPosition(CPoint* point) const;
+
     virtual void OnFixedRowClick(tagCellRef& cell);
     virtual void OnFixedColumnClick(tagCellRef& cell);
 

@@ -359,14 +359,21 @@ void CGridCtrl::OnCaptureChanged(CWnd* pWnd)
     }
 }
 
+BOOL CGridCtrl::GetPointerPosition(CPoint* point) const
+{
+    if (!::GetCursorPos(point))
+        return FALSE;
+    ScreenToClient(point);
+    return TRUE;
+}
+
 void CGridCtrl::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent != kScrollTimerId)
         return;
     CPoint cursor;
-    if (!::GetCursorPos(&cursor))
+    if (!GetPointerPosition(&cursor))
         return;
-    ScreenToClient(&cursor);
     CRect client;
     GetClientRect(&client);
     if (cursor.x <= client.left || cursor.x >= client.right || cursor.y <= client.top || cursor.y >= client.bottom)

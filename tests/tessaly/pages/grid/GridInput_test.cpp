@@ -387,6 +387,72 @@ TEST_F(GridPaging, ArrowPastTheViewScrollsIt)
     EXPECT_GT(grid.GetTopLeftNonFixedCell().row, 1);
 }
 
+// A grid whose pointer, as the auto-scroll timer sees it, a test places
+// (the real pointer is shared by every test program of the display).
+class CPointerGrid : public CGridCtrl {
+public:
+    CPoint pointer{-1000, -1000};
+
+protected:
+    BOOL GetPointerPosition(CPoint* point) const override
+    {
+        *point = pointer;
+        return TRUE;
+    }
+};
+
+class GridAutoScroll : public InputFixture<CPointerGrid> {
+protected:
+    void SetUp() override
+    {
+        GridFixture<CPointerGrid>::SetUp();
+        Fill(40, 8, 24, 60);
+        for (int i = 0; i < 5; ++i)
+            grid.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+        dialog.Take();
+    }
+};
+
+TEST_F(GridAutoScroll, HeldOverTheCaptionRowTheFocusClimbsToTheFirstRow)
+{
+    ASSERT_EQ(grid.GetTopLeftNonFixedCell().row, 6);
+    Press(8, 2);
+    grid.pointer = CPoint(CellRect(0, 2).CenterPoint().x, 5);
+    EXPECT_TRUE(PumpUntil([&] { return grid.GetFocusCell().row == 1; }, 5000)) << grid.GetFocusCell().row;
+    EXPECT_EQ(grid.GetFocusCell().col, 2);
+    EXPECT_EQ(grid.GetTopLeftNonFixedCell().row, 1) << "the view follows the focus up";
+    EXPECT_EQ(grid.GetSelectedCellRange(), tagCellRange(1, 2, 8, 2)) << "from the pressed cell to the top";
+    Release(1, 2);
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(grid.GetFocusCell(), tagCellRef(1, 2));
+}
+
+TEST_F(GridAutoScroll, HeldBesideTheCaptionColumnTheFocusGoesLeft)
+{
+    Press(7, 4);
+    grid.pointer = CPoint(5, CellRect(7, 0).CenterPoint().y);
+    EXPECT_TRUE(PumpUntil([&] { return grid.GetFocusCell().col == 1; }, 5000)) << grid.GetFocusCell().col;
+    EXPECT_EQ(grid.GetFocusCell().row, 7);
+    Release(7, 1);
+}
+
+TEST_F(GridAutoScroll, PointerOutsideTheGridOrAfterTheReleaseMovesNothing)
+{
+    CRect client;
+    grid.GetClientRect(&client);
+    Press(8, 2);
+    grid.pointer = CPoint(client.CenterPoint().x, client.bottom + 20);
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(grid.GetFocusCell(), tagCellRef(8, 2)) << "below the grid";
+    grid.pointer = CPoint(client.right + 20, 5);
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(grid.GetFocusCell(), tagCellRef(8, 2)) << "beside it";
+    Release(8, 2);
+    grid.pointer = CPoint(client.CenterPoint().x, 5);
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(grid.GetFocusCell(), tagCellRef(8, 2)) << "the timer went with the release";
+}
+
 // A grid whose title tip a test may look at.
 class CTipGrid : public CGridCtrl {
 public:
