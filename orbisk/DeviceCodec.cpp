@@ -62,7 +62,7 @@ void PutDigests(uint8_t* buffer, int& at, const tagCfgRequest& req)
 int EncodeDeviceRequest(uint8_t* buffer, int size, int& offset, const tagCfgRequest& req)
 {
     const int total = RequestSize(req.code);
-    if (total == 0 || offset < 0 || size < total)
+    if (total == 0 || offset < 0 || offset > size || size - offset < total)
         return 0;
     InitByteOrder();
     int at = offset;

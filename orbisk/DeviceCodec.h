@@ -13,9 +13,9 @@
 constexpr uint32_t kPortQueryRequestLength = 32;  // the two digests
 constexpr uint32_t kPortQueryReplyBodySize = 8;   // two u32
 
-// Writes the request at buffer + offset (size bytes from there), advances
-// offset and returns the bytes written; 0 with offset unchanged for an
-// unknown code or a buffer too small.
+// Writes the request at buffer + offset (the buffer holds `size` bytes in
+// all, as for EncodeCfgRequest), advances offset and returns the bytes
+// written; 0 with offset unchanged for an unknown code or a buffer too small.
 int EncodeDeviceRequest(uint8_t* buffer, int size, int& offset, const tagCfgRequest& req);
 
 // Reads a reply 0x1101, 0x1111, 0x1A01 or 0x1A03 from buffer + offset, of

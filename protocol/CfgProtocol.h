@@ -754,8 +754,8 @@ static_assert(sizeof(tagRemoteUserEntry) == 44, "remote user entry");
 // ---------------------------------------------------------------------------
 // Codec
 
-// Writes one request at buffer + offset (at most `size` bytes from there),
-// advances offset and returns the bytes written. An unknown code, or a
+// Writes one request at buffer + offset (the buffer holds `size` bytes in
+// all, so at most size - offset are written), advances offset and returns the bytes written. An unknown code, or a
 // message that would not fit, writes nothing and returns 0.
 int EncodeCfgRequest(uint8_t* buffer, int size, int& offset, const tagCfgRequest& req);
 

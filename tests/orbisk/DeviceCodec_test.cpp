@@ -56,7 +56,7 @@ TEST(DeviceCodecTest, PortQueriesCarryTheTwoDigestsOnly)
         uint8_t buf[128];
         std::memset(buf, 0xCC, sizeof(buf));
         int offset = 3;
-        EXPECT_EQ(40, EncodeDeviceRequest(buf, sizeof(buf) - 3, offset, *req));
+        EXPECT_EQ(40, EncodeDeviceRequest(buf, sizeof(buf), offset, *req));
         EXPECT_EQ(43, offset);
         CWireBuilder head;
         head.U16(code).U16(0).U32(32).Bytes(Digests("admin", "0123456789abcdef"));
@@ -105,6 +105,30 @@ TEST(DeviceCodecTest, UnknownCodeOrSmallBufferWritesNothing)
         EXPECT_EQ(5, offset);
         EXPECT_EQ(0xCC, buf[5]);
     }
+}
+
+TEST(DeviceCodecTest, SizeIsTheWholeBufferNotWhatFollowsTheOffset)
+{
+    // A request placed after other bytes: the buffer ends exactly where the
+    // request would need one byte more, so nothing may be written.
+    const int offset = 20;
+    for (int room : {39, 40}) {
+        auto req = Request(REQ_GET_FIREWALL, kPortQueryRequestLength);
+        std::vector<uint8_t> buf(static_cast<size_t>(offset + room), 0xCC);
+        int at = offset;
+        const int written = EncodeDeviceRequest(buf.data(), static_cast<int>(buf.size()), at, *req);
+        if (room < 40) {
+            EXPECT_EQ(0, written);
+            EXPECT_EQ(offset, at);
+            EXPECT_EQ(0xCC, buf[offset]);
+        } else {
+            EXPECT_EQ(40, written);
+            EXPECT_EQ(offset + 40, at);
+        }
+    }
+    int past = 70;
+    uint8_t small[64];
+    EXPECT_EQ(0, EncodeDeviceRequest(small, sizeof(small), past, *Request(REQ_GET_FIREWALL, 32)));
 }
 
 TEST(DeviceCodecTest, DecodesPortRepliesAndDiscoveryAnswers)
