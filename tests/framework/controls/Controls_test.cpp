@@ -600,7 +600,14 @@ TEST_F(Controls, ToolTipShowsForRelayedMouseMoves)
     // The tooltip looks for the window under the pointer when its delay
     // ends: no window of another test program may lie over the button.
     ::SetWindowPos(frame.m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Without TTS_ALWAYSTIP a tooltip shows only for a tool inside the active
+    // window; another test program may take the activation meanwhile.
+    auto activate = [&] {
+        if (::GetActiveWindow() != frame.m_hWnd)
+            ::SetForegroundWindow(frame.m_hWnd);
+    };
     auto relayMove = [&] {
+        activate();
         ::SetCursorPos(screen.x, screen.y);
         MSG move = {button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y), ::GetTickCount(), screen};
         tips.RelayEvent(&move);
@@ -612,8 +619,8 @@ TEST_F(Controls, ToolTipShowsForRelayedMouseMoves)
             [&] {
                 POINT now = {};
                 ::GetCursorPos(&now);
-                if (now.x != screen.x || now.y != screen.y)
-                    relayMove();  // moved away by another program: back, and told again
+                if (now.x != screen.x || now.y != screen.y || ::GetActiveWindow() != frame.m_hWnd)
+                    relayMove();  // moved away or deactivated by another program: back, and told again
                 return tips.IsWindowVisible() != FALSE;
             },
             3000);
