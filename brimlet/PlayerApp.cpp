@@ -3,7 +3,7 @@
 #include "brimlet/PlayerApp.h"
 
 #include "brimlet/PlayerTexts.h"
-#include "brimlet/MainFrame.h"
+#include "brimlet/PlayerWnd.h"
 #include "moravel/windows/FrameTagSetting.h"
 #include "resources/brimlet/BrimletRes.h"
 
@@ -70,7 +70,7 @@ BOOL CPlayerApp::InitInstance()
     char title[128] = {};
     if (LoadStringA(AfxGetResourceHandle(), IDS_PROGRAM_TITLE, title, sizeof(title)) > 0)
         g_strProgramTitle = title;
-    m_pFrame = new CMainFrame;
+    m_pFrame = NewPlayerFrame();
     m_pMainWnd = m_pFrame;
     if (!m_pFrame->CreateFrame(g_strProgramTitle))
         return FALSE;

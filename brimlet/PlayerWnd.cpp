@@ -76,6 +76,32 @@ CPlayerWnd::~CPlayerWnd()
     delete m_pControl;
 }
 
+const FrameLook kPlayerFrameLook = {WS_POPUP | WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+                                     kPlayerMinWidth,
+                                     kPlayerMinHeight,
+                                     false,
+                                     kPlayerMinWidth,
+                                     kPlayerMinHeight,
+                                     IDI_BRIMLET,
+                                     false,
+                                     false};
+
+CMainFrame* NewPlayerFrame()
+{
+    return new CMainFrame(std::make_unique<CPlayerWnd>(), kPlayerFrameLook);
+}
+
+CPlayerWnd* PlayerViewOf(CMainFrame* frame)
+{
+    return static_cast<CPlayerWnd*>(frame->Content().ContentWnd());
+}
+
+void CPlayerWnd::OnFrameMoved()
+{
+    if (m_pVideo)
+        m_pVideo->Refresh();
+}
+
 BOOL CPlayerWnd::CreateView(CWnd* frame)
 {
     LPCSTR cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW));

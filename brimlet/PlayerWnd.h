@@ -8,6 +8,8 @@
 #include "brimlet/PBNetCtrl.h"
 #include "brimlet/PlayerEngine.h"
 #include "moravel/media/DvrTime.h"
+#include "moravel/windows/FrameContent.h"
+#include "moravel/windows/MainFrame.h"
 #include "moravel/windows/SkinLabel.h"
 
 #include <atomic>
@@ -24,12 +26,24 @@ constexpr UINT WM_PLAYER_CLOSE = WM_USER + 42;
 constexpr UINT WM_PLAYER_START = WM_USER + 43;
 constexpr UINT WM_PLAYER_OPEN = WM_USER + 44;
 
-class CPlayerWnd : public CWnd, public brimlet::IArchivePlayerView {
+// The smallest size of the archive player's frame.
+constexpr int kPlayerMinWidth = 396;
+constexpr int kPlayerMinHeight = 366;
+
+// The archive player's frame: a sizable pop-up without the sunken edge,
+// the view covering it.
+extern const FrameLook kPlayerFrameLook;
+
+class CPlayerWnd : public CWnd, public brimlet::IArchivePlayerView, public CFrameContent {
 public:
     CPlayerWnd();
     ~CPlayerWnd() override;
 
     BOOL CreateView(CWnd* frame);
+    // As the frame's content: the view, redrawn picture when the frame moves.
+    BOOL CreateContent(CFrameWnd* frame) override { return CreateView(frame); }
+    CWnd* ContentWnd() override { return this; }
+    void OnFrameMoved() override;
     bool OpenArchive();
     brimlet::CPBNetCtrl* Engine() { return m_pEngine.get(); }
     CVideoDlg* Video() { return m_pVideo; }
@@ -123,3 +137,8 @@ protected:
 
 // The main view while it lives; null before and after.
 extern CPlayerWnd* g_pPlayerWnd;
+
+// A new frame of the archive player holding a new view, and the view a
+// player frame holds.
+CMainFrame* NewPlayerFrame();
+CPlayerWnd* PlayerViewOf(CMainFrame* frame);

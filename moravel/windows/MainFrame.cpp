@@ -12,7 +12,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_COPYDATA()
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame(CFrameContent& content, const FrameLook& look) : m_content(content), m_look(look) {}
+CMainFrame::CMainFrame(std::unique_ptr<CFrameContent> content, const FrameLook& look)
+    : m_content(std::move(content)), m_look(look)
+{
+}
 
 BOOL CMainFrame::CreateFrame(LPCSTR title)
 {
@@ -23,8 +26,8 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs)
 {
     if (!CFrameWnd::PreCreateWindow(cs))
         return FALSE;
-    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW),
-                                       reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+    // The content window covers the whole client area: the frame paints nothing.
+    cs.lpszClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
     cs.style = static_cast<LONG>(m_look.style);
     if (!m_look.clientEdge)
         cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
@@ -35,7 +38,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs)
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
 {
-    return m_content.CreateContent(this);
+    return m_content->CreateContent(this);
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT create)
@@ -68,8 +71,8 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
 void CMainFrame::OnMove(int, int)
 {
     Default();
-    if (m_content.ContentWnd() && m_content.ContentWnd()->m_hWnd)
-        m_content.OnFrameMoved();
+    if (m_content->ContentWnd() && m_content->ContentWnd()->m_hWnd)
+        m_content->OnFrameMoved();
 }
 
 void CMainFrame::OnSizing(UINT side, LPRECT rect)
@@ -97,7 +100,7 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
 
 void CMainFrame::OnSetFocus(CWnd* oldWnd)
 {
-    CWnd* content = m_content.ContentWnd();
+    CWnd* content = m_content->ContentWnd();
     if (m_look.focusToContent && content && content->m_hWnd)
         content->SetFocus();
     else
@@ -107,13 +110,13 @@ void CMainFrame::OnSetFocus(CWnd* oldWnd)
 BOOL CMainFrame::OnCopyData(CWnd* sender, COPYDATASTRUCT* data)
 {
     if (data && data->lpData)
-        m_content.OnFrameCopyData(sender, data);
+        m_content->OnFrameCopyData(sender, data);
     return static_cast<BOOL>(Default());
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    CWnd* content = m_content.ContentWnd();
+    CWnd* content = m_content->ContentWnd();
     if (content && content->m_hWnd && content->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);

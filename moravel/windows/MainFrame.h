@@ -8,6 +8,8 @@
 
 #include "moravel/windows/FrameContent.h"
 
+#include <memory>
+
 struct FrameLook {
     DWORD style;           // the pop-up's style
     int width, height;     // the window's size
@@ -21,12 +23,13 @@ struct FrameLook {
 
 class CMainFrame : public CFrameWnd {
 public:
-    CMainFrame(CFrameContent& content, const FrameLook& look);
+    // The frame owns its content window and deletes it with itself.
+    CMainFrame(std::unique_ptr<CFrameContent> content, const FrameLook& look);
 
     // The frame as an overlapped window with the title at the default
     // position; PreCreateWindow makes it the skinned pop-up.
     BOOL CreateFrame(LPCSTR title);
-    CFrameContent& Content() { return m_content; }
+    CFrameContent& Content() { return *m_content; }
     const FrameLook& Look() const { return m_look; }
 
     // The content window gets every command first, then the frame's routing.
@@ -46,7 +49,7 @@ protected:
     afx_msg void OnSetFocus(CWnd* oldWnd);
     afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
 
-    CFrameContent& m_content;
+    std::unique_ptr<CFrameContent> m_content;
     FrameLook m_look;
 
     DECLARE_MESSAGE_MAP()

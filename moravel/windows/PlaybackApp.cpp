@@ -10,7 +10,9 @@
 #include "moravel/windows/ProcessTexts.h"
 #include "moravel/windows/SiteChange.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 int g_nDisplayMode = 0;
 char g_szInstallDir[129] = {};
@@ -128,8 +130,7 @@ BOOL CPlaybackApp::InitInstance()
         return FALSE;
     }
 
-    m_pMainView = new CPlaybackMainWnd;
-    m_pFrame = new CMainFrame(*m_pMainView, kPlaybackFrameLook);
+    m_pFrame = new CMainFrame(std::make_unique<CPlaybackMainWnd>(), kPlaybackFrameLook);
     m_pMainWnd = m_pFrame;
     if (!m_pFrame->CreateFrame(title))
         return FALSE;
@@ -163,8 +164,6 @@ int CPlaybackApp::ExitInstance()
         m_pFrame = nullptr;
         m_pMainWnd = nullptr;
     }
-    delete m_pMainView;
-    m_pMainView = nullptr;
     if (m_hLanguage) {
         AfxSetResourceHandle(AfxGetInstanceHandle());
         FreeLibrary(m_hLanguage);

@@ -7,7 +7,6 @@
 #include "moravel/windows/PlaybackCommand.h"
 
 class CMainFrame;
-class CPlaybackMainWnd;
 
 // Process-wide values read at start-up.
 extern int g_nDisplayMode;        // "DisplayMode": 0 draws the panes through GDI
@@ -45,7 +44,6 @@ protected:
     // Windows Sockets through the framework.
     virtual BOOL StartSockets();
 
-    CPlaybackMainWnd* m_pMainView = nullptr;
     CMainFrame* m_pFrame = nullptr;
     HMODULE m_hLanguage = nullptr;
     bool m_bAltDown = false;

@@ -6,7 +6,9 @@
 #include "moravel/windows/PlaybackCommand.h"
 #include "moravel/windows/SiteChange.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 CPlaybackMainWnd* g_pMainWnd = nullptr;
 

@@ -6,7 +6,7 @@
 #include "brimlet/CheckThreadSlot.h"
 #include "brimlet/HDDManageCtrl.h"
 #include "brimlet/PlayerControlDlg.h"
-#include "brimlet/MainFrame.h"
+#include "brimlet/PlayerWnd.h"
 #include "brimlet/PlayerWnd.h"
 #include "brimlet/PlayerTexts.h"
 #include "moravel/media/ArchiveFile.h"
@@ -586,9 +586,9 @@ TEST(AuthenticityCheckButton, OpensTheCheckOnTheOpenArchiveAndBringsItBack)
     ASSERT_EQ(WriteSampleArchive(folder.Win().c_str(), "panel.dv4", spec), 0);
     g_strProgramTitle = "Brimlet";
     g_strPendingPath = folder.Win("panel.dv4").c_str();
-    auto* frame = new CMainFrame;
+    auto* frame = NewPlayerFrame();
     ASSERT_TRUE(frame->CreateFrame(g_strProgramTitle));
-    CPlayerControlDlg* panel = frame->View()->ControlPanel();
+    CPlayerControlDlg* panel = PlayerViewOf(frame)->ControlPanel();
     ASSERT_NE(panel, nullptr);
     HWND button = ::GetDlgItem(panel->m_hWnd, IDC_AUTHENTICITY);
     ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(button) != FALSE; }, kGuardMs));

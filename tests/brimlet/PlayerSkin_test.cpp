@@ -9,7 +9,7 @@
 #include "brimlet/PBNetCtrl.h"
 #include "brimlet/PlayerControlDlg.h"
 #include "brimlet/PlayerTexts.h"
-#include "brimlet/MainFrame.h"
+#include "brimlet/PlayerWnd.h"
 #include "brimlet/PlayerWnd.h"
 #include "resources/brimlet/BrimletRes.h"
 #include "tests/moravel/media/MediaTestSupport.h"
@@ -83,15 +83,15 @@ protected:
     void SetUp() override
     {
         g_strProgramTitle = "Brimlet";
-        frame = new CMainFrame;
+        frame = NewPlayerFrame();
         ASSERT_TRUE(frame->CreateFrame(g_strProgramTitle));
         // The view asks for an archive as soon as it runs; these tests
         // need none, so that request is taken off the queue.
         MSG msg;
-        while (::PeekMessageA(&msg, frame->View()->m_hWnd, WM_PLAYER_OPEN, WM_PLAYER_OPEN, PM_REMOVE)) {
+        while (::PeekMessageA(&msg, PlayerViewOf(frame)->m_hWnd, WM_PLAYER_OPEN, WM_PLAYER_OPEN, PM_REMOVE)) {
         }
         ::SetWindowPos(frame->m_hWnd, HWND_TOPMOST, kX, kY, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        view = frame->View();
+        view = PlayerViewOf(frame);
         ASSERT_EQ(g_pPlayerWnd, view);
         panel = view->ControlPanel();
         ASSERT_NE(panel, nullptr);
@@ -153,7 +153,7 @@ protected:
 TEST_F(PlayerSkinTest, MainViewShowsFramesAndLogoOnThePanelBlue)
 {
     // At the first size, and larger: the skin follows the client size.
-    for (CSize size : {CSize(CMainFrame::kMinWidth, CMainFrame::kMinHeight), CSize(500, 400)}) {
+    for (CSize size : {CSize(kPlayerMinWidth, kPlayerMinHeight), CSize(500, 400)}) {
         frame->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         CRect client;
         view->GetClientRect(&client);
@@ -198,7 +198,7 @@ TEST_F(PlayerSkinTest, TitleLabelShowsTheTitleAndTheArchive)
     CRect rect;
     title.GetWindowRect(&rect);
     view->ScreenToClient(&rect);
-    EXPECT_EQ(rect, CRect(17, 6, 17 + CMainFrame::kMinWidth - 202, 28));
+    EXPECT_EQ(rect, CRect(17, 6, 17 + kPlayerMinWidth - 202, 28));
     // The inactive background, then the active one once an archive plays;
     // the playback thread names the archive.
     EXPECT_TRUE(PumpUntil([&] {
@@ -231,7 +231,7 @@ TEST_F(PlayerSkinTest, TitleButtonsSitInTheTitleBarWithTheirBitmaps)
         CRect rect;
         ::GetWindowRect(button, &rect);
         view->ScreenToClient(&rect);
-        EXPECT_EQ(rect, CRect(CMainFrame::kMinWidth - b.fromRight, 10, CMainFrame::kMinWidth - b.fromRight + 17, 25))
+        EXPECT_EQ(rect, CRect(kPlayerMinWidth - b.fromRight, 10, kPlayerMinWidth - b.fromRight + 17, 25))
             << b.id;
         EXPECT_TRUE((::GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW) << b.id;
         EXPECT_TRUE(Shows(button, b.bitmap)) << b.id << ", see " << capture.SaveForFailure("title_button");
@@ -252,7 +252,7 @@ TEST_F(PlayerSkinTest, MaximizeButtonMaximizesAndSwapsItsBitmaps)
     EXPECT_FALSE(::IsZoomed(frame->m_hWnd));
     CRect rect;
     frame->GetWindowRect(&rect);
-    EXPECT_EQ(rect.Size(), CSize(CMainFrame::kMinWidth, CMainFrame::kMinHeight));
+    EXPECT_EQ(rect.Size(), CSize(kPlayerMinWidth, kPlayerMinHeight));
     EXPECT_TRUE(Shows(button, IDB_MAXIMIZE_UP)) << "see " << capture.SaveForFailure("maximize_button");
 }
 
@@ -275,7 +275,7 @@ TEST_F(PlayerSkinTest, PanelControlsAreLaidOutByTheTable)
     CRect client;
     panel->GetClientRect(&client);
     const int w = client.Width();
-    ASSERT_EQ(w, CMainFrame::kMinWidth - 12);
+    ASSERT_EQ(w, kPlayerMinWidth - 12);
     const struct {
         int id;
         int x, y, cx, cy;

@@ -13,7 +13,7 @@
 #include "brimlet/PBNetCtrl.h"
 #include "brimlet/PlayerControlDlg.h"
 #include "brimlet/PlayerTexts.h"
-#include "brimlet/MainFrame.h"
+#include "brimlet/PlayerWnd.h"
 #include "brimlet/PlayerWnd.h"
 #include "brimlet/VideoDlg.h"
 #include "resources/brimlet/BrimletRes.h"
@@ -91,14 +91,14 @@ protected:
         g_nLanguageOffset = 1000;
         g_strPendingPath.Empty();
         answerer = std::make_unique<CDialogAnswerer>([this](HWND w) { return Answer(w); });
-        frame = new CMainFrame;
+        frame = NewPlayerFrame();
         ASSERT_TRUE(frame->CreateFrame(g_strProgramTitle));
         // No archive is asked for until a test wants one.
         MSG msg;
-        while (::PeekMessageA(&msg, frame->View()->m_hWnd, WM_PLAYER_OPEN, WM_PLAYER_OPEN, PM_REMOVE)) {
+        while (::PeekMessageA(&msg, PlayerViewOf(frame)->m_hWnd, WM_PLAYER_OPEN, WM_PLAYER_OPEN, PM_REMOVE)) {
         }
         ::SetWindowPos(frame->m_hWnd, nullptr, kX, kY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        view = frame->View();
+        view = PlayerViewOf(frame);
         panel = view->ControlPanel();
         video = view->Video();
         ASSERT_NE(panel, nullptr);

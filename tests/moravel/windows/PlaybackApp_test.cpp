@@ -11,6 +11,7 @@
 #include "support/WindowCapture.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ protected:
     void Open()
     {
         view = new CPlaybackMainWnd;
-        frame = new CMainFrame(*view, kPlaybackFrameLook);
+        frame = new CMainFrame(std::unique_ptr<CFrameContent>(view), kPlaybackFrameLook);
         ASSERT_TRUE(frame->CreateFrame("playback frame test"));
         frame->ShowWindow(SW_SHOW);
         frame->UpdateWindow();
@@ -74,9 +75,8 @@ protected:
         if (frame) {
             if (frame->m_hWnd)
                 frame->DestroyWindow();
-            delete frame;
+            delete frame;  // and its main window
         }
-        delete view;
         EXPECT_EQ(g_pMainWnd, nullptr);
     }
 
