@@ -1,6 +1,34 @@
 // Resource numbers of the site-explorer library's module (Orbisk.dll).
 #pragma once
 
+// Dialog templates: the site picker, the site-tree panel and the small
+// dialogs of the tree's commands.
+#define IDD_SEL2 102
+#define IDD_EXPLORE 103
+#define IDD_NEW_GROUP 104
+#define IDD_NEW_IVREL 105
+#define IDD_INSERT_DOX 106
+#define IDD_INSERT_DOX_GROUP 107
+
+// The icon of the picker and the panel.
+#define IDI_EXPLORE 128
+
+// Controls of the dialogs.
+#define IDC_TREE_FRAME 1000
+#define IDC_OPEN_BACKUP 3
+#define IDC_NEW_GROUP_NAME 2001
+#define IDC_PROBE_ADDRESS 2002
+#define IDC_START_PROBE 2003
+#define IDC_PROBE_RESULT 2004
+#define IDC_REG_SERVER 2005
+#define IDC_REG_ID 2006
+#define IDC_REFRESH 2007
+#define IDC_REG_PASSWD 2008
+#define IDC_GROUP_ID 2009
+#define IDC_TREE_KIND0 2010
+#define IDC_TREE_KIND1 2011
+#define IDC_TREE_KIND2 2012
+
 // Bitmaps: the node images of the site tree (16 x 16 each, black is
 // transparent) and the images drawn inside its cells (16 wide, cyan is
 // transparent).
@@ -31,9 +59,18 @@
 #define IDS_NAME_IN_USE 62005
 #define IDS_RECORDER_EXISTS 62006
 #define IDS_ASK_DELETE_RECORDER 62009
+#define IDS_CONNECTION_CLOSED 62014
 #define IDS_USER_ROOT 62025
 #define IDS_LAN_ROOT 62026
 #define IDS_DELETE_FOLDER_OR_RECORDER_ONLY 62027
+#define IDS_BACKUP_FORMAT 62028
 #define IDS_SERVER_ROOT 62029
+// The probe's result lines (62032-62037) are not in the library's table:
+// a host's resources may supply them, else the lines keep their fixed parts.
+#define IDS_PROBE_TRY1 62032
+#define IDS_PROBE_TRY2 62033
+#define IDS_PROBE_TRY3 62034
+#define IDS_PROBE_ANSWERED 62036
+#define IDS_PROBE_UNANSWERED 62037
 #define IDS_EDIT_RECORDER 62038
 #define IDS_NEW_FOLDER 62040
