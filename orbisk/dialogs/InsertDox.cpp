@@ -6,30 +6,18 @@
 #include "orbisk/dialogs/EnableControl.h"
 #include "resources/orbisk/OrbiskRes.h"
 
-BEGIN_MESSAGE_MAP(CInsertDox, CDialog)
+BEGIN_MESSAGE_MAP(CInsertDox, COrbiskDialog)
     ON_EN_CHANGE(IDC_REG_SERVER, OnChangeEditRegServer)
     ON_EN_CHANGE(IDC_REG_ID, OnChangeEditId)
     ON_EN_CHANGE(IDC_REG_PASSWD, OnChangeEditPasswd)
 END_MESSAGE_MAP()
 
-CInsertDox::CInsertDox(CWnd* pParent) : CDialog(IDD_INSERT_DOX, pParent) {}
+CInsertDox::CInsertDox(CWnd* pParent) : COrbiskDialog(IDD_INSERT_DOX, pParent) {}
 
 CInsertDox::~CInsertDox()
 {
     // The password field is never shown, but nothing typed into it stays.
     m_strPasswd.Empty();
-}
-
-INT_PTR CInsertDox::DoModal()
-{
-    COrbiskScope scope;
-    return CDialog::DoModal();
-}
-
-BOOL CInsertDox::Create(UINT nIDTemplate, CWnd* pParentWnd)
-{
-    COrbiskScope scope;
-    return CDialog::Create(nIDTemplate, pParentWnd);
 }
 
 void CInsertDox::DoDataExchange(CDataExchange* pDX)

@@ -4,14 +4,12 @@
 #pragma once
 
 #include "framework/Framework.h"
+#include "orbisk/dialogs/OrbiskDialog.h"
 
-class CInsertDox : public CDialog {
+class CInsertDox : public COrbiskDialog {
 public:
     explicit CInsertDox(CWnd* pParent = nullptr);
     ~CInsertDox() override;
-
-    INT_PTR DoModal() override;
-    BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr) override;
 
     CString m_strId;
     CString m_strPasswd;

@@ -6,25 +6,13 @@
 #include "orbisk/dialogs/EnableControl.h"
 #include "resources/orbisk/OrbiskRes.h"
 
-BEGIN_MESSAGE_MAP(CInsertDoxGroupId, CDialog)
+BEGIN_MESSAGE_MAP(CInsertDoxGroupId, COrbiskDialog)
     ON_EN_CHANGE(IDC_GROUP_ID, OnChangeEditGroupId)
 END_MESSAGE_MAP()
 
-CInsertDoxGroupId::CInsertDoxGroupId(CWnd* pParent) : CDialog(IDD_INSERT_DOX_GROUP, pParent) {}
+CInsertDoxGroupId::CInsertDoxGroupId(CWnd* pParent) : COrbiskDialog(IDD_INSERT_DOX_GROUP, pParent) {}
 
 CInsertDoxGroupId::~CInsertDoxGroupId() = default;
-
-INT_PTR CInsertDoxGroupId::DoModal()
-{
-    COrbiskScope scope;
-    return CDialog::DoModal();
-}
-
-BOOL CInsertDoxGroupId::Create(UINT nIDTemplate, CWnd* pParentWnd)
-{
-    COrbiskScope scope;
-    return CDialog::Create(nIDTemplate, pParentWnd);
-}
 
 void CInsertDoxGroupId::DoDataExchange(CDataExchange* pDX)
 {

@@ -2,14 +2,12 @@
 #pragma once
 
 #include "framework/Framework.h"
+#include "orbisk/dialogs/OrbiskDialog.h"
 
-class CInsertDoxGroupId : public CDialog {
+class CInsertDoxGroupId : public COrbiskDialog {
 public:
     explicit CInsertDoxGroupId(CWnd* pParent = nullptr);
     ~CInsertDoxGroupId() override;
-
-    INT_PTR DoModal() override;
-    BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr) override;
 
     CString m_strGroupId;
 

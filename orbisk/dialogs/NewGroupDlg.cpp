@@ -6,25 +6,13 @@
 #include "orbisk/dialogs/EnableControl.h"
 #include "resources/orbisk/OrbiskRes.h"
 
-BEGIN_MESSAGE_MAP(CNewGroupDlg, CDialog)
+BEGIN_MESSAGE_MAP(CNewGroupDlg, COrbiskDialog)
     ON_EN_CHANGE(IDC_NEW_GROUP_NAME, OnChangeEditName)
 END_MESSAGE_MAP()
 
-CNewGroupDlg::CNewGroupDlg(CWnd* pParent) : CDialog(IDD_NEW_GROUP, pParent) {}
+CNewGroupDlg::CNewGroupDlg(CWnd* pParent) : COrbiskDialog(IDD_NEW_GROUP, pParent) {}
 
 CNewGroupDlg::~CNewGroupDlg() = default;
-
-INT_PTR CNewGroupDlg::DoModal()
-{
-    COrbiskScope scope;
-    return CDialog::DoModal();
-}
-
-BOOL CNewGroupDlg::Create(UINT nIDTemplate, CWnd* pParentWnd)
-{
-    COrbiskScope scope;
-    return CDialog::Create(nIDTemplate, pParentWnd);
-}
 
 void CNewGroupDlg::DoDataExchange(CDataExchange* pDX)
 {

@@ -3,14 +3,12 @@
 #pragma once
 
 #include "framework/Framework.h"
+#include "orbisk/dialogs/OrbiskDialog.h"
 
-class CNewGroupDlg : public CDialog {
+class CNewGroupDlg : public COrbiskDialog {
 public:
     explicit CNewGroupDlg(CWnd* pParent = nullptr);
     ~CNewGroupDlg() override;
-
-    INT_PTR DoModal() override;
-    BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr) override;
 
     CString m_strCaption;
     CString m_strName;

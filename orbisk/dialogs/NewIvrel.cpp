@@ -26,31 +26,19 @@ CString FieldText(const char* field, size_t size)
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CNewIvrel, CDialog)
+BEGIN_MESSAGE_MAP(CNewIvrel, COrbiskDialog)
     ON_NOTIFY(IPN_FIELDCHANGED, IDC_PROBE_ADDRESS, OnFieldchangedIpaddress)
     ON_BN_CLICKED(IDC_START_PROBE, OnBtnStartProbe)
     ON_WM_TIMER()
     ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
-CNewIvrel::CNewIvrel(CWnd* pParent) : CDialog(IDD_NEW_IVREL, pParent)
+CNewIvrel::CNewIvrel(CWnd* pParent) : COrbiskDialog(IDD_NEW_IVREL, pParent)
 {
     std::memset(&m_Result, 0, sizeof(m_Result));
 }
 
 CNewIvrel::~CNewIvrel() = default;
-
-INT_PTR CNewIvrel::DoModal()
-{
-    COrbiskScope scope;
-    return CDialog::DoModal();
-}
-
-BOOL CNewIvrel::Create(UINT nIDTemplate, CWnd* pParentWnd)
-{
-    COrbiskScope scope;
-    return CDialog::Create(nIDTemplate, pParentWnd);
-}
 
 void CNewIvrel::DoDataExchange(CDataExchange* pDX)
 {

@@ -6,17 +6,15 @@
 #pragma once
 
 #include "framework/Framework.h"
+#include "orbisk/dialogs/OrbiskDialog.h"
 #include "protocol/DiscoveryRecords.h"
 
 class IProbeOwner;
 
-class CNewIvrel : public CDialog {
+class CNewIvrel : public COrbiskDialog {
 public:
     explicit CNewIvrel(CWnd* pParent = nullptr);
     ~CNewIvrel() override;
-
-    INT_PTR DoModal() override;
-    BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr) override;
 
     // The answer of the probed device; after "Add" without one, the port
     // 8405, the entered address and a fixed description.
