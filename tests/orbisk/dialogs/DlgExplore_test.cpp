@@ -1,0 +1,542 @@
+#include "framework/Framework.h"
+
+#include "orbisk/ExploreMessages.h"
+#include "orbisk/dialogs/DlgExplore.h"
+#include "protocol/CfgProtocol.h"
+#include "resources/orbisk/OrbiskRes.h"
+#include "support/DialogAnswerer.h"
+#include "support/Gtest.h"
+#include "support/WindowCapture.h"
+#include "tests/orbisk/SiteFixtures.h"
+#include "tests/orbisk/WinSiteFolder.h"
+#include "tests/orbisk/tree/SiteTreeBench.h"
+#include "tests/peers/DiscoveryAnswer.h"
+#include "tests/peers/DiscoveryResponder.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const DWORD kBound = 15000;  // a bound for a stuck test, never a timing check
+constexpr uint32_t kVersion = 0x1000003;
+constexpr uint32_t kLoopback = 0x7F000001;
+const char kKey[] = "SOFTWARE\\Pelmora\\Velko Manager";
+
+// The host program's window: every message of the panel written down.
+class CExploreHost : public CWnd {
+public:
+    struct tagSeen {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::string itemText;
+    };
+    std::vector<tagSeen> seen;
+
+    int Count(UINT message) const
+    {
+        int n = 0;
+        for (const tagSeen& s : seen)
+            n += s.message == message;
+        return n;
+    }
+    const tagSeen* Last(UINT message) const
+    {
+        for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
+            if (it->message == message)
+                return &*it;
+        }
+        return nullptr;
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_USER + 100 && message <= WM_USER + 116) {
+            tagSeen s{message, wParam, lParam, ""};
+            if ((message == WM_RES_DISCOVER || message == WM_DVR_ADDED) && lParam)
+                s.itemText = reinterpret_cast<CItemInfo*>(lParam)->itemText.GetString();
+            seen.push_back(s);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The panel with its message boxes written down.
+class CTestExplore : public CDlgExplore {
+public:
+    using CDlgExplore::CDlgExplore;
+    std::vector<UINT> boxes;
+    using CDlgExplore::m_NewItemBuf;
+    using CDlgExplore::m_nAddTimer;
+
+protected:
+    int ExploreMessageBox(UINT stringId, UINT) override
+    {
+        boxes.push_back(stringId);
+        return IDOK;
+    }
+};
+
+void SetInstallDir(const std::string& folder)
+{
+    HKEY key;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExA(key, "InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                     static_cast<DWORD>(folder.size() + 1));
+    ::RegCloseKey(key);
+}
+
+void ClearInstallDir()
+{
+    HKEY key;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+        ::RegDeleteValueA(key, "InstallDir");
+        ::RegCloseKey(key);
+    }
+}
+
+void Put(char* field, size_t size, const char* text)
+{
+    std::memset(field, 0, size);
+    std::strncpy(field, text, size - 1);
+}
+
+// A recorder as a host describes it to AddDVR or ModifyDVR.
+std::unique_ptr<CItemInfo> HostItem(const char* name, uint32_t ip, uint32_t port3 = 8000)
+{
+    auto item = std::make_unique<CItemInfo>();
+    item->itemText = name;
+    item->ip = ip;
+    char dotted[16];
+    std::snprintf(dotted, sizeof dotted, "%u.%u.%u.%u", ip >> 24, ip >> 16 & 255, ip >> 8 & 255, ip & 255);
+    Put(item->address, sizeof item->address, dotted);
+    item->port1 = 8001;
+    item->port2 = 8002;
+    item->port3 = port3;
+    return item;
+}
+
+class DlgExplore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(AfxSocketInit());
+        // "Hall" holds "Gate" and "Dock"; "Yard" stands alone under the root.
+        std::vector<FixtureRecord> records = {FixtureRecord(1, 0, "Hall", true),
+                                              TestRecorderRecord(2, 1, "Gate", 0x01, kLoopback, "SN0001"),
+                                              TestRecorderRecord(3, 1, "Dock", 0x02, 0x7F000002, "SN0002"),
+                                              TestRecorderRecord(4, 0, "Yard", 0x03, 0x7F000003, "SN0003")};
+        WinWriteBytes(folder.Path("zdvr.info"), SiteFileBytes(kVersion, records));
+        SetInstallDir(folder.path());
+        ASSERT_TRUE(responder.Start());
+        ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "explore host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  CRect(10, 10, 330, 450), nullptr, 0));
+    }
+    void TearDown() override
+    {
+        panels.clear();
+        responder.Stop();
+        host.DestroyWindow();
+        ClearInstallDir();
+    }
+    CTestExplore* NewPanel(UINT period = 0)
+    {
+        auto panel = std::make_unique<CTestExplore>(&host, true);
+        panel->m_nRediscoverPeriod = period;
+        panel->SetDiscoveryTarget(responder.Address().c_str(), responder.Port());
+        if (!panel->Create(IDD_EXPLORE, &host))
+            return nullptr;
+        panel->ShowWindow(SW_SHOW);
+        panel->MoveWindow2(0, 0, 300, 400);
+        panels.push_back(std::move(panel));
+        return panels.back().get();
+    }
+    bool Pump(const std::function<bool()>& condition, DWORD bound = kBound) { return PumpUntil(condition, bound); }
+    void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
+    CTreeItem* Node(CDlgExplore* panel, const char* text) { return panel->Grid()->SearchTreeItem(text); }
+    size_t Discoveries()
+    {
+        size_t n = 0;
+        for (const auto& r : responder.Requests())
+            n += r.size() >= 2 && (r[0] << 8 | r[1]) == REQ_DISCOVERY;
+        return n;
+    }
+
+    CWinSiteFolder folder;
+    CDiscoveryResponder responder;
+    CExploreHost host;
+    std::vector<std::unique_ptr<CTestExplore>> panels;
+};
+
+TEST_F(DlgExplore, ShowsTheSiteFilesRecordersAndListsThemForTheHost)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(Node(panel, "Gate"), nullptr);
+    EXPECT_NE(Node(panel, "Dock"), nullptr);
+    EXPECT_NE(Node(panel, "Yard"), nullptr);
+    EXPECT_EQ(panel->Grid()->lanRoot, nullptr) << "the flag leaves only the user root";
+    EXPECT_EQ(panel->GetMyItemCount(), 3);
+    panel->ResetMyDVR();
+    std::vector<std::string> names;
+    for (tagMyDvrNode* n = panel->m_pMyDvrHead; n; n = n->pNext)
+        names.push_back(n->pItem->itemText.GetString());
+    // Tree order: a folder's children sorted, folders searched depth first.
+    EXPECT_EQ(names, (std::vector<std::string>{"Dock", "Gate", "Yard"}));
+    ASSERT_NE(panel->m_pMyDvrTail, nullptr);
+    EXPECT_EQ(std::string(panel->m_pMyDvrTail->pPrev->pItem->itemText), "Gate");
+    // The grid lies inside the panel, 2 px down.
+    CRect grid;
+    panel->Grid()->GetWindowRect(&grid);
+    panel->ScreenToClient(&grid);
+    EXPECT_EQ(grid.top, 2);
+    EXPECT_EQ(grid.Width(), 300);
+}
+
+TEST_F(DlgExplore, BroadcastsTwiceAtOnceFourTimesAtStartThenEveryPeriod)
+{
+    const DWORD start = ::GetTickCount();
+    CTestExplore* panel = NewPanel(1500);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Pump([&] { return Discoveries() >= 2; }));
+    EXPECT_EQ(panel->BroadcastsSent(), 2 + (Discoveries() >= 3 ? int(Discoveries()) - 2 : 0));
+    ASSERT_TRUE(Pump([&] { return Discoveries() >= 6; }));
+    EXPECT_GE(::GetTickCount() - start, 1100u) << "the fourth start broadcast comes at 1200 ms";
+    const DWORD sixth = ::GetTickCount();
+    ASSERT_TRUE(Pump([&] { return Discoveries() >= 7; }));
+    EXPECT_GE(::GetTickCount() - start, 1400u) << "then one per period";
+    (void)sixth;
+    // A second panel of the same process sends its own four.
+    const size_t before = Discoveries();
+    CTestExplore* second = NewPanel();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(Pump([&] { return second->BroadcastsSent() >= 6; }));
+    EXPECT_TRUE(Pump([&] { return Discoveries() >= before + 6; }));
+}
+
+TEST_F(DlgExplore, AnswersReachTheHostForUserRootRecordersOnly)
+{
+    tagDiscoveryAnswerSpec known;
+    TestMac(0x01, known.mac);  // Gate
+    tagDiscoveryAnswerSpec stranger;
+    TestMac(0x77, stranger.mac);
+    tagDiscoveryAnswerSpec camera = known;  // a camera server's model is not a recorder
+    camera.model = "TOSK58";
+    responder.Script(REQ_DISCOVERY, {BuildDiscoveryAnswer(stranger), BuildDiscoveryAnswer(camera),
+                                     BuildDiscoveryAnswer(known)});
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Pump([&] { return host.Count(WM_RES_DISCOVER) > 0; }));
+    PumpFor(300);
+    for (const auto& s : host.seen) {
+        if (s.message == WM_RES_DISCOVER)
+            EXPECT_EQ(s.itemText, "Gate");
+    }
+    EXPECT_EQ(Node(panel, "127.0.0.1"), nullptr);
+    CItemInfo* gate = Node(panel, "Gate")->data;
+    EXPECT_EQ(std::string(gate->swVersion), "SW 2.3");
+    EXPECT_TRUE(gate->answered);
+}
+
+TEST_F(DlgExplore, GetSelectedCamHandsOverTheRecorderOfTheSelection)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    CMySuperGrid* grid = panel->Grid();
+    grid->currentNode = nullptr;
+    CItemInfo out;
+    out.itemText = "untouched";
+    panel->GetSelectedCam(&out);
+    EXPECT_EQ(std::string(out.itemText), "untouched");
+
+    CTreeItem* gate = Node(panel, "Gate");
+    unsigned long mask = 1;
+    panel->SetChannel(gate->data, &mask, 1, nullptr);
+    ASSERT_EQ(gate->children.size(), 1u);
+    grid->currentNode = gate->children[0];
+    Put(gate->data->logins2[0].user, 16, "live");
+    Put(gate->data->logins2[0].password, 16, "secret");
+    panel->GetSelectedCam(&out);
+    EXPECT_EQ(std::string(out.itemText), "Gate");
+    EXPECT_EQ(out.channelNo, 0u);
+    EXPECT_EQ(out.handoverKind, 0u);
+    EXPECT_EQ(out.port1, 8001u);
+    EXPECT_EQ(std::string(out.logins2[0].password), "secret");
+    EXPECT_EQ(std::memcmp(out.mac, gate->data->mac, 6), 0);
+
+    grid->currentNode = Node(panel, "Hall");
+    panel->GetSelectedCam(&out);
+    EXPECT_EQ(std::string(out.itemText), "Hall");
+    EXPECT_EQ(out.folder, 1);
+}
+
+TEST_F(DlgExplore, SetChannelMakesTheMasksChannelsWithTheirNames)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    CTreeItem* gate = Node(panel, "Gate");
+    unsigned long mask = (1ul << 0) | (1ul << 3) | (1ul << 17);
+    char names[20][24] = {};
+    std::memcpy(names[3], "Door", 4);
+    std::memset(names[17], 'N', 24);  // no zero byte: 23 are taken
+    panel->SetChannel(gate->data, &mask, 20, names);
+    ASSERT_EQ(gate->children.size(), 3u);
+    EXPECT_EQ(gate->children[0]->data->channelNo, 1u);
+    EXPECT_EQ(gate->children[1]->data->channelNo, 4u);
+    EXPECT_EQ(gate->children[2]->data->channelNo, 18u);
+    EXPECT_EQ(std::string(gate->children[1]->data->itemText), "Door");
+    EXPECT_EQ(std::string(gate->children[2]->data->itemText), std::string(23, 'N'));
+    // Again without names: the old channels go, the new ones take the
+    // grid's own channel labels.
+    mask = 1ul << 1;
+    panel->SetChannel(gate->data, &mask, 20, nullptr);
+    ASSERT_EQ(gate->children.size(), 1u);
+    EXPECT_EQ(gate->children[0]->data->channelNo, 2u);
+    // A bit beyond the count is no channel.
+    mask = 1ul << 5;
+    panel->SetChannel(gate->data, &mask, 5, nullptr);
+    EXPECT_TRUE(gate->children.empty());
+}
+
+TEST_F(DlgExplore, SetDVRStatusSetsTheRecordersImage)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    CItemInfo* gate = Node(panel, "Gate")->data;
+    auto probe = HostItem("x", kLoopback);
+    const int cases[][2] = {{1, 3}, {11, 13}, {2, 5}, {0, 3}};
+    for (const auto& c : cases) {
+        panel->SetDVRStatus(probe.get(), c[0]);
+        EXPECT_EQ(gate->image, c[1]) << "status " << c[0];
+    }
+    auto nowhere = HostItem("y", 0x7F000009);
+    panel->SetDVRStatus(nowhere.get(), 2);  // not in the tree: nothing
+    EXPECT_EQ(gate->image, 3);
+}
+
+TEST_F(DlgExplore, SetChStatusAndSetSelectedDVRWorkOnTheChannels)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    CTreeItem* gate = Node(panel, "Gate");
+    unsigned long mask = 0x3;
+    panel->SetChannel(gate->data, &mask, 2, nullptr);
+    auto probe = HostItem("x", kLoopback);
+    panel->SetChStatus(probe.get(), 2, true);
+    EXPECT_EQ(gate->children[1]->data->image, 10);
+    EXPECT_EQ(gate->children[0]->data->image, 9);
+    panel->SetChStatus(probe.get(), 2, false);
+    EXPECT_EQ(gate->children[1]->data->image, 9);
+    CTreeItem* hall = Node(panel, "Hall");
+    panel->Grid()->ExpandItem(hall, panel->Grid()->GetRowOfItem(hall));
+    panel->Grid()->ExpandItem(gate, panel->Grid()->GetRowOfItem(gate));
+    panel->SetSelectedDVR(probe.get(), 2);
+    EXPECT_EQ(panel->Grid()->currentNode, gate->children[1]);
+    panel->SetSelectedDVR(probe.get(), -1);
+    EXPECT_EQ(panel->Grid()->GetSelectedRow(), panel->Grid()->GetRowOfItem(gate));
+}
+
+TEST_F(DlgExplore, TheSixthPendingAddAsksTheHostToAddItself)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    for (int i = 0; i < 5; ++i)
+        panel->AddDVR(HostItem("new", 0x7F000010 + i).get());
+    EXPECT_EQ(host.Count(WM_INSERT_DVR), 0);
+    panel->AddDVR(HostItem("sixth", 0x7F000020).get());
+    EXPECT_EQ(host.Count(WM_INSERT_DVR), 1);
+    EXPECT_EQ(host.Count(WM_DVR_ADDED), 0);
+}
+
+TEST_F(DlgExplore, EachPendingAddEndsOnItsOwnAnswerOrItsOwnWait)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    PumpFor(1300);  // the start broadcasts are over
+    host.seen.clear();
+    auto a = HostItem("Alpha", 0x7F000011);
+    auto b = HostItem("Beta", 0x7F000012);
+    auto c = HostItem("Gamma", 0x7F000013);
+    const DWORD start = ::GetTickCount();
+    panel->AddDVR(a.get());
+    panel->AddDVR(b.get());
+    panel->AddDVR(c.get());
+    // Alpha answers now, Beta a second later; Gamma never.
+    RES_DISCOVER_IVREL answer = MakeAnswer(0x7F000011, 0x31, 8000, "SN-A");
+    panel->ResDiscoverProc(&answer);
+    ASSERT_EQ(host.Count(WM_DVR_ADDED), 1);
+    EXPECT_EQ(host.Last(WM_DVR_ADDED)->itemText, "Alpha");
+    PumpFor(1000);
+    answer = MakeAnswer(0x7F000012, 0x32, 8000, "SN-B");
+    panel->ResDiscoverProc(&answer);
+    ASSERT_EQ(host.Count(WM_DVR_ADDED), 2) << "Beta is added on its own answer";
+    EXPECT_EQ(host.Last(WM_DVR_ADDED)->itemText, "Beta");
+    ASSERT_TRUE(Pump([&] { return host.Count(WM_DVR_ADDED) == 3; }));
+    EXPECT_GE(::GetTickCount() - start, 2900u) << "Gamma waits its own three seconds";
+    EXPECT_EQ(host.Last(WM_DVR_ADDED)->wParam, 1u);
+    EXPECT_EQ(host.Last(WM_DVR_ADDED)->itemText, "Gamma");
+    EXPECT_EQ(panel->m_nAddTimer, 0u);
+    CTreeItem* gamma = Node(panel, "Gamma");
+    ASSERT_NE(gamma, nullptr);
+    EXPECT_EQ(gamma->data->ip, 0x7F000013u);
+    EXPECT_EQ(std::memcmp(gamma->data->mac, "\0\0\0\0\0\0", 6), 0) << "unanswered: address alone";
+    CTreeItem* alpha = Node(panel, "Alpha");
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(std::string(alpha->data->serial), "SN-A");
+    // All three are in the file.
+    const std::vector<uint8_t> file = WinReadBytes(folder.Path("zdvr.info"));
+    const std::string bytes(file.begin(), file.end());
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        EXPECT_NE(bytes.find(name), std::string::npos) << name;
+}
+
+TEST_F(DlgExplore, AnAnswersMacBeatsTheAddressAndOthersStillMerge)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    auto byAddress = HostItem("ByAddress", 0x7F000031);
+    auto byMac = HostItem("ByMac", 0x7F000032);
+    TestMac(0x42, byMac->mac);
+    panel->AddDVR(byAddress.get());
+    panel->AddDVR(byMac.get());
+    // An answer from ByAddress's address, but with ByMac's MAC.
+    RES_DISCOVER_IVREL answer = MakeAnswer(0x7F000031, 0x42, 8000, "SN-M");
+    panel->ResDiscoverProc(&answer);
+    ASSERT_EQ(host.Count(WM_DVR_ADDED), 1);
+    EXPECT_EQ(host.Last(WM_DVR_ADDED)->itemText, "ByMac");
+    // A known recorder's answer while an add waits is merged as always.
+    RES_DISCOVER_IVREL gate = MakeAnswer(kLoopback, 0x01, 8000, "SN0001");
+    Put(gate.swVersion, sizeof gate.swVersion, "SW 9.9");
+    panel->ResDiscoverProc(&gate);
+    EXPECT_EQ(std::string(Node(panel, "Gate")->data->swVersion), "SW 9.9");
+    EXPECT_GT(host.Count(WM_RES_DISCOVER), 0);
+    EXPECT_NE(panel->m_nAddTimer, 0u) << "ByAddress still waits";
+}
+
+TEST_F(DlgExplore, AnAddWithNeitherAddressNorMacIsRefusedAtOnce)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    auto nothing = HostItem("Nothing", 0);
+    panel->AddDVR(nothing.get());
+    ASSERT_EQ(host.Count(WM_DVR_ADDED), 1);
+    EXPECT_EQ(host.Last(WM_DVR_ADDED)->wParam, 0u);
+    EXPECT_EQ(host.Last(WM_DVR_ADDED)->lParam, 0);
+    EXPECT_EQ(panel->m_nAddTimer, 0u);
+}
+
+TEST_F(DlgExplore, PendingSlotsForgetTheirLoginsWhenFreed)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    auto item = HostItem("Secretive", 0x7F000041);
+    Put(item->logins2[0].user, 16, "live");
+    Put(item->logins2[0].password, 16, "pw-live");
+    Put(item->logins1[0].password, 16, "pw-play");
+    item->passwordSaved[2] = 1;
+    panel->AddDVR(item.get());
+    EXPECT_EQ(std::string(panel->m_NewItemBuf[0].logins2[0].password), "pw-live");
+    RES_DISCOVER_IVREL answer = MakeAnswer(0x7F000041, 0x51, 8000, "SN-S");
+    panel->ResDiscoverProc(&answer);
+    const CItemInfo& slot = panel->m_NewItemBuf[0];
+    const char zero[sizeof slot.logins1] = {};
+    EXPECT_EQ(std::memcmp(slot.logins1, zero, sizeof slot.logins1), 0);
+    EXPECT_EQ(std::memcmp(slot.logins2, zero, sizeof slot.logins2), 0);
+    // The recorder keeps its saved live password.
+    CItemInfo* added = Node(panel, "Secretive")->data;
+    EXPECT_EQ(std::string(added->logins2[0].password), "pw-live");
+}
+
+TEST_F(DlgExplore, ModifyDVRRefusesASiblingsNameButNotAnotherFolders)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    auto old = HostItem("Gate", kLoopback);
+    auto edited = HostItem("Dock", kLoopback);
+    EXPECT_FALSE(panel->ModifyDVR(old.get(), edited.get(), true));
+    EXPECT_EQ(panel->boxes, (std::vector<UINT>{IDS_NAME_IN_USE}));
+    EXPECT_EQ(std::string(Node(panel, "Gate")->data->itemText), "Gate");
+    auto renamed = HostItem("Yard", kLoopback);  // "Yard" lives outside "Hall"
+    EXPECT_TRUE(panel->ModifyDVR(old.get(), renamed.get(), true));
+    EXPECT_EQ(panel->boxes.size(), 1u);
+    EXPECT_EQ(panel->GetMyItemCount(), 3);
+}
+
+TEST_F(DlgExplore, ModifyDVRRefusesTheAddressOfAnotherRecorder)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    auto old = HostItem("Gate", kLoopback);
+    auto edited = HostItem("Gate", 0x7F000003);  // Yard's address and port
+    EXPECT_FALSE(panel->ModifyDVR(old.get(), edited.get(), true));
+    EXPECT_EQ(panel->boxes, (std::vector<UINT>{IDS_RECORDER_EXISTS}));
+}
+
+TEST_F(DlgExplore, EqualUserNamesSaveTheLivePasswordForBothLogins)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    auto old = HostItem("Gate", kLoopback);
+    auto edited = HostItem("Gate", kLoopback);
+    Put(edited->logins2[0].user, 16, "oper");
+    Put(edited->logins2[0].password, 16, "pw-9");
+    Put(edited->logins1[0].user, 16, "oper");
+    edited->passwordSaved[2] = 1;
+    ASSERT_TRUE(panel->ModifyDVR(old.get(), edited.get(), false));
+    EXPECT_EQ(edited->serial[0], 0) << "the caller's serial and MAC are cleared";
+    CItemInfo* gate = Node(panel, "Gate")->data;
+    EXPECT_EQ(gate->passwordSaved[1], 1u);
+    // Read back from the file.
+    CString password;
+    ASSERT_TRUE(gate->GetPasswd(2, "oper", password));
+    EXPECT_EQ(std::string(password), "pw-9");
+    password.Empty();
+    ASSERT_TRUE(gate->GetPasswd(1, "oper", password));
+    EXPECT_EQ(std::string(password), "pw-9");
+}
+
+TEST_F(DlgExplore, DeleteItemOfAnUnknownRecorderIsSilent)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    CDialogAnswerer answerer([](HWND w) {
+        CDialogAnswerer::Press(w, IDNO);
+        return true;
+    });
+    auto unknown = HostItem("Nobody", 0x7F000099);
+    panel->DeleteItem(unknown.get());
+    panel->DeleteItem(nullptr);
+    PumpFor(200);
+    EXPECT_EQ(answerer.Answered(), 0);
+    EXPECT_EQ(panel->GetMyItemCount(), 3);
+}
+
+TEST_F(DlgExplore, DeleteItemRemovesTheRecorderAskedForAndTellsTheHost)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->Grid()->currentNode = Node(panel, "Yard");  // another row selected
+    CDialogAnswerer answerer([](HWND w) {
+        CDialogAnswerer::Press(w, IDYES);
+        return true;
+    });
+    auto dock = HostItem("Dock", 0x7F000002);
+    panel->DeleteItem(dock.get());
+    EXPECT_EQ(Node(panel, "Dock"), nullptr);
+    EXPECT_NE(Node(panel, "Yard"), nullptr);
+    EXPECT_EQ(host.Count(WM_DELETE_ITEM), 1);
+    EXPECT_EQ(answerer.Answered(), 1);
+    panel->ResetMyDVR();
+    int n = 0;
+    for (tagMyDvrNode* e = panel->m_pMyDvrHead; e; e = e->pNext)
+        ++n;
+    EXPECT_EQ(n, 2);
+}
+
+}  // namespace
