@@ -60,7 +60,6 @@ protected:
     DWORD IdentityPort(const CItemInfo* item) const override { return item->port1; }
     bool HandsOverFolderFields() const override { return true; }
     UINT AddWait() const override { return 3000; }
-    bool MatchesPendingAnswers() const override { return true; }
     void AfterAddDVRToTree(CItemInfo*) override { ResetMyDVR(); }
     void NotifyMerged(RES_DISCOVER_IVREL* answer) override;
 

@@ -198,7 +198,7 @@ void CSiteExplorerDlg::ResDiscoverProc(RES_DISCOVER_IVREL* answer)
     CMySuperGrid* grid = ShownGrid();
     if (!grid)
         return;
-    if (m_nAddTimer && MatchesPendingAnswers()) {
+    if (m_nAddTimer) {
         const int slot = FindNewItemIndx(answer->mac, static_cast<int>(answer->address),
                                          static_cast<int>(answer->settingsPort));
         if (slot >= 0) {
@@ -314,6 +314,7 @@ void CSiteExplorerDlg::AddDVR(CItemInfo* item)
     s.port2 = item->port2;
     s.port3 = item->port3;
     m_dwSlotDeadline[slot] = ::GetTickCount() + AddWait();
+    BeforeAddWait();
     ArmAddTimer();
 }
 
@@ -334,9 +335,12 @@ void CSiteExplorerDlg::ArmAddTimer()
         any = true;
     }
     if (!any) {
-        if (m_nAddTimer)
+        const bool waited = m_nAddTimer != 0;
+        if (waited)
             KillTimer(kAddTimer);
         m_nAddTimer = 0;
+        if (waited)
+            AddWaitEnded();
         return;
     }
     m_nAddTimer = SetTimer(kAddTimer, wait, nullptr);
@@ -345,10 +349,8 @@ void CSiteExplorerDlg::ArmAddTimer()
 void CSiteExplorerDlg::OnAddTimer()
 {
     KillTimer(kAddTimer);
-    m_nAddTimer = 0;
     AddDvrNoRes();
     ArmAddTimer();
-    AfterAddTimeout();
 }
 
 void CSiteExplorerDlg::AddDvrNoRes()
@@ -433,9 +435,9 @@ CTreeItem* CSiteExplorerDlg::NodeOfItem(CMySuperGrid* grid, CItemInfo* item) con
     return nullptr;
 }
 
-int CSiteExplorerDlg::ExploreMessageBox(UINT stringId, UINT type)
+int CSiteExplorerDlg::ExploreMessageBox(UINT, const CString& text, UINT type)
 {
-    return ::AfxMessageBox(OrbiskString(stringId), type);
+    return ::AfxMessageBox(text, type);
 }
 
 bool CSiteExplorerDlg::ModifyRecorder(CItemInfo* old, CItemInfo* edited, bool withLogins)
@@ -452,7 +454,7 @@ bool CSiteExplorerDlg::ModifyRecorder(CItemInfo* old, CItemInfo* edited, bool wi
         same = std::memcmp(old->address, edited->address, sizeof old->address) == 0 &&
                IdentityPort(old) == IdentityPort(edited);
     if (!same && FindItem(edited)) {
-        ExploreMessageBox(IDS_RECORDER_EXISTS, MB_OK | MB_ICONWARNING);
+        ExploreMessageBox(IDS_RECORDER_EXISTS, OrbiskString(IDS_RECORDER_EXISTS), MB_OK | MB_ICONWARNING);
         return false;
     }
     CItemInfo* node = FindItem(old);
@@ -460,7 +462,7 @@ bool CSiteExplorerDlg::ModifyRecorder(CItemInfo* old, CItemInfo* edited, bool wi
         return false;
     CTreeItem* treeNode = NodeOfItem(grid, node);
     if (treeNode && grid->SiblingNameExists(treeNode, edited->itemText)) {
-        ExploreMessageBox(IDS_NAME_IN_USE, MB_OK);
+        ExploreMessageBox(IDS_NAME_IN_USE, OrbiskString(IDS_NAME_IN_USE), MB_OK);
         return false;
     }
     const int own = m_nLoginSlot == 1 ? 1 : 2;

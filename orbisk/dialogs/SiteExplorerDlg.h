@@ -42,7 +42,7 @@ public:
     void AddDVR(CItemInfo* item);
     // The tree's node for a recorder, or null.
     CItemInfo* FindItem(CItemInfo* item);
-    void Refresh();
+    virtual void Refresh();
 
     // ---- Forwarded to the grid ----
     bool GetCam(char* text, CItemInfo* out);
@@ -63,7 +63,7 @@ public:
     bool ReqFindMsg(const char* server, const char* identifier, const char* serial, const char* macText) override;
     bool ReqUniQuestMsg(const CString& address) override;
     void AwaitDoxAnswer(const CString& address) override;
-    void RetDoxMsg(NLX_NODE* node);
+    virtual void RetDoxMsg(NLX_NODE* node);
 
     // ---- Discovery answers and pending adds ----
     virtual void ResDiscoverProc(RES_DISCOVER_IVREL* answer);
@@ -123,14 +123,15 @@ protected:
     virtual bool HandsOverFolderFields() const = 0;
     // How long a pending add waits for its recorder's answer.
     virtual UINT AddWait() const = 0;
-    // Whether answers are matched against pending adds (the panel) or only
-    // the time-out adds them (the picker).
-    virtual bool MatchesPendingAnswers() const = 0;
     virtual void AfterAddDVRToTree(CItemInfo*) {}
-    virtual void AfterAddTimeout() {}
+    // The add waits now (the picker holds the mouse with the wait cursor).
+    virtual void BeforeAddWait() {}
+    // No add waits any more.
+    virtual void AddWaitEnded() {}
     virtual void NotifyMerged(RES_DISCOVER_IVREL*) {}
-    // A message box of the library's string table.
-    virtual int ExploreMessageBox(UINT stringId, UINT type);
+    // A message box: the text of a string of the library's table (its id
+    // given), or a fixed text (id 0).
+    virtual int ExploreMessageBox(UINT stringId, const CString& text, UINT type);
 
     // ---- Shared steps ----
     bool ModifyRecorder(CItemInfo* old, CItemInfo* edited, bool withLogins);

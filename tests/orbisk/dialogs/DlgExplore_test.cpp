@@ -75,7 +75,7 @@ public:
     using CDlgExplore::m_nAddTimer;
 
 protected:
-    int ExploreMessageBox(UINT stringId, UINT) override
+    int ExploreMessageBox(UINT stringId, const CString&, UINT) override
     {
         boxes.push_back(stringId);
         return IDOK;
