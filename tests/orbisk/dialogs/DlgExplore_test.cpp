@@ -539,4 +539,41 @@ TEST_F(DlgExplore, DeleteItemRemovesTheRecorderAskedForAndTellsTheHost)
     EXPECT_EQ(n, 2);
 }
 
+
+TEST_F(DlgExplore, ThePanelShowsTheTreeWithTheSelectedRecorder)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    CMySuperGrid* grid = panel->Grid();
+    CTreeItem* hall = Node(panel, "Hall");
+    grid->ExpandItem(hall, grid->GetRowOfItem(hall));
+    CTreeItem* gate = Node(panel, "Gate");
+    unsigned long mask = 0x3;
+    panel->SetChannel(gate->data, &mask, 2, nullptr);
+    grid->ExpandItem(gate, grid->GetRowOfItem(gate));
+    auto probe = HostItem("x", kLoopback);
+    panel->SetChStatus(probe.get(), 2, true);
+    panel->SetSelectedDVR(probe.get(), -1);
+    grid->SetFocus();
+    grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    PumpFor(200);
+    CWindowCapture shot;
+    ASSERT_TRUE(shot.Capture(grid->GetSafeHwnd()));
+    shot.SaveBmp("explore_panel.bmp");  // the picture of the notes
+    CRect selected, other;
+    ASSERT_TRUE(grid->GetItemRect(grid->GetRowOfItem(gate), &selected, LVIR_BOUNDS));
+    ASSERT_TRUE(grid->GetItemRect(grid->GetRowOfItem(Node(panel, "Yard")), &other, LVIR_BOUNDS));
+    EXPECT_GT(shot.CountColor(selected, RGB(20, 30, 112)), 40) << shot.SaveForFailure("explore_selected");
+    EXPECT_EQ(shot.CountColor(other, RGB(20, 30, 112)), 0) << shot.SaveForFailure("explore_other");
+    // The rows: the user root, Hall, Dock, Gate, its two channels, Yard.
+    EXPECT_EQ(grid->GetItemCount(), 7);
+    // The grid fills the panel below its 2-pixel top edge.
+    CRect inPanel;
+    grid->GetWindowRect(&inPanel);
+    panel->ScreenToClient(&inPanel);
+    CRect client;
+    panel->GetClientRect(&client);
+    EXPECT_EQ(inPanel.bottom, client.bottom - 2);
+}
+
 }  // namespace
