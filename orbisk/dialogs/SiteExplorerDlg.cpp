@@ -426,10 +426,13 @@ CTreeItem* CSiteExplorerDlg::NodeOfItem(CMySuperGrid* grid, CItemInfo* item) con
 {
     if (!grid || !item)
         return nullptr;
+    // The grid's walk returns its last node again at the end.
     for (CTreeItem* root : grid->roots) {
-        for (CTreeItem* node = root; node; node = grid->GetNextTreeItem(root, node)) {
+        for (CTreeItem* node = root; node;) {
             if (node->data == item)
                 return node;
+            CTreeItem* next = grid->GetNextTreeItem(root, node);
+            node = next == node ? nullptr : next;
         }
     }
     return nullptr;

@@ -29,7 +29,8 @@ bool CNlxFtpPeer::Start(const tagNlxFtpPeerOptions& options)
     std::vector<std::string> args = {"/usr/bin/python3", std::string(SUITE_PEERS_DIR) + "/nlx_ftp_server.py",
                                      "--user", options.user, "--password", options.password,
                                      "--total", std::to_string(options.total), "--mode", options.mode,
-                                     "--log", m_strLog, "--home", m_strFolder};
+                                     "--log", m_strLog, "--home", m_strFolder,
+                                     "--address-prefix", options.addressPrefix};
     if (options.extra > 0) {
         args.push_back("--extra");
         args.push_back(std::to_string(options.extra));

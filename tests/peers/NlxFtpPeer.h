@@ -16,6 +16,10 @@ struct tagNlxFtpPeerOptions {
     int emptyFrom = -1;           // answers from this start index carry no record
     int extra = 0;                // records beyond those asked for in every answer
     std::string mode = "normal";  // "stall": answer 150 and send nothing; "cut": half a record
+    // The records' addresses: this prefix and two numbers from the index
+    // ("10.1." gives 10.1.0.1, ...). Tests whose dialogs probe the results
+    // give a loopback prefix.
+    std::string addressPrefix = "10.1.";
 };
 
 class CNlxFtpPeer {

@@ -45,6 +45,9 @@ def field(value, size):
     return raw + b"\0" * (size - len(raw))
 
 
+ADDRESS_PREFIX = "10.1."
+
+
 def record(index, identifier):
     return b"".join([
         field(identifier, 68),
@@ -53,7 +56,7 @@ def record(index, identifier):
         field("DVR-%03d" % index, 256),
         field("SN%05d" % index, 32),
         field("00:1a:2b:00:%02x:%02x" % (index // 256, index % 256), 24),
-        field("10.1.%d.%d" % (index // 256, index % 256), 24),
+        field(ADDRESS_PREFIX + "%d.%d" % (index // 256, index % 256), 24),
         struct.pack("<IIII", index, 0, 0, 0),
         field("", 16),
     ])
@@ -135,7 +138,10 @@ def main():
     parser.add_argument("--mode", default="normal", choices=["normal", "stall", "cut"])
     parser.add_argument("--log", default=None)
     parser.add_argument("--home", default="/tmp")
+    parser.add_argument("--address-prefix", default="10.1.")
     options = parser.parse_args()
+    global ADDRESS_PREFIX
+    ADDRESS_PREFIX = options.address_prefix
 
     logging.basicConfig(level=logging.CRITICAL)
     authorizer = DummyAuthorizer()

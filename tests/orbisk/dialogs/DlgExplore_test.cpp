@@ -1,8 +1,11 @@
 #include "framework/Framework.h"
 
 #include "orbisk/ExploreMessages.h"
+#include "orbisk/NLXFtpClient.h"
+#include "orbisk/ThreadNLX.h"
 #include "orbisk/dialogs/DlgExplore.h"
 #include "protocol/CfgProtocol.h"
+#include "protocol/DeviceUtil.h"
 #include "resources/orbisk/OrbiskRes.h"
 #include "support/DialogAnswerer.h"
 #include "support/Gtest.h"
@@ -12,6 +15,7 @@
 #include "tests/orbisk/tree/SiteTreeBench.h"
 #include "tests/peers/DiscoveryAnswer.h"
 #include "tests/peers/DiscoveryResponder.h"
+#include "tests/peers/NlxFtpPeer.h"
 
 #include <cstring>
 #include <memory>
@@ -73,6 +77,8 @@ public:
     std::vector<UINT> boxes;
     using CDlgExplore::m_NewItemBuf;
     using CDlgExplore::m_nAddTimer;
+    using CDlgExplore::m_bWaitDoxAnswer;
+    using CDlgExplore::m_strWaitDoxAddr;
 
 protected:
     int ExploreMessageBox(UINT stringId, const CString&, UINT) override
@@ -575,5 +581,142 @@ TEST_F(DlgExplore, ThePanelShowsTheTreeWithTheSelectedRecorder)
     panel->GetClientRect(&client);
     EXPECT_EQ(inPanel.bottom, client.bottom - 2);
 }
+
+// ---- With all three roots: the registration servers ----
+
+// Every node of the panel's tree, roots first in their order.
+std::vector<CTreeItem*> AllNodes(CDlgExplore* panel)
+{
+    std::vector<CTreeItem*> nodes;
+    for (CTreeItem* root : panel->Grid()->roots) {
+        for (CTreeItem* n = root; n;) {
+            nodes.push_back(n);
+            CTreeItem* next = panel->Grid()->GetNextTreeItem(root, n);
+            n = next == n ? nullptr : next;
+        }
+    }
+    return nodes;
+}
+
+std::string TreeTexts(CDlgExplore* panel)
+{
+    std::string all;
+    for (CTreeItem* n : AllNodes(panel))
+        all += std::string(n->data->itemText) + "|";
+    return all;
+}
+
+class DlgExploreServers : public DlgExplore {
+protected:
+    void SetUp() override
+    {
+        DlgExplore::SetUp();
+        SetNlxFtpLogin(nullptr, nullptr);
+        // The server at 127.0.0.1 with two groups; its results carry
+        // loopback addresses.
+        std::vector<FixtureRecord> records = {TestRecorderRecord(1, 0, "Gate", 0x01, kLoopback, "SN0001")};
+        std::vector<FixtureDox> doxes = {FixtureDox(1, 0, "127.0.0.1", true, false, "127.0.0.1", ""),
+                                         FixtureDox(2, 1, "G1", false, true, "127.0.0.1", "G1"),
+                                         FixtureDox(3, 1, "G2", false, true, "127.0.0.1", "G2")};
+        WinWriteBytes(folder.Path("zdvr.info"), SiteFileBytes(kVersion, records, doxes));
+    }
+    void TearDown() override
+    {
+        DlgExplore::TearDown();
+        peer.Stop();
+    }
+    CTestExplore* NewServerPanel()
+    {
+        auto panel = std::make_unique<CTestExplore>(&host, false);
+        panel->SetDiscoveryTarget(responder.Address().c_str(), responder.Port());
+        panel->SetRegServerFtpPort(static_cast<uint16_t>(peer.Port()));
+        if (!panel->Create(IDD_EXPLORE, &host))
+            return nullptr;
+        panel->ShowWindow(SW_SHOW);
+        panel->MoveWindow2(0, 0, 300, 400);
+        panels.push_back(std::move(panel));
+        return panels.back().get();
+    }
+    int Asked(const char* group)
+    {
+        int n = 0;
+        const std::string key = std::string("id=") + group + " ";
+        for (const std::string& line : peer.Requests())
+            n += line.find(key) != std::string::npos && line.find("start=0 ") != std::string::npos;
+        return n;
+    }
+
+    CNlxFtpPeer peer;
+};
+
+TEST_F(DlgExploreServers, EachGroupAsksTheServerAndItsRecordersAppear)
+{
+    tagNlxFtpPeerOptions options;
+    options.total = 3;
+    options.addressPrefix = "127.1.";
+    ASSERT_TRUE(peer.Start(options));
+    CTestExplore* panel = NewServerPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->Grid()->regServerRoot, nullptr);
+    ASSERT_TRUE(Pump([&] { return Asked("G1") > 0 && Asked("G2") > 0; }));
+    const char kResult[] = "DVR-002-00:1A:2B:00:00:02";  // name and MAC (in capitals) of the third record
+    ASSERT_TRUE(Pump([&] { return Node(panel, kResult) != nullptr; })) << TreeTexts(panel);
+    CItemInfo* result = Node(panel, kResult)->data;
+    EXPECT_EQ(std::string(result->serial), "SN00002");
+    EXPECT_EQ(result->ip, 0x7F010002u);
+    // The last result's address is awaited; its recorder's answer (a
+    // responder cannot answer from 127.1.0.2 under Wine, whose loopback
+    // sockets share one port space) updates the result.
+    ASSERT_TRUE(Pump([&] { return panel->m_bWaitDoxAnswer != 0; }));
+    EXPECT_EQ(std::string(panel->m_strWaitDoxAddr).rfind("127.1.0.", 0), 0u) << panel->m_strWaitDoxAddr.GetString();
+    const CString awaited = panel->m_strWaitDoxAddr;
+    RES_DISCOVER_IVREL answer = MakeAnswer(ParseDottedNumbers(awaited), 0x02, 8000,
+                                           std::string(awaited).substr(8) == "0.1" ? "SN00001" : "SN00002");
+    answer.mac[3] = 0x00;
+    answer.mac[4] = 0x00;
+    answer.mac[5] = static_cast<uint8_t>(ParseDottedNumbers(awaited) & 0xFF);
+    Put(answer.swVersion, sizeof answer.swVersion, "SW 7.7");
+    panel->ResDiscoverProc(&answer);
+    EXPECT_EQ(panel->m_bWaitDoxAnswer, 0);
+    bool updated = false;
+    for (CTreeItem* n : AllNodes(panel))
+        updated = updated || std::string(n->data->swVersion) == "SW 7.7";
+    EXPECT_TRUE(updated) << "the awaited recorder is updated from its answer";
+    for (const std::string& line : peer.Requests())
+        EXPECT_NE(line.find("model=1282"), std::string::npos) << line;
+}
+
+TEST_F(DlgExploreServers, AQueryAskedWhileTheThreadIsBusyWaitsItsTurn)
+{
+    tagNlxFtpPeerOptions options;
+    options.total = 600;  // thirty batches: the thread stays busy a while
+    options.addressPrefix = "127.1.";
+    ASSERT_TRUE(peer.Start(options));
+    CTestExplore* panel = NewServerPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Pump([&] { return Asked("G2") > 0; }));
+    ASSERT_TRUE(Pump([&] { return panel->QueryThread() && !panel->QueryThread()->IsBusy(); }, 60000));
+    const int g2 = Asked("G2");
+    panel->ReqListMsg("127.0.0.1", "G1");
+    ASSERT_TRUE(Pump([&] { return panel->QueryThread()->IsBusy(); }));
+    panel->ReqListMsg("127.0.0.1", "G2");
+    EXPECT_TRUE(Pump([&] { return Asked("G2") > g2; }, 60000)) << "the second query was lost";
+}
+
+TEST_F(DlgExploreServers, DestroyingThePanelDuringAQueryEndsCleanly)
+{
+    tagNlxFtpPeerOptions options;
+    options.total = 3;
+    options.mode = "stall";
+    ASSERT_TRUE(peer.Start(options));
+    CTestExplore* panel = NewServerPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Pump([&] { return panel->QueryThread() && panel->QueryThread()->IsBusy(); }));
+    const DWORD start = ::GetTickCount();
+    panels.clear();
+    EXPECT_LT(::GetTickCount() - start, kBound) << "the thread's query was ended";
+    PumpFor(100);  // nothing posted to the gone window is touched
+}
+
 
 }  // namespace
