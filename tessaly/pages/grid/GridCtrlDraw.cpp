@@ -20,6 +20,26 @@ int ScrollPosOf(HWND hWnd, int nBar)
     return ::GetScrollInfo(hWnd, nBar, &info) ? info.nPos : 0;
 }
 
+// The column (or row) under one coordinate: within the fixed band the fixed
+// ones from 0, beyond it the scrollable ones from the first shown; -1 when
+// the coordinate lies before the grid or past the last one.
+template <typename SizeOf>
+int IndexAt(int pos, int fixedSize, int fixedCount, int firstShown, int count, SizeOf sizeOf)
+{
+    if (pos < 0)
+        return -1;
+    const bool inFixed = pos < fixedSize;
+    int edge = inFixed ? 0 : fixedSize;
+    const int end = inFixed ? fixedCount : count;
+    int index = inFixed ? 0 : firstShown;
+    for (; index < end; ++index) {
+        edge += sizeOf(index);
+        if (edge > pos)
+            break;
+    }
+    return index < end ? index : -1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -150,49 +170,10 @@ tagCellRef CGridCtrl::GetCellFromPt(CPoint point, BOOL bAllowFixedCellCheck) con
         return cell;
     const tagCellRef topLeft = GetTopLeftNonFixedCell();
 
-    if (point.x < 0) {
-        cell.col = -1;
-    } else if (point.x < fixedWidth) {
-        int x = 0;
-        int col = 0;
-        for (; col < m_nFixedCols; ++col) {
-            x += GetColumnWidth(col);
-            if (x > point.x)
-                break;
-        }
-        cell.col = col < m_nFixedCols ? col : -1;
-    } else {
-        int x = fixedWidth;
-        int col = topLeft.col;
-        for (; col < m_nCols; ++col) {
-            x += GetColumnWidth(col);
-            if (x > point.x)
-                break;
-        }
-        cell.col = col < m_nCols ? col : -1;
-    }
-
-    if (point.y < 0) {
-        cell.row = -1;
-    } else if (point.y < fixedHeight) {
-        int y = 0;
-        int row = 0;
-        for (; row < m_nFixedRows; ++row) {
-            y += GetRowHeight(row);
-            if (y > point.y)
-                break;
-        }
-        cell.row = row < m_nFixedRows ? row : -1;
-    } else {
-        int y = fixedHeight;
-        int row = topLeft.row;
-        for (; row < m_nRows; ++row) {
-            y += GetRowHeight(row);
-            if (y > point.y)
-                break;
-        }
-        cell.row = row < m_nRows ? row : -1;
-    }
+    auto columnWidth = [this](int col) { return GetColumnWidth(col); };
+    auto rowHeight = [this](int row) { return GetRowHeight(row); };
+    cell.col = IndexAt(point.x, fixedWidth, m_nFixedCols, topLeft.col, m_nCols, columnWidth);
+    cell.row = IndexAt(point.y, fixedHeight, m_nFixedRows, topLeft.row, m_nRows, rowHeight);
     return cell;
 }
 
