@@ -83,6 +83,117 @@ TEST(ChannelNameStore, MissingOrForeignFileLeavesItEmpty)
     EXPECT_EQ(store.GetCount(), 0) << "records of the earlier load are gone too";
 }
 
+// The file as another reader finds it on disk.
+std::vector<tagChNameRecord> RecordsOnDisk(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    std::vector<tagChNameRecord> records;
+    EXPECT_TRUE(ReadFileBytes(path.c_str(), bytes, 1 << 20));
+    EXPECT_TRUE(DecodeChNameFile(bytes.data(), bytes.size(), records));
+    return records;
+}
+
+TEST(ChannelNameStore, AddingARecorderWithARecordKeepsItsNames)
+{
+    CTempFolder folder;
+    const std::string path = folder.File("chname.info");
+    CChannelNameStore store;
+    store.SetPath(path.c_str());
+    store.AddRecord(Record("SN1", "10.0.0.1", 80, "gate"));
+    store.AddRecord(Record("SN2", "10.0.0.2", 80, ""));
+    store.AddRecord(Record("SN1", "10.9.9.9", 81, ""));  // same serial: the same recorder
+    ASSERT_EQ(store.GetCount(), 2);
+    const std::vector<tagChNameRecord> onDisk = RecordsOnDisk(path);
+    ASSERT_EQ(onDisk.size(), 2u);
+    EXPECT_STREQ(onDisk[0].szSerial, "SN1");
+    EXPECT_STREQ(onDisk[0].szNames[0], "gate");
+    EXPECT_STREQ(onDisk[0].szAddress, "10.0.0.1");
+    EXPECT_STREQ(onDisk[1].szSerial, "SN2");
+}
+
+TEST(ChannelNameStore, RemovingTheOnlyRecordWritesAnEmptyFile)
+{
+    CTempFolder folder;
+    const std::string path = folder.File("chname.info");
+    CChannelNameStore store;
+    store.SetPath(path.c_str());
+    store.AddRecord(Record("SN1", "", 0, "a"));
+    store.RemoveRecord(Record("SN9", "", 0, ""));  // no match: written all the same
+    EXPECT_EQ(RecordsOnDisk(path).size(), 1u);
+    store.RemoveRecord(Record("SN1", "", 0, ""));
+    EXPECT_EQ(store.GetCount(), 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadFileBytes(path.c_str(), bytes, 1 << 20));
+    ASSERT_EQ(bytes.size(), kChNameHeaderSize);
+    EXPECT_EQ(memcmp(bytes.data(), kChNameMagic, kChNameMagicSize), 0);
+    EXPECT_EQ(bytes[18] | bytes[19] | bytes[20] | bytes[21], 0);
+}
+
+TEST(ChannelNameStore, RenamingAChannelWritesItsFieldCutTo23Characters)
+{
+    CTempFolder folder;
+    const std::string path = folder.File("chname.info");
+    CChannelNameStore store;
+    store.SetPath(path.c_str());
+    store.AddRecord(Record("SN0", "", 0, "x"));
+    store.AddRecord(Record("SN1", "", 0, "first"));
+    store.SetChannelName(Record("SN1", "", 0, ""), 16, "abcdefghijklmnopqrstuvwxyz0123");  // 30 characters
+    store.SetChannelName(Record("SN1", "", 0, ""), 17, "never");
+    store.SetChannelName(Record("SN1", "", 0, ""), 0, "never");
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadFileBytes(path.c_str(), bytes, 1 << 20));
+    ASSERT_EQ(bytes.size(), kChNameHeaderSize + 2 * sizeof(tagChNameRecord));
+    const uint8_t* second = bytes.data() + kChNameHeaderSize + sizeof(tagChNameRecord);
+    const char* field = reinterpret_cast<const char*>(second + 296 + 15 * 24);
+    EXPECT_EQ(std::string(field, 24), std::string("abcdefghijklmnopqrstuvw") + '\0');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(second + 296), 5), "first");
+    // Channel names of the other record and the rest of this one untouched.
+    const std::vector<tagChNameRecord> onDisk = RecordsOnDisk(path);
+    EXPECT_STREQ(onDisk[0].szNames[15], "");
+    EXPECT_STREQ(onDisk[1].szNames[14], "");
+}
+
+TEST(ChannelNameStore, NamesFoundStayInPlaceWhileRecordsAreAdded)
+{
+    CTempFolder folder;
+    CChannelNameStore store;
+    store.SetPath(folder.File("chname.info").c_str());
+    store.AddRecord(Record("SN0", "", 0, "zero"));
+    const CChannelNameStore::ChannelNames* names = store.FindNames(Record("SN0", "", 0, ""));
+    ASSERT_NE(names, nullptr);
+    for (int i = 1; i <= 40; ++i)
+        store.AddRecord(Record(("SN" + std::to_string(i)).c_str(), "", 0, ""));
+    // Recorder records hold these pointers: growing the list moves nothing.
+    EXPECT_EQ(store.FindNames(Record("SN0", "", 0, "")), names);
+    EXPECT_STREQ((*names)[0], "zero");
+}
+
+TEST(ChannelNameStore, AFileThatCannotBeReplacedKeepsItsOldContent)
+{
+    CTempFolder folder;
+    const std::string path = folder.File("chname.info");
+    CChannelNameStore store;
+    store.SetPath(path.c_str());
+    store.AddRecord(Record("SN1", "", 0, "old"));
+    // Another program holds the file open without sharing its deletion.
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    store.SetChannelName(Record("SN1", "", 0, ""), 1, "new");
+    EXPECT_FALSE(store.Save());
+    CloseHandle(held);
+    const std::vector<tagChNameRecord> onDisk = RecordsOnDisk(path);
+    ASSERT_EQ(onDisk.size(), 1u);
+    EXPECT_STREQ(onDisk[0].szNames[0], "old");
+    // No temporary file is left beside it.
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder.Path() + std::string("\\*.new")).c_str(), &found);
+    EXPECT_EQ(find, INVALID_HANDLE_VALUE);
+    if (find != INVALID_HANDLE_VALUE)
+        FindClose(find);
+    EXPECT_TRUE(store.Save());
+    EXPECT_STREQ(RecordsOnDisk(path)[0].szNames[0], "new");
+}
+
 TEST(DstConfig, ReadsTheInstallationFoldersFile)
 {
     CTempFolder folder;
