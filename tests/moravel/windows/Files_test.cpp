@@ -117,8 +117,8 @@ TEST(ChannelNameStore, RemovingTheOnlyRecordWritesAnEmptyFile)
     const std::string path = folder.File("chname.info");
     CChannelNameStore store;
     store.SetPath(path.c_str());
-    store.AddRecord(Record("SN1", "", 0, "a"));
-    store.RemoveRecord(Record("SN9", "", 0, ""));  // no match: written all the same
+    store.AddRecord(Record("SN1", "10.0.0.1", 80, "a"));
+    store.RemoveRecord(Record("SN9", "10.0.0.9", 80, ""));  // no match: written all the same
     EXPECT_EQ(RecordsOnDisk(path).size(), 1u);
     store.RemoveRecord(Record("SN1", "", 0, ""));
     EXPECT_EQ(store.GetCount(), 0);
@@ -135,8 +135,8 @@ TEST(ChannelNameStore, RenamingAChannelWritesItsFieldCutTo23Characters)
     const std::string path = folder.File("chname.info");
     CChannelNameStore store;
     store.SetPath(path.c_str());
-    store.AddRecord(Record("SN0", "", 0, "x"));
-    store.AddRecord(Record("SN1", "", 0, "first"));
+    store.AddRecord(Record("SN0", "10.0.0.1", 80, "x"));
+    store.AddRecord(Record("SN1", "10.0.0.2", 80, "first"));
     store.SetChannelName(Record("SN1", "", 0, ""), 16, "abcdefghijklmnopqrstuvwxyz0123");  // 30 characters
     store.SetChannelName(Record("SN1", "", 0, ""), 17, "never");
     store.SetChannelName(Record("SN1", "", 0, ""), 0, "never");
@@ -158,11 +158,12 @@ TEST(ChannelNameStore, NamesFoundStayInPlaceWhileRecordsAreAdded)
     CTempFolder folder;
     CChannelNameStore store;
     store.SetPath(folder.File("chname.info").c_str());
-    store.AddRecord(Record("SN0", "", 0, "zero"));
+    store.AddRecord(Record("SN0", "10.0.0.0", 80, "zero"));
     const CChannelNameStore::ChannelNames* names = store.FindNames(Record("SN0", "", 0, ""));
     ASSERT_NE(names, nullptr);
     for (int i = 1; i <= 40; ++i)
-        store.AddRecord(Record(("SN" + std::to_string(i)).c_str(), "", 0, ""));
+        store.AddRecord(Record(("SN" + std::to_string(i)).c_str(), ("10.0.0." + std::to_string(i)).c_str(), 80, ""));
+    ASSERT_EQ(store.GetCount(), 41);
     // Recorder records hold these pointers: growing the list moves nothing.
     EXPECT_EQ(store.FindNames(Record("SN0", "", 0, "")), names);
     EXPECT_STREQ((*names)[0], "zero");
