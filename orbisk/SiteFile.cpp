@@ -131,10 +131,9 @@ void UnmaskRecordLogins(FILE_NODE& record)
 }
 
 CSiteFile::CSiteFile()
-    : m_pLlistHead(nullptr), m_pLlistTail(nullptr), m_pDoxLlistHead(nullptr), m_pDoxLlistTail(nullptr),
-      m_bListEmpty(true), m_nNodeCounter(0), m_nSiteTreeKind(0), m_bDoxListInTree(false)
+    : listEmpty(true), nodeCounter(0), m_nSiteTreeKind(0), m_bDoxListInTree(false)
 {
-    std::memset(&m_LastCamIdentity, 0, sizeof m_LastCamIdentity);
+    std::memset(&lastCamIdentity, 0, sizeof lastCamIdentity);
 }
 
 CSiteFile::~CSiteFile()
@@ -172,7 +171,7 @@ bool CSiteFile::ReadTreeFileAndConsistLlist()
     for (size_t i = 0; i < image.nodeCount; ++i) {
         FILE_NODE node;
         if (image.Node(i, node) && InsertNodeOfFileToLlist(&node))
-            m_pLlistTail->fileIndex = int32_t(i);
+            nodeList.tail->fileIndex = int32_t(i);
     }
     for (size_t i = 0; i < image.doxCount; ++i) {
         CByteReader reader(image.bytes.data() + image.doxStart + i * kFileDoxNodeSize, kFileDoxNodeSize);
@@ -241,13 +240,13 @@ tagLinkedListNode* CSiteFile::AppendLlist(const FILE_NODE& node, uint32_t channe
     item->next = nullptr;
     item->channelNo = channelNo;
     item->fileIndex = -1;
-    if (m_bListEmpty || !m_pLlistTail) {
-        m_pLlistHead = item;
+    if (listEmpty || !nodeList.tail) {
+        nodeList.head = item;
     } else {
-        m_pLlistTail->next = item;
+        nodeList.tail->next = item;
     }
-    m_pLlistTail = item;
-    m_bListEmpty = false;
+    nodeList.tail = item;
+    listEmpty = false;
     return item;
 }
 
@@ -260,36 +259,36 @@ tagLinkedDoxListNode* CSiteFile::AppendDoxLlist(const FILE_DOX_NODE& node)
     }
     item->node = node;
     item->next = nullptr;
-    if (m_pDoxLlistTail)
-        m_pDoxLlistTail->next = item;
+    if (doxList.tail)
+        doxList.tail->next = item;
     else
-        m_pDoxLlistHead = item;
-    m_pDoxLlistTail = item;
+        doxList.head = item;
+    doxList.tail = item;
     return item;
 }
 
 void CSiteFile::DeleteLlist()
 {
-    while (m_pLlistHead) {
-        tagLinkedListNode* next = m_pLlistHead->next;
-        delete m_pLlistHead;
-        m_pLlistHead = next;
+    while (nodeList.head) {
+        tagLinkedListNode* next = nodeList.head->next;
+        delete nodeList.head;
+        nodeList.head = next;
     }
-    while (m_pDoxLlistHead) {
-        tagLinkedDoxListNode* next = m_pDoxLlistHead->next;
-        delete m_pDoxLlistHead;
-        m_pDoxLlistHead = next;
+    while (doxList.head) {
+        tagLinkedDoxListNode* next = doxList.head->next;
+        delete doxList.head;
+        doxList.head = next;
     }
-    m_pLlistTail = nullptr;
-    m_pDoxLlistTail = nullptr;
-    m_bListEmpty = true;
+    nodeList.tail = nullptr;
+    doxList.tail = nullptr;
+    listEmpty = true;
 }
 
 int CSiteFile::AttachOrphansToRoot()
 {
     std::set<uint32_t> folders{0};
     int moved = 0;
-    for (tagLinkedListNode* p = m_pLlistHead; p; p = p->next) {
+    for (tagLinkedListNode* p = nodeList.head; p; p = p->next) {
         if (!folders.count(p->node.parentNo)) {
             p->node.parentNo = 0;
             ++moved;
@@ -304,7 +303,7 @@ int CSiteFile::AttachDoxOrphansToRoot()
 {
     std::set<uint32_t> placed{0};
     int moved = 0;
-    for (tagLinkedDoxListNode* p = m_pDoxLlistHead; p; p = p->next) {
+    for (tagLinkedDoxListNode* p = doxList.head; p; p = p->next) {
         if (!placed.count(p->node.parentNo)) {
             p->node.parentNo = 0;
             ++moved;
@@ -328,7 +327,7 @@ bool CSiteFile::ReadLlistAndUpdateFile()
     std::vector<uint8_t> out(kSiteHeaderSize, 0);
     bool matched[kLastCamSlots] = {};
     uint32_t nodes = 0;
-    for (tagLinkedListNode* p = m_pLlistHead; p; p = p->next) {
+    for (tagLinkedListNode* p = nodeList.head; p; p = p->next) {
         if (p->channelNo)
             continue;
         p->fileIndex = int32_t(nodes);
@@ -348,7 +347,7 @@ bool CSiteFile::ReadLlistAndUpdateFile()
 
     uint32_t doxNodes = 0;
     if (m_bDoxListInTree) {
-        for (const tagLinkedDoxListNode* p = m_pDoxLlistHead; p; p = p->next) {
+        for (const tagLinkedDoxListNode* p = doxList.head; p; p = p->next) {
             FILE_DOX_NODE rec = p->node;
             SetField(rec.name, sizeof rec.name, p->node.name);
             std::memset(rec.tail, 0, sizeof rec.tail);
@@ -476,11 +475,11 @@ CAM_SERIAL_MAC_INFO* CSiteFile::GetLastCam(int slot)
     };
     if (!FindNode(image, sameMac, node, index))
         return nullptr;
-    std::memset(&m_LastCamIdentity, 0, sizeof m_LastCamIdentity);
-    std::memcpy(m_LastCamIdentity.serial, node.item.serial, sizeof m_LastCamIdentity.serial);
-    m_LastCamIdentity.serial[sizeof m_LastCamIdentity.serial - 1] = 0;
-    std::memcpy(m_LastCamIdentity.mac, node.item.mac, sizeof m_LastCamIdentity.mac);
-    return &m_LastCamIdentity;
+    std::memset(&lastCamIdentity, 0, sizeof lastCamIdentity);
+    std::memcpy(lastCamIdentity.serial, node.item.serial, sizeof lastCamIdentity.serial);
+    lastCamIdentity.serial[sizeof lastCamIdentity.serial - 1] = 0;
+    std::memcpy(lastCamIdentity.mac, node.item.mac, sizeof lastCamIdentity.mac);
+    return &lastCamIdentity;
 }
 
 // The slot's node number is taken as a record position first. Only when the

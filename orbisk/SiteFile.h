@@ -28,6 +28,13 @@ struct tagLinkedDoxListNode {
     tagLinkedDoxListNode* next;
 };
 
+// First and last record of a singly linked list of records.
+template <typename Node>
+struct ListEnds {
+    Node* head = nullptr;
+    Node* tail = nullptr;
+};
+
 // Why a single-record operation did nothing.
 enum class SitePatch {
     kPatched,
@@ -110,13 +117,11 @@ protected:
     virtual void OnListMemoryFull() {}
 
 public:
-    tagLinkedListNode* m_pLlistHead;
-    tagLinkedListNode* m_pLlistTail;
-    tagLinkedDoxListNode* m_pDoxLlistHead;
-    tagLinkedDoxListNode* m_pDoxLlistTail;
-    bool m_bListEmpty;
-    int m_nNodeCounter;
-    CAM_SERIAL_MAC_INFO m_LastCamIdentity;
+    ListEnds<tagLinkedListNode> nodeList;     // recorder-list records
+    ListEnds<tagLinkedDoxListNode> doxList;   // registration-server records
+    bool listEmpty;                           // the next appended record starts nodeList
+    int nodeCounter;                          // running node number while the lists are built
+    CAM_SERIAL_MAC_INFO lastCamIdentity;      // what GetLastCam(slot) returns
 
 private:
     int m_nSiteTreeKind;

@@ -258,7 +258,7 @@ void CMySuperGrid::CreateTreeCtrl()
     std::unordered_map<uint32_t, CTreeItem*> placed;
     placed.emplace(userRoot->data->nodeNo, userRoot);
     recordPlaces.clear();
-    for (tagLinkedListNode* record = m_pLlistHead; record; record = record->next) {
+    for (tagLinkedListNode* record = nodeList.head; record; record = record->next) {
         auto found = placed.find(record->node.parentNo);
         // A record whose parent was not placed goes under the user root,
         // so that it is shown and the next write keeps it.
@@ -274,7 +274,7 @@ void CMySuperGrid::CreateTreeCtrl()
         return;
     std::unordered_map<uint32_t, CTreeItem*> servers;
     servers.emplace(regServerRoot->data->nodeNo, regServerRoot);
-    for (tagLinkedDoxListNode* record = m_pDoxLlistHead; record; record = record->next) {
+    for (tagLinkedDoxListNode* record = doxList.head; record; record = record->next) {
         auto found = servers.find(record->node.parentNo);
         CTreeItem* parent = found != servers.end() ? found->second : regServerRoot;
         if (CTreeItem* node = InsertDoxNodeToListCtrl(parent, record))
@@ -400,7 +400,7 @@ void CMySuperGrid::FillListNode(CTreeItem* node, int number, int parentNo, FILE_
 void CMySuperGrid::AllocLlist(CTreeItem* node, int parentNo)
 {
     FILE_NODE n;
-    FillListNode(node, m_nNodeCounter, parentNo, n);
+    FillListNode(node, nodeCounter, parentNo, n);
     if (tagLinkedListNode* added = AppendLlist(n, node->data->channelNo))
         listNodes[added] = node;
     ::SecureZeroMemory(&n, sizeof n);
@@ -415,8 +415,8 @@ void CMySuperGrid::NumberSiblings(CTreeItem* parent, CTreeItem* node, int parent
     // the numbers are the pre-order positions from 1.
     auto at = std::find(parent->children.begin(), parent->children.end(), node);
     for (; at != parent->children.end(); ++at) {
-        ++m_nNodeCounter;
-        const int number = m_nNodeCounter;
+        ++nodeCounter;
+        const int number = nodeCounter;
         (this->*alloc)(*at, parentNo);
         if (!(*at)->children.empty())
             NumberSiblings(*at, (*at)->children.front(), number, alloc);
@@ -433,7 +433,7 @@ void CMySuperGrid::AllocDoxLlist(CTreeItem* node, int parentNo)
     const CItemInfo* d = node->data;
     FILE_DOX_NODE n;
     std::memset(&n, 0, sizeof n);
-    n.nodeNo = uint32_t(m_nNodeCounter);
+    n.nodeNo = uint32_t(nodeCounter);
     n.parentNo = uint32_t(parentNo);
     SetField(n.name, sizeof n.name, d->itemText);
     n.dialOut = d->dialOut;
@@ -456,13 +456,13 @@ bool CMySuperGrid::ConsistLlistAndUpdateFile()
     pendingRecords.clear();
     DeleteLlist();
     listNodes.clear();
-    m_nNodeCounter = 0;
-    m_bListEmpty = true;
+    nodeCounter = 0;
+    listEmpty = true;
     if (userRoot && !userRoot->children.empty())
         ConsistLlist(userRoot, userRoot->children.front(), 0);
     const bool serverList = HasThreeRoots() && regServerRoot;
     if (serverList) {
-        m_nNodeCounter = 0;
+        nodeCounter = 0;
         if (!regServerRoot->children.empty())
             ConsistDoxLlist(regServerRoot, regServerRoot->children.front(), 0);
     }
@@ -470,14 +470,14 @@ bool CMySuperGrid::ConsistLlistAndUpdateFile()
     const bool written = ReadLlistAndUpdateFile();
     recordPlaces.clear();
     if (written) {
-        for (tagLinkedListNode* p = m_pLlistHead; p; p = p->next) {
+        for (tagLinkedListNode* p = nodeList.head; p; p = p->next) {
             auto node = listNodes.find(p);
             if (node != listNodes.end() && !p->node.folder && !p->channelNo && p->fileIndex >= 0)
                 recordPlaces[node->second->data] = {p->fileIndex, p->node.nodeNo};
         }
     }
     // The list holds passwords in clear: it goes at once.
-    for (tagLinkedListNode* p = m_pLlistHead; p; p = p->next)
+    for (tagLinkedListNode* p = nodeList.head; p; p = p->next)
         ::SecureZeroMemory(&p->node, sizeof p->node);
     DeleteLlist();
     listNodes.clear();

@@ -110,8 +110,8 @@ TEST_F(SiteFileTreeTest, UnknownCameraIsReported)
 TEST_F(SiteFileTreeTest, ListsRoundTripOverWindowsPaths)
 {
     ASSERT_TRUE(tree.ReadTreeFileAndConsistLlist());
-    ASSERT_NE(tree.m_pLlistHead, nullptr);
-    tree.m_pLlistHead->next->node.item.port2 = 4242;
+    ASSERT_NE(tree.nodeList.head, nullptr);
+    tree.nodeList.head->next->node.item.port2 = 4242;
     ASSERT_TRUE(tree.ReadLlistAndUpdateFile());
     tree.DeleteLlist();
     EXPECT_EQ(WinFolderFiles(folder.path()), std::vector<std::string>{"zdvr.info"});  // no temporary file left

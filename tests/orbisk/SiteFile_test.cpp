@@ -74,9 +74,9 @@ TEST_F(SiteFileTest, MissingFileGivesAFreshHeader)
         EXPECT_EQ(b[i], 0);
 
     ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
-    EXPECT_EQ(file.m_pLlistHead, nullptr);
-    EXPECT_EQ(file.m_pDoxLlistHead, nullptr);
-    EXPECT_TRUE(file.m_bListEmpty);
+    EXPECT_EQ(file.nodeList.head, nullptr);
+    EXPECT_EQ(file.doxList.head, nullptr);
+    EXPECT_TRUE(file.listEmpty);
 
     // An existing file is left as it is.
     std::vector<uint8_t> with = SiteFileBytes(0x1000003, {FixtureRecord{1, 0, "F", true}});
@@ -121,7 +121,7 @@ TEST_F(SiteFileTest, TreeWithChannelsRoundTripsThroughTheFile)
         ASSERT_EQ(b[132 + i], 0) << "folder byte " << i;
 
     ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
-    const tagLinkedListNode* p = file.m_pLlistHead;
+    const tagLinkedListNode* p = file.nodeList.head;
     ASSERT_NE(p, nullptr);
     EXPECT_STREQ(p->node.name, "F");
     p = p->next;
@@ -145,10 +145,10 @@ TEST_F(SiteFileTest, NamelessFolderIsDroppedAndTextsEndInTheirFields)
     r.serial = "SN";
     WriteBytes(site, SiteFileBytes(0x1000003, {nameless, r}));
     ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
-    ASSERT_NE(file.m_pLlistHead, nullptr);
-    EXPECT_EQ(file.m_pLlistHead->node.nodeNo, 2u);
-    EXPECT_EQ(std::strlen(file.m_pLlistHead->node.name), 49u);
-    EXPECT_EQ(file.m_pLlistHead->next, nullptr);
+    ASSERT_NE(file.nodeList.head, nullptr);
+    EXPECT_EQ(file.nodeList.head->node.nodeNo, 2u);
+    EXPECT_EQ(std::strlen(file.nodeList.head->node.name), 49u);
+    EXPECT_EQ(file.nodeList.head->next, nullptr);
 }
 
 TEST_F(SiteFileTest, OrphanRecordsGoUnderTheRootAndSurviveTheNextSave)
@@ -160,9 +160,9 @@ TEST_F(SiteFileTest, OrphanRecordsGoUnderTheRootAndSurviveTheNextSave)
     inside.serial = "SN-I";
     WriteBytes(site, SiteFileBytes(0x1000003, {lost, after, inside}));
     ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
-    EXPECT_EQ(file.m_pLlistHead->node.parentNo, 0u);
+    EXPECT_EQ(file.nodeList.head->node.parentNo, 0u);
     EXPECT_EQ(file.AttachOrphansToRoot(), 0);  // reading placed them already
-    EXPECT_EQ(file.m_pLlistHead->next->next->node.parentNo, 3u);
+    EXPECT_EQ(file.nodeList.head->next->next->node.parentNo, 3u);
     ASSERT_TRUE(file.ReadLlistAndUpdateFile());
     std::vector<uint8_t> b = ReadBytes(site);
     EXPECT_EQ(LE32(b, 120), 3u);
@@ -176,7 +176,7 @@ TEST_F(SiteFileTest, OrphanServerNodesGoUnderTheirRoot)
     FixtureDox group(3, 1, "G1", false, true, "nlx.example", "1");
     WriteBytes(site, SiteFileBytes(0x1000003, {}, {server, lost, group}));
     ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
-    const tagLinkedDoxListNode* p = file.m_pDoxLlistHead;
+    const tagLinkedDoxListNode* p = file.doxList.head;
     ASSERT_NE(p, nullptr);
     ASSERT_NE(p->next, nullptr);
     ASSERT_NE(p->next->next, nullptr);
@@ -194,8 +194,8 @@ TEST_F(SiteFileTest, TruncatedFileGivesWhatItHoldsAndIsWrittenWhole)
     bytes.resize(132 + 1064 + 500);  // the second record is cut
     WriteBytes(site, bytes);
     ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
-    ASSERT_NE(file.m_pLlistHead, nullptr);
-    EXPECT_EQ(file.m_pLlistHead->next, nullptr);
+    ASSERT_NE(file.nodeList.head, nullptr);
+    EXPECT_EQ(file.nodeList.head->next, nullptr);
     ASSERT_TRUE(file.ReadLlistAndUpdateFile());
     std::vector<uint8_t> out = ReadBytes(site);
     EXPECT_EQ(out.size(), 132u + 1064);
@@ -241,16 +241,16 @@ TEST_F(SiteFileTest, CutFileGivesTheWholeRecordsBeforeTheCut)
     for (const Case& c : cases) {
         WriteBytes(site, CutBytes(good, c.size));
         ASSERT_TRUE(file.ReadTreeFileAndConsistLlist()) << c.size;
-        EXPECT_EQ(Count(file.m_pLlistHead), c.nodes) << c.size;
-        EXPECT_EQ(Count(file.m_pDoxLlistHead), c.servers) << c.size;
+        EXPECT_EQ(Count(file.nodeList.head), c.nodes) << c.size;
+        EXPECT_EQ(Count(file.doxList.head), c.servers) << c.size;
         file.DeleteLlist();
     }
     // No whole header: not a site file; it is put aside and an empty one
     // started.
     WriteBytes(site, CutBytes(good, kSiteHeaderSize - 1));
     EXPECT_TRUE(file.ReadTreeFileAndConsistLlist());
-    EXPECT_EQ(file.m_pLlistHead, nullptr);
-    EXPECT_EQ(file.m_pDoxLlistHead, nullptr);
+    EXPECT_EQ(file.nodeList.head, nullptr);
+    EXPECT_EQ(file.doxList.head, nullptr);
     const std::vector<uint8_t> fresh = ReadBytes(site);
     ASSERT_EQ(fresh.size(), kSiteHeaderSize);
     EXPECT_EQ(LE32(fresh, offsetof(tagSiteFileHeader, nodeCount)), 0u);
@@ -282,8 +282,8 @@ TEST_F(SiteFileTest, BadHeaderFieldsReadOnlyWhatTheFileHolds)
     for (const auto& c : cases) {
         WriteBytes(site, c.bytes);
         EXPECT_EQ(file.ReadTreeFileAndConsistLlist(), c.read) << c.what;
-        EXPECT_EQ(Count(file.m_pLlistHead), c.nodes) << c.what;
-        EXPECT_EQ(Count(file.m_pDoxLlistHead), c.servers) << c.what;
+        EXPECT_EQ(Count(file.nodeList.head), c.nodes) << c.what;
+        EXPECT_EQ(Count(file.doxList.head), c.servers) << c.what;
         file.DeleteLlist();
         if (!c.read) {
             EXPECT_EQ(ReadBytes(site), c.bytes) << c.what << ": left as it is";
@@ -297,8 +297,8 @@ TEST_F(SiteFileTest, ServerRecordsAreKeptByATreeWithoutTheirRoot)
     FixtureDox group{2, 1, "G7", false, true, "nlx.example", "7"};
     WriteBytes(site, SiteFileBytes(0x1000003, {FixtureRecord{1, 0, "F", true}}, {server, group}));
     ASSERT_TRUE(file.ReadTreeFileAndConsistLlist());
-    ASSERT_NE(file.m_pDoxLlistHead, nullptr);
-    EXPECT_STREQ(file.m_pDoxLlistHead->next->node.groupId, "7");
+    ASSERT_NE(file.doxList.head, nullptr);
+    EXPECT_STREQ(file.doxList.head->next->node.groupId, "7");
     file.DeleteLlist();
 
     // The tree (user root only) writes its recorder list; the servers stay.
@@ -552,7 +552,7 @@ TEST_F(SiteFileTest, DamagedFilesReadAndWriteConsistently)
         if (!file.ReadTreeFileAndConsistLlist())
             continue;
         size_t listed = 0;
-        for (const tagLinkedListNode* p = file.m_pLlistHead; p; p = p->next)
+        for (const tagLinkedListNode* p = file.nodeList.head; p; p = p->next)
             ++listed;
         ASSERT_TRUE(file.ReadLlistAndUpdateFile()) << "round " << round;
         file.DeleteLlist();

@@ -75,7 +75,7 @@ void ClearAfterText(char (&field)[N])
 std::vector<FILE_NODE> Records(const CSiteFile& site)
 {
     std::vector<FILE_NODE> out;
-    for (const tagLinkedListNode* p = site.m_pLlistHead; p; p = p->next) {
+    for (const tagLinkedListNode* p = site.nodeList.head; p; p = p->next) {
         FILE_NODE n = p->node;
         std::memset(n.reserved, 0, sizeof n.reserved);
         ClearAfterText(n.name);
@@ -92,7 +92,7 @@ std::vector<FILE_NODE> Records(const CSiteFile& site)
 std::vector<FILE_DOX_NODE> DoxRecords(const CSiteFile& site)
 {
     std::vector<FILE_DOX_NODE> out;
-    for (const tagLinkedDoxListNode* p = site.m_pDoxLlistHead; p; p = p->next) {
+    for (const tagLinkedDoxListNode* p = site.doxList.head; p; p = p->next) {
         FUZZ_CHECK(FuzzTerminated(p->node.name, sizeof p->node.name));
         FUZZ_CHECK(FuzzTerminated(p->node.address, sizeof p->node.address));
         out.push_back(p->node);

@@ -14,10 +14,13 @@
 #include "tests/orbisk/WinSiteFolder.h"
 #include "tests/orbisk/tree/SiteTreeBench.h"
 #include "tests/peers/DiscoveryAnswer.h"
+#include "tests/peers/CfgPeer.h"
 #include "tests/peers/DiscoveryResponder.h"
 #include "tests/peers/NlxFtpPeer.h"
+#include "tests/peers/WireBuilder.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +42,8 @@ public:
         std::string itemText;
     };
     std::vector<tagSeen> seen;
+    // Runs inside the host's handler, while the panel waits for it.
+    std::function<void(UINT)> onMessage;
 
     int Count(UINT message) const
     {
@@ -61,9 +66,13 @@ protected:
     {
         if (message >= WM_USER + 100 && message <= WM_USER + 116) {
             tagSeen s{message, wParam, lParam, ""};
-            if ((message == WM_RES_DISCOVER || message == WM_DVR_ADDED) && lParam)
+            if ((message == WM_RES_DISCOVER || message == WM_DVR_ADDED || message == WM_EDIT_ITEM) && lParam)
                 s.itemText = reinterpret_cast<CItemInfo*>(lParam)->itemText.GetString();
             seen.push_back(s);
+            if (onMessage)
+                onMessage(message);
+            if (message == WM_EDIT_ITEM)
+                delete reinterpret_cast<CItemInfo*>(lParam);  // the receiver owns the copy
             return 0;
         }
         return CWnd::WindowProc(message, wParam, lParam);
@@ -581,6 +590,174 @@ TEST_F(DlgExplore, ThePanelShowsTheTreeWithTheSelectedRecorder)
     panel->GetClientRect(&client);
     EXPECT_EQ(inPanel.bottom, client.bottom - 2);
 }
+
+TEST_F(DlgExplore, TheGridsNoticesReachTheHostAsTheGridSentThem)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    CMySuperGrid* grid = panel->Grid();
+    auto yard = HostItem("x", 0x7F000003);
+    panel->SetSelectedDVR(yard.get(), -1);
+    // The context menu's commands come from the grid itself; the mouse's
+    // and the name editor's notices are sent as the grid sends them.
+    struct {
+        const char* name;
+        UINT command;
+        UINT message;
+        WPARAM w;
+        LPARAM l;
+    } cases[] = {
+        {"Adicionar novo DVR", ID_POPUP_INSERT_IVREL, WM_INSERT_DVR, 0, 0},
+        {"Marcacao de saida", ID_POPUP_DIALUP, WM_DIALUP, 0, 0},
+        {"Iniciar sessao", ID_POPUP_LOGIN, WM_ITEM_LOGIN, 0, 0},
+        {"a recorder's icon clicked", 0, WM_TREE_ITEM_CLICK, 0x1234, 1},
+        {"a folder clicked", 0, WM_TREE_ITEM_CLICK, 0, 3},
+        {"a label edited", 0, WM_RENAME_DVR, 0x5678, 0},
+        {"a drag begun", 0, WM_BEGIN_DRAG, 0x9ABC, 0},
+        {"a drop", 0, WM_DROP_ITEM, 0, 0},
+    };
+    for (const auto& c : cases) {
+        host.seen.clear();
+        if (c.command)
+            grid->SendMessage(WM_COMMAND, c.command, 0);
+        else
+            panel->SendMessage(c.message, c.w, c.l);
+        ASSERT_EQ(host.Count(c.message), 1) << c.name;
+        EXPECT_EQ(host.Last(c.message)->wParam, c.w) << c.name;
+        EXPECT_EQ(host.Last(c.message)->lParam, c.l) << c.name;
+    }
+    // "Editar DVR": a copy of the selected recorder, the host's to delete.
+    host.seen.clear();
+    grid->SendMessage(WM_COMMAND, ID_POPUP_RENAME_IVREL, 0);
+    ASSERT_EQ(host.Count(WM_EDIT_ITEM), 1);
+    EXPECT_EQ(host.Last(WM_EDIT_ITEM)->itemText, "Yard");
+    EXPECT_NE(host.Last(WM_EDIT_ITEM)->lParam, reinterpret_cast<LPARAM>(Node(panel, "Yard")->data));
+    // The drag icon is the panel's own icon.
+    const LRESULT icon = panel->SendMessage(WM_GETICON, ICON_BIG);
+    ASSERT_NE(icon, 0);
+    EXPECT_EQ(panel->SendMessage(WM_QUERYDRAGICON), icon);
+}
+
+TEST_F(DlgExplore, AMovedRecorderReachesTheHostAfterTheListIsRebuilt)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->ResetMyDVR();
+    // A recorder dropped into the user root: the tree has it, the list not yet.
+    RES_DISCOVER_IVREL answer = MakeAnswer(0x7F000044, 0x44, 8000, "SN0044");
+    CTreeItem* pier = panel->Grid()->HowToInsertItemsAfterTheGridHasBeenInitialized(0, "Pier", &answer);
+    ASSERT_NE(pier, nullptr);
+    std::vector<std::string> listSeen;
+    host.onMessage = [&](UINT message) {
+        if (message != WM_MOVE_ITEM)
+            return;
+        for (tagMyDvrNode* n = panel->m_pMyDvrHead; n; n = n->pNext)
+            listSeen.push_back(n->pItem->itemText.GetString());
+    };
+    panel->SendMessage(WM_MOVE_ITEM, 1, reinterpret_cast<LPARAM>(pier->data));
+    host.onMessage = nullptr;
+    ASSERT_EQ(host.Count(WM_MOVE_ITEM), 1);
+    EXPECT_EQ(host.Last(WM_MOVE_ITEM)->wParam, 1u);
+    EXPECT_EQ(host.Last(WM_MOVE_ITEM)->lParam, reinterpret_cast<LPARAM>(pier->data));
+    EXPECT_EQ(listSeen, (std::vector<std::string>{"Dock", "Gate", "Pier", "Yard"}));
+}
+
+TEST_F(DlgExplore, FindItemTakesSerialAndMacTogetherThenThePhoneThenAddressAndPort)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    CItemInfo* yard = Node(panel, "Yard")->data;
+    Put(yard->phone, sizeof yard->phone, "5551234");
+    struct {
+        const char* name;
+        const char* serial;
+        uint8_t macLast;  // 0: no MAC
+        uint32_t ip;
+        uint32_t port3;
+        const char* phone;  // non-null: a dial-out item
+        const char* found;  // null: none
+    } cases[] = {
+        {"serial and MAC of one recorder", "SN0001", 0x01, 0, 0, nullptr, "Gate"},
+        {"serial of one, MAC of another", "SN0001", 0x02, 0, 0, nullptr, nullptr},
+        {"serial and MAC of none", "SN9999", 0x09, kLoopback, 8000, nullptr, nullptr},
+        {"serial without MAC: the address", "SN0001", 0, 0x7F000002, 8000, nullptr, "Dock"},
+        {"address and settings port", "", 0, 0x7F000003, 8000, nullptr, "Yard"},
+        {"address with another port", "", 0, 0x7F000003, 8001, nullptr, nullptr},
+        {"a dial-out recorder's phone", "", 0, 0, 0, "5551234", "Yard"},
+        {"a phone nobody has", "", 0, 0x7F000003, 8000, "5550000", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto item = std::make_unique<CItemInfo>();
+        Put(item->serial, sizeof item->serial, c.serial);
+        if (c.macLast)
+            TestMac(c.macLast, item->mac);
+        item->ip = c.ip;
+        item->port3 = c.port3;
+        if (c.phone) {
+            item->dialOut = 1;
+            Put(item->phone, sizeof item->phone, c.phone);
+        }
+        CItemInfo* found = panel->FindItem(item.get());
+        EXPECT_EQ(found ? std::string(found->itemText) : "(none)", c.found ? c.found : "(none)") << c.name;
+    }
+}
+
+TEST_F(DlgExplore, TheLastRecorderAndTheFilesRecordsAreReadThroughTheGrid)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    CItemInfo* yard = Node(panel, "Yard")->data;
+    auto out = std::make_unique<CItemInfo>();
+    EXPECT_FALSE(panel->GetLastCam(2, out.get())) << "no last recorder yet";
+    panel->SetLastCam(2, yard);
+    ASSERT_TRUE(panel->GetLastCam(2, out.get()));
+    EXPECT_EQ(std::string(out->itemText), "Yard");
+    EXPECT_EQ(out->ip, 0x7F000003u);
+    EXPECT_EQ(out->treeKind, 2u);
+    auto other = std::make_unique<CItemInfo>();
+    EXPECT_FALSE(panel->GetLastCam(1, other.get())) << "the other program's slot is its own";
+    // A recorder of the file found by its serial.
+    auto wanted = std::make_unique<CItemInfo>();
+    Put(wanted->serial, sizeof wanted->serial, "SN0002");
+    ASSERT_TRUE(panel->GetCam(nullptr, wanted.get()));
+    EXPECT_EQ(std::string(wanted->itemText), "Dock");
+    EXPECT_EQ(wanted->ip, 0x7F000002u);
+    // The selection's MAC as text.
+    panel->m_pSelItem = yard;
+    panel->CallGetAddress();
+    uint8_t mac[6];
+    TestMac(0x03, mac);
+    char text[24];
+    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    EXPECT_EQ(std::string(yard->macText), text);
+}
+
+TEST_F(DlgExplore, GetPortAsksTheRecordersSettingsPortForItsPorts)
+{
+    CTestExplore* panel = NewPanel();
+    ASSERT_NE(panel, nullptr);
+    CCfgPeer peer("admin", "1234");
+    ASSERT_TRUE(peer.Start());
+    tagCfgPeerReply firewall;
+    firewall.body = CWireBuilder().U32(1).U32(9000).bytes();  // one port for every service
+    peer.Script(REQ_GET_FIREWALL, firewall);
+    struct {
+        const char* password;
+        uint32_t ports;  // 0: unchanged
+    } cases[] = {{"1234", 9000}, {"wrong", 0}};
+    for (const auto& c : cases) {
+        auto item = HostItem("Gate", kLoopback, peer.Port());
+        unsigned char user[16] = "admin";
+        unsigned char password[16] = {};
+        std::strncpy(reinterpret_cast<char*>(password), c.password, sizeof password - 1);
+        panel->GetPort(item.get(), user, password);
+        EXPECT_EQ(item->port1, c.ports ? c.ports : 8001u) << c.password;
+        EXPECT_EQ(item->port2, c.ports ? c.ports : 8002u) << c.password;
+        EXPECT_EQ(item->port3, c.ports ? c.ports : peer.Port()) << c.password;
+    }
+    peer.Stop();
+}
+
 
 // ---- With all three roots: the registration servers ----
 

@@ -14,6 +14,7 @@
 #include "tests/peers/DiscoveryResponder.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -60,7 +61,16 @@ class CTestPicker : public CSel2Dlg {
 public:
     using CSel2Dlg::CSel2Dlg;
     std::vector<std::string> boxes;
+    std::vector<std::string> unicasts;  // the addresses asked one by one
     using CSel2Dlg::m_nAddTimer;
+    using CSel2Dlg::m_bWaitDoxAnswer;
+    using CSel2Dlg::m_strWaitDoxAddr;
+
+    bool ReqUniQuestMsg(const CString& address) override
+    {
+        unicasts.push_back(address.GetString());
+        return CSel2Dlg::ReqUniQuestMsg(address);
+    }
 
 protected:
     int ExploreMessageBox(UINT, const CString& text, UINT) override
@@ -174,9 +184,9 @@ protected:
         host.DestroyWindow();
         ClearInstallDir();
     }
-    std::unique_ptr<CTestPicker> NewPicker()
+    std::unique_ptr<CTestPicker> NewPicker(bool noLanRoot = true)
     {
-        auto picker = std::make_unique<CTestPicker>(&host, true);
+        auto picker = std::make_unique<CTestPicker>(&host, noLanRoot);
         picker->SetDiscoveryTarget(responder.Address().c_str(), responder.Port());
         return picker;
     }
@@ -406,5 +416,142 @@ TEST_F(Sel2Dlg, EveryPickerSendsItsOwnStartBroadcasts)
         picker->DestroyWindow();
     }
 }
+
+TEST_F(Sel2Dlg, TheMenusLoginEndsThePickerWithTheSelectedRecorder)
+{
+    auto picker = NewPicker();
+    COperatorThread op([&](HWND w) {
+        COperatorThread::Here(w, [&] {
+            CMySuperGrid* grid = picker->Grid(2);
+            grid->currentNode = grid->SearchTreeItem("Yard");
+            grid->SendMessage(WM_COMMAND, ID_POPUP_LOGIN, 0);  // "Iniciar sessao"
+        });
+    });
+    EXPECT_EQ(picker->DoModal(), IDOK);
+    CItemInfo out;
+    picker->GetSelectedCam(&out);
+    EXPECT_EQ(std::string(out.itemText), "Yard");
+    EXPECT_TRUE(host.seen.empty()) << "the login is the picker's own, not the owner's";
+}
+
+TEST_F(Sel2Dlg, OnlyTheMenusNoticesArePassedOnToTheOwner)
+{
+    auto picker = NewPicker();
+    ASSERT_TRUE(picker->Create(IDD_SEL2, &host));
+    CItemInfo record;
+    struct {
+        UINT message;
+        bool passed;
+    } cases[] = {
+        {WM_INSERT_DVR, true},   {WM_EDIT_ITEM, true},    {WM_DIALUP, true},
+        {WM_MOVE_ITEM, false},   {WM_DELETE_ITEM, false}, {WM_RENAME_DVR, false},
+        {WM_BEGIN_DRAG, false},  {WM_DROP_ITEM, false},
+    };
+    for (const auto& c : cases) {
+        host.seen.clear();
+        picker->SendMessage(c.message, 0x51, reinterpret_cast<LPARAM>(&record));
+        if (c.passed) {
+            ASSERT_EQ(host.seen.size(), 1u) << c.message;
+            EXPECT_EQ(host.seen[0].first, c.message);
+            EXPECT_EQ(host.seen[0].second, 0x51u) << c.message;
+        } else {
+            EXPECT_TRUE(host.seen.empty()) << c.message;
+        }
+    }
+    // A merged answer of a recorder of the list is not reported either.
+    host.seen.clear();
+    RES_DISCOVER_IVREL answer = MakeAnswer(kLoopback, 0x01, 8000, "SN0001");
+    picker->ResDiscoverProc(&answer);
+    EXPECT_TRUE(picker->Grid(2)->SearchTreeItem("Gate")->data->answered);
+    EXPECT_TRUE(host.seen.empty());
+    // The drag icon is the picker's own icon.
+    const LRESULT icon = picker->SendMessage(WM_GETICON, ICON_BIG);
+    ASSERT_NE(icon, 0);
+    EXPECT_EQ(picker->SendMessage(WM_QUERYDRAGICON), icon);
+    picker->DestroyWindow();
+}
+
+// A registration server's group node, as the site file gives it.
+CTreeItem* AddGroup(CMySuperGrid* grid, const char* server, const char* group)
+{
+    tagLinkedDoxListNode record = {};
+    record.node.regGroup = 1;
+    Put(record.node.name, sizeof record.node.name, group);
+    Put(record.node.address, sizeof record.node.address, server);
+    Put(record.node.groupId, sizeof record.node.groupId, group);
+    return grid->InsertDoxNodeToListCtrl(grid->regServerRoot, &record);
+}
+
+TEST_F(Sel2Dlg, AServerResultGoesToTheGridOfItsModelsKind)
+{
+    auto picker = NewPicker(false);
+    ASSERT_TRUE(picker->Create(IDD_SEL2, &host));
+    for (int k = 0; k < CSel2Dlg::kKinds; ++k) {
+        ASSERT_NE(picker->Grid(k)->regServerRoot, nullptr);
+        ASSERT_NE(AddGroup(picker->Grid(k), "127.0.0.1", "G1"), nullptr) << k;
+    }
+    struct {
+        const char* model;
+        int kind;  // -1: dropped
+    } cases[] = {
+        {"TELVA", 2},   {"Morrix", 2}, {"Telva 2", 0},   {"H100", 0},    {"Y731-X", 1},
+        {"PYM-7130", 1}, {"OVK-4", -1}, {"R7TUN-2", -1}, {"ZORQ58", -1},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        char name[16], mac[24], address[24];
+        std::snprintf(name, sizeof name, "R%d", n);
+        std::snprintf(mac, sizeof mac, "00:1A:2B:00:01:%02X", n);
+        std::snprintf(address, sizeof address, "127.0.0.%d", 100 + n);
+        ++n;
+        // The query thread's heap block, freed by the picker.
+        auto* block = static_cast<NLX_NODE*>(std::malloc(sizeof(NLX_NODE)));
+        *block = MakeServerResult("127.0.0.1", "G1", name, mac, address);
+        Put(block->model, sizeof block->model, c.model);
+        picker->unicasts.clear();
+        picker->m_bWaitDoxAnswer = 0;
+        picker->SendMessage(WM_RET_NLX_MSG, reinterpret_cast<WPARAM>(block), 0);
+        const std::string node = std::string(name) + "-" + mac;
+        for (int k = 0; k < CSel2Dlg::kKinds; ++k)
+            EXPECT_EQ(picker->Grid(k)->SearchTreeItem(node.c_str()) != nullptr, k == c.kind)
+                << c.model << " in the grid of kind " << k;
+        if (c.kind < 0) {
+            EXPECT_TRUE(picker->unicasts.empty()) << c.model;
+            EXPECT_EQ(picker->m_bWaitDoxAnswer, 0) << c.model;
+        } else {
+            // The result's recorder is asked at its own address and awaited.
+            EXPECT_EQ(picker->unicasts, (std::vector<std::string>{address})) << c.model;
+            EXPECT_EQ(picker->m_bWaitDoxAnswer, 1) << c.model;
+            EXPECT_EQ(std::string(picker->m_strWaitDoxAddr), address) << c.model;
+        }
+    }
+    picker->DestroyWindow();
+}
+
+TEST_F(Sel2Dlg, TheRediscoveryTimerAlsoAsksEachRecorderOfTheList)
+{
+    // Only a tree with all its roots asks the recorders one by one; the
+    // playback program's (the user root alone) only broadcasts.
+    struct {
+        bool noLanRoot;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {false, {"127.0.0.1", "127.0.0.3"}},  // Gate (in Hall), Yard
+        {true, {}},
+    };
+    for (const auto& c : cases) {
+        auto picker = NewPicker(c.noLanRoot);
+        ASSERT_TRUE(picker->Create(IDD_SEL2, &host));
+        ASSERT_TRUE(PumpUntil([&] { return picker->BroadcastsSent() >= 8; }, kBound));  // the start's
+        EXPECT_EQ(picker->unicasts.size(), 4 * c.asked.size()) << "three at the start and one by the refresh";
+        const int broadcasts = picker->BroadcastsSent();
+        picker->unicasts.clear();
+        picker->SendMessage(WM_TIMER, CSiteExplorerDlg::kRediscoverTimer, 0);
+        EXPECT_EQ(picker->BroadcastsSent(), broadcasts + 1) << c.noLanRoot;
+        EXPECT_EQ(picker->unicasts, c.asked) << c.noLanRoot;
+        picker->DestroyWindow();
+    }
+}
+
 
 }  // namespace
