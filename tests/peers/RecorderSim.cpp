@@ -115,6 +115,20 @@ std::vector<uint8_t> CRecorderSim::VideoFrameMessage(uint8_t channel, int record
     return CWireBuilder::Message(REQ_FRAME, status, body.bytes());
 }
 
+std::vector<uint8_t> CRecorderSim::VideoPayloadMessage(uint8_t channel,
+                                                       const std::vector<std::vector<uint8_t>>& payloads,
+                                                       uint32_t seconds)
+{
+    const uint16_t group = static_cast<uint16_t>((FRAME_VIDEO << 10) | channel);
+    CWireBuilder body;
+    body.U16(group).U16(static_cast<uint32_t>(payloads.size())).U32(0);
+    for (size_t i = 0; i < payloads.size(); ++i) {
+        body.U16(group).U8(0).U8(0).U32(static_cast<uint32_t>(i)).U32(seconds + static_cast<uint32_t>(i)).U32(0);
+        body.U32(static_cast<uint32_t>(payloads[i].size())).Bytes(payloads[i]);
+    }
+    return CWireBuilder::Message(REQ_FRAME, 0, body.bytes());
+}
+
 std::vector<uint8_t> CRecorderSim::EtcFrameMessage(uint32_t kind, uint8_t channel, int records, uint32_t seconds,
                                                    size_t dataSize, uint16_t status, uint8_t infoByte2)
 {
@@ -198,9 +212,11 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
             for (int f = 0; f < script.framesPerService; ++f) {
                 const uint32_t seconds = 1000 + f * script.framesPerMessage;
                 std::vector<uint8_t> frame =
-                    kind == FRAME_VIDEO
+                    kind != FRAME_VIDEO ? EtcFrameMessage(kind, GroupChannel(content), script.framesPerMessage, seconds, 32)
+                    : script.videoPayloads.empty()
                         ? VideoFrameMessage(GroupChannel(content), script.framesPerMessage, seconds, script.videoDataSize)
-                        : EtcFrameMessage(kind, GroupChannel(content), script.framesPerMessage, seconds, 32);
+                        : VideoPayloadMessage(GroupChannel(content),
+                                              {script.videoPayloads[size_t(f) % script.videoPayloads.size()]}, seconds);
                 // With one frame in flight the rest wait for acknowledgements.
                 if (script.framePerAck && f > 0)
                     session.held.push_back(std::move(frame));

@@ -42,6 +42,9 @@ struct tagSimScript {
     bool framePerAck = false;    // send the next of them only on a frame acknowledgement
     int framesPerMessage = 1;    // records per frame message
     size_t videoDataSize = 600;  // data bytes of each video record
+    // When set, the video frames after an add-service carry these payloads
+    // (frame f the payload f modulo their count) in place of generated data.
+    std::vector<std::vector<uint8_t>> videoPayloads;
     int logFrames = 0;           // log frames before the end of a log search
     int playBatch = 0;           // video records in one batch after a play control
     bool replyKeepAlive = false;
@@ -75,6 +78,9 @@ public:
     // Frame messages as a recorder builds them.
     static std::vector<uint8_t> VideoFrameMessage(uint8_t channel, int records, uint32_t seconds, size_t dataSize,
                                                   bool tagged = false, uint16_t status = 0, bool batch = false);
+    // One video record per payload, each as the recorder's data of a frame.
+    static std::vector<uint8_t> VideoPayloadMessage(uint8_t channel, const std::vector<std::vector<uint8_t>>& payloads,
+                                                    uint32_t seconds);
     static std::vector<uint8_t> EtcFrameMessage(uint32_t kind, uint8_t channel, int records, uint32_t seconds,
                                                 size_t dataSize, uint16_t status = 0, uint8_t infoByte2 = 0);
     static std::vector<uint8_t> Reply(uint16_t request, uint16_t status, const std::vector<uint8_t>& body = {});

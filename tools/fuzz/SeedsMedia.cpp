@@ -7,6 +7,7 @@
 #include "moravel/media/AudioRing.h"
 #include "protocol/WireFormat.h"
 #include "peers/WireBuilder.h"
+#include "platform/ordalis/OrdalisFormat.h"
 #include "solvik/DVrProtocol.h"
 #include "tools/sample_archive/SampleMedia.h"
 
@@ -203,10 +204,34 @@ void AdpcmSeeds(const std::string& root)
     folder.Write("ring-full", full.bytes());
 }
 
+void OrdalisSeeds(const std::string& root)
+{
+    CSeedFolder folder(root, "ordalis");
+    auto seed = [&](const char* name, uint16_t width, uint16_t height, uint8_t less, const Bytes& picture) {
+        CWireBuilder b;
+        b.U16(width).U16(height).U8(less).Bytes(picture);
+        folder.Write(name, b.bytes());
+    };
+    Bytes gradient;
+    for (int i = 0; i < 36 * 24; ++i) {
+        gradient.push_back(static_cast<uint8_t>(i));
+        gradient.push_back(static_cast<uint8_t>(i * 3));
+        gradient.push_back(static_cast<uint8_t>(255 - i));
+    }
+    seed("picture", 36, 24, 0, EncodeOrdalisPicture(36, 24, gradient));
+    seed("odd-width", 5, 3, 0, EncodeOrdalisSolid(5, 3, 200, 10, 10));
+    seed("room-short", 5, 3, 2, EncodeOrdalisSolid(5, 3, 200, 10, 10));
+    seed("size-differs", 6, 3, 0, EncodeOrdalisSolid(5, 3, 1, 2, 3));
+    Bytes cut = EncodeOrdalisSolid(8, 8, 9, 9, 9);
+    cut.resize(cut.size() - 1);
+    seed("truncated", 8, 8, 0, cut);
+}
+
 }  // namespace
 
 void WriteMediaSeeds(const std::string& root)
 {
+    OrdalisSeeds(root);
     ArchiveSeeds(root);
     ArchiveServerSeeds(root);
     AdpcmSeeds(root);
