@@ -35,6 +35,9 @@
 #define IDB_ABOUT 193
 #define IDB_ABOUT_PRESSED 256
 #define IDB_INFO_ITEM 262
+// The settings sheet's tab icons and the Information page's row icons.
+#define IDB_TAB_ICONS 147
+#define IDB_INFO_ROWS 263
 
 // The time-zone tables (type "MYTIME_ZONE").
 #define IDR_TIME_ZONES 172
@@ -57,6 +60,20 @@
 #define IDC_SAVE_PASSWORD 1082
 #define IDC_LOGIN 1205
 #define IDC_EXIT 1206
+// The Disk Manager page.
+#define IDC_DISK_SETUP_GROUP 1798
+#define IDC_DISK_RECORD_MODE_LABEL 1291
+#define IDC_DISK_RECORD_MODE 1799
+#define IDC_DISK_FULL_WARNING_LABEL 1435
+#define IDC_DISK_FULL_WARNING 1848
+#define IDC_DISK_FULL_WARNING_EDIT 1760
+#define IDC_DISK_FULL_WARNING_SPIN 1473
+#define IDC_DISK_BLOCK_GROUP 1363
+#define IDC_DISK_BLOCK_DAYS_LABEL 1695
+#define IDC_DISK_BLOCK_DAYS 1694
+// The Information page's list and its in-place editor.
+#define IDC_PAGE_INFO_LIST 1
+#define IDC_PAGE_INFO_EDITOR 4660
 
 // Strings.
 #define IDS_SOCKETS_FAILED 104
@@ -87,5 +104,18 @@
 #define IDS_CLOSE_PSTN 61794
 #define IDS_PORT_NUMBER 61800
 #define IDS_PORT_INVALID 61801
+#define IDS_NO_CHANNEL 61459
+#define IDS_TIME 61528
+#define IDS_TIME_ERROR 61533
+#define IDS_INTERNAL_CH1 61535
+#define IDS_EXTERNAL_CH1 61536
+#define IDS_CH1 61537
+#define IDS_CH2 61538
+#define IDS_CH3 61539
+#define IDS_CH4 61540
+#define IDS_SAVE_SETTINGS 61592
+#define IDS_DST 61619
+#define IDS_ENABLE_CAMERA 61695
+#define IDS_NETWORK_ERROR 61844
 // A settings status without a text of its own, named by its code.
 #define IDS_STATUS_CODE 62101

@@ -1,9 +1,12 @@
 // CPropertyConfig: the settings sheet of the configuration view, a
-// modeless child of the view holding the nine pages on stacked tabs.
-// The view builds it after a login and deletes it after its pages.
+// modeless child of the view holding the nine pages on stacked tabs. Its
+// tab control is skinned (CSkinTabCtrl) and shows icon n of bitmap 147 on
+// tab n. The view builds it after a login and deletes it after its pages.
 #pragma once
 
 #include "framework/Framework.h"
+
+#include "tessaly/pages/controls/SkinTabCtrl.h"
 
 class CPropertyConfig : public CPropertySheet {
     DECLARE_DYNAMIC(CPropertyConfig)
@@ -15,12 +18,21 @@ public:
     static constexpr int kTabItemWidth = 10;
     static constexpr int kTabRowHeight = 20;
     static constexpr int kPageWidth = 540;
+    static constexpr int kPageBottom = 643;
+    static constexpr int kTabIconSize = 16;
 
+    // Where the active page starts: tab rows x 20 + 5.
+    int PageTop() const;
     // The active page at left 0, top (tab rows x 20 + 5), width 540,
     // keeping its bottom edge.
     void FitActivePage();
 
     BOOL OnInitDialog() override;
 
-    CImageList m_imageList;  // the tabs' icons (filled by the pages' work)
+    CSkinTabCtrl& GetSkinTab() { return m_skinTab; }
+    CImageList& GetTabImages() { return m_imageList; }
+
+protected:
+    CSkinTabCtrl m_skinTab;
+    CImageList m_imageList;  // the tabs' icons, bitmap 147
 };

@@ -1,13 +1,38 @@
-// What every settings page shares: the view it belongs to, set by the
-// page's SetConfigView before the sheet is made; the dark background; and
-// the Cancel (1272) and OK (1273) buttons of its template, which end the
-// session through the view. Each page adds its controls, its requests and
-// its Apply (1271).
+// CSettingsPage: the base of every page of the settings sheet. It holds
+// what the pages share and runs their common cycle once for all of them:
+//
+// - Activation (OnSetActive): mouse captured and wait cursor, the page's
+//   get chain (ReadSettings), cursor and capture back, Apply disabled, then
+//   the framework's activation (controls refreshed from the members).
+// - Editing: a change notice of an edit, list, combo box, up-down control,
+//   date-time picker or in-place list edit enables Apply (MarkEdited);
+//   notices caused by the page's own filling of its controls do not.
+// - Apply (button 1271, or Apply()): capture and wait cursor, the control
+//   values into the members with validation (nothing is sent when that
+//   fails), the page's set chain (WriteSettings), and after a whole chain
+//   AfterApply and Apply disabled; after a failed one Apply stays enabled.
+// - Leaving (OnKillActive): the client's socket closed; with pending
+//   changes the question "Do you want to save your settings?" and Apply on
+//   OK; Apply disabled and the page's flag cleared; the framework's
+//   deactivation (validation may keep the page).
+// - Cancel (1272) ends the session through CConfigView::OnCancelBtn; OK
+//   (1273, hidden) applies pending changes first and ends it through
+//   CConfigView::OnOkBtn.
+// - Colours: dark background; edits light, statics light text on dark.
+//
+// A request that fails is not reported by the page: the client raises the
+// settings-error pair and the view shows it and ends the session.
 #pragma once
 
 #include "framework/Framework.h"
 
+#include "protocol/CfgProtocol.h"
+#include "resources/tessaly/TessalyRes.h"
 #include "tessaly/pages/controls/SkinButton.h"
+#include "tessaly/shell/CfgNetCtrl.h"
+
+#include <cstdint>
+#include <memory>
 
 class CConfigView;
 
@@ -21,6 +46,7 @@ public:
     explicit CSettingsPage(UINT nIDTemplate);
     ~CSettingsPage() override;
 
+    void SetConfigView(CConfigView* view) { m_pConfigView = view; }
     CConfigView* GetConfigView() const { return m_pConfigView; }
 
     // Where the page's buttons sit, in the page's client pixels.
@@ -28,18 +54,110 @@ public:
     static constexpr int kButtonWidth = 70;
     static constexpr int kButtonHeight = 25;
 
-protected:
-    // Subclasses OK, Apply and Cancel into skin buttons, puts them in their
-    // places and hides OK; a page calls it first in its own OnInitDialog.
-    BOOL OnInitDialog() override;
+    // The pending-change state: Apply enabled, or the page's own flag.
+    bool HasPendingChanges() const;
+    // What the panels of a tab-holder page call when the operator changed
+    // something (true), and what the page calls when nothing is pending.
+    void SetModifiedFlag(bool modified);
+    // The operator's Apply; true when the whole set chain succeeded.
+    virtual bool Apply();
 
+    // The last activation's get chain ran to its end.
+    bool LastReadSucceeded() const { return m_bLastReadOk; }
+
+protected:
+    // The page's requests, each a fixed chain that stops at its first
+    // failure (write them as `return A() && B();`). ReadSettings puts what
+    // it read into the members and controls; WriteSettings sends the
+    // members. Both return whether the whole chain succeeded.
+    virtual bool ReadSettings() { return true; }
+    virtual bool WriteSettings() { return true; }
+    // Runs after leaving's question, before the framework's deactivation.
+    virtual void OnLeaving() {}
+
+    // Request helpers over the page's own client and records. Request
+    // fills m_pReq for a code: flags 0, length 32 + payloadLength, the
+    // fixed user name and the login password, the payload cleared.
+    tagCfgRequest& Request(uint16_t code, uint32_t payloadLength = 0);
+    // Sends m_pReq; the reply lands in m_pReply (cleared first).
+    bool Send();
+    // A get request without payload, or with the one index byte.
+    bool Get(uint16_t code);
+    bool GetIndexed(uint16_t code, uint8_t index);
+
+    // The page's own message box, with the view's status check paused.
+    int PageMessageBox(UINT textId, UINT type);
+    int PageMessageBox(LPCSTR text, UINT type);
+
+    // Controls from the members without counting as the operator's edit.
+    void RefreshControls();
+    // Members from the controls with validation (the status check paused
+    // around a validation message); false keeps everything as it is.
+    bool TakeControlValues();
+
+    void EnableApply(bool enable);
+    // An edit by the operator: Apply enabled and repainted.
+    virtual void MarkEdited();
+    bool IsFilling() const { return m_nFilling > 0; }
+
+    // Knobs of the cycle for pages that differ.
+    bool m_bCaptureWhileReading = true;   // false: the wait cursor only
+    bool m_bStayOnFailedApply = false;    // leaving keeps the page when Apply fails
+    bool m_bDisableApplyAfterFailedRead = true;
+    bool m_bDisableApplyBeforeSending = false;
+
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    BOOL OnKillActive() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+    afx_msg void OnApplyBtn();
     afx_msg void OnPageOk();
     afx_msg void OnPageCancel();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()
 
+    // Statics that take the edit colours (read-only fields a page names).
+    virtual bool UsesEditColours(CWnd* control) const;
+
+    // Counts the page's own filling of its controls.
+    class CFilling {
+    public:
+        explicit CFilling(CSettingsPage* page) : m_page(page) { ++m_page->m_nFilling; }
+        ~CFilling() { --m_page->m_nFilling; }
+        CFilling(const CFilling&) = delete;
+        CFilling& operator=(const CFilling&) = delete;
+
+    private:
+        CSettingsPage* m_page;
+    };
+    // The mouse captured to the page (when asked) and the wait cursor,
+    // both given back at the end of the scope.
+    class CBusy {
+    public:
+        CBusy(CWnd* page, bool capture);
+        ~CBusy();
+        CBusy(const CBusy&) = delete;
+        CBusy& operator=(const CBusy&) = delete;
+
+    private:
+        CWnd* m_page;
+        bool m_bCaptured = false;
+        HCURSOR m_hOld = nullptr;
+    };
+
     CConfigView* m_pConfigView = nullptr;
+    CCfgNetCtrl m_cfgNet;
+    std::unique_ptr<tagCfgRequest> m_pReq;
+    std::unique_ptr<tagCfgReply> m_pReply;
     CSkinButton m_okBtn;
     CSkinButton m_applyBtn;
     CSkinButton m_cancelBtn;
+    bool m_bPendingFlag = false;  // the page's own flag beside Apply
+    bool m_bLastReadOk = false;
+
+private:
+    int m_nFilling = 0;
 };

@@ -823,7 +823,9 @@ CString CConfigView::StatusText(uint16_t status, bool sessionOpen)
     CString text;
     if (const unsigned id = CfgStatusStringId(status, sessionOpen)) {
         text.LoadString(id);
-    } else if (sessionOpen && status != ERR_NETWORK) {
+    } else if (sessionOpen && status != ERR_NETWORK && status != 0) {
+        // (Status 0 is a failure a page has shown itself: the session ends
+        // without a second message.)
         // A code without a text of its own still ends the session: the
         // operator is told which code did.
         CString format = LoadText(IDS_STATUS_CODE);

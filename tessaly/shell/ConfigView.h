@@ -56,12 +56,18 @@ struct tagDeviceSummary {
     uint32_t ip;
     uint8_t mac[6];
     char name[32];
-    uint8_t dialOut;
+    uint8_t dialOut;  // the device is addressed by its address text
     char address[128];
-    uint8_t rest[592 - 275];
+    int32_t deviceTime;  // seconds since 1970, GMT (the Information page)
+    int32_t gmtOffset;   // seconds east of GMT
+    uint8_t dst;         // daylight saving in effect
+    uint8_t cameraEnabled[16];  // cameras of a recorder; the first five are
+                                // the channels of the other families
+    uint8_t rest[592 - 300];
 };
 #pragma pack(pop)
 static_assert(sizeof(tagDeviceSummary) == 592, "device summary");
+static_assert(offsetof(tagDeviceSummary, rest) == 300, "device summary fields");
 
 class CConfigView : public CView {
     DECLARE_DYNCREATE(CConfigView)

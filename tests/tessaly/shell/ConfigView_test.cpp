@@ -78,6 +78,11 @@ protected:
         tagCfgPeerReply info;
         info.body = body.bytes();
         peer.Script(REQ_GET_DEVICE_INFO, info);
+        // The Information page settles the ports at login: a recorder in
+        // single-port mode on the peer's port keeps every request there.
+        tagCfgPeerReply firewall;
+        firewall.body = CWireBuilder().U32(1).U32(peer.Port()).bytes();
+        peer.Script(REQ_GET_FIREWALL, firewall);
     }
     void TearDown() override
     {
@@ -182,10 +187,14 @@ TEST_F(LoginTest, LoginShowsTheNineTabsAndNamesTheRecorder)
     EXPECT_EQ(sheet->GetActiveIndex(), 0);
     EXPECT_EQ(Text(hFrame), "Shop floor");
     EXPECT_EQ(PidContent(), "Shop floor") << "config.pid follows the title";
+    // The login's own request, then the Information page's (its ports and
+    // its first reading), then the start of the configuration.
     const std::vector<uint16_t> codes = Codes();
-    ASSERT_EQ(codes.size(), 2u);
+    ASSERT_GE(codes.size(), 3u);
     EXPECT_EQ(codes[0], REQ_GET_DEVICE_INFO);
-    EXPECT_EQ(codes[1], REQ_CONFIG_START);
+    EXPECT_EQ(codes[1], REQ_GET_FIREWALL);
+    EXPECT_EQ(codes.back(), REQ_CONFIG_START);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), REQ_CONFIG_START), 1);
     EXPECT_TRUE(pane->Called("SavePassword(0,0)"));
     EXPECT_TRUE(pane->Called("SetSelectedPorts(8403,8402," + std::to_string(peer.Port()) + ")"));
     EXPECT_TRUE(pane->Called("SetSelectedConnected(1)"));
@@ -269,6 +278,7 @@ TEST_F(LoginTest, CancelOnAPageEndsTheSessionAndOkKeepsTheDeviceConnected)
 TEST_F(LoginTest, ChoosingTheSessionsDeviceAgainReturnsToItsSheet)
 {
     LogIn();
+    const std::vector<uint16_t> before = Codes();
     Select(0x0A000099);  // another device: the panel comes back, the pages stay
     EXPECT_TRUE(view->IsLoginPanelShown());
     EXPECT_NE(view->GetSheet(), nullptr);
@@ -277,7 +287,9 @@ TEST_F(LoginTest, ChoosingTheSessionsDeviceAgainReturnsToItsSheet)
     EXPECT_FALSE(view->IsLoginPanelShown());
     const std::vector<uint16_t> codes = Codes();
     EXPECT_EQ(codes.back(), REQ_CONFIG_START) << "no new login, the start again";
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), REQ_GET_DEVICE_INFO), 1);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), REQ_GET_DEVICE_INFO),
+              std::count(before.begin(), before.end(), REQ_GET_DEVICE_INFO))
+        << "no new login, no new reading";
 }
 
 std::string ListText(shell::CInfoListCtrl& list, int row)
