@@ -14,6 +14,9 @@ public:
     virtual CWnd* ContentWnd() = 0;
     // The frame moved on the screen.
     virtual void OnFrameMoved() {}
+    // The content shows the whole screen: the frame's window region then
+    // keeps its edge too.
+    virtual bool IsFullScreen() const { return false; }
     // A WM_COPYDATA reached the frame; sender is the sender's window
     // (wParam), possibly null.
     virtual void OnFrameCopyData(CWnd* sender, const COPYDATASTRUCT* data)

@@ -63,8 +63,9 @@ void CMainFrame::PostNcDestroy()
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
 {
     CFrameWnd::OnSize(nType, cx, cy);
-    // The window is its client area without the 2-pixel edge, square corners.
-    HRGN region = CreateRectRgn(2, 2, cx + 2, cy + 2);
+    // The window is its client area without the 2-pixel edge, square
+    // corners; in full screen the whole window.
+    HRGN region = m_content->IsFullScreen() ? CreateRectRgn(0, 0, cx + 4, cy + 4) : CreateRectRgn(2, 2, cx + 2, cy + 2);
     ::SetWindowRgn(m_hWnd, region, TRUE);
 }
 
@@ -120,4 +121,19 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     if (content && content->m_hWnd && content->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void EndViewerProgram(CMainFrame*& frame, HMODULE& languageModule)
+{
+    if (frame) {
+        if (frame->m_hWnd)
+            frame->DestroyWindow();
+        delete frame;
+        frame = nullptr;
+    }
+    if (languageModule) {
+        AfxSetResourceHandle(AfxGetInstanceHandle());
+        FreeLibrary(languageModule);
+        languageModule = nullptr;
+    }
 }

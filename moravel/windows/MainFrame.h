@@ -54,3 +54,8 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
+
+// The end of a viewer program: its frame destroyed and deleted (null
+// afterwards), and the language module, when one was loaded, freed with
+// the program's own resources back in place.
+void EndViewerProgram(CMainFrame*& frame, HMODULE& languageModule);

@@ -157,18 +157,8 @@ BOOL CPlaybackApp::PreTranslateMessage(MSG* msg)
 
 int CPlaybackApp::ExitInstance()
 {
-    if (m_pFrame) {
-        if (m_pFrame->m_hWnd)
-            m_pFrame->DestroyWindow();
-        delete m_pFrame;
-        m_pFrame = nullptr;
-        m_pMainWnd = nullptr;
-    }
-    if (m_hLanguage) {
-        AfxSetResourceHandle(AfxGetInstanceHandle());
-        FreeLibrary(m_hLanguage);
-        m_hLanguage = nullptr;
-    }
+    EndViewerProgram(m_pFrame, m_hLanguage);
+    m_pMainWnd = nullptr;
     WSACleanup();
     return CWinApp::ExitInstance();
 }

@@ -8,6 +8,7 @@
 #include "moravel/windows/PlaybackMainWnd.h"
 #include "moravel/windows/SiteInfo.h"
 #include "support/Gtest.h"
+#include "support/TitledWnd.h"
 #include "support/WindowCapture.h"
 
 #include <cstring>
@@ -18,41 +19,6 @@
 namespace {
 
 constexpr DWORD kGuardMs = 60000;  // a bound for a broken program, not a speed check
-
-// A top-level window with a title, for senders and receivers of notices;
-// it records every WM_COPYDATA it receives.
-class CTitledWnd : public CWnd {
-public:
-    BOOL Make(LPCSTR title)
-    {
-        LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
-        return CreateEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, cls, title, WS_POPUP, 0, 0, 40, 40, nullptr, nullptr);
-    }
-    BOOL MakeChild(CWnd* parent)
-    {
-        LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
-        return CreateEx(0, cls, "panel", WS_CHILD, 0, 0, 10, 10, parent->m_hWnd, nullptr);
-    }
-
-    std::vector<std::string> m_texts;
-    std::vector<DWORD> m_sizes;
-
-protected:
-    afx_msg BOOL OnCopyData(CWnd*, COPYDATASTRUCT* data)
-    {
-        if (data && data->lpData && data->dwData == COPYDATA_COMMAND) {
-            const char* text = static_cast<const char*>(data->lpData);
-            m_texts.emplace_back(text, strnlen(text, data->cbData));
-            m_sizes.push_back(data->cbData);
-        }
-        return TRUE;
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CTitledWnd, CWnd)
-    ON_WM_COPYDATA()
-END_MESSAGE_MAP()
 
 class PlaybackFrame : public ::testing::Test {
 protected:
@@ -286,35 +252,11 @@ TEST(PlaybackStartUp, AltOneTwiceLeavesTheDiagnosticsAsTheyWere)
     EXPECT_EQ(g_bDiagnostics, before);
 }
 
-// A Winelib program's .exe beside the tests is a shell script that Wine
-// would run as a Unix process without a handle: the module is the .so.
-std::string ProgramPath()
-{
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, sizeof(self));
-    std::string path = self;
-    size_t slash = path.find_last_of("\\/");
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "Moravel.exe.so";
-}
-
 // Starts the program with the arguments and answers messages until it
 // ends; false when it could not start or did not end.
 bool RunSecondStart(const std::string& arguments)
 {
-    std::string line = "\"" + ProgramPath() + "\"" + (arguments.empty() ? "" : " " + arguments);
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back(0);
-    STARTUPINFOA start = {};
-    start.cb = sizeof(start);
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &info))
-        return false;
-    CloseHandle(info.hThread);
-    const bool ended = PumpUntil([&] { return WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0; }, kGuardMs);
-    if (!ended)
-        TerminateProcess(info.hProcess, 1);
-    CloseHandle(info.hProcess);
-    return ended;
+    return RunProgramToEnd("Moravel", arguments, kGuardMs);
 }
 
 class PlaybackSecondStart : public ::testing::Test {

@@ -1,0 +1,296 @@
+// The live program's start-up under Xvfb: its frame and main panel, the
+// texts and notices the frame takes by WM_COPYDATA, its keys, its
+// settings, and a second start of the real program.
+#include "framework/Framework.h"
+
+#include "moravel/windows/FormatSettings.h"
+#include "moravel/windows/MainFrame.h"
+#include "moravel/windows/SiteChange.h"
+#include "moravel/windows/SiteInfo.h"
+#include "quillon/LiveApp.h"
+#include "quillon/LiveMainWnd.h"
+#include "quillon/LiveSettings.h"
+#include "support/Gtest.h"
+#include "support/TitledWnd.h"
+#include "support/WindowCapture.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const COLORREF kPanelColour = RGB(0x4F, 0x75, 0xDE);
+
+CRect RegionBox(HWND window)
+{
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    CRect box;
+    if (::GetWindowRgn(window, region) != ERROR)
+        GetRgnBox(region, &box);
+    DeleteObject(region);
+    return box;
+}
+
+class LiveFrame : public ::testing::Test {
+protected:
+    void SetUp() override { g_LiveSettings = tagLiveSettings(); }
+    void Open()
+    {
+        panel = new CLiveMainWnd;
+        frame = new CMainFrame(std::unique_ptr<CFrameContent>(panel), kLiveFrameLook);
+        ASSERT_TRUE(frame->CreateFrame("live frame test"));
+        frame->ShowWindow(SW_SHOW);
+        frame->UpdateWindow();
+    }
+    void TearDown() override
+    {
+        if (frame) {
+            if (frame->m_hWnd)
+                frame->DestroyWindow();
+            delete frame;  // and its panel
+        }
+        EXPECT_EQ(g_pMainPanel, nullptr);
+        g_LiveSettings = tagLiveSettings();
+    }
+    LRESULT Send(DWORD kind, const void* data, DWORD size)
+    {
+        COPYDATASTRUCT copy = {kind, size, const_cast<void*>(data)};
+        return ::SendMessageA(frame->m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+    }
+
+    CLiveMainWnd* panel = nullptr;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(LiveFrame, IsAPopupWithMaximiseBoxWhosePanelFillsIt)
+{
+    Open();
+    EXPECT_EQ(g_pMainPanel, panel);
+    CRect window, client;
+    frame->GetWindowRect(&window);
+    frame->GetClientRect(&client);
+    EXPECT_EQ(window.Size(), CSize(992, 744));
+    EXPECT_EQ(client.Size(), CSize(988, 740));
+    const DWORD style = static_cast<DWORD>(::GetWindowLongA(frame->m_hWnd, GWL_STYLE));
+    EXPECT_EQ(style & ~static_cast<DWORD>(WS_CLIPSIBLINGS) & 0xFFFF0000u, 0x900B0000u);
+    EXPECT_EQ(RegionBox(frame->m_hWnd), CRect(2, 2, 990, 742));
+
+    ASSERT_TRUE(panel->m_hWnd);
+    EXPECT_EQ(::GetDlgCtrlID(panel->m_hWnd), 59648);
+    CRect inFrame;
+    panel->GetWindowRect(&inFrame);
+    frame->ScreenToClient(&inFrame);
+    EXPECT_EQ(inFrame, client);
+
+    // The layout follows the panel's client area.
+    CRect own;
+    panel->GetClientRect(&own);
+    const tagLivePanelRects expected = RecalcRects({own.left, own.top, own.right, own.bottom});
+    panel->RedrawWindow(nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(panel->Rects().video, expected.video);
+    EXPECT_EQ(panel->Rects().right, expected.right);
+
+    // The panel colour inside the video area and the right column, and the
+    // video frame's dark edge around the video area.
+    const tagLiveRect& v = expected.video;
+    const tagLiveRect& r = expected.right;
+    CWindowCapture shot;
+    ASSERT_TRUE(PumpUntil([&] {
+        return shot.Capture(panel->m_hWnd) &&
+               shot.AllColor(CRect(v.left + 40, v.top + 40, v.right - 40, v.bottom - 40), kPanelColour) &&
+               shot.AllColor(CRect(r.left + 30, r.top + 30, r.right - 30, r.top + 80), kPanelColour);
+    })) << shot.SaveForFailure("live_panel");
+    EXPECT_GT(shot.CountColor(CRect(v.left, v.top, v.right, v.top + 3), RGB(0x1B, 0x2E, 0x6B)), v.Width() / 2)
+        << shot.SaveForFailure("live_panel_frame");
+}
+
+TEST_F(LiveFrame, OpenMonitorCountsOnlyWithItsZeroWithinTheSentBytes)
+{
+    Open();
+    // Each text lies in a buffer that continues with a zero, so a reader
+    // that looks past the sent bytes would take the shorter ones.
+    struct Case {
+        const char* text;
+        DWORD size;
+        int taken;
+    } cases[] = {
+        {"OPEN_MONITOR", 13, 1},   {"OPEN_MONITOR", 12, 0}, {"OPEN_MONITOR", 1024, 1},
+        {"OPEN_MONITORX", 13, 0}, {"OPEN_PLAYBACK", 14, 0}, {"OPEN_MONITOR", 0, 0},
+    };
+    int expected = 0;
+    for (const Case& c : cases) {
+        std::vector<char> buffer(2048, 0);
+        std::memcpy(buffer.data(), c.text, std::strlen(c.text));
+        Send(COPYDATA_COMMAND, buffer.data(), c.size);
+        expected += c.taken;
+        EXPECT_EQ(panel->m_nOpenMonitorRequests, expected) << c.text << " in " << c.size;
+    }
+    EXPECT_EQ(Send(COPYDATA_COMMAND, nullptr, 13), 0);
+    EXPECT_EQ(panel->m_nOpenMonitorRequests, expected);
+}
+
+TEST_F(LiveFrame, SiteNoticesOfOtherProgramsAreApplied)
+{
+    Open();
+    std::vector<uint8_t> notice(1024, 0);
+    tagDVrSiteInfo oldInfo = {}, newInfo = {};
+    std::strcpy(oldInfo.szName, "yard");
+    newInfo = oldInfo;
+    struct Case {
+        uint32_t origin;
+        DWORD size;
+        int applied;
+    } cases[] = {{kSiteOriginLive, 968, 0},   {kSiteOriginConfig, 968, 1}, {kSiteOriginPlayback, 968, 1},
+                 {kSiteOriginConfig, 967, 0}, {kSiteOriginConfig, 484, 0}, {kSiteOriginPlayback, 1024, 0}};
+    int expected = 0;
+    for (const Case& c : cases) {
+        oldInfo.nOrigin = newInfo.nOrigin = c.origin;
+        EncodeSiteChange(oldInfo, newInfo, notice.data());
+        Send(COPYDATA_SITE_CHANGE, notice.data(), c.size);
+        expected += c.applied;
+        EXPECT_EQ(panel->m_nSiteChanges, expected) << "origin " << c.origin << " size " << c.size;
+    }
+}
+
+TEST_F(LiveFrame, FullScreenTakesTheWholeFrameAndComesBack)
+{
+    Open();
+    panel->Fullscreen();
+    EXPECT_TRUE(g_LiveSettings.fullScreen);
+    EXPECT_TRUE(frame->IsZoomed());
+    CRect client;
+    frame->GetClientRect(&client);
+    EXPECT_EQ(RegionBox(frame->m_hWnd), CRect(0, 0, client.right + 4, client.bottom + 4));
+
+    panel->Fullscreen();  // Esc or a second Alt+Enter
+    EXPECT_FALSE(g_LiveSettings.fullScreen);
+    EXPECT_FALSE(frame->IsZoomed());
+    EXPECT_FALSE(panel->IsMaximized());
+    CRect window;
+    frame->GetWindowRect(&window);
+    EXPECT_EQ(window.Size(), CSize(992, 744));
+    EXPECT_EQ(RegionBox(frame->m_hWnd), CRect(2, 2, 990, 742));
+}
+
+TEST_F(LiveFrame, FullScreenFromAMaximisedFrameReturnsMaximised)
+{
+    Open();
+    panel->Maximize();
+    EXPECT_TRUE(frame->IsZoomed());
+    panel->Fullscreen();
+    panel->Fullscreen();
+    EXPECT_TRUE(panel->IsMaximized());
+    EXPECT_TRUE(frame->IsZoomed());
+    panel->Maximize();
+    EXPECT_FALSE(frame->IsZoomed());
+}
+
+TEST_F(LiveFrame, ADoubleClickOnTheTopMaximises)
+{
+    Open();
+    panel->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(400, 37));
+    EXPECT_FALSE(panel->IsMaximized());
+    panel->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(400, 36));
+    EXPECT_TRUE(panel->IsMaximized());
+    EXPECT_TRUE(frame->IsZoomed());
+    panel->SendMessage(WM_COMMAND, IDC_LIVE_MAXIMIZE);
+    EXPECT_FALSE(frame->IsZoomed());
+}
+
+TEST(LiveKeys, AltEnterAltOneAndEscape)
+{
+    using Action = CLiveApp::KeyAction;
+    bool alt = false;
+    auto key = [&](UINT message, WPARAM w, bool fullScreen = false) {
+        MSG msg = {};
+        msg.message = message;
+        msg.wParam = w;
+        return CLiveApp::TrackLiveKeys(msg, alt, fullScreen);
+    };
+    EXPECT_EQ(key(WM_SYSKEYDOWN, VK_MENU), Action::kNone);
+    EXPECT_EQ(key(WM_SYSKEYDOWN, VK_RETURN), Action::kFullscreen);
+    EXPECT_EQ(key(WM_SYSKEYDOWN, VK_RETURN), Action::kNone) << "the Alt press was used up";
+    EXPECT_EQ(key(WM_SYSKEYDOWN, VK_MENU), Action::kNone);
+    EXPECT_EQ(key(WM_SYSKEYDOWN, '1'), Action::kDiagnostics);
+    EXPECT_EQ(key(WM_SYSKEYDOWN, VK_MENU), Action::kNone);
+    EXPECT_EQ(key(WM_KEYUP, VK_MENU), Action::kNone);  // released
+    EXPECT_EQ(key(WM_KEYDOWN, VK_RETURN), Action::kNone);
+    EXPECT_EQ(key(WM_KEYDOWN, VK_ESCAPE, false), Action::kNone) << "Esc outside full screen";
+    EXPECT_EQ(key(WM_KEYDOWN, VK_ESCAPE, true), Action::kFullscreen);
+    // A timer or command that happens to carry 13 is no key.
+    EXPECT_EQ(key(WM_SYSKEYDOWN, VK_MENU), Action::kNone);
+    EXPECT_EQ(key(WM_TIMER, VK_RETURN), Action::kNone);
+    EXPECT_EQ(key(WM_SYSKEYDOWN, VK_RETURN), Action::kFullscreen);
+}
+
+class LiveSettingsKey : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSuiteRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &m_hKey, nullptr),
+                  ERROR_SUCCESS);
+    }
+    void TearDown() override
+    {
+        for (LPCSTR name : {"Caption", "DisplayMode", "RecordType", "RecordFolder", "InstallDir"})
+            RegDeleteValueA(m_hKey, name);
+        RegCloseKey(m_hKey);
+    }
+    void Set(LPCSTR name, DWORD value)
+    {
+        RegSetValueExA(m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    }
+    void SetText(LPCSTR name, const std::string& value)
+    {
+        RegSetValueExA(m_hKey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1));
+    }
+    HKEY m_hKey = nullptr;
+};
+
+TEST_F(LiveSettingsKey, CaptionBitsOnlyTurnFlagsOn)
+{
+    tagLiveSettings s;
+    Set("Caption", 5);
+    ReadLiveSettings(s);
+    EXPECT_TRUE(s.captionName);
+    EXPECT_FALSE(s.captionChannel);
+    EXPECT_TRUE(s.captionTime);
+    EXPECT_FALSE(s.captionEvent);
+    Set("Caption", 2);
+    ReadLiveSettings(s);
+    EXPECT_TRUE(s.captionName) << "never cleared by reading";
+    EXPECT_TRUE(s.captionChannel);
+}
+
+TEST_F(LiveSettingsKey, NumbersAndFolders)
+{
+    tagLiveSettings s;
+    Set("DisplayMode", 1);
+    Set("RecordType", 1);
+    SetText("InstallDir", "C:\\Velko");
+    SetText("RecordFolder", std::string(200, 'r'));  // longer than its buffer: not taken
+    ReadLiveSettings(s);
+    EXPECT_EQ(s.displayMode, 1);
+    EXPECT_EQ(s.recordType, 1);
+    EXPECT_STREQ(s.installDir, "C:\\Velko");
+    EXPECT_STREQ(s.recordFolder, "");
+}
+
+TEST(LiveSecondStart, FrontsTheRunningCopyAndEnds)
+{
+    CTitledWnd running;
+    ASSERT_TRUE(running.Make("Quillon"));
+    ASSERT_TRUE(RunProgramToEnd("Quillon", ""));
+    ASSERT_EQ(running.m_texts.size(), 1u);
+    EXPECT_EQ(running.m_texts[0], "OPEN_MONITOR");
+    EXPECT_EQ(running.m_sizes[0], 13u);
+    // It made no window of its own.
+    EXPECT_EQ(FindTopWindow("Quillon"), running.m_hWnd);
+    running.DestroyWindow();
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// A top-level window with a title, standing in for another program of the
+// suite: it records every text command (WM_COPYDATA with dwData 0) that it
+// receives.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include <string>
+#include <vector>
+
+class CTitledWnd : public CWnd {
+public:
+    BOOL Make(LPCSTR title);
+    // A child of parent, as a program's panel would be.
+    BOOL MakeChild(CWnd* parent);
+
+    std::vector<std::string> m_texts;  // up to the zero or the sent size
+    std::vector<DWORD> m_sizes;
+
+protected:
+    afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
+    DECLARE_MESSAGE_MAP()
+};
+
+// Starts a program of the build's bin folder (Winelib: its .so) with the
+// arguments and answers messages until it ends; false when it could not
+// start or did not end within guardMs (it is then ended).
+bool RunProgramToEnd(const char* program, const std::string& arguments, DWORD guardMs = 60000);
