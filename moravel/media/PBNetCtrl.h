@@ -121,6 +121,7 @@ public:
     int32_t LastAudioTick() const { return m_nLastAudioTick; }
     bool AudioSeen() const { return m_bAudioSeen; }
     void ClearAudioSeen() { m_bAudioSeen = false; }
+    void ClearLastAudioTick() { m_nLastAudioTick = 0; }
 
 protected:
     void Play(uint32_t command);

@@ -9,6 +9,11 @@
 #include "moravel/windows/FrameContent.h"
 #include "moravel/windows/SiteInfo.h"
 
+class CPBNetCtrl;
+class CPlayControlDlg;
+class CDiskInfoDlg;
+class CChannelBarDlg;
+
 constexpr UINT WM_PB_AUTOLOGIN = WM_USER + 312;
 constexpr UINT WM_PB_OPENBACKUP = WM_USER + 313;
 
@@ -29,6 +34,16 @@ public:
     int m_nAutoLoginRequests = 0;
     int m_nOpenBackupRequests = 0;
     int m_nSiteChanges = 0;
+
+    // The connection and the panels, read by the panels and the network
+    // thread.
+    CPBNetCtrl* m_pNetCtrl = nullptr;  // null when logged out
+    DWORD m_nDialOut = 0;              // 1 while the connection runs over a dial-out line
+    uint8_t m_channels[4] = {255, 255, 255, 255};  // the recorder's channel list
+    CPlayControlDlg* m_pPlayControl = nullptr;
+    CDiskInfoDlg* m_pDiskInfo = nullptr;
+    CChannelBarDlg* m_pChannelBar = nullptr;
+    CWnd* m_pTextList = nullptr;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT create);

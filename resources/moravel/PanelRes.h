@@ -1,0 +1,96 @@
+// Resource numbers of the playback program's panels.
+#pragma once
+
+// Dialogs
+#define IDD_DISK_INFO 140
+#define IDD_PLAY_CONTROL 138
+#define IDD_CHANNEL_BAR 142
+#define IDD_PLAY_SPEED 150
+
+// Play control panel
+#define IDC_PC_PREV 1026
+#define IDC_PC_REVERSE 1027
+#define IDC_PC_PAUSE 1028
+#define IDC_PC_PLAY 1029
+#define IDC_PC_NEXT 1030
+#define IDC_PC_SPEED 1031
+#define IDC_PC_AUDIO 1032
+#define IDC_PC_VOLUME 1033
+#define IDC_PC_TEXTLIST 1034
+#define IDC_PC_SPEED_SCALE 1037
+
+// Channel bar
+#define IDC_CB_ALL 1080
+#define IDC_CB_CH1 1081
+#define IDC_CB_CH2 1082
+#define IDC_CB_CH3 1083
+#define IDC_CB_CH4 1084
+
+// Disk panel
+#define IDC_DISK_BAR 1050
+#define IDC_DISK_LABEL 1051
+
+// The main window's toggles that the play control panel enables
+#define IDC_EVENTLOG_TOGGLE 1035
+#define IDC_TIMESEARCH_TOGGLE 1036
+
+// Button images: normal, pressed, disabled and the state shown
+#define IDB_PAUSE_DISABLED 250
+#define IDB_PAUSE 251
+#define IDB_PAUSE_ON 252
+#define IDB_PLAY_DISABLED 253
+#define IDB_PLAY 254
+#define IDB_PLAY_ON 255
+#define IDB_REVERSE_DISABLED 256
+#define IDB_REVERSE 257
+#define IDB_REVERSE_ON 258
+#define IDB_NEXT_DISABLED 259
+#define IDB_NEXT 260
+#define IDB_NEXT_DOWN 261
+#define IDB_PREV_DISABLED 262
+#define IDB_PREV 263
+#define IDB_PREV_DOWN 264
+#define IDB_SPEED_SCALE 265
+#define IDB_AUDIO_DISABLED 266
+#define IDB_AUDIO_ON 267
+#define IDB_AUDIO_BLINK 268
+#define IDB_AUDIO_OFF 269
+#define IDB_TEXTLIST_DOWN 270
+#define IDB_TEXTLIST_DISABLED 271
+#define IDB_TEXTLIST_SHOWN 272
+#define IDB_TEXTLIST 273
+
+#define IDB_CB_ALL_DISABLED 287
+#define IDB_CB_CH1_DISABLED 288
+#define IDB_CB_CH2_DISABLED 289
+#define IDB_CB_CH3_DISABLED 290
+#define IDB_CB_CH4_DISABLED 291
+#define IDB_CB_ALL 292
+#define IDB_CB_CH1 293
+#define IDB_CB_CH2 294
+#define IDB_CB_CH3 295
+#define IDB_CB_CH4 296
+#define IDB_CB_ALL_ON 297
+#define IDB_CB_CH1_ON 298
+#define IDB_CB_CH2_ON 299
+#define IDB_CB_CH3_ON 300
+#define IDB_CB_CH4_ON 301
+
+#define IDB_DISK_LABEL_ACTIVE 317
+#define IDB_DISK_LABEL_INACTIVE 318
+#define IDB_DISK_BACKGROUND 320
+#define IDB_DISK_TITLE 322
+
+// Texts
+#define IDS_TIP_PAUSE 61104
+#define IDS_TIP_PREV 61105
+#define IDS_TIP_NEXT 61106
+#define IDS_TIP_PLAY 61107
+#define IDS_TIP_REVERSE 61108
+#define IDS_TIP_AUDIO 61109
+#define IDS_TIP_AUDIO_ON 61110
+#define IDS_TIP_AUDIO_OFF 61111
+#define IDS_TIP_VOLUME 61112
+#define IDS_TIP_TEXTLIST 61113
+#define IDS_UNIT_BYTES 61207
+#define IDS_DISK_STATUS 61237
