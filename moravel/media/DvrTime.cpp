@@ -25,3 +25,13 @@ void FormatDvrTime(char out[kDvrTimeTextSize], int64_t t)
     }
     FormatUtc(out, kDvrTimeTextSize, "%Y.%m.%d %H:%M:%S", local);
 }
+
+void FormatDvrTimeIn(char out[kDvrTimeTextSize], const char* format, int64_t t)
+{
+    if (t < 0) {
+        std::strcpy(out, "Time Error");
+        return;
+    }
+    const int64_t local = t + GetDvrTimeBias(t);
+    FormatUtc(out, kDvrTimeTextSize, format, local < 0 ? 0 : local);
+}

@@ -36,6 +36,9 @@ constexpr size_t kDvrTimeTextSize = 32;
 // t + GetDvrTimeBias(t) as "%Y.%m.%d %H:%M:%S"; "Time Error" when that sum
 // is negative.
 void FormatDvrTime(char out[kDvrTimeTextSize], int64_t t);
+// t + GetDvrTimeBias(t), not below 0, in a strftime format (the time
+// scales' labels); "Time Error" when t itself is negative.
+void FormatDvrTimeIn(char out[kDvrTimeTextSize], const char* format, int64_t t);
 
 // The connection record that the main window fills for a playback
 // connection; also read by the export and authenticity dialogs.

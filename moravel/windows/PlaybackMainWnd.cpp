@@ -2,9 +2,11 @@
 
 #include "moravel/windows/PlaybackMainWnd.h"
 
+#include "moravel/media/PBNetCtrl.h"
 #include "moravel/windows/PlaybackApp.h"
 #include "moravel/windows/PlaybackCommand.h"
 #include "moravel/windows/SiteChange.h"
+#include "moravel/windows/TimeSpanDlg.h"
 
 #include <algorithm>
 #include <cstring>
@@ -127,4 +129,14 @@ void CPlaybackMainWnd::OnFrameCopyData(CWnd* sender, const COPYDATASTRUCT* data)
         g_bAutoLogin = true;
         SendMessage(WM_PB_AUTOLOGIN);
     }
+}
+
+int32_t CPlaybackMainWnd::SetTimeSpan(uint32_t span)
+{
+    const int32_t start = 0;
+    if (m_pTimeSpan)
+        m_pTimeSpan->ShowRange(start, start + static_cast<int32_t>(span));
+    if (m_pNetCtrl)
+        m_pNetCtrl->RequestLog(start, span);
+    return start;
 }

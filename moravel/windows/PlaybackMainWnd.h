@@ -13,6 +13,7 @@ class CPBNetCtrl;
 class CPlayControlDlg;
 class CDiskInfoDlg;
 class CChannelBarDlg;
+class CTimeSpanDlg;
 
 constexpr UINT WM_PB_AUTOLOGIN = WM_USER + 312;
 constexpr UINT WM_PB_OPENBACKUP = WM_USER + 313;
@@ -25,6 +26,10 @@ public:
     BOOL CreateContent(CFrameWnd* frame) override;
     CWnd* ContentWnd() override { return this; }
     void OnFrameCopyData(CWnd* sender, const COPYDATASTRUCT* data) override;
+
+    // The view spans span seconds from now on: the From/To text and the
+    // event log follow; returns the view's start.
+    int32_t SetTimeSpan(uint32_t span);
 
     // A recorder's description changed in another program.
     void ApplySiteChange(const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo& newInfo);
@@ -43,6 +48,7 @@ public:
     CPlayControlDlg* m_pPlayControl = nullptr;
     CDiskInfoDlg* m_pDiskInfo = nullptr;
     CChannelBarDlg* m_pChannelBar = nullptr;
+    CTimeSpanDlg* m_pTimeSpan = nullptr;
     CWnd* m_pTextList = nullptr;
 
 protected:
