@@ -122,6 +122,10 @@ public:
     bool AudioSeen() const { return m_bAudioSeen; }
     void ClearAudioSeen() { m_bAudioSeen = false; }
     void ClearLastAudioTick() { m_nLastAudioTick = 0; }
+    // A still picture is what the next seek asks for.
+    void ShowStill() { m_request.command = PB_SHOW; }
+    // The time line's play mark: the position of the next play request.
+    void SetPlayPosition(int32_t t) { m_request.position = static_cast<uint32_t>(t); }
 
 protected:
     void Play(uint32_t command);

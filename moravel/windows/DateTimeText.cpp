@@ -168,6 +168,11 @@ size_t FormatUtc(char* out, size_t size, const char* format, int64_t seconds)
         case 'Y': text.PutNumber(year, 4); break;
         case 'm': text.PutNumber(month, 2); break;
         case 'd': text.PutNumber(day, 2); break;
+        case 'a': {
+            static const char* const kWeekdayShort[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+            text.Put(kWeekdayShort[(seconds / 86400 + 4) % 7]);  // 1970-01-01 was a Thursday
+            break;
+        }
         case 'b': text.Put(kMonthShort[month - 1]); break;
         case 'B': text.Put(kMonthLong[month - 1]); break;
         case 'H': text.PutNumber(hour, 2); break;

@@ -51,6 +51,6 @@ std::string FormatCaptionTime(int64_t t, int z, int dst, char dateSeparator);
 
 // strftime over a broken-down UTC time of seconds since 1970 (not negative),
 // with the C locale's names and no dependence on the C library's zone;
-// understands %Y %m %d %b %B %H %I %M %S %p and %%. Returns the length
+// understands %Y %m %d %a %b %B %H %I %M %S %p and %%. Returns the length
 // written, never more than size - 1.
 size_t FormatUtc(char* out, size_t size, const char* format, int64_t seconds);

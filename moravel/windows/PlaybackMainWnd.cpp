@@ -5,6 +5,8 @@
 #include "moravel/media/PBNetCtrl.h"
 #include "moravel/windows/PlaybackApp.h"
 #include "moravel/windows/PlaybackCommand.h"
+#include "moravel/windows/MediaRangeDlg.h"
+#include "moravel/windows/PlayControlDlg.h"
 #include "moravel/windows/SiteChange.h"
 #include "moravel/windows/TimeSpanDlg.h"
 
@@ -133,10 +135,23 @@ void CPlaybackMainWnd::OnFrameCopyData(CWnd* sender, const COPYDATASTRUCT* data)
 
 int32_t CPlaybackMainWnd::SetTimeSpan(uint32_t span)
 {
-    const int32_t start = 0;
+    const int32_t start = m_pMediaRange ? m_pMediaRange->SetSpan(span) : 0;
     if (m_pTimeSpan)
         m_pTimeSpan->ShowRange(start, start + static_cast<int32_t>(span));
     if (m_pNetCtrl)
         m_pNetCtrl->RequestLog(start, span);
     return start;
+}
+
+void CPlaybackMainWnd::ShowWindowAt(int32_t start, uint32_t span, int32_t t)
+{
+    if (m_pTimeSpan)
+        m_pTimeSpan->ShowRange(start, start + static_cast<int32_t>(span));
+    if (!m_pNetCtrl)
+        return;
+    if (m_pPlayControl)
+        m_pPlayControl->SetPlayState(CPlayControlDlg::kPaused);
+    m_pNetCtrl->ShowStill();
+    m_pNetCtrl->SeekTo(t);
+    m_pNetCtrl->RequestLog(start, span);
 }

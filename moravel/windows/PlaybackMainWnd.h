@@ -14,6 +14,7 @@ class CPlayControlDlg;
 class CDiskInfoDlg;
 class CChannelBarDlg;
 class CTimeSpanDlg;
+class CMediaRangeDlg;
 
 constexpr UINT WM_PB_AUTOLOGIN = WM_USER + 312;
 constexpr UINT WM_PB_OPENBACKUP = WM_USER + 313;
@@ -30,6 +31,9 @@ public:
     // The view spans span seconds from now on: the From/To text and the
     // event log follow; returns the view's start.
     int32_t SetTimeSpan(uint32_t span);
+    // The media range panel moved the view to [start, start + span] with
+    // the play time t: a still picture at t and the event log of the view.
+    void ShowWindowAt(int32_t start, uint32_t span, int32_t t);
 
     // A recorder's description changed in another program.
     void ApplySiteChange(const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo& newInfo);
@@ -49,6 +53,7 @@ public:
     CDiskInfoDlg* m_pDiskInfo = nullptr;
     CChannelBarDlg* m_pChannelBar = nullptr;
     CTimeSpanDlg* m_pTimeSpan = nullptr;
+    CMediaRangeDlg* m_pMediaRange = nullptr;
     CWnd* m_pTextList = nullptr;
 
 protected:

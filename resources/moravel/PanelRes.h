@@ -8,6 +8,7 @@
 #define IDD_PLAY_SPEED 150
 #define IDD_TIME_SPAN 141
 #define IDD_RANGE_TIP 136
+#define IDD_MEDIA_RANGE 137
 
 // Play control panel
 #define IDC_PC_PREV 1026
@@ -27,6 +28,12 @@
 #define IDC_CB_CH2 1082
 #define IDC_CB_CH3 1083
 #define IDC_CB_CH4 1084
+
+// Media range panel
+#define IDC_MR_SCROLL 1022
+#define IDC_MR_RULER 1023
+#define IDC_MR_LABEL 1024
+#define IDC_MR_TIMELINE 1025
 
 // Time-span panel
 #define IDC_TS_RANGE 1085

@@ -166,6 +166,19 @@ TEST(FormatUtc, NeverWritesPastItsRoom)
     EXPECT_EQ(out[6], 'z');
 }
 
+TEST(FormatUtc, NamesTheWeekday)
+{
+    const struct {
+        int64_t t;
+        const char* text;
+    } cases[] = {{0, "01.Thu"}, {86400 * 3, "04.Sun"}, {1709251200, "01.Fri"}, {951782400, "29.Tue"}};
+    for (const auto& c : cases) {
+        char out[16];
+        FormatUtc(out, sizeof(out), "%d.%a", c.t);
+        EXPECT_STREQ(out, c.text) << c.t;
+    }
+}
+
 TEST(FormatUtc, HandlesLeapDaysAndCenturies)
 {
     const struct {
