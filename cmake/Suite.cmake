@@ -64,6 +64,38 @@ if(SUITE_PCH)
   endforeach()
 endif()
 
+# Thread-local variables under Winelib. Win32 callbacks (window, hook and
+# thread procedures) follow the Microsoft calling convention, which keeps
+# rdi and rsi; the usual x86-64 access to a thread_local is a call to
+# __tls_get_addr, which may change them, and GCC does not account for that
+# inside such a function: optimised code lost the register that held
+# `this` across the access (a Release program crashed at its first
+# window). Accesses through TLS descriptors change only rax. Only the
+# sources that use thread_local get them (read when CMake configures the
+# folder, once it has added all of a target's sources), so every other
+# source keeps the shared precompiled header.
+function(_suite_tls_dialect target)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _suite_tls_dialect_of [[${target}]])")
+endfunction()
+
+function(_suite_tls_dialect_of target)
+  get_target_property(srcs ${target} SOURCES)
+  foreach(src IN LISTS srcs)
+    if(NOT src MATCHES "\\.(cpp|cc|c)$")
+      continue()
+    endif()
+    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT EXISTS ${path})
+      continue()
+    endif()
+    file(STRINGS ${path} uses REGEX "thread_local")
+    if(uses)
+      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -mtls-dialect=gnu2)
+      set_property(SOURCE ${src} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()
+
 # `programs` builds what ./suite run starts (the programs and the resource
 # modules beside them) without the tests and what only they use: targets
 # declared under tests/ stay out of it.
@@ -101,6 +133,7 @@ function(suite_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   _suite_common(${name})
   _suite_pch(${name} framework)
+  _suite_tls_dialect(${name})
 endfunction()
 
 # suite_resource_module(NAME RC_FILE [INCLUDE dirs...] [DEPENDS files...])
@@ -177,6 +210,7 @@ function(suite_program name)
   endif()
   _suite_common(${name})
   _suite_pch(${name} framework)
+  _suite_tls_dialect(${name})
   _suite_program_part(${name})
 endfunction()
 
@@ -224,6 +258,9 @@ function(suite_test name)
     _suite_pch(${name} portable_test)
   else()
     _suite_pch(${name} test)
+  endif()
+  if(NOT SUITE_PORTABLE_ONLY)
+    _suite_tls_dialect(${name})
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
