@@ -15,6 +15,9 @@
 // The settings pages' templates.
 #define IDD_PAGE_INFORMATION 130
 #define IDD_PAGE_CAMERA 299
+#define IDD_PANEL_CAMERA 202
+#define IDD_PANEL_IP_CAMERA 300
+#define IDD_MOTION_AREA 308
 #define IDD_PAGE_SYSTEM 330
 #define IDD_PAGE_NETWORK 341
 #define IDD_PAGE_RECORDING 360
@@ -119,3 +122,14 @@
 #define IDS_NETWORK_ERROR 61844
 // A settings status without a text of its own, named by its code.
 #define IDS_STATUS_CODE 62101
+
+// The Camera and Event Setup pages and the motion-area dialog.
+#define IDS_PORT_NONE 61607
+#define IDS_GENERAL_IVREL 61658
+#define IDS_GENERAL_WENDRIX 61659
+#define IDS_NETCAM_SETUP_OFF 61686
+#define IDS_AGC 61704
+#define IDS_COLOR_AUTO 61748
+#define IDS_SELECT_ALL 61862
+#define IDS_CLEAR_ALL 61863
+#define IDS_CUSTOM_AREA 61864
