@@ -3,22 +3,80 @@
 #include "quillon/LiveMainWnd.h"
 
 #include "moravel/windows/SiteChange.h"
+#include "orbisk/ItemInfo.h"
+#include "orbisk/dialogs/DlgExplore.h"
+#include "moravel/windows/ProcessTexts.h"
+#include "moravel/windows/SiteInfoItem.h"
+#include "quillon/DvrItemInfo.h"
+#include "quillon/LaunchText.h"
+#include "quillon/MultiViewDlg.h"
+#include "quillon/RecorderTable.h"
+#include "solvik/DVrNetClient.h"
 #include "moravel/windows/SkinFrames.h"
 #include "quillon/LiveSettings.h"
 
 #include <cstring>
 
 CLiveMainWnd* g_pMainPanel = nullptr;
+uint32_t g_nEventTime = 0;
 
 namespace {
 
 const COLORREF kPanelColour = RGB(0x4F, 0x75, 0xDE);
 constexpr UINT kLogoBitmap = 225;
+constexpr UINT kSiteTreeTemplate = 103;
+constexpr UINT_PTR kPollTimer = 289;
+constexpr UINT kFirstPollMs = 1000;
+constexpr UINT kRediscoverMs = 600000;
+constexpr int kLiveLoginSlot = 2;
+constexpr int kInitialRecorders = 16;
+
+// The poll lock: poll threads are started, and their results handled, one
+// at a time.
+CRITICAL_SECTION& PollLock()
+{
+    static CRITICAL_SECTION lock;
+    static const bool ready = (InitializeCriticalSection(&lock), true);
+    (void)ready;
+    return lock;
+}
+
+class CPollLockHold {
+public:
+    CPollLockHold() { EnterCriticalSection(&PollLock()); }
+    ~CPollLockHold() { LeaveCriticalSection(&PollLock()); }
+};
+
+// A recorder's key for the one-poll-at-a-time rule.
+std::string PollKey(const tagDVrInfo& r)
+{
+    char mac[13];
+    std::snprintf(mac, sizeof mac, "%02x%02x%02x%02x%02x%02x", r.mac[0], r.mac[1], r.mac[2], r.mac[3], r.mac[4],
+                  r.mac[5]);
+    return std::string(r.serial, strnlen(r.serial, sizeof r.serial)) + "|" + mac + "|" +
+           std::string(r.address, strnlen(r.address, sizeof r.address)) + ":" + std::to_string(r.port3) + "|" +
+           std::string(r.phone, strnlen(r.phone, sizeof r.phone));
+}
+
+// Whether a site-tree item is the recorder of a poll result.
+bool ItemMatches(const CItemInfo& item, const tagDVrInfo& r)
+{
+    static const uint8_t zero[6] = {};
+    if (r.serial[0] || std::memcmp(r.mac, zero, 6) != 0)
+        return std::strncmp(item.serial, r.serial, sizeof item.serial) == 0 && std::memcmp(item.mac, r.mac, 6) == 0;
+    if (r.connection != 0)
+        return std::strncmp(item.phone, r.phone, sizeof item.phone) == 0;
+    return r.address[0] && std::strncmp(item.address, r.address, sizeof item.address) == 0 &&
+           static_cast<int32_t>(item.port3) == r.port3;
+}
 
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLiveMainWnd, CWnd)
     ON_WM_CREATE()
+    ON_WM_TIMER()
+    ON_MESSAGE(WM_POLL_RESULT, OnPollResultMessage)
+    ON_MESSAGE(WM_OPEN_PLAYBACK, OpenPlayback)
     ON_WM_ERASEBKGND()
     ON_WM_SIZE()
     ON_WM_LBUTTONDOWN()
@@ -62,7 +120,153 @@ int CLiveMainWnd::OnCreate(LPCREATESTRUCT create)
     path.Format("%s\\%s", g_LiveSettings.installDir, "chname.info");
     m_channelNames.SetPath(path);
     m_channelNames.Load();
+
+    m_pSiteTree = new CDlgExplore(this, true);
+    m_pSiteTree->m_nRediscoverPeriod = kRediscoverMs;
+    m_pSiteTree->m_nLoginSlot = kLiveLoginSlot;
+    if (m_pSiteTree->Create(kSiteTreeTemplate, this)) {
+        m_pSiteTree->SetCntMyDVR(0);
+        m_pSiteTree->SetPopupMenu(true);
+        m_pSiteTree->ShowWindow(SW_SHOW);
+    }
+    SetTimer(kPollTimer, kFirstPollMs, nullptr);
+
+    m_pView = new CMultiViewDlg(m_pSiteTree, kInitialRecorders);
+    if (m_pView->CreateView(this)) {
+        m_pView->SetLayout(4);
+        m_pView->ShowWindow(SW_SHOW);
+    }
     m_bCreated = true;
+    LayoutChildren();
+    return 0;
+}
+
+void CLiveMainWnd::PostNcDestroy()
+{
+    m_channelNames.Save();
+    if (m_pView) {
+        if (m_pView->m_hWnd)
+            m_pView->DestroyWindow();
+        delete m_pView;
+        m_pView = nullptr;
+    }
+    if (m_pSiteTree) {
+        if (m_pSiteTree->m_hWnd)
+            m_pSiteTree->DestroyWindow();
+        delete m_pSiteTree;
+        m_pSiteTree = nullptr;
+    }
+    CWnd::PostNcDestroy();
+}
+
+void CLiveMainWnd::OnTimer(UINT_PTR id)
+{
+    if (id == kPollTimer) {
+        KillTimer(kPollTimer);
+        StartPoll();
+        SetTimer(kPollTimer, static_cast<UINT>(m_nPollPeriod), nullptr);
+        return;
+    }
+    CWnd::OnTimer(id);
+}
+
+void CLiveMainWnd::StartPoll()
+{
+    CPollLockHold hold;
+    if (!m_pSiteTree || !m_pSiteTree->m_hWnd || !m_pView)
+        return;
+    m_pSiteTree->ResetMyDVR();
+    if (m_pSiteTree->GetMyItemCount() <= 0)
+        return;
+    CRecorderTable& table = m_pView->Table();
+    for (tagMyDvrNode* node = m_pSiteTree->m_pMyDvrHead; node; node = node->pNext) {
+        if (!node->pItem)
+            continue;
+        tagPollParam* param = NewPollParam();
+        if (!param)
+            continue;
+        param->panel = m_hWnd;
+        DvrInfoFromItemInfo(param->record, *node->pItem);
+        table.GetChannelMask(param->record);
+        const std::string key = PollKey(param->record);
+        if (!m_polling.insert(key).second) {
+            FreePollParam(param);  // still being asked
+            continue;
+        }
+        // What the thread needs of the row, copied now: it never reads the
+        // table, which this thread changes.
+        const int row = table.FindRecorder(param->record);
+        if (const tagDVrInfo* stored = table.GetRecord(row)) {
+            param->inTable = true;
+            param->tableStatus = stored->status;
+            param->storedLogin = stored->liveLogin;
+            param->shown = m_pView->IsRecorderShown(param->record);
+        }
+        HANDLE thread = CreateThread(nullptr, 0, PollThreadProc, param, 0, nullptr);
+        if (thread) {
+            CloseHandle(thread);
+        } else {
+            m_polling.erase(key);
+            FreePollParam(param);
+        }
+    }
+}
+
+LRESULT CLiveMainWnd::OnPollResultMessage(WPARAM fromThread, LPARAM result)
+{
+    return OnPollResult(fromThread, result);
+}
+
+LRESULT CLiveMainWnd::OnPollResult(WPARAM fromThread, LPARAM result)
+{
+    auto* param = reinterpret_cast<tagPollParam*>(result);
+    if (!param)
+        return 0;
+    CPollLockHold hold;
+    tagDVrInfo& record = param->record;
+    m_polling.erase(PollKey(record));
+    if (!m_hWnd || !m_pView || !m_pView->m_hWnd) {
+        FreePollParam(param);
+        return 0;
+    }
+    CRecorderTable& table = m_pView->Table();
+    const int changed = table.MergeRecorder(record, true);
+    if (fromThread && record.status < kPollOnline)
+        m_pView->CloseRecorderWindows(record);
+    const int row = table.FindRecorder(record);
+
+    tagChNameRecord names = {};
+    std::memcpy(names.szSerial, record.serial, sizeof names.szSerial);
+    std::memcpy(names.Mac, record.mac, sizeof names.Mac);
+    std::memcpy(names.szAddress, record.address, sizeof record.address);
+    names.nPort = record.port3;
+    names.bDialOut = record.connection;
+    std::memcpy(names.szPhone, record.phone, sizeof names.szPhone);
+
+    if (changed && m_pSiteTree && m_pSiteTree->m_hWnd) {
+        m_pSiteTree->ResetMyDVR();
+        for (tagMyDvrNode* node = m_pSiteTree->m_pMyDvrHead; node; node = node->pNext) {
+            if (!node->pItem || !ItemMatches(*node->pItem, record))
+                continue;
+            m_pSiteTree->SetDVRStatus(node->pItem, record.status);
+            const CChannelNameStore::ChannelNames* found = m_channelNames.FindNames(names);
+            unsigned long mask[4] = {record.videoChMask[0], record.videoChMask[1], record.videoChMask[2],
+                                     record.videoChMask[3]};
+            m_pSiteTree->SetChannel(node->pItem, mask, record.channelCount, found);
+            if (!found)
+                m_channelNames.AddRecord(names);
+            break;
+        }
+    }
+    if (tagDVrInfo* stored = table.GetRecord(row)) {
+        const CChannelNameStore::ChannelNames* found = m_channelNames.FindNames(names);
+        stored->channelNames = const_cast<CChannelNameStore::ChannelNames*>(found);
+        if (m_bAutoShow && record.status == kPollOnline) {
+            m_bAutoShow = false;
+            m_pView->ShowRecorder(row);
+        }
+    }
+    FreePollParam(param);
     return 0;
 }
 
@@ -76,8 +280,24 @@ void CLiveMainWnd::RecalcRects()
 void CLiveMainWnd::LayoutChildren()
 {
     RecalcRects();
-    // The panels and the multi-channel view take their places here as
-    // they are built.
+    const tagLiveRect& v = m_rects.video;
+    const tagLiveRect& r = m_rects.right;
+    if (m_pView && m_pView->m_hWnd) {
+        if (g_LiveSettings.fullScreen) {
+            CRect client;
+            GetClientRect(&client);
+            m_pView->MoveWindow(&client);
+        } else if (m_bMaximized) {
+            const int w = v.right - v.left - 18;
+            m_pView->MoveWindow(v.left + 10, v.top + 13, w, static_cast<int>(w * 0.6845070422535211));
+            m_pView->SetFullScreen(true);
+        } else {
+            m_pView->MoveWindow(22, 36, 710, 486);
+            m_pView->SetFullScreen(false);
+        }
+    }
+    if (m_pSiteTree && m_pSiteTree->m_hWnd)
+        m_pSiteTree->MoveWindow2(r.left + 6, r.top + 45, r.right - r.left - 10, r.bottom - r.top - 50);
 }
 
 void CLiveMainWnd::ShowPanels(int show)
@@ -198,6 +418,13 @@ void CLiveMainWnd::Fullscreen()
         g_LiveSettings.fullScreen = true;
         frame->ShowWindow(SW_SHOWMAXIMIZED);
         ShowPanels(SW_HIDE);
+        if (m_pView && m_pView->m_hWnd) {
+            CRect client;
+            GetClientRect(&client);
+            m_pView->MoveWindow(&client);
+            m_pView->ShowWindow(SW_SHOW);
+            m_pView->SetFullScreen(true);
+        }
     }
     Invalidate();
 }
@@ -222,9 +449,112 @@ void CLiveMainWnd::OnFullscreenCommand()
     Fullscreen();
 }
 
-void CLiveMainWnd::ApplySiteChange(const tagDVrSiteInfo&, const tagDVrSiteInfo&)
+void CLiveMainWnd::ApplySiteChange(const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo& newInfo)
 {
     ++m_nSiteChanges;
+    if (!m_pSiteTree || !m_pSiteTree->m_hWnd || !m_pView)
+        return;
+    CItemInfo oldItem, newItem;
+    SiteInfoToItemInfo(&oldItem, oldInfo);
+    SiteInfoToItemInfo(&newItem, newInfo);
+    tagDVrInfo oldRecord = {};
+    DvrInfoFromItemInfo(oldRecord, oldItem);
+    CRecorderTable& table = m_pView->Table();
+    const tagDVrInfo* stored = table.GetRecord(table.FindRecorder(oldRecord));
+    if (!stored)
+        return;
+    // This program's own login of the recorder stays as it is.
+    newItem.passwordSaved[2] = stored->pwSavedLive;
+    std::memcpy(newItem.logins2[0].user, stored->liveLogin.user, sizeof stored->liveLogin.user);
+    std::memcpy(newItem.logins2[0].password, stored->liveLogin.password, sizeof stored->liveLogin.password);
+    tagPollParam* param = NewPollParam();
+    if (!param)
+        return;
+    param->panel = m_hWnd;
+    DvrInfoFromItemInfo(param->record, newItem);
+    table.GetChannelMask(param->record);
+    m_pSiteTree->ModifyDVR(&oldItem, &newItem, true);
+    table.UpdateRecorderAddress(oldRecord, param->record);
+    param->inTable = true;
+    param->tableStatus = stored->status;
+    param->storedLogin = stored->liveLogin;
+    SetCapture();
+    HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    param->record.status = PollRecorder(*param);
+    OnPollResult(0, reinterpret_cast<LPARAM>(param));
+    ::SetCursor(old);
+    ReleaseCapture();
+}
+
+CString CLiveMainWnd::PlaybackProgramPath()
+{
+    CString path;
+    if (g_LiveSettings.installDir[0]) {
+        path.Format("%s\\Moravel.exe", g_LiveSettings.installDir);
+        return path;
+    }
+    // Never the current folder: the playback program beside this one.
+    char self[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, self, sizeof(self));
+    char* slash = std::strrchr(self, '\\');
+    if (slash)
+        slash[1] = '\0';
+    else
+        self[0] = '\0';
+    path.Format("%sMoravel.exe", self);
+    return path;
+}
+
+bool CLiveMainWnd::StartPlaybackProgram(const CString& path)
+{
+    // Only the program's own path on its command line: the launch text,
+    // password and all, follows by WM_COPYDATA.
+    CString line;
+    line.Format("\"%s\"", static_cast<LPCSTR>(path));
+    std::vector<char> buffer(line.GetLength() + 1, 0);
+    std::memcpy(buffer.data(), static_cast<LPCSTR>(line), static_cast<size_t>(line.GetLength()));
+    STARTUPINFOA start = {};
+    start.cb = sizeof(start);
+    PROCESS_INFORMATION info = {};
+    if (!::CreateProcessA(path, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &info))
+        return false;
+    ::CloseHandle(info.hThread);
+    ::CloseHandle(info.hProcess);
+    return true;
+}
+
+LRESULT CLiveMainWnd::OpenPlayback(WPARAM channel, LPARAM lParam)
+{
+    const auto* record = reinterpret_cast<const tagDVrInfo*>(lParam);
+    m_channelNames.Save();
+    std::vector<char> buffer(kLaunchBufferSize, 0);
+    const std::string text = BuildLaunchText(record, static_cast<int>(channel & 0xFF), g_nEventTime);
+    std::memcpy(buffer.data(), text.data(), std::min(text.size(), kLaunchBufferSize - 1));
+
+    HWND playback = FindTopWindow("Moravel");
+    if (!playback) {
+        if (StartPlaybackProgram(PlaybackProgramPath())) {
+            // Waits, bounded, for the started program's window.
+            const DWORD start = ::GetTickCount();
+            while (!(playback = FindTopWindow("Moravel")) && ::GetTickCount() - start < m_nPlaybackWaitMs) {
+                MSG msg;
+                while (::PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+                    ::DispatchMessageA(&msg);
+                ::Sleep(50);
+            }
+        }
+        if (!playback) {
+            CString message;
+            if (!message.LoadString(61123) || message.IsEmpty())
+                message = "Failed to open Moravel.";
+            MessageBoxA(message, g_strProgramTitle, MB_ICONWARNING);
+            return 0;
+        }
+    }
+    COPYDATASTRUCT data = {COPYDATA_COMMAND, kLaunchBufferSize, buffer.data()};
+    ::SendMessageA(playback, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(&data));
+    GetTopLevelParent()->ShowWindow(SW_MINIMIZE);
+    return 0;
 }
 
 void CLiveMainWnd::OnFrameCopyData(CWnd*, const COPYDATASTRUCT* data)

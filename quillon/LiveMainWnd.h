@@ -10,6 +10,14 @@
 #include "moravel/windows/FrameContent.h"
 #include "moravel/windows/SiteInfo.h"
 #include "quillon/LiveLayout.h"
+#include "quillon/StatusPoll.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+class CDlgExplore;
+class CMultiViewDlg;
 
 // Commands of the panel's skin buttons.
 constexpr UINT IDC_LIVE_ABOUT = 1000;
@@ -32,8 +40,16 @@ public:
     void OnFrameCopyData(CWnd* sender, const COPYDATASTRUCT* data) override;
     bool IsFullScreen() const override;
 
-    // A recorder's description changed in another program.
+    // A recorder's description changed in another program: the site tree
+    // and the table follow, and the recorder is asked again.
     void ApplySiteChange(const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo& newInfo);
+    // Hands a recorder (null: none), a channel and the event time to the
+    // playback program, starting it when it does not run, and minimises
+    // this one. The launch text, which holds the live password, goes only
+    // by WM_COPYDATA to the playback program's window.
+    LRESULT OpenPlayback(WPARAM channel, LPARAM record);
+    // How long a started playback program is given to show its window.
+    DWORD m_nPlaybackWaitMs = 20000;
 
     // Enters or leaves full-screen display (Alt+Enter, Esc, button 1035).
     void Fullscreen();
@@ -42,6 +58,17 @@ public:
     bool IsMaximized() const { return m_bMaximized; }
 
     const tagLivePanelRects& Rects() const { return m_rects; }
+    CMultiViewDlg* View() { return m_pView; }
+    CDlgExplore* SiteTree() { return m_pSiteTree; }
+
+    // Asks every recorder under the operator's root, each on a thread of
+    // its own (timer 289 and Refresh).
+    void StartPoll();
+    // The result of a poll: merged into the table, shown in the site tree,
+    // and the first online recorder shown at start-up.
+    LRESULT OnPollResult(WPARAM fromThread, LPARAM result);
+    int m_nPollPeriod = 600000;
+    bool m_bAutoShow = true;
     CChannelNameStore& ChannelNames() { return m_channelNames; }
 
     // What reached the panel (read by tests until the handlers behind them
@@ -50,11 +77,18 @@ public:
     int m_nSiteChanges = 0;
 
 protected:
+    // Starts the playback program (no arguments); false when it cannot.
+    virtual bool StartPlaybackProgram(const CString& path);
+    // "InstallDir\Moravel.exe", or Moravel.exe beside this program.
+    static CString PlaybackProgramPath();
     void RecalcRects();
     void LayoutChildren();
     void ShowPanels(int show);
 
     afx_msg int OnCreate(LPCREATESTRUCT create);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg LRESULT OnPollResultMessage(WPARAM fromThread, LPARAM result);
+    void PostNcDestroy() override;
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
@@ -69,12 +103,22 @@ protected:
     tagLivePanelRects m_rects{};
     CChannelNameStore m_channelNames;
     bool m_bCreated = false;
+    CDlgExplore* m_pSiteTree = nullptr;
+    CMultiViewDlg* m_pView = nullptr;
+    // Recorders with a poll under way: another poll of one waits for the
+    // next round.
+    std::set<std::string> m_polling;
     bool m_bMaximized = false;
     bool m_bDragging = false;
     CPoint m_dragPoint;
 
     DECLARE_MESSAGE_MAP()
 };
+
+constexpr UINT WM_OPEN_PLAYBACK = WM_USER + 202;  // wParam channel, lParam the table's record or null
+
+// The time of the event last chosen in the event panel (0: none).
+extern uint32_t g_nEventTime;
 
 // The live program's one main panel; null outside its lifetime.
 extern CLiveMainWnd* g_pMainPanel;

@@ -8,6 +8,7 @@
 #include "protocol/ByteReader.h"
 
 #include <algorithm>
+#include <memory>
 
 CRecorderSim::CRecorderSim() : CLoopbackServer(false) {}
 
@@ -19,6 +20,19 @@ CRecorderSim::~CRecorderSim()
 void CRecorderSim::Serve(Connection& connection)
 {
     Session& session = static_cast<Session&>(connection);
+    ServeRequests(session);
+    // The live senders stop with the connection: the session they send on
+    // lives until this thread ends.
+    InterlockedExchange(&session.liveStop, 1);
+    for (HANDLE thread : session.live) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    session.live.clear();
+}
+
+void CRecorderSim::ServeRequests(Session& session)
+{
     CMsgAssembler assembler(1 << 20);
     for (;;) {
         const int n = recv(session.socket, reinterpret_cast<char*>(assembler.FreeSpace()),
@@ -129,6 +143,40 @@ std::vector<uint8_t> CRecorderSim::VideoPayloadMessage(uint8_t channel,
     return CWireBuilder::Message(REQ_FRAME, 0, body.bytes());
 }
 
+std::vector<uint8_t> CRecorderSim::LiveVideoMessage(uint8_t channel, const std::vector<uint8_t>& payload,
+                                                    uint32_t seconds, uint32_t micro, uint32_t events)
+{
+    const uint16_t group = static_cast<uint16_t>((FRAME_VIDEO << 10) | channel);
+    CWireBuilder body;
+    body.U16(group).U16(1).U32(0);
+    body.U16(group).U8(0).U8(0).U32(events).U32(seconds).U32(micro);
+    body.U32(static_cast<uint32_t>(payload.size())).Bytes(payload);
+    return CWireBuilder::Message(REQ_FRAME, 0, body.bytes());
+}
+
+DWORD WINAPI CRecorderSim::LiveThread(void* param)
+{
+    std::unique_ptr<LiveJob> job(static_cast<LiveJob*>(param));
+    Session& session = *job->session;
+    const tagSimScript& script = job->script;
+    const int fps = std::max(1, script.liveFps);
+    const uint32_t start = 1700000000;
+    for (int n = 0; (script.liveFrames < 0 || n < script.liveFrames) && session.open && !session.liveStop; ++n) {
+        const std::vector<uint8_t> payload = script.liveVideo(job->channel, n);
+        const uint32_t micro = static_cast<uint32_t>((n % fps) * (1000000 / fps));
+        if (!job->sim->SendWhole(session, LiveVideoMessage(job->channel, payload, start + n / fps, micro), false))
+            break;
+        if (script.liveDropAfter >= 0 && n + 1 >= script.liveDropAfter) {
+            std::lock_guard<std::mutex> lock(session.sendLock);
+            if (InterlockedExchange(&session.open, 0))
+                closesocket(session.socket);
+            break;
+        }
+        Sleep(1000 / fps);  // the recorder's pace, not a check of the client's
+    }
+    return 0;
+}
+
 std::vector<uint8_t> CRecorderSim::EtcFrameMessage(uint32_t kind, uint8_t channel, int records, uint32_t seconds,
                                                    size_t dataSize, uint16_t status, uint8_t infoByte2)
 {
@@ -209,6 +257,14 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
             reader.GetU16(parmLength);
             reader.Skip(parmLength);
             const uint32_t kind = GroupKind(content);
+            if (kind == FRAME_VIDEO && script.liveVideo) {
+                auto* job = new LiveJob{this, &session, GroupChannel(content), script};
+                HANDLE thread = CreateThread(nullptr, 0, LiveThread, job, 0, nullptr);
+                if (thread)
+                    session.live.push_back(thread);
+                else
+                    delete job;
+            }
             for (int f = 0; f < script.framesPerService; ++f) {
                 const uint32_t seconds = 1000 + f * script.framesPerMessage;
                 std::vector<uint8_t> frame =

@@ -57,6 +57,16 @@ struct tagSimScript {
     uint16_t closeAfterRequest = 0; // close when this request arrives, without answer
     bool stopReading = false;       // after answering the login, read nothing more (the
                                     // connection stays open until the simulator stops)
+
+    // Live video: after an accepted video service the channel streams one
+    // record per frame message at liveFps, its data made by
+    // liveVideo(channel, n) (a recorder payload: tag, sub-header, picture),
+    // liveFrames of them (-1: until the connection ends). With
+    // liveDropAfter >= 0 the recorder drops the connection after that many.
+    std::function<std::vector<uint8_t>(uint8_t channel, int n)> liveVideo;
+    int liveFps = 30;
+    int liveFrames = -1;
+    int liveDropAfter = -1;
 };
 
 using tagSimRequest = tagPeerRequest;
@@ -84,11 +94,24 @@ public:
     static std::vector<uint8_t> EtcFrameMessage(uint32_t kind, uint8_t channel, int records, uint32_t seconds,
                                                 size_t dataSize, uint16_t status = 0, uint8_t infoByte2 = 0);
     static std::vector<uint8_t> Reply(uint16_t request, uint16_t status, const std::vector<uint8_t>& body = {});
+    // One live video record around a recorder payload.
+    static std::vector<uint8_t> LiveVideoMessage(uint8_t channel, const std::vector<uint8_t>& payload,
+                                                 uint32_t seconds, uint32_t micro, uint32_t events = 0);
 
 private:
     struct Session : Connection {
         std::vector<std::vector<uint8_t>> held;  // frames waiting for acknowledgements
+        std::vector<HANDLE> live;                // live video senders, ended with the session
+        volatile LONG liveStop = 0;
     };
+    struct LiveJob {
+        CRecorderSim* sim;
+        Session* session;
+        uint8_t channel;
+        tagSimScript script;
+    };
+    static DWORD WINAPI LiveThread(void* job);
+    void ServeRequests(Session& session);
     Connection* NewConnection() override { return new Session; }
     void Serve(Connection& connection) override;
     void Answer(Session& session, const tagNetMsgHeader& header, const std::vector<uint8_t>& body);

@@ -10,6 +10,7 @@
 #include "quillon/LiveApp.h"
 #include "quillon/LiveMainWnd.h"
 #include "quillon/LiveSettings.h"
+#include "quillon/MultiViewDlg.h"
 #include "support/Gtest.h"
 #include "support/TitledWnd.h"
 #include "support/WindowCapture.h"
@@ -92,15 +93,24 @@ TEST_F(LiveFrame, IsAPopupWithMaximiseBoxWhosePanelFillsIt)
     EXPECT_EQ(panel->Rects().video, expected.video);
     EXPECT_EQ(panel->Rects().right, expected.right);
 
-    // The panel colour inside the video area and the right column, and the
-    // video frame's dark edge around the video area.
+    // The multi-channel view in its place on the video area.
+    ASSERT_NE(panel->View(), nullptr);
+    CRect view;
+    ::GetWindowRect(panel->View()->m_hWnd, &view);
+    panel->ScreenToClient(&view);
+    EXPECT_EQ(view, CRect(22, 36, 732, 522));
+
+    // The panel colour in the event panel's frame and at the top of the
+    // right column (their panels come later), and the video frame's dark
+    // edge above the view.
     const tagLiveRect& v = expected.video;
+    const tagLiveRect& l = expected.lowerLeft;
     const tagLiveRect& r = expected.right;
     CWindowCapture shot;
     ASSERT_TRUE(PumpUntil([&] {
         return shot.Capture(panel->m_hWnd) &&
-               shot.AllColor(CRect(v.left + 40, v.top + 40, v.right - 40, v.bottom - 40), kPanelColour) &&
-               shot.AllColor(CRect(r.left + 30, r.top + 30, r.right - 30, r.top + 80), kPanelColour);
+               shot.AllColor(CRect(l.left + 30, l.top + 30, l.right - 30, l.bottom - 30), kPanelColour) &&
+               shot.AllColor(CRect(r.left + 30, r.top + 24, r.right - 30, r.top + 40), kPanelColour);
     })) << shot.SaveForFailure("live_panel");
     EXPECT_GT(shot.CountColor(CRect(v.left, v.top, v.right, v.top + 3), RGB(0x1B, 0x2E, 0x6B)), v.Width() / 2)
         << shot.SaveForFailure("live_panel_frame");

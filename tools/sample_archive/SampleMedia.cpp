@@ -88,7 +88,7 @@ std::vector<uint8_t> MakeVideoPayload(const VideoPayloadSpec& spec, const std::v
     std::vector<uint8_t> p;
     const size_t head = spec.tagged ? 28 : 20;
     p.resize(head + picture.size(), 0);
-    const uint32_t word1 = spec.ntsc ? 0 : (1u << 19);
+    const uint32_t word1 = (spec.ntsc ? 0 : (1u << 19)) | (uint32_t(spec.pictureMs) & 0xFFFF);
     const uint32_t word2 = (uint32_t(spec.gop) & 0x1F) | (spec.carried ? 0x20u : 0) | (spec.keyFrame ? 0 : 0x40u) |
                            ((uint32_t(spec.dst) & 0xFF) << 8) | (uint32_t(uint16_t(spec.biasMinutes)) << 16);
     CByteWriter w(p.data(), p.size());

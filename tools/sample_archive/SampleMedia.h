@@ -44,6 +44,7 @@ struct VideoPayloadSpec {
     int gop = 0;                // 0-31
     bool carried = false;
     uint32_t pictureTime = 0;   // the sub-header's first word
+    int pictureMs = 0;          // low 16 bits of the second word
     bool ntsc = true;           // 352x240
     int biasMinutes = 0;
     int dst = 0;

@@ -1,0 +1,124 @@
+// One of the multi-channel view's sixteen picture windows: it connects one
+// recorder channel through its own video stream, draws the pictures with
+// their captions through GDI or DirectDraw, shows status texts while it has
+// no picture, retries a lost connection and reports failures to the view.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include "quillon/VideoNetCtrl.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CDDrawRenderer;
+
+// Messages between the channel windows and the view.
+constexpr UINT WM_CHANNEL_STATUS = WM_USER + 8;     // wParam status, lParam value / window
+constexpr UINT WM_CHANNEL_CURRENT = WM_USER + 401;  // wParam 1 current, 0 not
+constexpr UINT WM_VIEW_ZOOM = WM_USER + 402;        // wParam window
+constexpr UINT WM_VIEW_SELECT = WM_USER + 403;      // wParam window
+constexpr UINT WM_VIEW_DROP = WM_USER + 404;        // wParam target window
+
+constexpr UINT IDD_CHANNEL_VIEW = 132;
+
+class CChannelViewDlg : public CDialog, public IVideoOwner {
+public:
+    CChannelViewDlg(int number, CWnd* view);
+    ~CChannelViewDlg() override;
+
+    BOOL CreateWindowIn(CWnd* view);
+    // Starts the stream of the record's recorder on m_nChannel (row and
+    // channel set by the view).
+    void Connect(const tagDVrInfo* record);
+    void Disconnect(bool clearStatus);
+    BOOL Reconnect();
+    void SetDisplaySuspended(bool on);
+    void Redraw();
+    void Repaint();
+    // "Connection failed." on a closed window (the view's connection
+    // failure).
+    void ShowFailure();
+
+    bool IsConnected() const { return m_bConnected; }
+    bool IsPictureShown() const { return m_bPictureShown; }
+    CString StatusText();
+
+    // IVideoOwner.
+    bool HasOwnerWindow() override { return m_hWnd != nullptr; }
+    void PostStatus(WPARAM status, LPARAM value) override;
+    void CountFrame() override;
+    HANDLE DrawingMutex() override { return m_hDrawMutex; }
+    void SetLastHeader(const tagVIDEOFRAME& header) override;
+    void ShowPicture(const uint8_t* bits, const BITMAPINFOHEADER& info, const tagVIDEOFRAME& header) override;
+    void ShowCorrupted(const tagVIDEOFRAME& header) override;
+    void OnServiceAccepted() override;
+
+    int m_nNumber;             // place in the view, 0..15
+    int m_nRow = -1;           // row of the recorder table, -1 none
+    uint8_t m_nChannel = 255;  // 1-based, 255 none
+    uint8_t* m_pGroupByte = nullptr;
+    // The record of a table row, for reconnects (the view's table owns it).
+    std::function<const tagDVrInfo*(int row)> m_recordOf;
+    bool m_bDragMark = false;
+    CVideoNetCtrl* Stream() { return m_pStream.get(); }
+    // Pictures drawn since connect (tests, benchmark).
+    std::atomic<int> m_nPictures{0};
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void PostNcDestroy() override;
+
+    void EnsureBackBuffer();
+    void DrawPictureGdi();
+    void DrawOverlays(HDC dc, int width, int height);
+    void DrawOutlinedText(HDC dc, LPCSTR text, COLORREF color, int x, int y, HFONT font);
+    void PaintStatus(CDC& dc);
+    CString NameCaption() const;
+
+    afx_msg LRESULT OnStatus(WPARAM status, LPARAM value);
+    afx_msg LRESULT OnCurrent(WPARAM on, LPARAM);
+    afx_msg void OnPaint();
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    DECLARE_MESSAGE_MAP()
+
+    CWnd* m_pView;
+    std::unique_ptr<CVideoNetCtrl> m_pStream;
+    bool m_bConnected = false;
+    bool m_bPictureShown = false;
+    bool m_bStatusShown = false;
+    CString m_strStatus;
+    CString m_strSecondLine;
+    CString m_strRecorderName;
+    CString m_strChannelName;  // empty: " CH%d"
+    bool m_bDialUp = false;
+    int m_nRetries = 0;
+    std::atomic<int> m_nFrames{0};
+    std::atomic<bool> m_bFrameArrived{false};
+    float m_fRate = 5.0f;
+    double m_dRateClock = 0;
+    tagMPEG4FRAME m_lastHeader = {};  // the last frame's header (same fields, no data)
+    HANDLE m_hDrawMutex = nullptr;
+    // The last picture, for repaints.
+    std::vector<uint8_t> m_lastPicture;
+    BITMAPINFOHEADER m_lastInfo = {};
+    // GDI back buffer of the client size.
+    HDC m_backDC = nullptr;
+    HBITMAP m_backBitmap = nullptr;
+    HGDIOBJ m_backOld = nullptr;
+    int m_backWidth = 0;
+    int m_backHeight = 0;
+    HFONT m_captionFont = nullptr;    // made once per window
+    HFONT m_corruptedFont = nullptr;
+    std::unique_ptr<CDDrawRenderer> m_pRenderer;
+    int m_nRendererHeight = 0;
+};

@@ -1,0 +1,520 @@
+#include "framework/Framework.h"
+
+#include "quillon/MultiViewDlg.h"
+
+#include "moravel/windows/SystemHelpers.h"
+#include "orbisk/dialogs/DlgExplore.h"
+#include "quillon/DvrItemInfo.h"
+
+#include <utility>
+
+namespace {
+
+constexpr UINT_PTR kStreamTimer = 20000;
+const COLORREF kGridLit = RGB(147, 147, 147);
+const COLORREF kFocusColour = RGB(50, 50, 150);
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CMultiViewDlg, CDialog)
+    ON_MESSAGE(WM_VIEW_SELECT, OnSelectWindow)
+    ON_MESSAGE(WM_VIEW_ZOOM, OnZoomWindow)
+    ON_MESSAGE(WM_VIEW_DROP, OnDropWindow)
+    ON_MESSAGE(WM_CHANNEL_STATUS, OnWindowStatus)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CMultiViewDlg::CMultiViewDlg(CDlgExplore* siteTree, int capacity)
+    : m_pSiteTree(siteTree), m_table(capacity, this, [](const char* host) { return ResolveHost(host); })
+{
+}
+
+CMultiViewDlg::~CMultiViewDlg()
+{
+    for (auto& window : m_windows)
+        if (window && window->m_hWnd)
+            window->DestroyWindow();
+}
+
+BOOL CMultiViewDlg::CreateView(CWnd* parent)
+{
+    return Create(IDD_MULTI_VIEW, parent);
+}
+
+BOOL CMultiViewDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (int i = 0; i < kChannelWindows; ++i) {
+        m_windows[i].reset(new CChannelViewDlg(i, this));
+        m_windows[i]->m_recordOf = [this](int row) -> const tagDVrInfo* { return m_table.GetRecord(row); };
+        m_windows[i]->CreateWindowIn(this);
+    }
+    m_focus.SetRectEmpty();
+    SetWindowPos(nullptr, 3, 3, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetTimer(kStreamTimer, 20000, nullptr);
+    return TRUE;
+}
+
+void CMultiViewDlg::PostNcDestroy()
+{
+    for (auto& window : m_windows)
+        if (window && window->m_hWnd)
+            window->DestroyWindow();
+    CDialog::PostNcDestroy();
+}
+
+void CMultiViewDlg::TellSiteTree(int row, int channel, bool on)
+{
+    const tagDVrInfo* record = m_table.GetRecord(row);
+    if (!m_pSiteTree || !m_pSiteTree->m_hWnd || !record)
+        return;
+    CItemInfo item;
+    ItemInfoFromDvrInfo(item, *record);
+    m_pSiteTree->SetChStatus(&item, channel, on);
+}
+
+void CMultiViewDlg::LayoutWindows(int layout)
+{
+    CRect client;
+    GetClientRect(&client);
+    for (int i = 0; i < layout && i < kChannelWindows; ++i) {
+        const tagLiveRect r = ChannelWindowRect(layout, i, client.Width(), client.Height());
+        m_windows[i]->MoveWindow(r.left, r.top, r.Width(), r.Height());
+    }
+    RefreshWindows();
+}
+
+void CMultiViewDlg::ShowWindows(int count, bool show)
+{
+    if (show)
+        LayoutWindows(m_nLayout);
+    for (int i = 0; i < count && i < kChannelWindows; ++i)
+        m_windows[i]->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    Invalidate();
+}
+
+void CMultiViewDlg::SetFullScreen(bool on)
+{
+    m_bFullScreen = on;
+    if (m_nZoomed >= 0) {
+        CRect client;
+        GetClientRect(&client);
+        m_windows[m_nZoomed]->MoveWindow(2, 2, client.Width() - 4, client.Height() - 4);
+    } else {
+        LayoutWindows(m_nLayout);
+    }
+    RefreshWindows();
+}
+
+void CMultiViewDlg::RefreshWindows()
+{
+    for (auto& window : m_windows)
+        if (window && window->m_hWnd)
+            window->Repaint();
+}
+
+void CMultiViewDlg::ClearWindows()
+{
+    for (auto& window : m_windows)
+        if (window && window->m_hWnd)
+            window->Redraw();
+}
+
+void CMultiViewDlg::SetCurrent(int n)
+{
+    if (m_nCurrent >= 0 && m_nCurrent < kChannelWindows)
+        m_windows[m_nCurrent]->SendMessage(WM_CHANNEL_CURRENT, 0);
+    m_nCurrent = n;
+    m_windows[n]->SendMessage(WM_CHANNEL_CURRENT, 1);
+}
+
+int CMultiViewDlg::CloseWindow(int n)
+{
+    if (n < 0 || n >= kChannelWindows || !m_windows[n] || !m_windows[n]->m_hWnd)
+        return -1;
+    CChannelViewDlg& window = *m_windows[n];
+    if (window.m_nRow < 0 || window.m_nChannel == 255)
+        return -1;
+    TellSiteTree(window.m_nRow, window.m_nChannel, false);
+    if (!window.IsConnected())
+        return -1;
+    const int row = window.m_nRow;
+    window.Disconnect(true);
+    m_table.SetChannelWindow(row, window.m_nChannel, -1);
+    window.m_nRow = -1;
+    window.m_nChannel = 255;
+    window.m_pGroupByte = nullptr;
+    return row;
+}
+
+void CMultiViewDlg::CloseAllWindows()
+{
+    for (int i = 0; i < kChannelWindows; ++i)
+        CloseWindow(i);
+    SetCurrent(0);
+    DrawFocus(true);
+}
+
+void CMultiViewDlg::CloseChannel(int row, int channel)
+{
+    const tagChannelMapEntry* map = m_table.GetChannelMap(row);
+    const tagDVrInfo* record = m_table.GetRecord(row);
+    if (!map || !record || channel < 1 || channel > record->channelCount)
+        return;
+    const int window = map[channel - 1].window;
+    CloseWindow(window);
+    if (window >= 0 && window == m_nZoomed)
+        OnZoomWindow(static_cast<WPARAM>(window), 0);
+}
+
+void CMultiViewDlg::AssignChannel(int row, int channel)
+{
+    if (row < 0 || channel == 255)
+        return;
+    CloseWindow(m_nCurrent);
+    CChannelViewDlg& window = *m_windows[m_nCurrent];
+    window.m_nRow = row;
+    window.m_nChannel = static_cast<uint8_t>(channel);
+    m_table.SetChannelWindow(row, channel, m_nCurrent);
+    window.Connect(m_table.GetRecord(row));
+    if (!window.IsConnected())
+        CloseWindow(m_nCurrent);
+    if (m_nZoomed < 0)
+        SelectNextFreeWindow();
+}
+
+void CMultiViewDlg::SelectNextFreeWindow()
+{
+    m_windows[m_nCurrent]->SendMessage(WM_CHANNEL_CURRENT, 0);
+    const int start = (m_nCurrent + 1) % m_nLayout;
+    int next = -1;
+    for (int i = start; i < m_nLayout && next < 0; ++i)
+        if (!m_windows[i]->IsConnected())
+            next = i;
+    for (int i = 0; i < start && next < 0; ++i)
+        if (!m_windows[i]->IsConnected())
+            next = i;
+    m_nCurrent = next < 0 ? start : next;
+    m_windows[m_nCurrent]->SendMessage(WM_CHANNEL_CURRENT, 1);
+    DrawFocus(true);
+}
+
+void CMultiViewDlg::SwapWindows(int a, int b)
+{
+    if (a == b || a < 0 || b < 0 || a >= kChannelWindows || b >= kChannelWindows)
+        return;
+    CChannelViewDlg& wa = *m_windows[a];
+    CChannelViewDlg& wb = *m_windows[b];
+    if (wa.m_nRow >= 0 && wa.m_nChannel != 255)
+        m_table.SetChannelWindow(wa.m_nRow, wa.m_nChannel, b);
+    if (wb.m_nRow >= 0 && wb.m_nChannel != 255)
+        m_table.SetChannelWindow(wb.m_nRow, wb.m_nChannel, a);
+    std::swap(wa.m_nNumber, wb.m_nNumber);
+    std::swap(m_windows[a], m_windows[b]);
+    for (int n : {a, b})
+        if (m_windows[n]->m_pGroupByte)
+            *m_windows[n]->m_pGroupByte = static_cast<uint8_t>(n + 1);
+}
+
+void CMultiViewDlg::SetLayout(int layout)
+{
+    if (m_nZoomed < 0 && layout == m_nLayout)
+        return;
+    m_windows[m_nCurrent]->SendMessage(WM_CHANNEL_CURRENT, 0);
+    const int old = m_nLayout;
+    for (int i = 0; i < old; ++i)
+        m_windows[i]->ShowWindow(SW_HIDE);
+    // A smaller layout keeps the connected windows: each free place is
+    // filled from the first connected window after it.
+    if (layout < old)
+        for (int i = 0; i < layout; ++i) {
+            if (m_windows[i]->IsConnected())
+                continue;
+            int from = -1;
+            for (int j = i + 1; j < old && from < 0; ++j)
+                if (m_windows[j]->IsConnected())
+                    from = j;
+            if (from < 0)
+                break;
+            SwapWindows(i, from);
+        }
+    if (m_nZoomed >= 0) {
+        m_nCurrent = m_nZoomed;
+        m_nZoomed = -1;
+        for (auto& window : m_windows)
+            if (window->IsConnected())
+                window->SetDisplaySuspended(false);
+        LayoutWindows(old);
+    } else {
+        m_nCurrent = 0;
+    }
+    m_nLayout = layout;
+    ShowWindows(layout, true);
+    for (int i = layout; i < old; ++i)
+        CloseWindow(i);
+    if (m_nCurrent >= layout || !m_windows[m_nCurrent]->IsConnected()) {
+        int free = 0;
+        for (int i = 0; i < layout; ++i)
+            if (!m_windows[i]->IsConnected()) {
+                free = i;
+                break;
+            }
+        m_nCurrent = free;
+    }
+    m_windows[m_nCurrent]->SendMessage(WM_CHANNEL_CURRENT, 1);
+}
+
+void CMultiViewDlg::ShowRecorder(int row)
+{
+    const tagDVrInfo* record = m_table.GetRecord(row);
+    if (!record || CRecorderTable::IsFree(*record))
+        return;
+    std::vector<int> channels;
+    for (int c = 1; c <= 16; ++c)
+        if (record->chEnabled[c - 1] && (record->connection == 0 || channels.empty()))
+            channels.push_back(c);
+    int shown = 0;
+    for (auto& window : m_windows)
+        if (window->m_nRow == row)
+            ++shown;
+    if (channels.empty())
+        return;
+    if (static_cast<int>(channels.size()) == shown) {
+        for (int i = 0; i < kChannelWindows; ++i)
+            if (m_windows[i]->m_nRow == row) {
+                if (i == m_nZoomed)
+                    OnZoomWindow(static_cast<WPARAM>(i), 0);
+                CloseWindow(i);
+            }
+        return;
+    }
+    for (int i = 0; i < kChannelWindows; ++i)
+        if (m_windows[i]->m_nRow >= 0 && m_windows[i]->m_nRow != row)
+            CloseWindow(i);
+    // The k-th listed channel sits in window k.
+    for (size_t k = 0; k < channels.size() && k < kChannelWindows; ++k)
+        for (int i = 0; i < kChannelWindows; ++i)
+            if (m_windows[i]->m_nRow == row && m_windows[i]->m_nChannel == channels[k] && i != static_cast<int>(k))
+                SwapWindows(i, static_cast<int>(k));
+    if (m_nZoomed >= 0) {
+        m_nZoomed = -1;
+        for (auto& window : m_windows)
+            if (window->IsConnected())
+                window->SetDisplaySuspended(false);
+    }
+    SetLayout(LayoutForCount(static_cast<int>(channels.size())));
+    ShowWindows(m_nLayout, true);
+    m_nCurrent = 0;
+    for (size_t k = 0; k < channels.size() && static_cast<int>(k) < m_nLayout; ++k) {
+        if (m_windows[k]->m_nRow == row && m_windows[k]->m_nChannel == channels[k] && m_windows[k]->IsConnected())
+            continue;
+        m_nCurrent = static_cast<int>(k);
+        TellSiteTree(row, channels[k], true);
+        AssignChannel(row, channels[k]);
+    }
+}
+
+void CMultiViewDlg::DrawGrid(bool lit)
+{
+    CClientDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    CPen pen(PS_SOLID, 2, lit ? kGridLit : RGB(0, 0, 0));
+    CPen* old = dc.SelectObject(&pen);
+    HGDIOBJ brush = dc.SelectStockObject(NULL_BRUSH);
+    dc.Rectangle(1, 1, client.right - 1, client.bottom - 1);
+    const int W = client.Width(), H = client.Height();
+    auto line = [&](int x1, int y1, int x2, int y2) {
+        dc.MoveTo(x1, y1);
+        dc.LineTo(x2, y2);
+    };
+    if (m_nLayout == 4) {
+        const int w2 = (W - 6) / 2, h2 = (H - 6) / 2;
+        line(0, h2 + 3, W, h2 + 3);
+        line(w2 + 3, 0, w2 + 3, H);
+    } else if (m_nLayout == 9) {
+        const int w3 = (W - 8) / 3, h3 = (H - 8) / 3;
+        for (int k = 1; k <= 2; ++k) {
+            line(0, k * h3 + 2 * k + 1, W, k * h3 + 2 * k + 1);
+            line(k * w3 + 2 * k + 1, 0, k * w3 + 2 * k + 1, H);
+        }
+    } else if (m_nLayout == 13 || m_nLayout == 16) {
+        const int w4 = (W - 10) / 4, h4 = (H - 10) / 4;
+        for (int k = 1; k <= 4; ++k) {
+            const int y = k * h4 + 2 * k + 1, x = k * w4 + 2 * k + 1;
+            if (m_nLayout == 13 && k == 2) {
+                line(1, y, w4 + 3, y);
+                line(3 * w4 + 7, y, W - 1, y);
+                line(x, 1, x, h4 + 3);
+                line(x, 3 * h4 + 7, x, H - 1);
+            } else {
+                line(0, y, W, y);
+                line(x, 0, x, H);
+            }
+        }
+    }
+    ::SelectObject(dc.m_hDC, brush);
+    dc.SelectObject(old);
+}
+
+void CMultiViewDlg::DrawFocus(bool lit)
+{
+    if (!m_hWnd)
+        return;
+    CClientDC dc(this);
+    HGDIOBJ brush = dc.SelectStockObject(NULL_BRUSH);
+    if (!m_focus.IsRectEmpty()) {
+        CPen erase(PS_SOLID, 1, lit ? kGridLit : RGB(0, 0, 0));
+        CPen* old = dc.SelectObject(&erase);
+        dc.Rectangle(m_focus.left - 1, m_focus.top - 1, m_focus.right + 1, m_focus.bottom + 1);
+        dc.SelectObject(old);
+    }
+    m_windows[m_nCurrent]->GetWindowRect(&m_focus);
+    ScreenToClient(&m_focus);
+    CPen pen(PS_DOT, 1, kFocusColour);
+    CPen* old = dc.SelectObject(&pen);
+    dc.Rectangle(m_focus.left - 1, m_focus.top - 1, m_focus.right + 1, m_focus.bottom + 1);
+    dc.SelectObject(old);
+    ::SelectObject(dc.m_hDC, brush);
+}
+
+void CMultiViewDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    RefreshWindows();
+    if (m_nZoomed < 0)
+        DrawGrid(true);
+    DrawFocus(true);
+}
+
+BOOL CMultiViewDlg::OnEraseBkgnd(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, RGB(0, 0, 0));
+    return TRUE;
+}
+
+LRESULT CMultiViewDlg::OnSelectWindow(WPARAM n, LPARAM)
+{
+    if (n >= kChannelWindows)
+        return 0;
+    SetCurrent(static_cast<int>(n));
+    if (m_nZoomed < 0)
+        DrawGrid(true);
+    DrawFocus(true);
+    return 0;
+}
+
+LRESULT CMultiViewDlg::OnZoomWindow(WPARAM wParam, LPARAM)
+{
+    const int n = static_cast<int>(wParam);
+    if (n < 0 || n >= kChannelWindows)
+        return 0;
+    if (m_nZoomed < 0) {
+        if (m_nLayout <= 1)
+            return 0;
+        for (int i = 0; i < m_nLayout; ++i)
+            m_windows[i]->ShowWindow(SW_HIDE);
+        m_nZoomed = n;
+        for (int i = 0; i < kChannelWindows; ++i)
+            if (i != n && m_windows[i]->IsConnected())
+                m_windows[i]->SetDisplaySuspended(true);
+        CRect client;
+        GetClientRect(&client);
+        m_windows[n]->MoveWindow(2, 2, client.Width() - 4, client.Height() - 4);
+        m_windows[n]->ShowWindow(SW_SHOW);
+        m_windows[n]->Repaint();
+    } else {
+        m_nZoomed = -1;
+        for (auto& window : m_windows)
+            if (window->IsConnected())
+                window->SetDisplaySuspended(false);
+        ShowWindows(m_nLayout, true);
+    }
+    m_windows[m_nCurrent]->SendMessage(WM_CHANNEL_CURRENT, 1);
+    return 0;
+}
+
+LRESULT CMultiViewDlg::OnDropWindow(WPARAM target, LPARAM)
+{
+    const int to = static_cast<int>(target);
+    if (to < 0 || to >= kChannelWindows)
+        return 0;
+    int dragged = -1;
+    for (int i = 0; i < m_nLayout && dragged < 0; ++i)
+        if (m_windows[i]->m_bDragMark)
+            dragged = i;
+    if (dragged < 0)
+        return 0;
+    m_windows[dragged]->m_bDragMark = false;
+    m_windows[dragged]->SendMessage(WM_CHANNEL_CURRENT, 0);
+    SwapWindows(dragged, to);
+    m_nCurrent = to;
+    m_windows[to]->SendMessage(WM_CHANNEL_CURRENT, 1);
+    ShowWindows(m_nLayout, true);
+    return 0;
+}
+
+LRESULT CMultiViewDlg::OnWindowStatus(WPARAM status, LPARAM window)
+{
+    const int n = static_cast<int>(window);
+    const int row = n >= 0 && n < kChannelWindows ? m_windows[n]->m_nRow : -1;
+    CloseWindow(n);
+    if (status == NET_ERR_CLOSED)
+        OnConnectionFailed(row, 0);
+    return 0;
+}
+
+void CMultiViewDlg::OnConnectionFailed(int row, int mode)
+{
+    if (row < 0)
+        return;
+    const tagDVrInfo* record = m_table.GetRecord(row);
+    for (int i = 0; i < kChannelWindows; ++i) {
+        CChannelViewDlg& window = *m_windows[i];
+        if (window.m_nRow != row || !record || window.m_nChannel < 1 || window.m_nChannel > 16 ||
+            !record->chEnabled[window.m_nChannel - 1])
+            continue;
+        CloseWindow(i);
+        if (mode == 0)
+            window.ShowFailure();
+    }
+    if (mode < 0)
+        return;
+    StopRecorderStreams(row);
+    if (tagDVrInfo* r = m_table.GetRecord(row)) {
+        r->status = 0;
+        if (m_pSiteTree && m_pSiteTree->m_hWnd) {
+            CItemInfo item;
+            ItemInfoFromDvrInfo(item, *r);
+            m_pSiteTree->SetDVRStatus(&item, 0);
+        }
+    }
+}
+
+bool CMultiViewDlg::IsRecorderShown(const tagDVrInfo& record)
+{
+    const int row = m_table.FindRecorder(record);
+    if (row < 0)
+        return false;
+    for (auto& window : m_windows)
+        if (window->m_nRow == row)
+            return true;
+    return false;
+}
+
+int CMultiViewDlg::CloseRecorderWindows(const tagDVrInfo& record)
+{
+    const int row = m_table.FindRecorder(record);
+    const tagDVrInfo* stored = m_table.GetRecord(row);
+    if (!stored)
+        return -1;
+    for (int i = 0; i < kChannelWindows; ++i) {
+        const int c = m_windows[i]->m_nChannel;
+        if (m_windows[i]->m_nRow == row && c >= 1 && c <= 16 && stored->chEnabled[c - 1])
+            CloseWindow(i);
+    }
+    return row;
+}

@@ -1,0 +1,253 @@
+// A channel window and its video stream against the recorder simulator on
+// loopback: real MPEG-4 pictures, tagged, at 30 a second, decoded and drawn
+// into a real window under Xvfb.
+#include "framework/Framework.h"
+
+#include "peers/RecorderSim.h"
+#include "quillon/ChannelViewDlg.h"
+#include "quillon/LiveSettings.h"
+#include "quillon/PollContent.h"
+#include "support/Gtest.h"
+#include "support/WindowCapture.h"
+#include "tools/sample_archive/SampleMedia.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kGuardMs = 20000;  // a bound for a hang, not a speed check
+
+// The view a channel window reports to: it keeps what it was told.
+class CViewStandIn : public CWnd {
+public:
+    BOOL Make()
+    {
+        LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
+        return CreateEx(0, cls, "view", WS_POPUP | WS_VISIBLE, 20, 20, 400, 300, nullptr, nullptr);
+    }
+    std::vector<std::pair<WPARAM, LPARAM>> m_statuses;
+
+protected:
+    afx_msg LRESULT OnChannelStatus(WPARAM status, LPARAM window)
+    {
+        m_statuses.emplace_back(status, window);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CViewStandIn, CWnd)
+    ON_MESSAGE(WM_CHANNEL_STATUS, OnChannelStatus)
+END_MESSAGE_MAP()
+
+// Pictures of both sizes, encoded once for all tests.
+struct Pictures {
+    std::vector<SamplePicture> ntsc = EncodeSamplePictures(352, 240, 60, 30, 1);
+    std::vector<SamplePicture> pal = EncodeSamplePictures(352, 288, 60, 30, 2);
+};
+const Pictures& SamplePictures()
+{
+    static Pictures pictures;
+    return pictures;
+}
+
+// The recorder payload of picture n of a stream at 30 a second.
+std::vector<uint8_t> Payload(uint8_t channel, int n, bool ntsc, const SamplePicture& picture)
+{
+    VideoPayloadSpec spec;
+    spec.channel = channel;
+    spec.keyFrame = picture.keyFrame;
+    spec.ntsc = ntsc;
+    spec.pictureTime = 1700000000 + n / 30;
+    spec.pictureMs = (n % 30) * 33;
+    return MakeVideoPayload(spec, picture.bitstream);
+}
+
+class ChannelView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_LiveSettings = tagLiveSettings();
+        g_LiveSettings.captionName = true;
+        ASSERT_FALSE(SamplePictures().ntsc.empty());
+        ASSERT_TRUE(sim.Start());
+        sim.Script().content = {{0x0C01, {}}, {0x0E01, {}}};  // video channel 1, marked
+        sim.Script().liveVideo = [](uint8_t channel, int n) {
+            const auto& p = SamplePictures().ntsc;
+            return Payload(channel, n, true, p[n % p.size()]);
+        };
+        ASSERT_TRUE(view.Make());
+        window.reset(new CChannelViewDlg(3, &view));
+        ASSERT_TRUE(window->CreateWindowIn(&view));
+        window->MoveWindow(0, 0, 352, 240);
+        window->ShowWindow(SW_SHOW);
+
+        std::memset(&record, 0, sizeof record);
+        std::strcpy(record.name, "Yard");
+        std::strcpy(record.address, "127.0.0.1");
+        record.livePort = sim.Port();
+        std::strcpy(record.liveLogin.user, "viewer");
+        items[0] = {0x0E01, kContentVideo, 1, 1, 0, nullptr};
+        record.contentItems = items;
+        record.contentCount = 1;
+        window->m_nRow = 0;
+        window->m_nChannel = 1;
+        window->m_recordOf = [this](int) { return &record; };
+    }
+    void TearDown() override
+    {
+        if (window && window->m_hWnd) {
+            window->Disconnect(true);
+            window->DestroyWindow();
+        }
+        window.reset();
+        view.DestroyWindow();
+        sim.Stop();
+        g_LiveSettings = tagLiveSettings();
+    }
+    CVideoNetCtrl* Stream() { return window->Stream(); }
+
+    CRecorderSim sim;
+    CViewStandIn view;
+    std::unique_ptr<CChannelViewDlg> window;
+    tagDVrInfo record;
+    tagContentItem items[1];
+};
+
+TEST_F(ChannelView, ShowsTheRecordersPicturesInItsWindow)
+{
+    window->Connect(&record);
+    ASSERT_TRUE(window->IsConnected());
+    // The login's acknowledgement reaches the stream through this thread's
+    // messages: wait while answering them.
+    EXPECT_TRUE(PumpUntil([&] { return sim.CountRequests(REQ_ADD_SERVICE) == 1; }, kGuardMs));
+    ASSERT_TRUE(PumpUntil([&] { return window->m_nPictures > 10; }, kGuardMs));
+    EXPECT_TRUE(window->IsPictureShown());
+    EXPECT_EQ(window->StatusText(), "");
+    // The sample pattern: a grey ramp over the whole picture, so the window
+    // holds many grey levels and no black beyond the blanked edge rows.
+    CWindowCapture shot;
+    ASSERT_TRUE(PumpUntil([&] {
+        window->Repaint();
+        return shot.Capture(window->m_hWnd) && shot.CountColor(CRect(0, 10, 352, 230), RGB(0, 0, 0), 8) < 352 * 4;
+    })) << shot.SaveForFailure("channel_picture");
+    int levels = 0;
+    for (int x = 0; x < 352; x += 16)
+        levels += shot.Pixel(x, 120) != shot.Pixel(x + 8, 120) ? 1 : 0;
+    EXPECT_GT(levels, 10) << shot.SaveForFailure("channel_ramp");
+    EXPECT_EQ(Stream()->m_nCorrupted, 0);
+}
+
+TEST_F(ChannelView, NothingIsDecodedBeforeTheFirstKeyFrame)
+{
+    // The stream starts five pictures after a key frame; the next comes 25
+    // frames later.
+    sim.Script().liveVideo = [](uint8_t channel, int n) {
+        const auto& p = SamplePictures().ntsc;
+        return Payload(channel, n, true, p[(n + 5) % p.size()]);
+    };
+    window->Connect(&record);
+    ASSERT_TRUE(PumpUntil([&] { return Stream()->m_nDecoded > 0; }, kGuardMs));
+    EXPECT_FALSE(SamplePictures().ntsc[5].keyFrame);
+    EXPECT_GE(Stream()->m_nFramesSeen.load(), 26) << "the first picture is the key frame at 25";
+    EXPECT_EQ(Stream()->m_nDecodeErrors, 0);
+}
+
+TEST_F(ChannelView, PicturesOfBothSizesAlternate)
+{
+    // Thirty pictures of 352 x 240, thirty of 352 x 288, and again.
+    sim.Script().liveVideo = [](uint8_t channel, int n) {
+        const bool ntsc = (n / 30) % 2 == 0;
+        const auto& p = ntsc ? SamplePictures().ntsc : SamplePictures().pal;
+        return Payload(channel, n, ntsc, p[n % 30]);
+    };
+    window->Connect(&record);
+    ASSERT_TRUE(PumpUntil([&] { return Stream()->m_nDecoded288 > 5 && Stream()->m_nDecoded240 > 25; }, kGuardMs));
+    EXPECT_EQ(Stream()->m_nDecodeErrors, 0);
+}
+
+TEST_F(ChannelView, AWrongTagShowsCorruptedThenPicturesAgain)
+{
+    sim.Script().liveVideo = [](uint8_t channel, int n) {
+        const auto& p = SamplePictures().ntsc;
+        std::vector<uint8_t> payload = Payload(channel, n, true, p[n % p.size()]);
+        if (n == 3)
+            payload[2] ^= 0xFF;  // the tag no longer matches
+        return payload;
+    };
+    window->Connect(&record);
+    ASSERT_TRUE(PumpUntil([&] { return Stream()->m_nCorrupted == 1 && Stream()->m_nDecoded > 10; }, kGuardMs));
+}
+
+TEST_F(ChannelView, AFrameShorterThanItsSubHeaderIsDropped)
+{
+    sim.Script().liveVideo = [](uint8_t channel, int n) {
+        const auto& p = SamplePictures().ntsc;
+        std::vector<uint8_t> payload = Payload(channel, n, true, p[n % p.size()]);
+        if (n % 30 == 1)
+            payload.resize(24);  // a tag and part of the sub-header
+        return payload;
+    };
+    window->Connect(&record);
+    ASSERT_TRUE(PumpUntil([&] { return Stream()->m_nFramesSeen > 40; }, kGuardMs));
+    EXPECT_EQ(Stream()->m_nCorrupted, 0) << "no tag check of a frame without its sub-header";
+    EXPECT_GT(Stream()->m_nShortDropped, 0);
+}
+
+TEST_F(ChannelView, ADropMidStreamReconnects)
+{
+    sim.Script().liveDropAfter = 40;
+    window->Connect(&record);
+    ASSERT_TRUE(PumpUntil([&] { return sim.Connections() >= 2 && window->m_nPictures > 0; }, kGuardMs));
+    // Each new connection's video is accepted, so the retries never run out.
+    ASSERT_TRUE(PumpUntil([&] { return sim.Connections() >= 3; }, kGuardMs));
+    EXPECT_TRUE(view.m_statuses.empty());
+    EXPECT_TRUE(window->IsConnected());
+}
+
+TEST_F(ChannelView, StopEndsTheDecodeThreadWhileItWaits)
+{
+    sim.Script().liveFrames = 1;
+    window->Connect(&record);
+    ASSERT_TRUE(PumpUntil([&] { return Stream()->m_nFramesSeen == 1; }, kGuardMs));
+    window->Disconnect(true);
+    EXPECT_FALSE(Stream()->IsRunning());
+    EXPECT_FALSE(window->IsConnected());
+}
+
+TEST_F(ChannelView, ARefusedLoginIsReportedAtOnce)
+{
+    sim.Script().loginStatus = ST_AUTH_FAILED;
+    window->Connect(&record);
+    ASSERT_TRUE(PumpUntil([&] { return !view.m_statuses.empty(); }, kGuardMs));
+    EXPECT_EQ(view.m_statuses[0], std::make_pair(WPARAM(ST_AUTH_FAILED), LPARAM(3)));
+    EXPECT_EQ(window->StatusText(), "User name or password is incorrect.");
+    EXPECT_EQ(sim.Connections(), 1) << "no retry";
+}
+
+TEST_F(ChannelView, ALostConnectionIsRetriedFiveTimesThenReported)
+{
+    // The recorder hangs up at every video request, before it accepts one.
+    sim.Script().closeAfterRequest = REQ_ADD_SERVICE;
+    window->Connect(&record);
+    ASSERT_TRUE(PumpUntil([&] { return !view.m_statuses.empty(); }, 60000));
+    EXPECT_EQ(view.m_statuses[0], std::make_pair(WPARAM(NET_ERR_CLOSED), LPARAM(3)));
+    EXPECT_EQ(sim.Connections(), 6);
+    EXPECT_EQ(window->StatusText(), "Connection closed.");
+}
+
+TEST_F(ChannelView, ALocalErrorShowsNetworkErrorAndReconnects)
+{
+    window->Connect(&record);
+    ASSERT_TRUE(PumpUntil([&] { return window->m_nPictures > 0; }, kGuardMs));
+    window->SendMessage(WM_CHANNEL_STATUS, NET_ERR_SEND, 0);
+    EXPECT_TRUE(window->IsConnected());
+    EXPECT_TRUE(PumpUntil([&] { return sim.Connections() == 2; }, kGuardMs));
+    EXPECT_TRUE(view.m_statuses.empty());
+}
+
+}  // namespace
