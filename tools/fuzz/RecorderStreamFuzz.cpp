@@ -37,8 +37,9 @@ public:
     void Callback(uint16_t code, void* block) override { TakeFrame(code, block); }
     void SetLoggedIn() override {}
 
-    int Blocks() const { return m_nBlocks; }
-    void StartMessage() { m_nBlocks = 0; }
+    // Records the blocks of the current message carried.
+    int Records() const { return m_nRecords; }
+    void StartMessage() { m_nRecords = 0; }
 
 private:
     void Take(unsigned message, uintptr_t w, void* block)
@@ -79,14 +80,20 @@ private:
         const tagBlockHeap& heap = CrtBlockHeap();
         if (!block)
             return;  // a frame status
-        ++m_nBlocks;
         switch (code) {
-        case FRAME_GOP:
-            FreeMpeg4List(static_cast<tagMPEG4FRAME*>(block), heap);
+        case FRAME_GOP: {
+            // A batch is one list for all its records; a batch announcing
+            // none is a list holding only its end entry.
+            auto* list = static_cast<tagMPEG4FRAME*>(block);
+            for (const tagMPEG4FRAME* entry = list; entry->data; ++entry)
+                ++m_nRecords;
+            FreeMpeg4List(list, heap);
             break;
+        }
         case FRAME_VIDEO: {
             auto* frame = static_cast<tagVIDEOFRAME*>(block);
             FUZZ_CHECK(frame->kind == FRAME_VIDEO && frame->length <= kMaxVideoData);
+            ++m_nRecords;
             FuzzTouch(frame->data, frame->length);
             heap.release(frame);
             break;
@@ -96,6 +103,7 @@ private:
         case FRAME_LOG: {
             auto* frame = static_cast<tagETCFRAME*>(block);
             FUZZ_CHECK(frame->kind == code && frame->length <= kMaxEtcData);
+            ++m_nRecords;
             FuzzTouch(frame->data, frame->length);
             heap.release(frame);
             break;
@@ -116,7 +124,7 @@ private:
     Client m_client;
     uint8_t m_nMode;
     int m_nPosts = 0;
-    int m_nBlocks = 0;
+    int m_nRecords = 0;
 };
 
 // One message; false ends the connection.
@@ -181,9 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             owner.StartMessage();
             if (!Dispatch(client, header, exact.data(), owner))
                 return 0;
-            // Every block stands for a record of its own in the body.
-            FUZZ_CHECK(owner.Blocks() == 0 ||
-                       kFrameBodyHead + uint64_t(owner.Blocks()) * kEtcRecordHead <= header.length);
+            // Every record handed over stands for a record of its own in the body.
+            FUZZ_CHECK(owner.Records() == 0 ||
+                       kFrameBodyHead + uint64_t(owner.Records()) * kEtcRecordHead <= header.length);
         }
     }
     return 0;
