@@ -3,13 +3,13 @@
 #include "brimlet/PlayerWnd.h"
 
 #include "brimlet/AboutDlg.h"
-#include "brimlet/ArchiveLoginDlg.h"
 #include "brimlet/AuthenticityDlg.h"
 #include "brimlet/DstResourceLoader.h"
 #include "brimlet/FitPicture.h"
 #include "brimlet/PlayerControlDlg.h"
 #include "brimlet/PlayerTexts.h"
 #include "brimlet/VideoDlg.h"
+#include "moravel/media/ArchiveLoginDlg.h"
 #include "moravel/windows/DibBitmap.h"
 #include "moravel/windows/SkinFrames.h"
 #include "resources/brimlet/BrimletRes.h"
@@ -23,6 +23,8 @@ namespace {
 constexpr UINT WM_TITLE_CHANGED = WM_APP + 2;
 const COLORREF kSkin = RGB(79, 117, 222);
 constexpr int kCornerSize = 20;
+// The archive password dialog takes 14 characters here.
+constexpr int kArchivePasswordChars = 14;
 // The title-bar buttons with their bitmaps (up, down; the focus shows the
 // up bitmap) and their places from the right edge.
 struct TitleButton {
@@ -368,7 +370,7 @@ LRESULT CPlayerWnd::OnStartPlayback(WPARAM, LPARAM)
         return 0;
     }
     if (needPassword) {
-        CArchiveLoginDlg login;
+        CArchiveLoginDlg login(IDD_ARCHIVE_LOGIN, kArchivePasswordChars);
         if (login.DoModal() != IDOK) {
             StopPlayback();
             ShowIdle();

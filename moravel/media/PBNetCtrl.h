@@ -84,6 +84,15 @@ public:
     void ReqVersion();
     void ReqContentList();
     void ReqHddStatus();
+    // The recorder has nothing more in the play direction: the next play
+    // request starts at t, as if the recorder had reported it.
+    void HoldAt(int32_t t)
+    {
+        m_bPositionReported = true;
+        m_nCurrentTime = t;
+    }
+    // The error reports of this connection are not shown any more.
+    void ClearConnectIssued() { m_bConnectIssued = false; }
     // The event log emptied its list: nothing is loaded any more.
     void ClearLoadedLog() { m_nLogFrom = m_nLogTo = 0; }
 

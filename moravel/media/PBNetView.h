@@ -34,7 +34,8 @@ public:
     // Refresh timer 288: (re)started with the period; restart kills it first.
     virtual void StartRefreshTimer(uint32_t /*periodMs*/) {}
     virtual void RestartRefreshTimer(uint32_t periodMs) { StartRefreshTimer(periodMs); }
-    virtual void SetTimeSpan(uint32_t /*span*/) {}
+    // The shown window becomes span seconds wide; its new start.
+    virtual int32_t SetTimeSpan(uint32_t /*span*/) { return 0; }
 
     // Media range panel.
     virtual void FindRecordedTime(int /*command*/) {}

@@ -59,6 +59,9 @@ void CPlaybackThread::EndThread()
     if (!m_hThread || m_bThreadEnded)
         return;
     m_bThreadEnded = true;
+    // A thread that gave up its start deletes itself: nothing to wait for.
+    if (::GetCurrentThreadId() == m_nThreadID)
+        return;
     ::PostThreadMessageA(m_nThreadID, WM_QUIT, 0, 0);
     if (WaitForSingleObject(m_hThread, 1000) != WAIT_OBJECT_0) {
         // A thread still held suspended never started its loop.
@@ -67,16 +70,27 @@ void CPlaybackThread::EndThread()
     }
 }
 
-bool CPlaybackThread::Start()
+bool CPlaybackThread::Start(DWORD timeoutMs)
 {
     if (!m_hThread)
         return false;
     ResumeThread();
-    return WaitForSingleObject(m_hReady, INFINITE) == WAIT_OBJECT_0;
+    if (WaitForSingleObject(m_hReady, timeoutMs) == WAIT_OBJECT_0)
+        return true;
+    // Given up: the thread deletes itself should it still come up.
+    m_bAutoDelete = TRUE;
+    int starting = 0;
+    if (m_nStartState.compare_exchange_strong(starting, 2))
+        return false;
+    m_bAutoDelete = FALSE;  // it came up just now
+    return true;
 }
 
 BOOL CPlaybackThread::InitInstance()
 {
+    int starting = 0;
+    if (!m_nStartState.compare_exchange_strong(starting, 1))
+        return FALSE;  // Start gave up on this thread: end and delete
     SetEvent(m_hReady);
     return TRUE;
 }
@@ -98,6 +112,7 @@ void CPlaybackThread::StopLocalServer()
 bool CPlaybackThread::StartLocalServer(tagPBLoginInfo* login, bool& needPassword)
 {
     needPassword = false;
+    m_nLocalServerError = 0;
     if (!login)
         return false;
     StopLocalServer();
@@ -108,6 +123,7 @@ bool CPlaybackThread::StartLocalServer(tagPBLoginInfo* login, bool& needPassword
         std::memcpy(path, login->archivePath, sizeof(login->archivePath));
         port = m_pLocalServer->Start(path, needPassword);
         if (port < 0) {
+            m_nLocalServerError = m_pLocalServer->LastOpenError();
             StopLocalServer();
             return false;
         }

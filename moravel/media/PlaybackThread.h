@@ -12,6 +12,7 @@
 #include "moravel/media/DvrTime.h"
 #include "solvik/DVrNetClient.h"
 
+#include <atomic>
 #include <cstdint>
 
 class CArchiveServer;
@@ -41,7 +42,11 @@ class CPlaybackThread : public CWinThread {
 public:
     ~CPlaybackThread() override;
 
-    bool Start();  // resumes the thread and waits for the ready event
+    // Resumes the thread and waits for the ready event at most timeoutMs;
+    // false when the thread did not come up within it. The object is then
+    // given up: the caller must not touch or delete it; should the thread
+    // still come up, it ends at once and deletes itself.
+    bool Start(DWORD timeoutMs = INFINITE);
     BOOL InitInstance() override;
 
     // Stops and deletes a running local server; when the record asks for
@@ -50,6 +55,9 @@ public:
     // be served.
     bool StartLocalServer(tagPBLoginInfo* login, bool& needPassword);
     bool HasLocalServer() const { return m_bLocalServer; }
+    // Why the last StartLocalServer failed: the archive's open error
+    // (ARCHIVE_ERR_VERSION for a format it cannot read), or 0.
+    int LocalServerError() const { return m_nLocalServerError; }
 
     // The frame callback given to the playback client and the local server.
     static void CALLBACK DataCallback(DWORD_PTR user, DWORD kind, void* block);
@@ -75,7 +83,11 @@ protected:
     HANDLE m_hReady = nullptr;
     CArchiveServer* m_pLocalServer = nullptr;
     bool m_bLocalServer = false;
+    int m_nLocalServerError = 0;
     bool m_bThreadEnded = false;
+    // 0 starting, 1 came up, 2 given up by Start: whichever side moves it
+    // from 0 first decides.
+    std::atomic<int> m_nStartState{0};
 
     DECLARE_MESSAGE_MAP()
 };

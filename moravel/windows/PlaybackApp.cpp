@@ -8,6 +8,7 @@
 #include "moravel/windows/MainFrame.h"
 #include "moravel/windows/PlaybackMainWnd.h"
 #include "moravel/windows/ProcessTexts.h"
+#include "tessaly/shell/RasDial.h"
 #include "moravel/windows/SiteChange.h"
 
 #include <algorithm>
@@ -93,6 +94,8 @@ BOOL CPlaybackApp::InitInstance()
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     LoadStdProfileSettings(4);
+    // The dial-up line's state texts under this program's numbers.
+    CRasDial::SetTexts(kViewerDialTexts);
 
     char language[10] = {};
     GetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_SENGLANGUAGE, language, sizeof(language));

@@ -5,4 +5,5 @@
 CString g_strDvrDisplayName;
 CString g_strUserName;
 CString g_strPassword;
+int g_nDvrPort = 0;
 CString g_strProgramTitle;

@@ -13,14 +13,24 @@ CString LoadText(UINT id)
 
 }  // namespace
 
+const tagDialOutLook kConfigDialOutLook = {IDD_DIALOUT,
+                                           IDC_DIALOUT_STATUS,
+                                           IDS_DIALOUT_CANCELED,
+                                           IDS_DIALOUT_ERROR_CAPTION,
+                                           IDS_DIALOUT_LINE_BUSY_ASK,
+                                           IDS_DIALOUT_CAPTION,
+                                           IDS_DIALOUT_DIALING,
+                                           IDS_DIALOUT_NO_MODEM};
+
 BEGIN_MESSAGE_MAP(CDialOutDlg, CDialog)
     ON_WM_CREATE()
     ON_WM_DESTROY()
     ON_MESSAGE(WM_RASDIAL_EVENT, OnRasDialEvent)
 END_MESSAGE_MAP()
 
-CDialOutDlg::CDialOutDlg(CWnd* parent)
-    : CDialog(IDD, parent), dial(nullptr), user(), password(), entry(), statusText("Dialing ...")
+CDialOutDlg::CDialOutDlg(CWnd* parent, const tagDialOutLook& look)
+    : CDialog(look.dialog, parent), dial(nullptr), user(), password(), entry(), statusText("Dialing ..."),
+      m_look(look)
 {
 }
 
@@ -33,7 +43,7 @@ CDialOutDlg::~CDialOutDlg()
 void CDialOutDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_DIALOUT_STATUS, statusText);
+    DDX_Text(pDX, m_look.status, statusText);
 }
 
 int CDialOutDlg::OnCreate(LPCREATESTRUCT createStruct)
@@ -54,11 +64,14 @@ BOOL CDialOutDlg::OnInitDialog()
     int count = 0;
     RASCONN connections[kRasDialMaxConnections];
     if (CRasDial::EnumConnections(&count, connections)) {
-        if (lstrcmpA(connections[0].szEntryName, entry) == 0) {
-            EndDialog(IDOK);  // the line is already up
-            return TRUE;
+        // The line may be up already, as any of the listed connections.
+        for (int i = 0; i < count && i < kRasDialMaxConnections; ++i) {
+            if (lstrcmpA(connections[i].szEntryName, entry) == 0) {
+                EndDialog(IDOK);
+                return TRUE;
+            }
         }
-        if (MessageBox(LoadText(IDS_DIALOUT_LINE_BUSY_ASK), LoadText(IDS_DIALOUT_CAPTION),
+        if (MessageBox(LoadText(m_look.lineBusyAsk), LoadText(m_look.caption),
                        MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
             EndDialog(IDCANCEL);
             return TRUE;
@@ -66,7 +79,7 @@ BOOL CDialOutDlg::OnInitDialog()
         CRasDial::HangUpAll();
     }
     dial->cancel = false;
-    statusText.Format("%s %s ...", static_cast<LPCSTR>(LoadText(IDS_DIALOUT_DIALING)), entry);
+    statusText.Format("%s %s ...", static_cast<LPCSTR>(LoadText(m_look.dialing)), entry);
     ShowStatus();
     if (!dial->Dial(entry, user, password, true)) {
         // The dial never started, so no event will end the dialog: it says
@@ -99,11 +112,11 @@ LRESULT CDialOutDlg::OnRasDialEvent(WPARAM event, LPARAM text)
 {
     if (event != RASDIAL_EVENT_END && text == 0) {
         if (event == RASDIAL_EVENT_CANCELLED)
-            statusText = LoadText(IDS_DIALOUT_CANCELED);
+            statusText = LoadText(m_look.canceled);
         else if (event == RASDIAL_EVENT_NO_MODEM)
-            statusText = LoadText(IDS_DIALOUT_NO_MODEM);
-        else
-            CRasDial::HangUpAll();
+            statusText = LoadText(m_look.noModem);
+        else if (dial && dial->connection)
+            CRasDial::HangUp(dial->connection);  // this dialog's line only
         ShowError(statusText);
         EndDialog(IDCANCEL);
         return 0;
@@ -124,10 +137,10 @@ LRESULT CDialOutDlg::OnRasDialEvent(WPARAM event, LPARAM text)
 
 void CDialOutDlg::ShowStatus()
 {
-    SetDlgItemText(IDC_DIALOUT_STATUS, statusText);
+    SetDlgItemText(m_look.status, statusText);
 }
 
 void CDialOutDlg::ShowError(LPCSTR text)
 {
-    MessageBox(text, LoadText(IDS_DIALOUT_ERROR_CAPTION), MB_OK | MB_ICONERROR);
+    MessageBox(text, LoadText(m_look.errorCaption), MB_OK | MB_ICONERROR);
 }

@@ -1,7 +1,8 @@
-// The configuration program's dial-out dialog: frees the modem when
-// another line holds it (the operator agreeing), dials the recorder's
-// number with a CRasDial, shows its progress and ends with IDOK once the
-// line is up, or with IDCANCEL after showing why not.
+// The dial-out dialog of the suite's programs: frees the modem when another
+// line holds it (the operator agreeing), dials the recorder's number with a
+// CRasDial, shows its progress and ends with IDOK once the line is up, or
+// with IDCANCEL after showing why not. Each program has the form and its
+// texts under numbers of its own (tagDialOutLook).
 #pragma once
 
 #include "framework/Framework.h"
@@ -9,11 +10,24 @@
 #include "resources/tessaly/DialOutResource.h"
 #include "tessaly/shell/RasDial.h"
 
+// A program's numbers of the dialog's template, progress line and texts.
+struct tagDialOutLook {
+    UINT dialog;
+    UINT status;
+    UINT canceled;      // "Dial-out connection canceled."
+    UINT errorCaption;  // "Dial-out connection error"
+    UINT lineBusyAsk;   // "Dial-out line is busy. Do you want to disconnect and continue?"
+    UINT caption;       // "Dial-out connection"
+    UINT dialing;       // "Dialing"
+    UINT noModem;       // "No modem is detected."
+};
+extern const tagDialOutLook kConfigDialOutLook;  // the configuration program's numbers
+
 class CDialOutDlg : public CDialog {
 public:
     enum { IDD = IDD_DIALOUT };
 
-    explicit CDialOutDlg(CWnd* parent = nullptr);
+    explicit CDialOutDlg(CWnd* parent = nullptr, const tagDialOutLook& look = kConfigDialOutLook);
     ~CDialOutDlg() override;
 
     CRasDial* dial;
@@ -35,4 +49,6 @@ protected:
 private:
     void ShowStatus();
     void ShowError(LPCSTR text);
+
+    tagDialOutLook m_look;
 };

@@ -130,6 +130,24 @@ bool CRasDial::HangUpAll()
     return all;
 }
 
+bool CRasDial::HangUpEntry(const char* entry)
+{
+    RASCONN list[kRasDialMaxConnections] = {};
+    list[0].dwSize = sizeof(RASCONN);
+    DWORD bytes = sizeof(list);
+    DWORD count = 0;
+    DWORD result = RasEnumConnections(list, &bytes, &count);
+    if (result != 0) {
+        KeepStaticError(result, "Undefined RAS Enum Connections error (%ld).");
+        return false;
+    }
+    bool all = true;
+    for (DWORD i = 0; i < count && i < kRasDialMaxConnections; ++i)
+        if (entry && lstrcmpA(list[i].szEntryName, entry) == 0)
+            all = HangUp(list[i].hrasconn) && all;
+    return all;
+}
+
 bool CRasDial::HangUp(HRASCONN handle)
 {
     DWORD result = RasHangUp(handle);

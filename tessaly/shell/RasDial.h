@@ -58,6 +58,9 @@ public:
     static bool EnumConnections(int* count, RASCONN out[kRasDialMaxConnections]);
     static bool HangUpAll();
     static bool HangUp(HRASCONN connection);
+    // Hangs up the connections of one phone-book entry, leaving the others
+    // up; false when the listing or a hang-up failed.
+    static bool HangUpEntry(const char* entry);
     static int CountModems();
     // The system's text, or the "Undefined ..." text, of the last failure
     // of a static operation.

@@ -22,12 +22,16 @@ BOOL CTitledWnd::MakeChild(CWnd* parent)
     return CreateEx(0, cls, "panel", WS_CHILD, 0, 0, 10, 10, parent->m_hWnd, nullptr);
 }
 
-BOOL CTitledWnd::OnCopyData(CWnd*, COPYDATASTRUCT* data)
+BOOL CTitledWnd::OnCopyData(CWnd* sender, COPYDATASTRUCT* data)
 {
     if (data && data->lpData && data->dwData == 0) {
         const char* text = static_cast<const char*>(data->lpData);
         m_texts.emplace_back(text, strnlen(text, data->cbData));
         m_sizes.push_back(data->cbData);
+        m_senders.push_back(sender ? sender->m_hWnd : nullptr);
+    } else if (data && data->lpData) {
+        const auto* bytes = static_cast<const uint8_t*>(data->lpData);
+        m_data.push_back({data->dwData, std::vector<uint8_t>(bytes, bytes + data->cbData)});
     }
     return TRUE;
 }

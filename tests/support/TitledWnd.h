@@ -1,10 +1,11 @@
 // A top-level window with a title, standing in for another program of the
 // suite: it records every text command (WM_COPYDATA with dwData 0) that it
-// receives.
+// receives, with its sender, and keeps a copy of any other WM_COPYDATA.
 #pragma once
 
 #include "framework/Framework.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,13 @@ public:
 
     std::vector<std::string> m_texts;  // up to the zero or the sent size
     std::vector<DWORD> m_sizes;
+    std::vector<HWND> m_senders;  // wParam of each text command
+    // Every other WM_COPYDATA: its dwData and its bytes.
+    struct Data {
+        ULONG_PTR kind;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Data> m_data;
 
 protected:
     afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);

@@ -10,6 +10,7 @@
 #include "support/Gtest.h"
 #include "support/TitledWnd.h"
 #include "support/WindowCapture.h"
+#include "PlaybackTestWnd.h"
 
 #include <cstring>
 #include <memory>
@@ -19,49 +20,6 @@
 namespace {
 
 constexpr DWORD kGuardMs = 60000;  // a bound for a broken program, not a speed check
-
-class PlaybackFrame : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        g_bAutoLogin = false;
-        g_bOpenArchive = false;
-        std::memset(g_szLaunchText, 0, sizeof(g_szLaunchText));
-    }
-    void Open()
-    {
-        view = new CPlaybackMainWnd;
-        frame = new CMainFrame(std::unique_ptr<CFrameContent>(view), kPlaybackFrameLook);
-        ASSERT_TRUE(frame->CreateFrame("playback frame test"));
-        frame->ShowWindow(SW_SHOW);
-        frame->UpdateWindow();
-    }
-    void TearDown() override
-    {
-        if (frame) {
-            if (frame->m_hWnd)
-                frame->DestroyWindow();
-            delete frame;  // and its main window
-        }
-        EXPECT_EQ(g_pMainWnd, nullptr);
-    }
-
-    LRESULT Send(CWnd* sender, DWORD kind, const void* data, DWORD size)
-    {
-        COPYDATASTRUCT copy = {kind, size, const_cast<void*>(data)};
-        return ::SendMessageA(frame->m_hWnd, WM_COPYDATA, reinterpret_cast<WPARAM>(sender ? sender->m_hWnd : nullptr),
-                              reinterpret_cast<LPARAM>(&copy));
-    }
-    void SendText(CWnd* sender, const std::string& text)
-    {
-        char buffer[1024] = {};
-        std::memcpy(buffer, text.data(), text.size());
-        Send(sender, COPYDATA_COMMAND, buffer, sizeof(buffer));
-    }
-
-    CPlaybackMainWnd* view = nullptr;
-    CMainFrame* frame = nullptr;
-};
 
 TEST_F(PlaybackFrame, IsAFixedPopupWhoseMainWindowFillsTheClientArea)
 {
@@ -80,8 +38,10 @@ TEST_F(PlaybackFrame, IsAFixedPopupWhoseMainWindowFillsTheClientArea)
     ASSERT_TRUE(view->m_hWnd);
     EXPECT_EQ(::GetParent(view->m_hWnd), frame->m_hWnd);
     EXPECT_EQ(::GetDlgCtrlID(view->m_hWnd), 59648);
+    // Asked for with a border, which the main window takes away: the skin
+    // draws its own edge.
     const DWORD viewStyle = static_cast<DWORD>(::GetWindowLongA(view->m_hWnd, GWL_STYLE));
-    EXPECT_EQ(viewStyle & 0xFFFF0000u, 0x50800000u);
+    EXPECT_EQ(viewStyle & 0xFFFF0000u, 0x50000000u);
     CRect inFrame;
     view->GetWindowRect(&inFrame);
     frame->ScreenToClient(&inFrame);
@@ -100,11 +60,12 @@ TEST_F(PlaybackFrame, IsAFixedPopupWhoseMainWindowFillsTheClientArea)
     DeleteObject(region);
     EXPECT_EQ(box, CRect(2, 2, 994, 750));
 
-    // The main window shows the panel colour inside its border.
+    // The main window shows the panel colour between the video area's frame
+    // and the right-hand column.
     view->RedrawWindow(nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
     CWindowCapture shot;
     ASSERT_TRUE(PumpUntil([&] {
-        return shot.Capture(view->m_hWnd) && shot.AllColor(CRect(100, 100, 300, 300), RGB(0x4F, 0x75, 0xDE));
+        return shot.Capture(view->m_hWnd) && shot.AllColor(CRect(744, 100, 764, 200), RGB(0x4F, 0x75, 0xDE));
     }));
 }
 
@@ -282,6 +243,94 @@ TEST_F(PlaybackSecondStart, WithoutAnArchiveAsksOnlyForTheFront)
     EXPECT_EQ(running.m_texts[0], "OPEN_PLAYBACK");
     EXPECT_EQ(running.m_texts[1], "OPEN_PLAYBACK");  // the launch text is not passed on
     EXPECT_EQ(running.m_sizes[1], 1024u);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder of its own under the system's temporary folder, removed with
+// what it holds.
+class CWorkFolder {
+public:
+    CWorkFolder()
+    {
+        char temp[MAX_PATH] = {};
+        GetTempPathA(sizeof(temp), temp);
+        m_path = std::string(temp) + "moravel_" + std::to_string(GetCurrentProcessId()) + "_" +
+                 std::to_string(GetTickCount());
+        CreateDirectoryA(m_path.c_str(), nullptr);
+    }
+    ~CWorkFolder()
+    {
+        for (const std::string& f : m_files)
+            DeleteFileA(f.c_str());
+        RemoveDirectoryA(m_path.c_str());
+    }
+    std::string File(const std::string& name)
+    {
+        m_files.push_back(m_path + "\\" + name);
+        return m_files.back();
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::vector<std::string> m_files;
+};
+
+struct FindTitle {
+    const char* title;
+    HWND found;
+};
+
+BOOL CALLBACK FindByTitle(HWND w, LPARAM p)
+{
+    auto* find = reinterpret_cast<FindTitle*>(p);
+    char text[64] = {};
+    GetWindowTextA(w, text, sizeof(text));
+    if (std::strcmp(text, find->title) == 0) {
+        find->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+TEST(PlaybackProgram, ALanguageModuleGivesItsTitle)
+{
+    CWorkFolder folder;
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, sizeof(self));
+    std::string bin = self;
+    bin = bin.substr(0, bin.find_last_of("\\/") + 1);
+    ASSERT_TRUE(CopyFileA((bin + "PelgrumTest.dll").c_str(), folder.File("Pelgrum.dll").c_str(), FALSE));
+    std::string line = "\"" + bin + "Moravel.exe.so\"";
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    STARTUPINFOA start = {};
+    start.cb = sizeof(start);
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.Path().c_str(),
+                               &start, &info));
+    CloseHandle(info.hThread);
+    FindTitle find = {"Moravel Wiedergabe", nullptr};
+    EXPECT_TRUE(PumpUntil([&] {
+        find.found = nullptr;
+        EnumWindows(FindByTitle, reinterpret_cast<LPARAM>(&find));
+        return find.found != nullptr;
+    }, kGuardMs));
+    // Its Close button ends it (logged out: no question).
+    if (find.found) {
+        HWND view = FindWindowExA(find.found, nullptr, nullptr, nullptr);
+        ASSERT_NE(view, nullptr);
+        PostMessageA(view, WM_COMMAND, 1003, 0);
+    }
+    const bool ended =
+        PumpUntil([&] { return WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0; }, kGuardMs);
+    if (!ended)
+        TerminateProcess(info.hProcess, 1);
+    EXPECT_TRUE(ended);
+    CloseHandle(info.hProcess);
 }
 
 }  // namespace
