@@ -313,9 +313,7 @@ void CPage5ChannelDVR::CollectCurrent()
 
 void CPage5ChannelDVR::ShowSetupOffMessage()
 {
-    CString text;
-    text.LoadString(IDS_NETCAM_SETUP_OFF);
-    AfxMessageBox(text, MB_OK);
+    PageMessageBox(IDS_NETCAM_SETUP_OFF, MB_OK);
 }
 
 void CPage5ChannelDVR::OnCameraChange()

@@ -271,6 +271,52 @@ TEST_F(CameraPagesTest, MotionDialogShowsTheCameraLive)
     EXPECT_EQ(sim.CountRequests(REQ_LIVE_LOGIN), 1);
 }
 
+TEST_F(CameraPagesTest, MotionDialogDragReleasedOverTheDialogToggles)
+{
+    const uint16_t rows[kMdRows] = {};
+    CMotionAreaDlg dialog(host.get());
+    dialog.SetGrid16(1, 0, rows);
+    dialog.SetEventMode(1);
+    dialog.SetBlockSize(true, 16, 12, 22, 20);
+    CDialogAnswerer answerer([&](HWND w) {
+        if (TextOf(w) != "Motion Area Setting")
+            return false;
+        HWND viewer = dialog.GetViewer()->m_hWnd;
+        // From cell (1, 1) to cell (2, 3) on the picture...
+        ::SendMessage(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 25));
+        ::SendMessage(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(70, 45));
+        // ...released over the dialog's own background, below the picture.
+        ::SendMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(300, 290));
+        ::PostMessage(w, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    std::vector<uint16_t> expected(kMdRows, 0);
+    expected[1] = expected[2] = 0x7000;  // columns 1 to 3
+    EXPECT_EQ(Rows(dialog.GetGrid16()), expected);
+}
+
+TEST_F(CameraPagesTest, MotionDialogClickOnItsBackgroundTogglesNothing)
+{
+    const uint16_t rows[kMdRows] = {};
+    CMotionAreaDlg dialog(host.get());
+    dialog.SetGrid16(1, 0, rows);
+    dialog.SetEventMode(1);
+    dialog.SetBlockSize(true, 16, 12, 22, 20);
+    CDialogAnswerer answerer([&](HWND w) {
+        if (TextOf(w) != "Motion Area Setting")
+            return false;
+        // A press and release on the dialog below the picture: in the
+        // viewer's coordinates that is below its twelve rows.
+        ::SendMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 255));
+        ::SendMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(60, 255));
+        ::PostMessage(w, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(Rows(dialog.GetGrid16()), std::vector<uint16_t>(kMdRows, 0));
+}
+
 // ---- the Event Setup page ------------------------------------------------------
 
 TEST_F(CameraPagesTest, EventPageReadsFourRecordsAndListsAtMostFour)
