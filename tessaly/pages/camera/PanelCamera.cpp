@@ -4,10 +4,9 @@
 
 #include "tessaly/pages/camera/CameraRules.h"
 #include "tessaly/pages/camera/Page5ChannelDVR.h"
-#include "tessaly/shell/ThemeBrushes.h"
 #include "tessaly/shell/CfgSession.h"
 
-BEGIN_MESSAGE_MAP(CPanelCamera, CDialog)
+BEGIN_MESSAGE_MAP(CPanelCamera, CCameraPanel)
     ON_CBN_SELCHANGE(IDC_CAM_COLOR, OnColorChange)
     ON_CBN_SELCHANGE(IDC_CAM_PTZ_PORT, OnPortChange)
     ON_EN_CHANGE(IDC_CAM_PTZ_ADDRESS, OnAddressChange)
@@ -16,22 +15,15 @@ BEGIN_MESSAGE_MAP(CPanelCamera, CDialog)
     ON_BN_CLICKED(IDC_CAM_TERMINATION, OnTermination)
     ON_BN_CLICKED(IDC_CAM_PTZ_HOME, OnPtzHome)
     ON_BN_CLICKED(IDC_CAM_VIDEO_LOSS, OnVideoLoss)
-    ON_WM_ERASEBKGND()
-    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-CPanelCamera::CPanelCamera(CPage5ChannelDVR* page) : m_pPage(page) {}
+CPanelCamera::CPanelCamera(CPage5ChannelDVR* page) : CCameraPanel(IDD, page) {}
 
 CPanelCamera::~CPanelCamera() = default;
 
-BOOL CPanelCamera::CreatePanel(CWnd* parent)
-{
-    return Create(IDD, parent);
-}
-
 void CPanelCamera::DoDataExchange(CDataExchange* pDX)
 {
-    CDialog::DoDataExchange(pDX);
+    CCameraPanel::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_CAM_IDLE_SPIN, m_idleSpin);
     DDX_Control(pDX, IDC_CAM_PTZ_PORT, m_portList);
     DDX_Control(pDX, IDC_CAM_COLOR, m_colorList);
@@ -44,7 +36,7 @@ void CPanelCamera::DoDataExchange(CDataExchange* pDX)
 
 BOOL CPanelCamera::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CCameraPanel::OnInitDialog();
     struct {
         UINT id;
         int x, y, w, h;
@@ -107,12 +99,6 @@ void CPanelCamera::RefillPorts(int portCount)
             text = "RS-422/485(PTZ)";
         m_portList.AddString(text);
     }
-}
-
-void CPanelCamera::Modified()
-{
-    if (m_pPage)
-        m_pPage->MarkCameraModified();
 }
 
 void CPanelCamera::SetBit(uint16_t bit, bool on)
@@ -210,21 +196,8 @@ void CPanelCamera::OnVideoLoss()
     Modified();
 }
 
-BOOL CPanelCamera::OnEraseBkgnd(CDC* pDC)
+bool CPanelCamera::UsesEditColours(CWnd* control) const
 {
-    CRect client;
-    GetClientRect(&client);
-    pDC->FillSolidRect(&client, kDarkBackColor);
-    return TRUE;
-}
-
-HBRUSH CPanelCamera::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
-{
-    // The video standard is shown like a read-only field.
-    if (pWnd && pWnd->GetDlgCtrlID() == static_cast<int>(IDC_CAM_STANDARD)) {
-        pDC->SetBkColor(kLightBackColor);
-        return LightBrush();
-    }
-    // The panel takes the page's colours.
-    return m_pPage ? m_pPage->PanelCtlColor(pDC, pWnd, nCtlColor) : CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    // The video standard shows like a read-only field.
+    return control->GetDlgCtrlID() == static_cast<int>(IDC_CAM_STANDARD);
 }

@@ -6,6 +6,8 @@
 
 #include "framework/Framework.h"
 
+#include "tessaly/pages/camera/CameraPanel.h"
+
 #include "protocol/CfgProtocol.h"
 #include "resources/tessaly/TessalyRes.h"
 
@@ -21,14 +23,13 @@ constexpr UINT IDC_CAM_IDLE_TIME = 1581;
 constexpr UINT IDC_CAM_IDLE_SPIN = 1473;
 constexpr UINT IDC_CAM_PTZ_HOME = 1586;
 
-class CPanelCamera : public CDialog {
+class CPanelCamera : public CCameraPanel {
 public:
     enum { IDD = IDD_PANEL_CAMERA };
 
     explicit CPanelCamera(CPage5ChannelDVR* page);
     ~CPanelCamera() override;
 
-    BOOL CreatePanel(CWnd* parent);
     // Attaches the record and shows it.
     void Load(tagCameraSetParm* record);
     // Rebuilds the port list from the page's serial-port count.
@@ -48,8 +49,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
+    bool UsesEditColours(CWnd* control) const override;
 
     afx_msg void OnColorChange();
     afx_msg void OnPortChange();
@@ -59,15 +59,11 @@ protected:
     afx_msg void OnTermination();
     afx_msg void OnPtzHome();
     afx_msg void OnVideoLoss();
-    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()
 
 private:
-    void Modified();
     void SetBit(uint16_t bit, bool on);
 
-    CPage5ChannelDVR* m_pPage;
     tagCameraSetParm* m_pRecord = nullptr;
     bool m_bLoading = false;
 };

@@ -4,11 +4,10 @@
 
 #include "tessaly/pages/camera/CameraRules.h"
 #include "tessaly/pages/camera/Page5ChannelDVR.h"
-#include "tessaly/shell/ThemeBrushes.h"
 
 #include <cstring>
 
-BEGIN_MESSAGE_MAP(CPanelIpCamera, CDialog)
+BEGIN_MESSAGE_MAP(CPanelIpCamera, CCameraPanel)
     ON_CBN_SELCHANGE(IDC_IPCAM_TYPE, OnTypeChange)
     ON_CBN_SELCHANGE(IDC_IPCAM_CHANNEL, OnChannelChange)
     ON_CBN_SELCHANGE(IDC_IPCAM_BANDWIDTH, OnBandwidthChange)
@@ -17,8 +16,6 @@ BEGIN_MESSAGE_MAP(CPanelIpCamera, CDialog)
     ON_EN_CHANGE(IDC_IPCAM_PORT, OnTextChange)
     ON_EN_CHANGE(IDC_IPCAM_PASSWORD, OnTextChange)
     ON_EN_CHANGE(IDC_IPCAM_ADDRESS, OnTextChange)
-    ON_WM_ERASEBKGND()
-    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 namespace {
@@ -40,21 +37,16 @@ CString FieldText(const char* field, size_t size)
 
 }  // namespace
 
-CPanelIpCamera::CPanelIpCamera(CPage5ChannelDVR* page) : m_pPage(page) {}
+CPanelIpCamera::CPanelIpCamera(CPage5ChannelDVR* page) : CCameraPanel(IDD, page) {}
 
 CPanelIpCamera::~CPanelIpCamera()
 {
     m_strPassword.Empty();
 }
 
-BOOL CPanelIpCamera::CreatePanel(CWnd* parent)
-{
-    return Create(IDD, parent);
-}
-
 void CPanelIpCamera::DoDataExchange(CDataExchange* pDX)
 {
-    CDialog::DoDataExchange(pDX);
+    CCameraPanel::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_IPCAM_BANDWIDTH, m_bandwidthList);
     DDX_Control(pDX, IDC_IPCAM_CHANNEL, m_channelList);
     DDX_Control(pDX, IDC_IPCAM_TYPE, m_typeList);
@@ -66,7 +58,7 @@ void CPanelIpCamera::DoDataExchange(CDataExchange* pDX)
 
 BOOL CPanelIpCamera::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CCameraPanel::OnInitDialog();
     struct {
         UINT id;
         int x, y, w, h;
@@ -142,12 +134,6 @@ void CPanelIpCamera::Load(tagIpCameraSetParm* record)
     m_bLoading = false;
 }
 
-void CPanelIpCamera::Modified()
-{
-    if (m_pPage)
-        m_pPage->MarkCameraModified();
-}
-
 void CPanelIpCamera::OnTypeChange()
 {
     if (!m_pRecord || m_bLoading)
@@ -217,18 +203,4 @@ void CPanelIpCamera::OnTextChange()
     PutField(m_pRecord->address, sizeof m_pRecord->address, m_strAddress, kMaxAddress);
     m_pRecord->port = static_cast<uint16_t>(m_nPort);
     Modified();
-}
-
-BOOL CPanelIpCamera::OnEraseBkgnd(CDC* pDC)
-{
-    CRect client;
-    GetClientRect(&client);
-    pDC->FillSolidRect(&client, kDarkBackColor);
-    return TRUE;
-}
-
-HBRUSH CPanelIpCamera::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
-{
-    // The panel takes the page's colours.
-    return m_pPage ? m_pPage->PanelCtlColor(pDC, pWnd, nCtlColor) : CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
 }

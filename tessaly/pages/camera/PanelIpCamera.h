@@ -6,6 +6,8 @@
 
 #include "framework/Framework.h"
 
+#include "tessaly/pages/camera/CameraPanel.h"
+
 #include "protocol/CfgProtocol.h"
 #include "resources/tessaly/TessalyRes.h"
 
@@ -20,7 +22,7 @@ constexpr UINT IDC_IPCAM_PORT = 1413;
 constexpr UINT IDC_IPCAM_TOKEN = 1415;
 constexpr UINT IDC_IPCAM_BANDWIDTH = 1412;
 
-class CPanelIpCamera : public CDialog {
+class CPanelIpCamera : public CCameraPanel {
 public:
     enum { IDD = IDD_PANEL_IP_CAMERA };
     // What the record's fields hold, terminator included.
@@ -32,7 +34,6 @@ public:
     explicit CPanelIpCamera(CPage5ChannelDVR* page);
     ~CPanelIpCamera() override;
 
-    BOOL CreatePanel(CWnd* parent);
     void Load(tagIpCameraSetParm* record);
 
     tagIpCameraSetParm* GetRecord() const { return m_pRecord; }
@@ -49,22 +50,16 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
 
     afx_msg void OnTypeChange();
     afx_msg void OnChannelChange();
     afx_msg void OnBandwidthChange();
     afx_msg void OnTextChange();
-    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()
 
 private:
     void FillChannels(int count, int keep);
-    void Modified();
 
-    CPage5ChannelDVR* m_pPage;
     tagIpCameraSetParm* m_pRecord = nullptr;
     bool m_bLoading = false;
 };

@@ -619,3 +619,22 @@ TEST_F(CameraPagesTest, EventPageOffKeepsTheStoredSensitivity)
     EXPECT_EQ(sets[0].body[1] & 0x80, 0);  // motion off
     EXPECT_EQ(sets[0].body[3], 4);         // the sensitivity byte kept
 }
+
+TEST_F(CameraPagesTest, PanelsPaintInThePagesColours)
+{
+    ScriptCameras(1, 1);
+    CTestCameraPage& page = Open<CTestCameraPage>();
+    CPanelCamera* panel = page.GetLocalPanel();
+    panel->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    CWindowCapture capture;
+    ASSERT_TRUE(capture.Capture(panel->m_hWnd));
+    // The panel's ground is the page's dark blue, not the system's grey.
+    EXPECT_EQ(capture.Pixel(capture.Width() - 3, capture.Height() - 3), RGB(15, 56, 164))
+        << capture.SaveForFailure("panel-ground");
+    // The video standard shows like a read-only field: light ground.
+    CWindowCapture standard;
+    ASSERT_TRUE(standard.Capture(panel->GetDlgItem(IDC_CAM_STANDARD)->m_hWnd));
+    EXPECT_GT(standard.CountColor(RECT{0, 0, standard.Width(), standard.Height()}, RGB(205, 216, 244), 8),
+              standard.Width() * standard.Height() / 3)
+        << standard.SaveForFailure("panel-standard");
+}
