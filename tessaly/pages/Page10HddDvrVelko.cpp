@@ -8,6 +8,20 @@ CPage10HddDvrVelko::CPage10HddDvrVelko() : CSettingsPage(IDD) {}
 
 CPage10HddDvrVelko::~CPage10HddDvrVelko() = default;
 
+namespace {
+
+// An index beyond the list clears the selection (the list would keep the
+// one it had).
+void SelectOrClear(HWND combo, int index)
+{
+    if (!combo)
+        return;
+    const int count = static_cast<int>(::SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index >= 0 && index < count ? index : -1), 0);
+}
+
+}  // namespace
+
 void CPage10HddDvrVelko::DoDataExchange(CDataExchange* pDX)
 {
     CSettingsPage::DoDataExchange(pDX);
@@ -60,16 +74,24 @@ bool CPage10HddDvrVelko::ReadSettings()
     m_nBlockIndex = m_nBlockRead;
     if (!Get(REQ_GET_DISK_MODE)) {
         // The values read before the failure are shown.
-        RefreshControls();
+        ShowMembers();
         return false;
     }
     m_nRecordModeRead = m_pReply->parm.diskMode.recordMode;
     m_nWarningRead = m_pReply->parm.diskMode.fullWarning;
     m_nRecordMode = m_nRecordModeRead;
-    RefreshControls();
+    ShowMembers();
     if (m_warningList.IsWindow())
-        m_warningList.SetCurSel(m_nWarningRead);  // nothing selected beyond the list
+        SelectOrClear(m_warningList.m_hWnd, m_nWarningRead);
     return true;
+}
+
+void CPage10HddDvrVelko::ShowMembers()
+{
+    RefreshControls();
+    // The exchange leaves a list's old selection for an index beyond it.
+    SelectOrClear(::GetDlgItem(m_hWnd, IDC_DISK_BLOCK_DAYS), m_nBlockIndex);
+    SelectOrClear(::GetDlgItem(m_hWnd, IDC_DISK_RECORD_MODE), m_nRecordMode);
 }
 
 bool CPage10HddDvrVelko::WriteSettings()

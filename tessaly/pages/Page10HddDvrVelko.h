@@ -34,6 +34,9 @@ protected:
     bool ReadSettings() override;
     bool WriteSettings() override;
     void OnLeaving() override;
+    // The controls from the members; a list whose index lies beyond it
+    // shows no selection.
+    void ShowMembers();
 
     // The bytes the recorder reported last: an index outside its list
     // selects nothing and goes back unchanged when Apply sends the list.

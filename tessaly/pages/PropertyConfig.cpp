@@ -63,3 +63,26 @@ void CPropertyConfig::FitActivePage()
     const int top = PageTop();
     page->MoveWindow(0, top, kPageWidth, rect.bottom > top ? rect.bottom - top : 0);
 }
+
+LRESULT CPropertyConfig::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto* header = message == WM_NOTIFY ? reinterpret_cast<const NMHDR*>(lParam) : nullptr;
+    const bool tabChange = header && header->code == static_cast<UINT>(TCN_SELCHANGE) && m_skinTab.IsWindow() &&
+                           header->hwndFrom == m_skinTab.m_hWnd;
+    if (tabChange && m_nPageChange > 0) {
+        // The skinned tab control tells its owner of every selection, also
+        // of the one the sheet itself makes while it changes pages: that
+        // notice only reaches the tab control's own handler. Passed on, it
+        // would start the same change again (and read the page again).
+        LRESULT result = 0;
+        CWnd::OnNotify(wParam, lParam, &result);
+        return 0;
+    }
+    const bool change = tabChange || message == PSM_SETCURSEL || message == PSM_SETCURSELID;
+    if (change)
+        ++m_nPageChange;
+    const LRESULT result = CPropertySheet::WindowProc(message, wParam, lParam);
+    if (change)
+        --m_nPageChange;
+    return result;
+}

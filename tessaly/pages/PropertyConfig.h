@@ -33,6 +33,11 @@ public:
     CImageList& GetTabImages() { return m_imageList; }
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
     CSkinTabCtrl m_skinTab;
+    // Depth of the page changes running (a tab's selection notice or a
+    // change asked by program).
+    int m_nPageChange = 0;
     CImageList m_imageList;  // the tabs' icons, bitmap 147
 };

@@ -26,7 +26,7 @@ CCfgPeer::CCfgPeer(const char* user, const char* password) : m_strUser(user), m_
 
 CCfgPeer::~CCfgPeer() { Stop(); }
 
-bool CCfgPeer::Start()
+bool CCfgPeer::Start(uint16_t port)
 {
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
@@ -37,6 +37,7 @@ bool CCfgPeer::Start()
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
     int size = sizeof(addr);
     if (bind(m_hListen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == SOCKET_ERROR ||
         listen(m_hListen, 8) == SOCKET_ERROR ||

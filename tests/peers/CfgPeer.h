@@ -37,7 +37,8 @@ public:
     CCfgPeer(const char* user, const char* password);
     ~CCfgPeer();
 
-    bool Start();
+    // On the port given, or on one the system picks (0).
+    bool Start(uint16_t port = 0);
     void Stop();
     uint16_t Port() const { return m_nPort; }
 
