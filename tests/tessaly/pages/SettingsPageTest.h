@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,46 +29,6 @@
 constexpr COLORREF kTabIconColour[9] = {
     RGB(0xD0, 0x40, 0x30), RGB(0x30, 0xA0, 0x40), RGB(0x30, 0x60, 0xD0), RGB(0xE0, 0xA0, 0x20), RGB(0xA0, 0x40, 0xC0),
     RGB(0x20, 0xA0, 0xA0), RGB(0xC0, 0x60, 0x80), RGB(0x80, 0x80, 0x20), RGB(0x40, 0x80, 0xC0),
-};
-
-// Every message box seen, in order; the save question gets the answer
-// set, every other box OK.
-class CPageBoxes {
-public:
-    CPageBoxes()
-        : m_answerer([this](HWND w) {
-              if (ClassOf(w) != "#32770" || !::GetDlgItem(w, 0xFFFF))
-                  return false;
-              SeenBox box = CDialogAnswerer::ReadBox(w);
-              int answer = IDOK;
-              {
-                  std::lock_guard<std::mutex> hold(m_lock);
-                  m_texts.push_back(box.text);
-                  if (box.text == "Do you want to save your settings?")
-                      answer = m_saveAnswer;
-              }
-              CDialogAnswerer::Press(w, answer);
-              return true;
-          })
-    {
-    }
-    std::vector<std::string> Texts()
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_texts;
-    }
-    size_t Count() { return Texts().size(); }
-    void SetSaveAnswer(int answer)
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_saveAnswer = answer;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<std::string> m_texts;
-    int m_saveAnswer = IDOK;
-    CDialogAnswerer m_answerer;
 };
 
 class SettingsPageTest : public TessalyFrameTest {
@@ -287,7 +246,7 @@ protected:
     }
 
     CCfgPeer peer{kDefaultCfgFixedUser, kPassword};
-    CPageBoxes boxes;
+    CBoxLog boxes;
 
 private:
     TIME_ZONE_RECORD m_savedZones[kTimeZoneCount];

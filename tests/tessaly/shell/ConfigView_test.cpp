@@ -30,36 +30,6 @@ namespace {
 const char kPassword[] = "1234";
 constexpr uint32_t kLoopback = 0x7F000001;
 
-// Every message box seen, in order; each is answered with OK.
-class CBoxLog {
-public:
-    CBoxLog()
-        : m_answerer([this](HWND w) {
-              if (ClassOf(w) != "#32770" || !::GetDlgItem(w, 0xFFFF))
-                  return false;
-              SeenBox box = CDialogAnswerer::ReadBox(w);
-              {
-                  std::lock_guard<std::mutex> hold(m_lock);
-                  m_texts.push_back(box.text);
-              }
-              CDialogAnswerer::Press(w, IDOK);
-              return true;
-          })
-    {
-    }
-    std::vector<std::string> Texts()
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_texts;
-    }
-    size_t Count() { return Texts().size(); }
-
-private:
-    std::mutex m_lock;
-    std::vector<std::string> m_texts;
-    CDialogAnswerer m_answerer;
-};
-
 class LoginTest : public TessalyFrameTest {
 protected:
     void SetUp() override

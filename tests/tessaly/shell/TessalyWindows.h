@@ -16,6 +16,7 @@
 #include "tests/tessaly/shell/ScriptedPane.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,47 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::vector<DWORD> m_pixels;
+};
+
+// Every message box seen, in order, answered by a thread of the test: the
+// settings pages' save question with the answer set (OK at first), every
+// other box with OK.
+class CBoxLog {
+public:
+    CBoxLog()
+        : m_answerer([this](HWND w) {
+              if (ClassOf(w) != "#32770" || !::GetDlgItem(w, 0xFFFF))
+                  return false;
+              SeenBox box = CDialogAnswerer::ReadBox(w);
+              int answer = IDOK;
+              {
+                  std::lock_guard<std::mutex> hold(m_lock);
+                  m_texts.push_back(box.text);
+                  if (box.text == "Do you want to save your settings?")
+                      answer = m_saveAnswer;
+              }
+              CDialogAnswerer::Press(w, answer);
+              return true;
+          })
+    {
+    }
+    std::vector<std::string> Texts()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_texts;
+    }
+    size_t Count() { return Texts().size(); }
+    void SetSaveAnswer(int answer)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_saveAnswer = answer;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_texts;
+    int m_saveAnswer = IDOK;
+    CDialogAnswerer m_answerer;
 };
 
 class TessalyFrameTest : public ::testing::Test {
