@@ -15,7 +15,7 @@
 namespace {
 constexpr size_t kInitialCache = 32;
 constexpr size_t kCacheStep = 8;
-constexpr int kPictureBytes = CVideoDlg::kWidth * CVideoDlg::kPalHeight * 3;
+constexpr int kPictureBytes = CVideoDlg::kWidth * CVideoDlg::kPalHeight * CVideoDlg::kPictureBytesPerPixel;
 constexpr int kIconWidth = 42;
 constexpr int kIconHeight = 32;
 constexpr int kIconStep = 47;
@@ -23,14 +23,17 @@ constexpr UINT kEventBitmapIds[4] = {262, 263, 264, 265};  // motion, alarm, mot
 
 BITMAPINFO PictureInfo(int height)
 {
-    // Pictures are decoded as 24-bit rows whatever the display depth; the
-    // header says so and the system (or the renderer) converts.
+    // Pictures are decoded as 32-bit rows, the format of the screen and of
+    // the surfaces: drawing them copies, where 24-bit rows had to be
+    // converted on every picture (and xvidcore's own 24-bit output costs
+    // about a second decode). Other display depths are converted by the
+    // system or the renderer.
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = CVideoDlg::kWidth;
     info.bmiHeader.biHeight = height;
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biBitCount = CVideoDlg::kPictureBytesPerPixel * 8;
     info.bmiHeader.biCompression = BI_RGB;
     return info;
 }
@@ -319,7 +322,8 @@ int CVideoDlg::DisplayFrame(const tagFrameHeader& frame, const uint8_t* data, bo
         }
         int height = h.ntsc ? kNtscHeight : kPalHeight;
         CXvidDecoder& decoder = h.ntsc ? m_ntscDecoder : m_palDecoder;
-        if (!decoder.Decode(data + offset, static_cast<int>(h.length) - offset, e.picture.data()))
+        if (!decoder.Decode(data + offset, static_cast<int>(h.length) - offset, e.picture.data(),
+                            kPictureBytesPerPixel * 8))
             return;
         e.state = -1;
         m_pCurrentPicture = e.picture.data();
@@ -352,6 +356,10 @@ void CVideoDlg::SetFrameBatch(tagMPEG4FRAME* batch)
 
 void CVideoDlg::ReleaseBackBuffer()
 {
+    if (m_windowDC) {
+        ::ReleaseDC(m_hWnd, m_windowDC);
+        m_windowDC = nullptr;
+    }
     if (!m_backDC)
         return;
     SelectObject(m_backDC, m_backOld);
@@ -369,10 +377,12 @@ void CVideoDlg::EnsureBackBuffer(bool repaint)
     if (m_backDC && m_backWidth == client.Width() && m_backHeight == client.Height())
         return;
     ReleaseBackBuffer();
-    HDC screen = ::GetDC(m_hWnd);
-    m_backDC = CreateCompatibleDC(screen);
-    m_backBitmap = CreateCompatibleBitmap(screen, std::max(1, client.Width()), std::max(1, client.Height()));
-    ::ReleaseDC(m_hWnd, screen);
+    // The window's context is kept with the back buffer (both go with a
+    // size change or the window): a context a picture cost a third of
+    // the picture's copy to the window.
+    m_windowDC = ::GetDC(m_hWnd);
+    m_backDC = CreateCompatibleDC(m_windowDC);
+    m_backBitmap = CreateCompatibleBitmap(m_windowDC, std::max(1, client.Width()), std::max(1, client.Height()));
     m_backOld = SelectObject(m_backDC, m_backBitmap);
     SetBkMode(m_backDC, TRANSPARENT);
     SetStretchBltMode(m_backDC, HALFTONE);
@@ -387,11 +397,9 @@ void CVideoDlg::EnsureBackBuffer(bool repaint)
 
 void CVideoDlg::PresentBackBuffer()
 {
-    if (!m_backDC)
+    if (!m_backDC || !m_windowDC)
         return;
-    HDC dc = ::GetDC(m_hWnd);
-    BitBlt(dc, 0, 0, m_backWidth, m_backHeight, m_backDC, 0, 0, SRCCOPY);
-    ::ReleaseDC(m_hWnd, dc);
+    BitBlt(m_windowDC, 0, 0, m_backWidth, m_backHeight, m_backDC, 0, 0, SRCCOPY);
 }
 
 void CVideoDlg::DrawPicture(const uint8_t* picture, int height, const tagFrameHeader& h)
@@ -429,17 +437,16 @@ bool CVideoDlg::DrawPictureDirectDraw(const uint8_t* picture, int height, const 
     if (!m_pRenderer)
         return false;
     BITMAPINFO info = PictureInfo(height);
+    // The captions go on in the picture's own surface context.
     m_pRenderer->DrawImage(m_nRenderWidth, m_nRenderHeight, kWidth, height, picture,
-                           static_cast<size_t>(kWidth) * height * 3, &info, DIB_RGB_COLORS, SRCCOPY, FALSE);
-    HDC surface = m_pRenderer->GetSurfaceDC();
-    if (surface) {
-        CDC dc;
-        dc.Attach(surface);
-        DrawTimeCaption(dc, h, m_nRenderHeight);
-        dc.Detach();
-        DrawEventIcons(surface, h.events, m_nRenderHeight);
-        m_pRenderer->ReleaseSurfaceDC(surface);
-    }
+                           static_cast<size_t>(kWidth) * height * kPictureBytesPerPixel, &info, DIB_RGB_COLORS,
+                           SRCCOPY, FALSE, [&](HDC surface) {
+                               CDC dc;
+                               dc.Attach(surface);
+                               DrawTimeCaption(dc, h, m_nRenderHeight);
+                               dc.Detach();
+                               DrawEventIcons(surface, h.events, m_nRenderHeight);
+                           });
     m_pRenderer->Present();
     return true;
 }

@@ -44,6 +44,8 @@ tagFrameHeader HeaderOf(const tagMPEG4FRAME& frame);
 class CVideoDlg : public CDialog {
 public:
     static constexpr int kWidth = 352;
+    // Decoded pictures are 32-bit BGRA rows, bottom-up.
+    static constexpr int kPictureBytesPerPixel = 4;
     static constexpr int kNtscHeight = 240;
     static constexpr int kPalHeight = 288;
 
@@ -156,6 +158,7 @@ protected:
     CScreenSize m_screen;
     HFONT m_captionFont = nullptr;  // made with the first caption
     HBITMAP m_eventBitmaps[4] = {};  // motion, alarm, their masks
+    HDC m_windowDC = nullptr;  // the window's context, kept with the back buffer
     HDC m_backDC = nullptr;
     HBITMAP m_backBitmap = nullptr;
     HGDIOBJ m_backOld = nullptr;

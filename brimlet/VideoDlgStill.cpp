@@ -93,11 +93,16 @@ LRESULT CVideoDlg::OnSaveImage(WPARAM, LPARAM)
         const CacheEntry* shown = ShownEntry();
         frame = shown ? shown->header : m_current;
         const int height = frame.ntsc ? kNtscHeight : kPalHeight;
-        const size_t bytes = static_cast<size_t>(kWidth) * height * 3;
-        // A 24-bit display shows the picture as the file keeps it; others
-        // decode the picture group again.
-        if (g_nDisplayDepth == 24 && shown && shown->state == -1 && shown->picture.size() >= bytes) {
-            std::memcpy(m_captureBuffer.data(), shown->picture.data(), bytes);
+        const size_t pixels = static_cast<size_t>(kWidth) * height;
+        // A 24-bit display shows the picture as the file keeps it (the
+        // decoded picture's colours without its fourth byte); others decode
+        // the picture group again.
+        if (g_nDisplayDepth == 24 && shown && shown->state == -1 &&
+            shown->picture.size() >= pixels * kPictureBytesPerPixel) {
+            const uint8_t* from = shown->picture.data();
+            auto* to = reinterpret_cast<uint8_t*>(m_captureBuffer.data());
+            for (size_t i = 0; i < pixels; ++i, from += kPictureBytesPerPixel, to += 3)
+                std::memcpy(to, from, 3);
             m_captureHeader = CaptureHeader(kWidth, height, 24);
         } else {
             RedecodeForCapture(false);

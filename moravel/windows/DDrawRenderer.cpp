@@ -168,7 +168,7 @@ HRESULT CDDrawRenderer::Create(HWND hWnd, int width, int height)
 
 HRESULT CDDrawRenderer::DrawImage(int dstWidth, int dstHeight, int srcWidth, int srcHeight, const void* bits,
                                   size_t bitsSize, const BITMAPINFO* info, UINT colorUsage, DWORD rop,
-                                  BOOL crossHair)
+                                  BOOL crossHair, const std::function<void(HDC)>& overlay)
 {
     if (!m_pOffscreen)
         return E_POINTER;
@@ -206,6 +206,8 @@ HRESULT CDDrawRenderer::DrawImage(int dstWidth, int dstHeight, int srcWidth, int
         ::SelectObject(hdc, oldPen);
         ::DeleteObject(pen);
     }
+    if (overlay && lines > 0)
+        overlay(hdc);
     surface.ReleaseDC(hdc);
     return lines > 0 ? S_OK : E_FAIL;
 }

@@ -10,6 +10,8 @@
 
 #include <ddraw.h>
 
+#include <functional>
+
 // Where renderers get their DirectDraw object: DirectDrawCreate, unless
 // another source was set (the tests' source puts faults in); null sets
 // DirectDrawCreate back.
@@ -29,13 +31,16 @@ public:
     HRESULT Create(HWND hWnd, int width, int height);
     // Draws the DIB onto the off-screen surface at (0, 0), stretching the
     // source rectangle (0, 0, srcWidth, srcHeight) to dstWidth x dstHeight;
-    // with the cross-hair flag a dotted cross through the middle follows.
+    // with the cross-hair flag a dotted cross through the middle follows,
+    // then `overlay` draws on the same context (captions): one surface
+    // context a picture, which under Wine costs as much as a decode.
     // `bitsSize` is the byte count behind `bits`: a header that describes
     // more pixel data than that, or a source rectangle outside the picture,
     // is refused with E_INVALIDARG before anything is drawn. E_POINTER
     // without an off-screen surface.
     HRESULT DrawImage(int dstWidth, int dstHeight, int srcWidth, int srcHeight, const void* bits, size_t bitsSize,
-                      const BITMAPINFO* info, UINT colorUsage, DWORD rop, BOOL crossHair = FALSE);
+                      const BITMAPINFO* info, UINT colorUsage, DWORD rop, BOOL crossHair = FALSE,
+                      const std::function<void(HDC)>& overlay = {});
     // Fills the whole off-screen surface with the colour, converted to the
     // surface's pixel format (black is 0 in every format).
     HRESULT FillColor(COLORREF color);

@@ -421,10 +421,15 @@ TEST_F(VideoStill, SnapshotIsSavedUnderTheChosenNameWithBmpAppended)
     Deliver(payloads[0], 0, true);
     Deliver(payloads[1], 1, true);
 
-    const std::vector<uint8_t> shown = DirectDecode(payloads, {0, 1}, 240, 24, true);
+    // On a 24-bit display the picture on screen (decoded as 32-bit rows) is
+    // copied without its fourth byte; on others it is decoded again as
+    // 24-bit rows.
+    const std::vector<uint8_t> decoded24 = DirectDecode(payloads, {0, 1}, 240, 24, true);
+    const std::vector<uint8_t> onScreen = DirectDecode(payloads, {0, 1}, 240, 32, true);
+    std::vector<uint8_t> onScreen24;
+    for (size_t i = 0; i < onScreen.size(); i += 4)
+        onScreen24.insert(onScreen24.end(), onScreen.begin() + i, onScreen.begin() + i + 3);
     const int savedDepth = g_nDisplayDepth;
-    // On a 24-bit display the picture on screen is copied, on others it is
-    // decoded again: the file holds the same picture either way.
     const struct {
         const char* typed;
         const char* written;
@@ -461,6 +466,7 @@ TEST_F(VideoStill, SnapshotIsSavedUnderTheChosenNameWithBmpAppended)
         ASSERT_EQ(file.size(), 54u + 1056u * 260u);
         for (int y : {60, 120, 200}) {
             const uint8_t* row = &file[54 + static_cast<size_t>(259 - y) * 1056];
+            const std::vector<uint8_t>& shown = c.depth == 24 ? onScreen24 : decoded24;
             const uint8_t* expected = &shown[static_cast<size_t>(239 - y) * 352 * 3];
             EXPECT_TRUE(std::equal(expected, expected + 352 * 3, row)) << "row " << y;
         }
