@@ -27,6 +27,7 @@
 #include "moravel/media/ArchiveFile.h"
 #include "moravel/media/ArchiveSearch.h"
 #include "moravel/media/AviWriter.h"
+#include "moravel/windows/DDrawRenderer.h"
 #include "solvik/FrameBlock.h"
 #include "tools/sample_archive/SampleArchive.h"
 #include "tools/sample_archive/SampleMedia.h"
@@ -426,6 +427,96 @@ void PumpMessages()
     }
 }
 
+// Per picture, what each step of the picture path costs on this platform,
+// measured alone in the same run (medians of five rounds of 300): where the
+// path's time goes beyond the decoding. "window flush" is what the message
+// pump costs after a picture was copied to the window beyond a pump without
+// one: Wine uploads the window's changed pixels to the X server there.
+void BenchDisplayParts(HWND window, double decode)
+{
+    constexpr int kW = 352, kH = 240, kN = 300;
+    std::vector<uint8_t> picture(size_t(kW) * kH * 4);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<uint8_t>(i * 5);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kW;
+    info.bmiHeader.biHeight = kH;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC windowDC = ::GetDC(window);
+    HDC back = ::CreateCompatibleDC(windowDC);
+    HBITMAP backBitmap = ::CreateCompatibleBitmap(windowDC, kW, kH);
+    HGDIOBJ oldBitmap = ::SelectObject(back, backBitmap);
+    HFONT font = ::CreateFontA(-12, 6, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ oldFont = ::SelectObject(back, font);
+    ::SetBkMode(back, TRANSPARENT);
+    CDDrawRenderer renderer;
+    const bool ddraw = SUCCEEDED(renderer.Create(window, kW, kH));
+
+    auto each = [&](auto step) {
+        std::vector<double> rounds;
+        for (int round = 0; round < 5; ++round) {
+            const Clock::time_point t0 = Clock::now();
+            for (int i = 0; i < kN; ++i)
+                step(i);
+            rounds.push_back(Seconds(t0) / kN * 1e6);
+        }
+        return Median(rounds);
+    };
+    auto draw = [&](int i) {
+        picture[size_t(i)] ^= 1;
+        ::StretchDIBits(back, 0, 0, kW, kH, 0, 0, kW, kH, picture.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    };
+    const double copy = each(draw);
+    const double caption = each([&](int) {
+        for (int k = 0; k < 5; ++k)
+            ::TextOutA(back, 5 + k % 2, kH - 20, "2026/12/17 14:30:00", 19);
+    });
+    const double blit = each([&](int) { ::BitBlt(windowDC, 0, 0, kW, kH, back, 0, 0, SRCCOPY); });
+    const double pump = each([&](int) { PumpMessages(); });
+    const double shown = each([&](int i) {
+        draw(i);
+        ::BitBlt(windowDC, 0, 0, kW, kH, back, 0, 0, SRCCOPY);
+        PumpMessages();
+    });
+    const double post = each([&](int i) { ::PostMessageA(window, WM_USER + 41, 0, i); });
+    PumpMessages();
+    double surfaceDC = 0, surfaceLock = 0, present = 0;
+    if (ddraw) {
+        IDirectDrawSurface* surface = renderer.GetOffscreenSurface();
+        surfaceDC = each([&](int) { renderer.ReleaseSurfaceDC(renderer.GetSurfaceDC()); });
+        surfaceLock = each([&](int) {
+            DDSURFACEDESC desc = {};
+            desc.dwSize = sizeof(desc);
+            if (SUCCEEDED(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr))) {
+                for (int y = 0; y < kH; ++y)
+                    std::memcpy(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch,
+                                picture.data() + size_t(kH - 1 - y) * kW * 4, size_t(kW) * 4);
+                surface->Unlock(nullptr);
+            }
+        });
+        present = each([&](int) {
+            renderer.Present();
+            PumpMessages();
+        });
+    }
+    ::SelectObject(back, oldFont);
+    ::DeleteObject(font);
+    ::SelectObject(back, oldBitmap);
+    ::DeleteObject(backBitmap);
+    ::DeleteDC(back);
+    ::ReleaseDC(window, windowDC);
+    printf("display parts, us a picture (decode %.1f): 32-bit copy to the back buffer %.1f, caption (5 TextOut) "
+           "%.1f, copy to the window %.1f, message pump %.1f, window flush %.1f, position PostMessage %.1f\n",
+           decode * 1e6, copy, caption, blit, pump, shown - copy - blit - pump, post);
+    if (ddraw)
+        printf("display parts, DirectDraw: surface GetDC+ReleaseDC %.1f, surface Lock+copy+Unlock %.1f, "
+               "Blt to the primary surface and pump %.1f\n",
+               surfaceDC, surfaceLock, present);
+}
+
 int BenchDisplay()
 {
     const std::vector<SamplePicture> pictures = EncodeSamplePictures(352, 240, 300, 30, 5);
@@ -486,6 +577,16 @@ int BenchDisplay()
            a * 1e6, a24 * 1e6, g * 1e6, g / a, d * 1e6, d / a);
     printf("display: ratio GDI %.2f, DirectDraw %.2f of the goal (path / twice the decoding; 1.00 or less meets it)\n",
            g / (2 * a), d / (2 * a));
+    fflush(stdout);
+    // The parts in a window of their own, after the path's rounds.
+    CWnd parts;
+    if (parts.CreateEx(WS_EX_TOOLWINDOW, nullptr, "display parts", WS_POPUP, 0, 0, 352, 240, nullptr, nullptr)) {
+        parts.ShowWindow(SW_SHOWNOACTIVATE);
+        PumpMessages();
+        BenchDisplayParts(parts.GetSafeHwnd(), a);
+        parts.DestroyWindow();
+    }
+    fflush(stdout);
     return 0;
 }
 
