@@ -143,16 +143,18 @@ std::vector<uint8_t> CRecorderSim::VideoPayloadMessage(uint8_t channel,
     return CWireBuilder::Message(REQ_FRAME, 0, body.bytes());
 }
 
-std::vector<uint8_t> CRecorderSim::LiveVideoMessage(uint8_t channel, const std::vector<uint8_t>& payload,
-                                                    uint32_t seconds, uint32_t micro, uint32_t events)
+namespace {
+
+int64_t ThreadCpu100ns()
 {
-    const uint16_t group = static_cast<uint16_t>((FRAME_VIDEO << 10) | channel);
-    CWireBuilder body;
-    body.U16(group).U16(1).U32(0);
-    body.U16(group).U8(0).U8(0).U32(events).U32(seconds).U32(micro);
-    body.U32(static_cast<uint32_t>(payload.size())).Bytes(payload);
-    return CWireBuilder::Message(REQ_FRAME, 0, body.bytes());
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user))
+        return 0;
+    auto value = [](const FILETIME& t) { return static_cast<int64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
+    return value(kernel) + value(user);
 }
+
+}  // namespace
 
 DWORD WINAPI CRecorderSim::LiveThread(void* param)
 {
@@ -161,10 +163,10 @@ DWORD WINAPI CRecorderSim::LiveThread(void* param)
     const tagSimScript& script = job->script;
     const int fps = std::max(1, script.liveFps);
     const uint32_t start = 1700000000;
+    int64_t spent = ThreadCpu100ns();
     for (int n = 0; (script.liveFrames < 0 || n < script.liveFrames) && session.open && !session.liveStop; ++n) {
         const std::vector<uint8_t> payload = script.liveVideo(job->channel, n);
-        const uint32_t micro = static_cast<uint32_t>((n % fps) * (1000000 / fps));
-        if (!job->sim->SendWhole(session, LiveVideoMessage(job->channel, payload, start + n / fps, micro), false))
+        if (!job->sim->SendWhole(session, VideoPayloadMessage(job->channel, {payload}, start + n / fps), false))
             break;
         if (script.liveDropAfter >= 0 && n + 1 >= script.liveDropAfter) {
             std::lock_guard<std::mutex> lock(session.sendLock);
@@ -173,7 +175,10 @@ DWORD WINAPI CRecorderSim::LiveThread(void* param)
             break;
         }
         Sleep(1000 / fps);  // the recorder's pace, not a check of the client's
+        job->sim->m_liveCpu100ns += ThreadCpu100ns() - spent;
+        spent = ThreadCpu100ns();
     }
+    job->sim->m_liveCpu100ns += ThreadCpu100ns() - spent;
     return 0;
 }
 

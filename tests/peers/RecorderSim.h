@@ -11,6 +11,7 @@
 #include "solvik/DVrProtocol.h"
 #include "protocol/WireFormat.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -94,9 +95,9 @@ public:
     static std::vector<uint8_t> EtcFrameMessage(uint32_t kind, uint8_t channel, int records, uint32_t seconds,
                                                 size_t dataSize, uint16_t status = 0, uint8_t infoByte2 = 0);
     static std::vector<uint8_t> Reply(uint16_t request, uint16_t status, const std::vector<uint8_t>& body = {});
-    // One live video record around a recorder payload.
-    static std::vector<uint8_t> LiveVideoMessage(uint8_t channel, const std::vector<uint8_t>& payload,
-                                                 uint32_t seconds, uint32_t micro, uint32_t events = 0);
+    // Processor time the live video senders spent so far (a benchmark in the
+    // same process takes it out of its own).
+    double LiveCpuSeconds() const { return m_liveCpu100ns * 1e-7; }
 
 private:
     struct Session : Connection {
@@ -118,4 +119,5 @@ private:
     bool SendWhole(Session& session, const std::vector<uint8_t>& message, bool split);
 
     tagSimScript m_script;
+    std::atomic<int64_t> m_liveCpu100ns{0};
 };

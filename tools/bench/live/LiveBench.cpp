@@ -1,0 +1,182 @@
+// The live program's picture path, run by hand under a display
+// (/work/bin/wrun):
+//   LiveBench [SECONDS] [FPS]
+// Sixteen channel windows of the multi-channel view show sixteen channels
+// of 352 x 240 pictures at FPS (30) from a recorder simulator on loopback:
+// receive, jitter queue, tag check, decode and drawing (GDI, or DirectDraw
+// with DisplayMode set). It prints the CPU the program spends per channel
+// (the simulator's own senders taken out), the frames that arrived but
+// were never drawn, and xvid_decore alone on the same pictures in the same
+// run. Goals: all sixteen together at most 15 % of one core; the work
+// beyond decoding at most as much as the decoding.
+#include "framework/Framework.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "brimlet/XvidDecoder.h"
+#include "peers/RecorderSim.h"
+#include "quillon/LiveSettings.h"
+#include "quillon/MultiViewDlg.h"
+#include "quillon/PollContent.h"
+#include "tools/sample_archive/SampleMedia.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ProcessCpuSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+    auto value = [](const FILETIME& t) {
+        return (static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime) * 1e-7;
+    };
+    return value(kernel) + value(user);
+}
+
+void Pump(double seconds)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (Clock::now() < end) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+// Seconds a picture for the decoder alone, into the program's colour space.
+double DecodeAlone(const std::vector<SamplePicture>& pictures, int bitsPerPixel, int rounds)
+{
+    CXvidDecoder decoder;
+    if (!decoder.Create(352, 240))
+        return -1;
+    std::vector<uint8_t> out(size_t(352) * 240 * 4);
+    const Clock::time_point t0 = Clock::now();
+    int n = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const SamplePicture& p : pictures) {
+            decoder.Decode(p.bitstream.data(), static_cast<int>(p.bitstream.size()), out.data(), bitsPerPixel);
+            ++n;
+        }
+    return std::chrono::duration<double>(Clock::now() - t0).count() / n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? atof(argv[1]) : 10;
+    const int fps = argc > 2 ? atoi(argv[2]) : 30;
+    if (seconds <= 0 || fps <= 0) {
+        fprintf(stderr, "usage: LiveBench [SECONDS] [FPS]\n");
+        return 2;
+    }
+    if (!AfxSocketInit())
+        return 1;
+    ReadLiveSettings(g_LiveSettings);
+    g_LiveSettings.captionName = g_LiveSettings.captionChannel = g_LiveSettings.captionTime = true;
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof(mode);
+    if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode))
+        g_LiveSettings.colorDepth = static_cast<int>(mode.dmBitsPerPel);
+
+    static const std::vector<SamplePicture> pictures = EncodeSamplePictures(352, 240, 30, 30, 5);
+    if (pictures.empty())
+        return 1;
+    CRecorderSim sim;
+    if (!sim.Start())
+        return 1;
+    tagSimScript& script = sim.Script();
+    script.content.clear();
+    for (int c = 1; c <= 16; ++c)
+        script.content.push_back({static_cast<uint16_t>((3 << 10) | 0x200 | c), {}});
+    script.liveFps = fps;
+    script.liveVideo = [fps](uint8_t channel, int n) {
+        VideoPayloadSpec spec;
+        spec.channel = channel;
+        const SamplePicture& p = pictures[n % pictures.size()];
+        spec.keyFrame = p.keyFrame;
+        spec.pictureTime = 1700000000 + n / fps;
+        spec.pictureMs = (n % fps) * 1000 / fps;
+        return MakeVideoPayload(spec, p.bitstream);
+    };
+
+    CWnd host;
+    host.CreateEx(0, AfxRegisterWndClass(0), "LiveBench", WS_POPUP | WS_VISIBLE, 0, 0, 716, 492, nullptr, nullptr);
+    CMultiViewDlg view(nullptr, 16);
+    if (!view.CreateView(&host))
+        return 1;
+    view.MoveWindow(3, 3, 710, 486);
+    view.ShowWindow(SW_SHOW);
+
+    tagDVrInfo record = {};
+    std::strcpy(record.name, "Bench");
+    std::strcpy(record.serial, "BENCH");
+    std::strcpy(record.address, "127.0.0.1");
+    std::strcpy(record.liveLogin.user, "viewer");
+    record.livePort = record.port2 = record.port3 = sim.Port();
+    record.status = 2;
+    std::vector<tagContentItem> items;
+    for (int c = 1; c <= 16; ++c) {
+        items.push_back({static_cast<uint16_t>((3 << 10) | 0x200 | c), kContentVideo, 1, static_cast<uint8_t>(c), 0,
+                         nullptr});
+        record.chEnabled[c - 1] = 1;
+    }
+    record.contentItems = items.data();
+    record.contentCount = 16;
+    record.channelCount = 16;
+    record.videoChCount = 16;
+    record.videoChMask[0] = 0xFFFF;
+    const int row = view.Table().AddRecorder(record);
+    view.ShowRecorder(row);
+
+    Pump(3);  // every channel logged in, past its start-up wait
+    auto totals = [&](int& seen, int& drawn) {
+        seen = drawn = 0;
+        for (int i = 0; i < kChannelWindows; ++i) {
+            CChannelViewDlg* w = view.Window(i);
+            if (w->Stream())
+                seen += w->Stream()->m_nFramesSeen;
+            drawn += w->m_nPictures;
+        }
+    };
+    int seen0, drawn0, seen1, drawn1;
+    totals(seen0, drawn0);
+    const double cpu0 = ProcessCpuSeconds(), sim0 = sim.LiveCpuSeconds();
+    const Clock::time_point t0 = Clock::now();
+    Pump(seconds);
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu = ProcessCpuSeconds() - cpu0 - (sim.LiveCpuSeconds() - sim0);
+    totals(seen1, drawn1);
+    const int seen = seen1 - seen0, drawn = drawn1 - drawn0;
+    const int shown = drawn0 > 0 || drawn1 > 0 ? 1 : 0;
+    (void)shown;
+
+    const int bits = g_LiveSettings.colorDepth == 32 ? 32 : 24;
+    const double decodeEach = DecodeAlone(pictures, bits, 20);
+    const double decodeCpu = decodeEach * drawn;
+    const double share = cpu / wall;
+    printf("live: %d windows, %d fps, %.1f s, %s path\n", kChannelWindows, fps, wall,
+           g_LiveSettings.displayMode ? "DirectDraw" : "GDI");
+    printf("live: frames arrived %d, drawn %d, not drawn %d (%.1f %%)\n", seen, drawn, seen - drawn,
+           seen ? 100.0 * (seen - drawn) / seen : 0.0);
+    printf("live: CPU %.1f %% of one core (%.2f %% a channel); goal 15 %%: ratio %.2f (1.00 or less meets it)\n",
+           share * 100, share * 100 / kChannelWindows, share / 0.15);
+    printf("live: xvid_decore alone %.1f us a picture, %.1f %% of one core for the pictures drawn\n",
+           decodeEach * 1e6, decodeCpu / wall * 100);
+    printf("live: work beyond decoding / decoding = %.2f (1.00 or less meets it)\n",
+           decodeCpu > 0 ? (cpu - decodeCpu) / decodeCpu : -1.0);
+    for (int i = 0; i < kChannelWindows; ++i)
+        view.CloseWindow(i);
+    view.DestroyWindow();
+    host.DestroyWindow();
+    return 0;
+}

@@ -1,0 +1,81 @@
+// A simulated recorder for running the live program by hand:
+//   LiveSim FOLDER [CHANNELS] [FPS] [SECONDS]
+// It listens on 127.0.0.1 at a free port, streams CHANNELS (16) channels of
+// generated 352 x 240 MPEG-4 pictures at FPS (30) to whoever asks, and
+// writes FOLDER\zdvr.info naming it ("Simulated", live user "viewer"), so a
+// live program whose "InstallDir" is FOLDER shows it. It runs SECONDS (600)
+// or until its input ends.
+#include "framework/Framework.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "moravel/windows/SystemHelpers.h"
+#include "peers/RecorderSim.h"
+#include "tests/orbisk/SiteFixtures.h"
+#include "tools/sample_archive/SampleMedia.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: LiveSim FOLDER [CHANNELS] [FPS] [SECONDS]\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const int channels = argc > 2 ? atoi(argv[2]) : 16;
+    const int fps = argc > 3 ? atoi(argv[3]) : 30;
+    const int seconds = argc > 4 ? atoi(argv[4]) : 600;
+    if (channels < 1 || channels > 16 || fps < 1 || fps > 60 || seconds < 1) {
+        fprintf(stderr, "LiveSim: 1 to 16 channels, 1 to 60 pictures a second\n");
+        return 2;
+    }
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return 1;
+    static const std::vector<SamplePicture> pictures = EncodeSamplePictures(352, 240, 60, 30, 7);
+    if (pictures.empty())
+        return 1;
+    CRecorderSim sim;
+    if (!sim.Start())
+        return 1;
+    tagSimScript& script = sim.Script();
+    script.content.clear();
+    for (int c = 1; c <= channels; ++c)
+        script.content.push_back({static_cast<uint16_t>((3 << 10) | 0x200 | c), {}});
+    script.liveFps = fps;
+    script.liveVideo = [fps](uint8_t channel, int n) {
+        VideoPayloadSpec spec;
+        spec.channel = channel;
+        const SamplePicture& p = pictures[(n + channel * 3) % pictures.size()];
+        spec.keyFrame = p.keyFrame;
+        spec.pictureTime = 1700000000 + n / fps;
+        spec.pictureMs = (n % fps) * 1000 / fps;
+        return MakeVideoPayload(spec, p.bitstream);
+    };
+
+    FixtureRecord r(1, 0, "Simulated", false);
+    r.serial = "SIM0001";
+    r.ip = 0x7F000001;
+    r.address = "127.0.0.1";
+    r.mac[1] = 0x1C;
+    r.mac[5] = 0x51;
+    r.port1 = r.port2 = r.port3 = static_cast<uint32_t>(sim.Port());
+    r.login0 = {"admin", ""};
+    r.logins1 = {{"viewer", ""}};
+    r.logins2 = {{"viewer", ""}};
+    const std::vector<uint8_t> site = SiteFileBytes(0x1000003, {r});
+    const std::string path = folder + "\\zdvr.info";
+    if (!WriteFileBytes(path.c_str(), site.data(), site.size())) {
+        fprintf(stderr, "LiveSim: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    printf("LiveSim: recorder \"Simulated\" on 127.0.0.1:%d, %d channels at %d a second; %s written\n", sim.Port(),
+           channels, fps, path.c_str());
+    fflush(stdout);
+    Sleep(static_cast<DWORD>(seconds) * 1000);
+    sim.Stop();
+    return 0;
+}
