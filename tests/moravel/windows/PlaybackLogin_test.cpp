@@ -12,6 +12,10 @@
 #include "orbisk/SiteStorage.h"
 #include "orbisk/Win32SiteStorage.h"
 #include "peers/RecorderSim.h"
+#include "platform/ras/RasLine.h"
+#include "support/DialogAnswerer.h"
+#include "tessaly/shell/RasDial.h"
+#include "tests/peers/ScriptedRasLine.h"
 #include "protocol/Md4.h"
 #include "support/Gtest.h"
 #include "support/WindowCapture.h"
@@ -379,6 +383,98 @@ TEST_F(PlaybackLogin, ANetworkThreadThatDoesNotStartIsGivenUp)
     // The late thread ends by itself; nothing reaches the recorder.
     PumpUntil([] { return false; }, 1500);
     EXPECT_EQ(sim.CountRequests(REQ_PB_LOGIN), 0);
+}
+
+// The program's own dial-out dialog, on a scripted modem.
+class PlaybackDialOut : public PlaybackLogin {
+protected:
+    void TearDown() override
+    {
+        PlaybackLogin::TearDown();
+        CRasDial::HangUpAll();
+        RasUseConfiguredLines();
+        RasDeleteEntry(nullptr, "5557123");
+        RasDeleteEntry(nullptr, "5557999");
+    }
+};
+
+TEST_F(PlaybackDialOut, CancellingTheDialShowsTheProgramsTextsAndConnectsNothing)
+{
+    auto modem = std::make_shared<CScriptedRasLine>(
+        "Test Modem", std::vector<tagScriptStep>{{RASCS_ConnectDevice, 0, true}, {RASCS_Connected, 0, false}});
+    RasSetLines({modem});
+    WriteSiteFile("kept-pw", true);
+    PickRecorder(true, true);
+    view->m_bRealDialOut = true;
+    std::string progress;
+    std::vector<SeenBox> boxes;
+    CDialogAnswerer answerer([&](HWND w) {
+        if (TextOf(w) == "Connecting via Dial-out connection...") {
+            if (!modem->WaitHeldOrEnded(20000))
+                return false;
+            for (int i = 0; i < 500 && progress.empty(); ++i, Sleep(20))
+                progress = TextOf(::GetDlgItem(w, 1091));
+            CDialogAnswerer::Press(w, IDCANCEL);
+            return true;
+        }
+        boxes.push_back(CDialogAnswerer::ReadBox(w));
+        CDialogAnswerer::Press(w, IDOK);
+        return true;
+    });
+    view->SendMessage(WM_COMMAND, 1021);
+    EXPECT_EQ(progress, "Dialing 5557123 ...");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Dial-out Connection Error");
+    EXPECT_EQ(boxes[0].text, "Dial-out Connection Canceled.");
+    EXPECT_TRUE(modem->WasHungUp());
+    EXPECT_EQ(view->NetCtrl(), nullptr);
+    EXPECT_EQ(view->DialOutMode(), 0);
+    EXPECT_EQ(modem->LastUser(), "play");
+    EXPECT_EQ(modem->LastPassword(), "kept-pw");
+}
+
+TEST_F(PlaybackDialOut, ALineAlreadyUpIsUsedAndOnlyItIsHungUpAtLogout)
+{
+    auto modem = std::make_shared<CScriptedRasLine>("Test Modem",
+                                                    std::vector<tagScriptStep>{{RASCS_Connected, 0, false}});
+    auto other = std::make_shared<CScriptedRasLine>("Other Modem",
+                                                    std::vector<tagScriptStep>{{RASCS_Connected, 0, false}});
+    RasSetLines({modem, other});
+    WriteSiteFile("kept-pw", true);
+    PickRecorder(true, true);
+    view->m_bRealDialOut = true;
+    // Another program's line on the other modem, listed first.
+    RASENTRY entry = {};
+    entry.dwSize = sizeof(entry);
+    lstrcpyA(entry.szLocalPhoneNumber, "5557999");
+    lstrcpyA(entry.szDeviceType, "modem");
+    lstrcpyA(entry.szDeviceName, "Other Modem");
+    ASSERT_EQ(RasSetEntryProperties(nullptr, "5557999", &entry, sizeof(entry), nullptr, 0), 0u);
+    RASDIALPARAMS params = {};
+    params.dwSize = sizeof(params);
+    lstrcpyA(params.szEntryName, "5557999");
+    HRASCONN otherLine = nullptr;
+    ASSERT_EQ(RasDial(nullptr, nullptr, &params, 0, nullptr, &otherLine), 0u);
+    // The recorder's line is up already (dialled before).
+    CRasDial first(nullptr);
+    ASSERT_TRUE(first.Dial("5557123", "play", "kept-pw", false));
+    ASSERT_EQ(modem->Calls(), 1);
+    view->SendMessage(WM_COMMAND, 1021);
+    EXPECT_EQ(modem->Calls(), 1);  // not dialled again
+    ASSERT_NE(view->NetCtrl(), nullptr);
+    EXPECT_EQ(view->DialOutMode(), 1);
+    view->m_answers = {IDYES};
+    view->SendMessage(WM_PB_LOGOUT);
+    ASSERT_FALSE(view->m_boxes.empty());
+    EXPECT_EQ(view->m_boxes.back(), "Close PSTN Connection?");
+    EXPECT_TRUE(modem->WasHungUp());
+    // The other program's line stays up.
+    EXPECT_FALSE(other->WasHungUp());
+    int count = 0;
+    RASCONN list[kRasDialMaxConnections];
+    ASSERT_TRUE(CRasDial::EnumConnections(&count, list));
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(list[0].szEntryName, "5557999");
 }
 
 // Archives written by the sample writer, served by the program's own

@@ -38,6 +38,8 @@ bool CTestMainWnd::RunSitePicker(CItemInfo& item)
 bool CTestMainWnd::RunDialOut(const char* user, const char* password, const char* phone)
 {
     m_dialOuts.push_back(std::string(user) + "/" + password + "/" + phone);
+    if (m_bRealDialOut)
+        return CPlaybackMainWnd::RunDialOut(user, password, phone);
     return m_bDialOutAnswer;
 }
 

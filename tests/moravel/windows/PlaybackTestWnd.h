@@ -32,6 +32,7 @@ public:
     // Fills the chosen site when the picker answers OK.
     std::function<void(CItemInfo&)> m_pick;
     bool m_bDialOutAnswer = false;
+    bool m_bRealDialOut = false;  // the program's own dial-out dialog
     std::vector<std::string> m_dialOuts;  // "user/password/phone"
     bool m_bArchivePasswordAnswer = false;
     CString m_strArchivePassword;

@@ -1,5 +1,6 @@
 #include "framework/Framework.h"
 
+#include "support/DialogAnswerer.h"
 #include "support/Gtest.h"
 
 #include "tessaly/shell/DialOutDlg.h"
@@ -346,6 +347,44 @@ TEST_F(DialOutDlgTest, ADialThatCannotStartIsReportedAndEndsTheDialog)
     EXPECT_NE(notes[0].rfind("no box", 0), 0u) << notes[0];
     EXPECT_EQ(modem->Calls(), 0);
     EXPECT_TRUE(Entries().empty());
+}
+
+// The line of the entry may be any of the listed connections, not only the
+// first.
+TEST_F(DialOutDlgTest, TheEntrysLineIsFoundAmongAllConnections)
+{
+    auto modem = Line("Test Modem", {{RASCS_Connected, 0, false}});
+    auto other = Line("Other Modem", {{RASCS_Connected, 0, false}});
+    RasSetLines({modem, other});
+    Connect("5559990", "Other Modem");
+    Connect("5559000", "Test Modem");
+    ASSERT_EQ(Entries().size(), 2u);
+    // Should the dialog ask about a busy line, the answer keeps it.
+    int asked = 0;
+    CDialogAnswerer answerer([&](HWND w) {
+        if (TextOf(w) != kQuestionCaption)
+            return false;
+        ++asked;
+        CDialogAnswerer::Press(w, IDCANCEL);
+        return true;
+    });
+    EXPECT_EQ(Run("5559000"), IDOK);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(modem->Calls(), 1);  // only the earlier dial
+    EXPECT_EQ(Entries().size(), 2u);
+}
+
+TEST_F(DialOutDlgTest, HangUpEntryEndsOnlyThatEntrysLine)
+{
+    auto modem = Line("Test Modem", {{RASCS_Connected, 0, false}});
+    auto other = Line("Other Modem", {{RASCS_Connected, 0, false}});
+    RasSetLines({modem, other});
+    Connect("5559880", "Other Modem");
+    Connect("5559800", "Test Modem");
+    EXPECT_TRUE(CRasDial::HangUpEntry("5559800"));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"5559880"});
+    EXPECT_TRUE(modem->WasHungUp());
+    EXPECT_FALSE(other->WasHungUp());
 }
 
 }  // namespace
