@@ -52,10 +52,12 @@ public:
     bool FileExists(const std::string& path) override;
 };
 
-// The library's site-file paths, one per tree kind 0, 1, 2. Only kind 2
-// names a file; the others hold the installation folder, so every open of
-// them fails and reads as a missing file.
-constexpr int kSiteTreeKinds = 3;
+// The site-file paths, one per tree kind: the library's trees are kinds 0,
+// 1 and 2, of which only kind 2 names a file; the configuration program's
+// device lists are kinds 0 to 4, of which only kind 4 names one. The other
+// paths hold the installation folder, so every open of them fails and
+// reads as a missing file.
+constexpr int kSiteTreeKinds = 5;
 void SetSiteFilePath(int treeKind, const std::string& path);
 std::string GetSiteFilePath(int treeKind);  // "" for an unknown kind
 // The temporary file of one whole-file write (a save or the upgrade):

@@ -78,7 +78,9 @@ public:
     void FlushPendingRecords();
 
     void OpenLastCam(int slot);
-    bool OpenFolderOfCam(CTreeItem* node);
+    // Selects the recorder of the last login under node; a form may
+    // tell its owner about it.
+    virtual bool OpenFolderOfCam(CTreeItem* node);
     CTreeItem* SearchTreeItem(const CString& text);
     void HowToInsertFolder(int row, const CString& name);
     void OnDelete(bool folderQuestion);
@@ -86,7 +88,7 @@ public:
     // The pop-up the context menu shows for a node, its items grayed as
     // the node allows; null when the node gets none. *loaded receives the
     // menu to destroy after use.
-    HMENU MakeContextMenu(CTreeItem* node, HMENU* loaded);
+    virtual HMENU MakeContextMenu(CTreeItem* node, HMENU* loaded);
 
     // ---- Merging discovery answers ----
     void ResDiscoverProc(RES_DISCOVER_IVREL* answer);

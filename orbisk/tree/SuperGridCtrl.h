@@ -193,6 +193,11 @@ public:
     virtual bool SortsChildrenOf(CTreeItem* node) const;
     // A key the list reported (LVN_KEYDOWN); nothing here.
     virtual void OnListKey(UINT key);
+    // Called before a row is drawn, with the row's rectangle: a form may
+    // widen column 0 to the row's label here. Nothing here.
+    virtual void FitFirstColumn(CDC* pDC, CTreeItem* node, const CRect& rowRect);
+    // The colour a drop target's image is blended with (the selection's).
+    virtual COLORREF DropBlendColour() const;
     // Shows a message over the grid: a string of the library (stringId),
     // or a fixed text (stringId 0). Returns the button pressed.
     virtual int TreeMessageBox(UINT stringId, const CString& text, UINT type);

@@ -51,6 +51,13 @@ void CSuperGridCtrl::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct)
     lpMeasureItemStruct->itemHeight = UINT(metrics.tmHeight + metrics.tmExternalLeading + 4);
 }
 
+void CSuperGridCtrl::FitFirstColumn(CDC*, CTreeItem*, const CRect&) {}
+
+COLORREF CSuperGridCtrl::DropBlendColour() const
+{
+    return CLR_DEFAULT;
+}
+
 void CSuperGridCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
     if (lpDrawItemStruct->CtlType != ODT_LISTVIEW || !(lpDrawItemStruct->itemAction & ODA_DRAWENTIRE))
@@ -96,6 +103,7 @@ void CSuperGridCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         rowRect.left = bounds.left;
         rowRect.right = bounds.right > rowRect.right ? bounds.right : rowRect.right;
     }
+    FitFirstColumn(pDC, node, rowRect);
     const bool selected = (item.state & LVIS_SELECTED) != 0;
     const bool dropTarget = (item.state & LVIS_DROPHILITED) != 0;
     COLORREF background = 0, textColour = 0, plainBackground = 0, plainText = 0;
@@ -124,7 +132,7 @@ void CSuperGridCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
             drawWidth = clipRight - imageX;
         UINT style = ILD_TRANSPARENT | (dropTarget ? ILD_BLEND50 : 0);
         ::ImageList_DrawEx(smallImages, item.iImage, pDC->m_hDC, imageX, imageY, drawWidth, H, CLR_NONE,
-                           dropTarget ? CLR_DEFAULT : CLR_NONE, style);
+                           dropTarget ? DropBlendColour() : CLR_NONE, style);
         DrawTreeItem(pDC, node, rowRect, columnWidth);
     }
 

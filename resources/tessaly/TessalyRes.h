@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/window/StandardIds.h"
+#include "DeviceListsRes.h"
 
 // Icons, the document template, menus and accelerators.
 #define IDR_MAINFRAME 128

@@ -139,6 +139,8 @@ public:
     bool IsAwaitingRediscovery() const { return m_bAwaitingRediscovery; }
     bool IsAddressChangeRunning() const { return m_pIpChangeDlg != nullptr; }
     uint32_t GetSessionAddress() const { return m_nSessionAddress; }
+    // The address the last address change asked for.
+    uint32_t GetNewAddress() const { return m_nNewAddress; }
     CPropertyConfig* GetSheet() const { return m_pSheet; }
     const tagDeviceSummary* GetDeviceSummary() const { return m_pSummary; }
     shell::CInfoListCtrl& GetInfoList() { return m_infoList; }

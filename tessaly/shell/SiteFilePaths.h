@@ -17,8 +17,10 @@ extern char g_InstallDir[kSitePathSize];
 
 // Reads "InstallDir" under HKEY_LOCAL_MACHINE\SOFTWARE\Pelmora\Velko
 // Manager. Without the key every path stays empty; without the value
-// entry 4 is "zdvr.info" in the current folder.
-void ReadSiteFilePaths();
+// entry 4 is "zdvr.info" in the current folder. A folder longer than
+// kInstallDirMax characters is refused: every path stays empty and the
+// result is false.
+bool ReadSiteFilePaths();
 
 // The start-up version check and upgrade of the site file of a device
 // list: only list 4 has one; its upgrade gives port 3 the value 80 where
