@@ -14,8 +14,13 @@ struct tagTitleSearch {
 BOOL CALLBACK FindWindowProc(HWND window, LPARAM lParam)
 {
     auto* search = reinterpret_cast<tagTitleSearch*>(lParam);
+    // The title as the system keeps it: GetWindowText would ask a window of
+    // this process on another thread, and a hung one would hang the search.
+    WCHAR wide[260] = {};
+    if (::InternalGetWindowText(window, wide, 260) <= 0)
+        return TRUE;
     char text[260] = {};
-    if (::GetWindowTextA(window, text, sizeof text) <= 0)
+    if (::WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr) <= 0)
         return TRUE;
     if (std::strcmp(text, search->title) != 0)
         return TRUE;

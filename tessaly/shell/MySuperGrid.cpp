@@ -960,4 +960,10 @@ COLORREF CMySuperGrid::GetCellRGB()
     return RGB(254, 255, 255);
 }
 
+bool CMySuperGrid::OnItemLButtonDown(LVHITTESTINFO& hit)
+{
+    resetFirstColumn = 1;
+    return ::CMySuperGrid::OnItemLButtonDown(hit);
+}
+
 }  // namespace shell

@@ -176,6 +176,9 @@ public:
     void ReqFindMsg(CItemInfo* item) override;
     int GetIcon(CTreeItem* node) override;
     COLORREF GetCellRGB() override;
+    // Every click that reaches the expand-box test sets column 0 back to
+    // its base width at the next drawing.
+    bool OnItemLButtonDown(LVHITTESTINFO& hit) override;
 
     // Enter: log in when the selected row is a recorder.
     void IsDblclk();
@@ -208,8 +211,8 @@ protected:
     DECLARE_MESSAGE_MAP()
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg LRESULT OnUpdateDeviceFile(WPARAM wParam, LPARAM lParam);
-    afx_msg void OnPopupInsertDox() {}
-    afx_msg void OnPopupInsertDoxGroupId() {}
+    afx_msg void OnPopupInsertDox();
+    afx_msg void OnPopupInsertDoxGroupId();
 };
 
 }  // namespace shell

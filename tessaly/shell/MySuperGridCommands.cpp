@@ -10,6 +10,8 @@
 #include "resources/tessaly/TessalyRes.h"
 #include "tessaly/shell/AddDvrDlg.h"
 #include "tessaly/shell/ConfigView.h"
+#include "tessaly/shell/InsertDox.h"
+#include "tessaly/shell/InsertDoxGroupId.h"
 #include "tessaly/shell/IpAddressDlg.h"
 #include "tessaly/shell/NewGroupDlg.h"
 
@@ -367,6 +369,51 @@ void CMySuperGrid::OnPopupRenameIvrel()
     SendSiteChange(&before, &after);
     ::SecureZeroMemory(&before, sizeof before);
     ::SecureZeroMemory(&after, sizeof after);
+}
+
+// ---- Registration servers (the menu offers them only in a tree with a
+// registration-server root, which this program's lists never have) ----
+
+void CMySuperGrid::OnPopupInsertDox()
+{
+    CInsertDox dialog;
+    if (dialog.DoModal() != IDOK)
+        return;
+    const int row = GetSelectedRow();
+    CTreeItem* node = GetTreeItemOfRow(row);
+    if (!node)
+        return;
+    for (CTreeItem* child : node->children) {
+        if (CString(child->data->phone, int(FieldLength(child->data->phone, sizeof child->data->phone))) ==
+            dialog.m_strServer) {
+            TreeMessageBox(IDS_SERVER_EXISTS, LoadText(IDS_SERVER_EXISTS), MB_OK);
+            return;
+        }
+    }
+    HowToInsertDoxFolder(row, dialog.m_strServer);
+}
+
+void CMySuperGrid::OnPopupInsertDoxGroupId()
+{
+    CInsertDoxGroupId dialog;
+    if (dialog.DoModal() != IDOK)
+        return;
+    const int row = GetSelectedRow();
+    CTreeItem* server = GetTreeItemOfRow(row);
+    if (!server)
+        return;
+    for (CTreeItem* child : server->children) {
+        if (CString(child->data->dialInText, int(FieldLength(child->data->dialInText, sizeof child->data->dialInText))) ==
+            dialog.m_strGroupId) {
+            TreeMessageBox(IDS_GROUP_EXISTS, LoadText(IDS_GROUP_EXISTS), MB_OK);
+            return;
+        }
+    }
+    serverResultsQuiet = 0;
+    findPending = 0;
+    const CString address = FieldText(server->data->phone, sizeof server->data->phone);
+    HowToInsertDoxIdFolder(row, address, dialog.m_strGroupId);
+    // This program asks no registration server for the group's recorders.
 }
 
 // ---- The address change ----
