@@ -259,6 +259,10 @@ int UpgradeSiteFile(CSiteStorage& storage, const std::string& path, const std::s
 
 int TreeFileUpgrade(int treeKind)
 {
+    // The configuration program's lists (kinds 3 and 4) are upgraded by
+    // that program with its own port 3; never here with the library's.
+    if (treeKind > 2)
+        return 0;
     std::string path = GetSiteFilePath(treeKind);
     std::string keptAs;
     bool laterVersion = false;

@@ -201,6 +201,9 @@ void CCamSelView::OnInitialUpdate()
         discoverySocket.Init(this);
         m_bSocketReady = true;
     }
+    // An older site file is brought up to date before the lists read it,
+    // or the first start after an update would show no recorder.
+    ConfigTreeFileUpgrade(kRecorderList);
     for (int i = 0; i < kFamilyCount; ++i) {
         shell::CMySuperGrid& list = lists[i];
         list.ReadTreeFileAndConsistLlist();

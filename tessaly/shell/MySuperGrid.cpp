@@ -225,6 +225,19 @@ bool CMySuperGrid::OpenFolderOfCam(CTreeItem* node)
     return false;
 }
 
+void CMySuperGrid::CreateTreeCtrl()
+{
+    ::CMySuperGrid::CreateTreeCtrl();
+    if (!userRoot)
+        return;
+    std::vector<CTreeItem*> nodes;
+    CollectSubtree(userRoot, nodes);
+    for (CTreeItem* node : nodes) {
+        if (!IsFolder(node))
+            node->data->image = kImageRecorder;
+    }
+}
+
 LRESULT CMySuperGrid::OnUpdateDeviceFile(WPARAM, LPARAM)
 {
     ConsistLlistAndUpdateFile();

@@ -79,6 +79,9 @@ public:
     void ResetFileIfNoFileIs(int familyIndex);
     void InitializeGrid();
     void UpdateColumn(int width);
+    // The tree from the lists read; every recorder read starts as one not
+    // connected (image 3).
+    void CreateTreeCtrl();
     // The node's IPv4 address / three ports written into its record in
     // place (the first recorder record that matches it); nothing when
     // there is none.

@@ -17,8 +17,16 @@
 #include "tests/orbisk/WinSiteFolder.h"
 #include "tests/peers/DiscoveryAnswer.h"
 #include "tests/peers/DiscoveryResponder.h"
+#include "tests/peers/CfgPeer.h"
+#include "tests/peers/ScriptedRasLine.h"
+#include "tests/peers/WireBuilder.h"
+#include "platform/ras/RasLine.h"
+#include "protocol/CfgProtocol.h"
+#include "protocol/DeviceUtil.h"
+#include "tessaly/shell/RasDial.h"
 
 #include <atomic>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -400,6 +408,122 @@ TEST_F(DeviceListTest, ANoticeForTheSessionRecorderSendsTheSelectionAgain)
     SendNotice(hFrame, oldInfo, newInfo);
     // The view took the record: the session device carries the new name.
     EXPECT_STREQ(g_SessionDevice.name, "Front gate");
+}
+
+
+// ---- End to end: discovery, a double click and the login against the
+// settings peer ----
+
+TEST_F(DeviceListTest, ARecorderFoundByDiscoveryIsLoggedInToByADoubleClick)
+{
+    CCfgPeer peer{kDefaultCfgFixedUser, "1234"};
+    ASSERT_TRUE(peer.Start());
+    CWireBuilder body;
+    body.U32(4).Text("TELVA", 16).Text("HW 1.0", 32).Text("SW 3.0", 32).Text("SN0001", 24).U32(0x7F000001);
+    body.Bytes(kGateMac, 6).U16(0).Text("Front door", 32);
+    tagCfgPeerReply info;
+    info.body = body.bytes();
+    peer.Script(REQ_GET_DEVICE_INFO, info);
+    tagCfgPeerReply firewall;
+    firewall.body = CWireBuilder().U32(1).U32(peer.Port()).bytes();
+    peer.Script(REQ_GET_FIREWALL, firewall);
+    std::vector<FixtureRecord> records = HallRecords();
+    records[1].port3 = peer.Port();
+    WinWriteBytes(SitePath(), SiteFileBytes(kVersion, records));
+
+    CDiscoveryResponder responder{"127.0.0.1"};
+    ASSERT_TRUE(responder.Start());
+    tagDiscoveryAnswerSpec answer;
+    answer.code = 0x1111;
+    answer.settingsPort = peer.Port();
+    answer.swVersion = "SW 3.0";
+    responder.Script(0x0101, {BuildDiscoveryAnswer(answer)});
+    Start();
+    UseResponder(responder);
+    shell::CMySuperGrid& list = Recorders();
+    list.ExpandItem(list.userRoot, 0);
+    CTreeItem* hall = NodeNamed(list, "Hall");
+    ASSERT_NE(hall, nullptr);
+    list.ExpandItem(hall, list.GetRowOfItem(hall));
+    CTreeItem* gate = NodeNamed(list, "Gate");
+    ASSERT_NE(gate, nullptr);
+    PressRefresh();
+    ASSERT_TRUE(PumpUntil([&] { return gate->data->answered != 0; }, kBound));
+
+    // A click selects the recorder: the view shows it.
+    CRect row;
+    list.GetItemRect(list.GetRowOfItem(gate), &row, LVIR_BOUNDS);
+    const CPoint at(row.left + 120, row.top + row.Height() / 2);
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_STREQ(g_SessionDevice.name, "Gate");
+    EXPECT_EQ(g_SessionDevice.port3, uint32_t(peer.Port()));
+    ::SetDlgItemTextA(view->m_hWnd, IDC_PASSWORD, "1234");
+    // The list's double-click notice, as the list control sends it.
+    NMITEMACTIVATE activate = {};
+    activate.hdr.hwndFrom = list.m_hWnd;
+    activate.hdr.idFrom = IDC_DEVICE_LIST;
+    activate.hdr.code = NM_DBLCLK;
+    activate.iItem = list.GetRowOfItem(gate);
+    activate.ptAction = at;
+    pane->SendMessage(WM_NOTIFY, IDC_DEVICE_LIST, reinterpret_cast<LPARAM>(&activate));
+    ASSERT_FALSE(view->IsLoginPanelShown()) << "the double click logged in";
+    EXPECT_EQ(gate->data->image, shell::CMySuperGrid::kImageConnected);
+    EXPECT_EQ(list.FindSessionNode(), gate);
+    EXPECT_TRUE(list.IsIpInUse(0x7F000001));
+    peer.Stop();
+}
+
+TEST_F(DeviceListTest, WhileADialUpLineIsUpRefreshSendsNothing)
+{
+    // A number of this test program's own: the phone book is the prefix's.
+    const char kEntry[] = "5582001";
+    auto line = std::make_shared<CScriptedRasLine>(
+        "Pane Modem", std::vector<tagScriptStep>{{RASCS_OpenPort, 0, false}, {RASCS_Connected, 0, false}});
+    RasSetLines({line});
+    RasDeleteEntry(nullptr, kEntry);
+    CDiscoveryResponder responder{"127.0.0.1"};
+    ASSERT_TRUE(responder.Start());
+    Start();
+    UseResponder(responder);
+    RASENTRYA properties = {};
+    properties.dwSize = sizeof properties;
+    std::strcpy(properties.szLocalPhoneNumber, kEntry);
+    std::strcpy(properties.szDeviceType, RASDT_Modem);
+    std::strcpy(properties.szDeviceName, "Pane Modem");
+    properties.dwfNetProtocols = RASNP_Ip;
+    properties.dwFramingProtocol = RASFP_Ppp;
+    properties.dwType = RASET_Phone;
+    ASSERT_EQ(RasSetEntryPropertiesA(nullptr, kEntry, &properties, sizeof properties, nullptr, 0), 0u);
+    {
+        CRasDial dial(nullptr);
+        ASSERT_TRUE(dial.Dial(kEntry, "dialer", "pw", false));
+    }
+    ASSERT_TRUE(CRasDial::IsConnected());
+    PressRefresh();
+    PumpUntil([] { return false; }, 500);
+    EXPECT_TRUE(responder.Requests().empty()) << "nothing goes out while the line is up";
+    CRasDial::HangUpAll();
+    PressRefresh();
+    EXPECT_TRUE(responder.WaitForRequests(1)) << "the same refresh sends once the line is down";
+    RasUseConfiguredLines();
+    RasDeleteEntry(nullptr, kEntry);
+}
+
+TEST_F(DeviceListTest, AnOlderSiteFileIsUpgradedBeforeTheListIsReadWithPort80)
+{
+    std::vector<FixtureRecord> records = HallRecords();
+    WinWriteBytes(SitePath(), SiteFileBytes(0x1000001, records));
+    Start();
+    shell::CMySuperGrid& list = Recorders();
+    list.ExpandItem(list.userRoot, 0);
+    CTreeItem* hall = NodeNamed(list, "Hall");
+    ASSERT_NE(hall, nullptr) << "the upgraded file is read at the first start";
+    list.ExpandItem(hall, list.GetRowOfItem(hall));
+    CTreeItem* gate = NodeNamed(list, "Gate");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->data->port3, 80u) << "this program's upgrade, not the site explorer's 8405";
+    EXPECT_EQ(LE32(WinReadBytes(SitePath()), 0), 0x1000003u);
 }
 
 }  // namespace

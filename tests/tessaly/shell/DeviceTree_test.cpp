@@ -20,6 +20,7 @@
 #include "tests/orbisk/WinSiteFolder.h"
 #include "tests/peers/DiscoveryAnswer.h"
 #include "tests/peers/DiscoveryResponder.h"
+#include "tessaly/pages/celledit/ListCellEdit.h"
 
 #include <atomic>
 #include <cstring>
@@ -158,6 +159,14 @@ public:
     {
         boxes.push_back(stringId);
         return boxButton;
+    }
+    // A drag of one row ended over another.
+    void Drop(int from, int to)
+    {
+        dragRow = from;
+        dropRow = to;
+        dragging = 1;
+        DropDraggedNode();
     }
 
 protected:
@@ -773,6 +782,69 @@ TEST_F(DeviceTreeTest, EnterOnARecorderLogsInAndADoubleClickAsksTheLoginPanel)
     Select(gate);
     list.IsDblclk(gate->data);
     EXPECT_EQ(host.loginsIfReady, 1);
+}
+
+// ---- Drops and the name editor ----
+
+TEST_F(DeviceTreeTest, ADroppedRecorderIsReportedByWhatIsKnownOfIt)
+{
+    std::vector<FixtureRecord> records = HallAndYard();
+    records.push_back(FixtureRecord(4, 0, "Shed", true));
+    Open(records);
+    ExpandAll();
+    const std::vector<uint8_t> before = WinReadBytes(SitePath());
+    // Gate has not answered: only its identity goes out.
+    host.sent.clear();
+    list.Drop(list.GetRowOfItem(Node("Gate")), list.GetRowOfItem(Node("Shed")));
+    CTreeItem* gate = Node("Gate");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->parent, Node("Shed"));
+    ASSERT_FALSE(host.sent.empty());
+    EXPECT_EQ(host.sent.back().message, UINT(WM_DEVICE_REFRESHED));
+    EXPECT_STREQ(host.sent.back().record.serial, "SN0001");
+    EXPECT_EQ(host.sent.back().record.ip, 0x7F000001u);
+    EXPECT_EQ(std::memcmp(host.sent.back().record.mac, kGateMac, 6), 0);
+    EXPECT_STREQ(host.sent.back().record.name, "");
+    EXPECT_STREQ(host.sent.back().record.model, "");
+    EXPECT_NE(WinReadBytes(SitePath()), before) << "the move reaches the file";
+
+    // Yard has answered: its whole record goes out.
+    RES_DISCOVER_IVREL answer = Answer(0x7F000002, kYardMac, 80, "SN0002");
+    list.ResDiscoverProc(&answer);
+    host.sent.clear();
+    // Dropped on a recorder, it goes into that recorder's folder.
+    list.Drop(list.GetRowOfItem(Node("Yard")), list.GetRowOfItem(Node("Gate")));
+    CTreeItem* yard = Node("Yard");
+    ASSERT_NE(yard, nullptr);
+    EXPECT_EQ(yard->parent, Node("Shed"));
+    ASSERT_FALSE(host.sent.empty());
+    EXPECT_EQ(host.sent.back().message, UINT(WM_DEVICE_SELECTED));
+    EXPECT_STREQ(host.sent.back().record.name, "Yard");
+    EXPECT_STREQ(host.sent.back().record.model, "TELVA");
+    EXPECT_EQ(host.sent.back().record.fromFile, 1);
+}
+
+TEST_F(DeviceTreeTest, ASecondClickOpensTheNameEditorForSixteenCharacters)
+{
+    Open(HallAndYard());
+    ExpandAll();
+    EXPECT_EQ(list.NameEditDelay(), 500u);
+    CTreeItem* gate = Node("Gate");
+    CRect row;
+    list.GetItemRect(list.GetRowOfItem(gate), &row, LVIR_BOUNDS);
+    const CPoint at(row.left + 100, row.top + row.Height() / 2);
+    host.SetForegroundWindow();
+    list.SetFocus();
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(list.GetNameEditor(), nullptr) << "a first click opens nothing";
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    ASSERT_TRUE(PumpUntil([&] { return list.GetNameEditor() != nullptr; }, kBound));
+    CListCellEdit* editor = list.GetNameEditor();
+    EXPECT_EQ(::SendMessageA(editor->m_hWnd, EM_GETLIMITTEXT, 0, 0), 16);
+    ::SendMessageA(editor->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    PumpUntil([&] { return list.GetNameEditor() == nullptr; }, kBound);
 }
 
 // ---- The add-recorder dialog ----
