@@ -14,7 +14,10 @@
 #include "tessaly/shell/CfgSession.h"
 #include "tessaly/shell/ConfigView.h"
 #include "tessaly/shell/MySuperGrid.h"
+#include "tessaly/shell/InsertDox.h"
+#include "tessaly/shell/InsertDoxGroupId.h"
 #include "tessaly/shell/NewGroupDlg.h"
+#include "protocol/DeviceUtil.h"
 #include "tessaly/shell/SiteFilePaths.h"
 #include "tests/orbisk/SiteFixtures.h"
 #include "tests/orbisk/WinSiteFolder.h"
@@ -847,6 +850,48 @@ TEST_F(DeviceTreeTest, ASecondClickOpensTheNameEditorForSixteenCharacters)
     PumpUntil([&] { return list.GetNameEditor() == nullptr; }, kBound);
 }
 
+// ---- Logins kept for the other programs ----
+
+TEST_F(DeviceTreeTest, AnEleventhUserOfASlotTakesTheFirstEntryAndTheRecordFollows)
+{
+    std::vector<FixtureRecord> records = HallAndYard();
+    for (int i = 0; i < 10; ++i)
+        records[1].logins1.push_back({"user" + std::to_string(i), "pw" + std::to_string(i)});
+    Open(records);
+    CTreeItem* gate = Node("Gate");
+    ASSERT_NE(gate, nullptr);
+    const BYTE password[16] = {'n', 'e', 'w', 'p', 'w'};
+    list.SetPasswd(gate->data, 1, "eleventh", password, true);
+    EXPECT_STREQ(gate->data->logins1[0].user, "eleventh");
+    EXPECT_STREQ(gate->data->logins1[1].user, "user1");
+    CString read;
+    ASSERT_TRUE(list.GetPasswd(gate->data, 1, "eleventh", read));
+    EXPECT_EQ(read, "newpw") << "the record holds it, masked and read back";
+    EXPECT_FALSE(list.GetPasswd(gate->data, 1, "user0", read)) << "the first user is gone";
+    // In the recorder list a removed login keeps its entry without a password.
+    list.SetPasswd(gate->data, 1, "user1", nullptr, false);
+    EXPECT_STREQ(gate->data->logins1[1].user, "user1");
+    EXPECT_STREQ(gate->data->logins1[1].password, "");
+    EXPECT_STREQ(gate->data->logins1[2].user, "user2");
+}
+
+TEST_F(DeviceTreeTest, SlotZeroKeepsOnlyTheFixedUserAndIsReadWhateverUserIsAsked)
+{
+    Open(HallAndYard());
+    CTreeItem* gate = Node("Gate");
+    ASSERT_NE(gate, nullptr);
+    const BYTE password[16] = {'s', 'e', 'c', 'r', 'e', 't'};
+    list.SetPasswd(gate->data, 0, "someone", password, true);
+    EXPECT_STREQ(gate->data->login0.user, "") << "slot 0 is the fixed user's";
+    list.SetPasswd(gate->data, 0, CFG_FIXED_USER, password, true);
+    EXPECT_STREQ(gate->data->login0.user, CFG_FIXED_USER);
+    CString read;
+    ASSERT_TRUE(list.GetPasswd(gate->data, 0, "anyone", read));
+    EXPECT_EQ(read, "secret");
+    EXPECT_EQ(LE32(RecordOnDisk(1), 320), 1u) << "the record's slot-0 flag";
+    EXPECT_NE(TextAt(RecordOnDisk(1), 348, 16), "secret") << "the record keeps it masked";
+}
+
 // ---- The add-recorder dialog ----
 
 class CTestAddDlg : public CAddDvrDlg {
@@ -988,6 +1033,32 @@ TEST(NewGroupDlgTest, OkWaitsForANameAndCharactersSentToTheDialogItselfAreDroppe
     dialog.SetDlgItemText(IDC_FOLDER_NAME, "");
     EXPECT_FALSE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
     dialog.DestroyWindow();
+}
+
+// ---- The registration-server dialogs ----
+
+TEST(InsertDoxDlgTest, OkWaitsForAServerAndAGroupName)
+{
+    shell::CInsertDox server;
+    ASSERT_TRUE(server.Create(IDD_INSERT_NLX, nullptr));
+    EXPECT_EQ(TextOf(server.m_hWnd), "Add NLX");
+    EXPECT_FALSE(server.GetDlgItem(IDOK)->IsWindowEnabled());
+    server.SetDlgItemText(IDC_NLX_ID, "17");
+    EXPECT_FALSE(server.GetDlgItem(IDOK)->IsWindowEnabled()) << "an identifier alone is not enough";
+    server.SetDlgItemText(IDC_NLX_SERVER, "nlx.example");
+    EXPECT_TRUE(server.GetDlgItem(IDOK)->IsWindowEnabled());
+    server.SetDlgItemText(IDC_NLX_SERVER, "");
+    EXPECT_FALSE(server.GetDlgItem(IDOK)->IsWindowEnabled());
+    server.DestroyWindow();
+
+    shell::CInsertDoxGroupId group;
+    ASSERT_TRUE(group.Create(IDD_INSERT_GROUP, nullptr));
+    EXPECT_EQ(TextOf(group.m_hWnd), "Add Group Name");
+    EXPECT_FALSE(group.GetDlgItem(IDOK)->IsWindowEnabled());
+    group.SetDlgItemText(IDC_GROUP_NAME, "North");
+    EXPECT_TRUE(group.GetDlgItem(IDOK)->IsWindowEnabled());
+    EXPECT_EQ(group.m_strGroupId, "North");
+    group.DestroyWindow();
 }
 
 }  // namespace
