@@ -425,6 +425,11 @@ struct tagSetIpCameraParm {  // 0x0407 (238 or 239)
     tagIpCameraSetParm camera;
 };
 
+struct tagFirewallParm {  // 0x1A03, 0x0A04
+    uint32_t singlePortMode;  // 1: every service on the one port
+    uint32_t singlePort;
+};
+
 struct tagIpFilterParm {  // 0x1501, 0x0502 (160)
     uint32_t filterOn;
     uint8_t block[32];
@@ -647,6 +652,7 @@ union tagCfgRequestPayload {
     tagSetCameraParm camera;
     tagSetIpCameraParm ipCamera;
     tagIpFilterParm ipFilter;
+    tagFirewallParm firewall;
     tagCode0701Parm c0701;
     tagSetEventParm event;
     tagCode070AParm c070A;
@@ -711,6 +717,7 @@ union tagCfgReplyPayload {
     tagCameraSetParm camera;
     tagIpCameraSetParm ipCamera;
     tagIpFilterParm ipFilter;
+    tagFirewallParm firewall;
     tagCode0701Parm c0701;
     tagRecZoneListsParm recZones;
     tagEventSetParm event;

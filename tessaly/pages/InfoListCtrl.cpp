@@ -108,18 +108,15 @@ void CInfoListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     const int space = dc->GetTextExtent(" ", 1).cx;
     LVCOLUMNA column = {};
     column.mask = LVCF_FMT | LVCF_WIDTH;
-    int right = rcLabel.left;
     for (int sub = 0; GetColumn(sub, &column); ++sub) {
         CRect cell;
         if (sub == 0) {
             cell = rcLabel;
-            right = rcBounds.left + column.cx;
-            cell.right = right;
+            cell.right = rcBounds.left + column.cx;
             cell.left += space / 2;
         } else {
-            cell.left = right;
-            right += column.cx;
-            cell.right = right;
+            if (!GetSubItemRect(item, sub, LVIR_BOUNDS, cell))
+                continue;
             cell.left += space * 2;
         }
         cell.right -= space * 2;

@@ -139,8 +139,8 @@ void CPage1CamInfo::SettlePorts()
     if (kind != 2) {
         if (!m_cfgNet.ReqFirewall(&reply))
             return;
-        if (reply.parm.words.first == 1) {
-            const uint32_t port = reply.parm.words.second;
+        if (reply.parm.firewall.singlePortMode == 1) {
+            const uint32_t port = reply.parm.firewall.singlePort;
             g_SessionDevice.port2 = g_SessionDevice.port1 = g_SessionDevice.port3 = port;
         } else if (kind == 4) {
             if (Get(REQ_GET_PORTS)) {
@@ -482,5 +482,8 @@ void CPage1CamInfo::OnLeaving()
 
 void CPage1CamInfo::OnPaint()
 {
-    ValidateRect(nullptr);
+    // Nothing of its own to draw. (Through BeginPaint: under Wine a
+    // ValidateRect on a window without WS_CLIPCHILDREN validates the
+    // children too, and the list and buttons never painted.)
+    CPaintDC dc(this);
 }

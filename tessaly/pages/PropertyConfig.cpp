@@ -40,6 +40,10 @@ BOOL CPropertyConfig::OnInitDialog()
             tab->SetItem(i, &item);
         }
     }
+    // The view stretches the tab control over the whole sheet, under the
+    // pages: it must not paint over them.
+    tab->ModifyStyle(0, WS_CLIPSIBLINGS);
+    ::SetWindowPos(tab->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_skinTab.SubclassWindow(tab->m_hWnd);
     return result;
 }

@@ -55,6 +55,12 @@ bool CCfgNetCtrl::AfterApply() { return false; }
 
 void CCfgNetCtrl::SetTimeOut() { m_dwTimeOut = g_SessionDevice.dialOut ? kDialOutTimeOut : kTimeOut; }
 
+void CCfgNetCtrl::SetLongTimeOut()
+{
+    m_bLongTimeOut = true;
+    m_dwTimeOut = kLongTimeOut;
+}
+
 void CCfgNetCtrl::GetDeviceAddress(char* out)
 {
     const uint32_t a = g_SessionDevice.ip;
@@ -181,7 +187,12 @@ bool CCfgNetCtrl::Exchange(const tagCfgRequest& req, uint8_t* buffer, int size, 
     }
     char address[32];
     GetDeviceAddress(address);
-    SetTimeOut();
+    if (m_bLongTimeOut) {
+        m_bLongTimeOut = false;
+        m_dwTimeOut = kLongTimeOut;
+    } else {
+        SetTimeOut();
+    }
     bool ok = Connect(address, static_cast<uint16_t>(g_SessionDevice.port3));
     if (ok) {
         int offset = 0;

@@ -19,6 +19,7 @@ public:
     // Time-outs of one connection's sends and receives, in seconds.
     static constexpr DWORD kTimeOut = 180;
     static constexpr DWORD kDialOutTimeOut = 300;  // over a dial-out line
+    static constexpr DWORD kLongTimeOut = 600;     // one long request (SetLongTimeOut)
     // Exchange buffers: whole messages must fit.
     static constexpr int kMsgBufferSize = 20480;
     static constexpr int kLogBufferSize = 16384;
@@ -33,6 +34,9 @@ public:
     // session: 300 s over a dial-out line, else 180 s.
     virtual void SetTimeOut();
     DWORD GetTimeOut() const { return m_dwTimeOut; }
+    // The next exchange alone waits 600 s (a request the recorder takes
+    // long to answer); the one after it follows the session again.
+    void SetLongTimeOut();
 
     void GetDeviceAddress(char* out);
     bool Connect(const char* address, uint16_t port);
@@ -81,6 +85,7 @@ protected:
     SOCKET m_hSocket;
     uint8_t* m_pBuffer;  // the running ReqMsg's buffer
     DWORD m_dwTimeOut;   // seconds
+    bool m_bLongTimeOut = false;  // the next exchange takes kLongTimeOut
     bool m_bFirstChunk;  // the reply header has not arrived yet
     int m_nReceived;     // bytes of the last reply received
     CString m_strText;

@@ -29,6 +29,8 @@ struct TIME_ZONE_RECORD_T {
 using TIME_ZONE_RECORD = TIME_ZONE_RECORD_T<204>;
 using TIME_ZONE_GROUP_RECORD = TIME_ZONE_RECORD_T<300>;
 static_assert(sizeof(TIME_ZONE_RECORD) == 212, "zone record");
+// The settings pages' name for a row of the zone table.
+using tagTimeZoneEntry = TIME_ZONE_RECORD;
 static_assert(sizeof(TIME_ZONE_GROUP_RECORD) == 308, "zone group record");
 static_assert(offsetof(TIME_ZONE_RECORD, name) == 8, "zone name offset");
 

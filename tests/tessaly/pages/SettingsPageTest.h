@@ -16,6 +16,7 @@
 #include "tessaly/pages/Page1CamInfo.h"
 #include "tessaly/pages/PropertyConfig.h"
 #include "tessaly/pages/SettingsPage.h"
+#include "tessaly/shell/ThemeBrushes.h"
 #include "tessaly/shell/TimeZoneTables.h"
 #include "tests/peers/CfgPeer.h"
 #include "tests/peers/WireBuilder.h"

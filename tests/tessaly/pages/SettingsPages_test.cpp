@@ -296,6 +296,38 @@ TEST_F(SettingsPageTest, DoubleClicksOnTheSubjectRowsOpenTheirPages)
 // ---------------------------------------------------------------------------
 // The Information page
 
+// The page as shown: its dark ground, the light list with its rows, and the
+// two buttons.
+TEST_F(SettingsPageTest, InformationPageShowsItsListOnTheDarkGround)
+{
+    LogIn();
+    HWND page = PageWindow(0);
+    ::RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    CWindowCapture shot;
+    ASSERT_TRUE(Pump([&] {
+        return shot.Capture(page) && shot.Pixel(5, 5) == kDarkBackColor &&
+               shot.CountColor(CRect(15, 15, 525, 465), RGB(205, 216, 244)) > 510 * 100;
+    })) << shot.SaveForFailure("information_page");
+    EXPECT_EQ(shot.Pixel(530, 300), kDarkBackColor) << "right of the list";
+    // The Apply and Cancel buttons' faces.
+    EXPECT_GT(shot.CountColor(CRect(380, 495, 450, 520), RGB(70, 114, 203)), 500);
+    EXPECT_GT(shot.CountColor(CRect(455, 495, 525, 520), RGB(70, 114, 203)), 500);
+
+    // The content column is drawn: the subject rows' text in the dark blue.
+    pages::CInfoListCtrl* list = InfoPage()->GetList();
+    CWindowCapture rows;
+    ASSERT_TRUE(rows.Capture(list->m_hWnd));
+    for (int row = 6; row <= 8; ++row) {
+        CRect caption, content;
+        ASSERT_TRUE(list->GetSubItemRect(row, 0, LVIR_BOUNDS, caption));
+        ASSERT_TRUE(list->GetSubItemRect(row, 1, LVIR_BOUNDS, content));
+        EXPECT_GT(rows.CountColor(content, kDarkBackColor, 40), 10) << "row " << row << " " << rows.SaveForFailure("info_rows");
+    }
+    CRect model;
+    ASSERT_TRUE(list->GetSubItemRect(0, 1, LVIR_BOUNDS, model));
+    EXPECT_GT(rows.CountColor(model, RGB(0, 0, 0), 40), 10) << "row 0's content in the default colour";
+}
+
 TEST_F(SettingsPageTest, InformationRequestsReachTheRecorderBeforeTheStart)
 {
     LogIn();

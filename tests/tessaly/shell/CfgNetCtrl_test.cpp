@@ -185,6 +185,21 @@ TEST_F(CfgNetCtrlTest, EachExchangeSetsItsTimeOutFromTheSession)
     g_SessionDevice.dialOut = 0;
 }
 
+// A long time-out holds for the next exchange only.
+TEST_F(CfgNetCtrlTest, ALongTimeOutHoldsForTheNextExchangeOnly)
+{
+    peer.Script(REQ_GET_DHCP, Body({1}));
+    g_SessionDevice.dialOut = 0;
+    CCfgNetCtrl ctrl;
+    ctrl.SetLongTimeOut();
+    EXPECT_EQ(ctrl.GetTimeOut(), 600u);
+    ReplyPtr reply = NewReply();
+    ASSERT_TRUE(ctrl.ReqDhcp(reply.get()));
+    EXPECT_EQ(ctrl.GetTimeOut(), 600u) << "the exchange after it waited 600 s";
+    ASSERT_TRUE(ctrl.ReqDhcp(reply.get()));
+    EXPECT_EQ(ctrl.GetTimeOut(), 180u) << "and the next one the session's time";
+}
+
 TEST_F(CfgNetCtrlTest, RefusalOfTheSessionEndIsNotReported)
 {
     tagCfgPeerReply refused;
