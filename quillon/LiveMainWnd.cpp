@@ -9,7 +9,11 @@
 #include "moravel/windows/SiteInfoItem.h"
 #include "quillon/DvrItemInfo.h"
 #include "quillon/LaunchText.h"
+#include "quillon/AudioPanelDlg.h"
+#include "quillon/EventPanelDlg.h"
 #include "quillon/MultiViewDlg.h"
+#include "quillon/RelayPanelDlg.h"
+#include "quillon/ViewModeDlg.h"
 #include "quillon/RecorderTable.h"
 #include "solvik/DVrNetClient.h"
 #include "moravel/windows/SkinFrames.h"
@@ -24,6 +28,28 @@ namespace {
 
 const COLORREF kPanelColour = RGB(0x4F, 0x75, 0xDE);
 constexpr UINT kLogoBitmap = 225;
+constexpr UINT_PTR kClockTimer = 1000;
+constexpr UINT kWeekdayNames = 61056;
+constexpr UINT kClockActive = 237;
+constexpr UINT kClockInactive = 236;
+constexpr int kLayouts[] = {1, 4, 9, 13, 16};
+
+// The panel's buttons in their order: id and bitmaps (normal, pressed,
+// focused, disabled; 0 none).
+struct tagPanelButton {
+    UINT id;
+    UINT normal, pressed, focused, disabled;
+};
+const tagPanelButton kPanelButtons[kLiveButtons] = {
+    {IDC_LIVE_ABOUT, 226, 227, 226, 0},      {IDC_LIVE_MINIMIZE, 228, 229, 228, 0},
+    {IDC_LIVE_MAXIMIZE, 230, 231, 230, 0},   {IDC_LIVE_CLOSE, 234, 235, 234, 0},
+    {IDC_LIVE_LAYOUT1, 256, 257, 0, 255},    {IDC_LIVE_LAYOUT1 + 1, 259, 260, 0, 258},
+    {IDC_LIVE_LAYOUT1 + 2, 262, 263, 0, 261}, {IDC_LIVE_LAYOUT1 + 3, 265, 266, 0, 264},
+    {IDC_LIVE_LAYOUT1 + 4, 268, 269, 0, 267}, {IDC_LIVE_FULLSCREEN, 270, 271, 0, 0},
+    {IDC_LIVE_ADD, 242, 243, 242, 241},      {IDC_LIVE_DELETE, 245, 246, 245, 244},
+    {IDC_LIVE_EDIT, 248, 249, 248, 247},     {IDC_LIVE_REFRESH, 251, 252, 251, 250},
+    {IDC_LIVE_OPTIONS, 254, 253, 0, 0},
+};
 constexpr UINT kSiteTreeTemplate = 103;
 constexpr UINT_PTR kPollTimer = 289;
 constexpr UINT kFirstPollMs = 1000;
@@ -87,6 +113,7 @@ BEGIN_MESSAGE_MAP(CLiveMainWnd, CWnd)
     ON_COMMAND(IDC_LIVE_MAXIMIZE, OnMaximizeCommand)
     ON_COMMAND(IDC_LIVE_CLOSE, OnCloseCommand)
     ON_COMMAND(IDC_LIVE_FULLSCREEN, OnFullscreenCommand)
+    ON_COMMAND_RANGE(IDC_LIVE_LAYOUT1, IDC_LIVE_LAYOUT1 + 4, OnLayoutCommand)
 END_MESSAGE_MAP()
 
 CLiveMainWnd::CLiveMainWnd()
@@ -131,11 +158,43 @@ int CLiveMainWnd::OnCreate(LPCREATESTRUCT create)
     }
     SetTimer(kPollTimer, kFirstPollMs, nullptr);
 
+    CreateButtons();
+    m_pViewMode = new CViewModeDlg;
+    if (m_pViewMode->CreatePanel(this))
+        m_pViewMode->ShowWindow(SW_SHOW);
     m_pView = new CMultiViewDlg(m_pSiteTree, kInitialRecorders);
     if (m_pView->CreateView(this)) {
-        m_pView->SetLayout(4);
+        SetLayout(4, true);
         m_pView->ShowWindow(SW_SHOW);
     }
+    m_pRelayPanel = new CRelayPanelDlg;
+    m_pAudioPanel = new CAudioPanelDlg;
+    m_pEventPanel = new CEventPanelDlg;
+    for (CLivePanelDlg* panel : {static_cast<CLivePanelDlg*>(m_pRelayPanel), static_cast<CLivePanelDlg*>(m_pAudioPanel),
+                                 static_cast<CLivePanelDlg*>(m_pEventPanel)}) {
+        const UINT id = panel == m_pRelayPanel ? CRelayPanelDlg::IDD
+                        : panel == m_pAudioPanel ? CAudioPanelDlg::IDD
+                                                 : CEventPanelDlg::IDD;
+        if (panel->Create(id, this))
+            panel->ShowWindow(SW_SHOW);
+    }
+
+    CString names;
+    if (!names.LoadString(kWeekdayNames) || names.IsEmpty())
+        names = "Sun.,Mon.,Tue.,Wed.,Thu.,Fri.,Sat.,";
+    for (int i = 0, start = 0; i < 7; ++i) {
+        const int comma = names.Find(',', start);
+        const CString name = comma < 0 ? names.Mid(start) : names.Mid(start, comma - start);
+        m_weekdays[i] = name.Left(15);
+        start = comma < 0 ? names.GetLength() : comma + 1;
+    }
+    m_clock.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, 0xFFFF);
+    m_clock.SetBitmaps(kClockActive, kClockInactive);
+    m_clock.SetActive(1);
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    m_clock.SetText(ClockText(now));
+    SetTimer(kClockTimer, 1000, nullptr);
     m_bCreated = true;
     LayoutChildren();
     return 0;
@@ -150,6 +209,13 @@ void CLiveMainWnd::PostNcDestroy()
         delete m_pView;
         m_pView = nullptr;
     }
+    for (CDialog** panel : {reinterpret_cast<CDialog**>(&m_pAudioPanel), reinterpret_cast<CDialog**>(&m_pEventPanel),
+                            reinterpret_cast<CDialog**>(&m_pRelayPanel), reinterpret_cast<CDialog**>(&m_pViewMode)}) {
+        if (*panel && (*panel)->m_hWnd)
+            (*panel)->DestroyWindow();
+        delete *panel;
+        *panel = nullptr;
+    }
     if (m_pSiteTree) {
         if (m_pSiteTree->m_hWnd)
             m_pSiteTree->DestroyWindow();
@@ -159,8 +225,104 @@ void CLiveMainWnd::PostNcDestroy()
     CWnd::PostNcDestroy();
 }
 
+int CLiveMainWnd::ButtonIndex(UINT id)
+{
+    for (int i = 0; i < kLiveButtons; ++i)
+        if (kPanelButtons[i].id == id)
+            return i;
+    return 0;
+}
+
+void CLiveMainWnd::CreateButtons()
+{
+    for (int i = 0; i < kLiveButtons; ++i) {
+        const tagPanelButton& b = kPanelButtons[i];
+        m_buttons[i].Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 10, 10), this, b.id);
+        m_buttons[i].LoadBitmaps(b.normal, b.pressed, b.focused, b.disabled);
+        m_buttons[i].SizeToContent();
+    }
+}
+
+void CLiveMainWnd::SetLayout(int n, bool apply)
+{
+    if (apply && m_pView && m_pView->m_hWnd)
+        m_pView->SetLayout(n);
+    for (int i = 0; i < 5; ++i) {
+        const tagPanelButton& b = kPanelButtons[ButtonIndex(IDC_LIVE_LAYOUT1 + i)];
+        CBitmapButton& button = Button(IDC_LIVE_LAYOUT1 + i);
+        if (!button.m_hWnd)
+            continue;
+        // The chosen layout's button looks pressed while it is up.
+        if (kLayouts[i] == n)
+            button.LoadBitmaps(b.pressed, b.normal, 0, b.disabled);
+        else
+            button.LoadBitmaps(b.normal, b.pressed, 0, b.disabled);
+        button.Invalidate();
+        button.UpdateWindow();
+    }
+    if (m_pSiteTree && m_pSiteTree->m_hWnd)
+        m_pSiteTree->RedrawWindow();
+}
+
+void CLiveMainWnd::EnableLayoutButtons(bool on)
+{
+    for (int i = 0; i < 5; ++i)
+        if (Button(IDC_LIVE_LAYOUT1 + i).m_hWnd)
+            Button(IDC_LIVE_LAYOUT1 + i).EnableWindow(on);
+}
+
+void CLiveMainWnd::OnLayoutCommand(UINT id)
+{
+    SetLayout(kLayouts[id - IDC_LIVE_LAYOUT1], true);
+}
+
+CString CLiveMainWnd::ClockText(const SYSTEMTIME& t) const
+{
+    CString text;
+    text.Format("%04d.%02d.%02d  %s  %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay,
+                static_cast<LPCSTR>(m_weekdays[t.wDayOfWeek % 7]), t.wHour, t.wMinute, t.wSecond);
+    return text;
+}
+
+void CLiveMainWnd::PlaceButtons()
+{
+    const tagLiveRect& v = m_rects.video;
+    const tagLiveRect& r = m_rects.right;
+    CRect client;
+    GetClientRect(&client);
+    const int R = client.right, T = client.top;
+    const int titleX[4] = {R - 108, R - 83, R - 63, R - 38};
+    const UINT title[4] = {IDC_LIVE_ABOUT, IDC_LIVE_MINIMIZE, IDC_LIVE_MAXIMIZE, IDC_LIVE_CLOSE};
+    for (int i = 0; i < 4; ++i)
+        Button(title[i]).MoveWindow(titleX[i], T + 10, 17, 15);
+    for (int i = 0; i < 5; ++i)
+        Button(IDC_LIVE_LAYOUT1 + i).MoveWindow(v.right - 270 + 40 * i, v.bottom + 4, 35, 35);
+    Button(IDC_LIVE_FULLSCREEN).MoveWindow(v.right - 40, v.bottom + 4, 35, 35);
+    Button(IDC_LIVE_OPTIONS).MoveWindow(R - 218, r.bottom + 34, 188, 23);
+    for (int i = 0; i < 3; ++i)
+        Button(IDC_LIVE_ADD + i).MoveWindow(R - 218 + 48 * i, r.bottom + 4, 42, 23);
+    Button(IDC_LIVE_REFRESH).MoveWindow(R - 71, r.bottom + 4, 42, 23);
+    if (m_clock.m_hWnd)
+        m_clock.MoveWindow(r.left + 6, T + 63, r.right - r.left - 12, 25);
+    const int B = client.bottom;
+    if (m_pAudioPanel && m_pAudioPanel->m_hWnd)
+        m_pAudioPanel->MoveWindow(v.right - 270, v.bottom + 42, 266, (B - v.bottom) / 4 + 14);
+    if (m_pRelayPanel && m_pRelayPanel->m_hWnd)
+        m_pRelayPanel->MoveWindow(v.right - 270, (B - v.bottom - 15) / 4 + v.bottom + 74, 266, (B - v.bottom) / 4 + 14);
+    if (m_pEventPanel && m_pEventPanel->m_hWnd)
+        m_pEventPanel->MoveWindow(v.left + 6, v.bottom + 12, v.left + 418, B - v.bottom - 32);
+    if (m_pViewMode && m_pViewMode->m_hWnd)
+        m_pViewMode->MoveWindow(r.left + 6, r.top + 14, r.right - r.left - 9, 32);
+}
+
 void CLiveMainWnd::OnTimer(UINT_PTR id)
 {
+    if (id == kClockTimer) {
+        SYSTEMTIME now;
+        ::GetLocalTime(&now);
+        m_clock.SetText(ClockText(now));
+        return;
+    }
     if (id == kPollTimer) {
         KillTimer(kPollTimer);
         StartPoll();
@@ -298,6 +460,8 @@ void CLiveMainWnd::LayoutChildren()
     }
     if (m_pSiteTree && m_pSiteTree->m_hWnd)
         m_pSiteTree->MoveWindow2(r.left + 6, r.top + 45, r.right - r.left - 10, r.bottom - r.top - 50);
+    if (Button(IDC_LIVE_ABOUT).m_hWnd)
+        PlaceButtons();
 }
 
 void CLiveMainWnd::ShowPanels(int show)
@@ -395,13 +559,20 @@ void CLiveMainWnd::OnLButtonDblClk(UINT flags, CPoint point)
 void CLiveMainWnd::Maximize()
 {
     CWnd* frame = GetTopLevelParent();
+    CBitmapButton& button = Button(IDC_LIVE_MAXIMIZE);
     if (m_bMaximized) {
         m_bMaximized = false;
+        if (button.m_hWnd)
+            button.LoadBitmaps(230, 231, 230);
         frame->ShowWindow(SW_RESTORE);
     } else {
         m_bMaximized = true;
+        if (button.m_hWnd)
+            button.LoadBitmaps(232, 233, 232);
         frame->ShowWindow(SW_SHOWMAXIMIZED);
     }
+    if (button.m_hWnd)
+        button.Invalidate();
 }
 
 void CLiveMainWnd::Fullscreen()

@@ -8,6 +8,7 @@
 
 #include "moravel/windows/ChannelNameStore.h"
 #include "moravel/windows/FrameContent.h"
+#include "moravel/windows/SkinLabel.h"
 #include "moravel/windows/SiteInfo.h"
 #include "quillon/LiveLayout.h"
 #include "quillon/StatusPoll.h"
@@ -16,15 +17,26 @@
 #include <set>
 #include <string>
 
+class CAudioPanelDlg;
 class CDlgExplore;
+class CEventPanelDlg;
 class CMultiViewDlg;
+class CRelayPanelDlg;
+class CViewModeDlg;
 
 // Commands of the panel's skin buttons.
 constexpr UINT IDC_LIVE_ABOUT = 1000;
 constexpr UINT IDC_LIVE_MINIMIZE = 1001;
 constexpr UINT IDC_LIVE_MAXIMIZE = 1002;
 constexpr UINT IDC_LIVE_CLOSE = 1003;
+constexpr UINT IDC_LIVE_ADD = 1025;
+constexpr UINT IDC_LIVE_DELETE = 1026;
+constexpr UINT IDC_LIVE_EDIT = 1027;
+constexpr UINT IDC_LIVE_REFRESH = 1028;
+constexpr UINT IDC_LIVE_OPTIONS = 1029;
+constexpr UINT IDC_LIVE_LAYOUT1 = 1030;  // to 1034: layouts 1, 4, 9, 13, 16
 constexpr UINT IDC_LIVE_FULLSCREEN = 1035;
+constexpr int kLiveButtons = 15;
 
 // "OPEN_MONITOR" with its zero: what a second start sends the running copy.
 constexpr char kOpenMonitorText[] = "OPEN_MONITOR";
@@ -57,9 +69,22 @@ public:
     void Maximize();
     bool IsMaximized() const { return m_bMaximized; }
 
+    // The view takes layout n (when apply is set) and the button of n shows
+    // its pressed picture as its normal one.
+    void SetLayout(int n, bool apply);
+    void EnableLayoutButtons(bool on);
+    CBitmapButton& Button(UINT id) { return m_buttons[ButtonIndex(id)]; }
+    CSkinLabel& Clock() { return m_clock; }
+    // "YYYY.MM.DD  Www.  hh:mm:ss" for a local time.
+    CString ClockText(const SYSTEMTIME& t) const;
+
     const tagLivePanelRects& Rects() const { return m_rects; }
     CMultiViewDlg* View() { return m_pView; }
     CDlgExplore* SiteTree() { return m_pSiteTree; }
+    CViewModeDlg* ViewModePanel() { return m_pViewMode; }
+    CEventPanelDlg* EventPanel() { return m_pEventPanel; }
+    CAudioPanelDlg* AudioPanel() { return m_pAudioPanel; }
+    CRelayPanelDlg* RelayPanel() { return m_pRelayPanel; }
 
     // Asks every recorder under the operator's root, each on a thread of
     // its own (timer 289 and Refresh).
@@ -81,6 +106,10 @@ protected:
     virtual bool StartPlaybackProgram(const CString& path);
     // "InstallDir\Moravel.exe", or Moravel.exe beside this program.
     static CString PlaybackProgramPath();
+    static int ButtonIndex(UINT id);
+    void CreateButtons();
+    void PlaceButtons();
+    afx_msg void OnLayoutCommand(UINT id);
     void RecalcRects();
     void LayoutChildren();
     void ShowPanels(int show);
@@ -103,8 +132,15 @@ protected:
     tagLivePanelRects m_rects{};
     CChannelNameStore m_channelNames;
     bool m_bCreated = false;
+    CBitmapButton m_buttons[kLiveButtons];
+    CSkinLabel m_clock;
+    CString m_weekdays[7];
     CDlgExplore* m_pSiteTree = nullptr;
     CMultiViewDlg* m_pView = nullptr;
+    CViewModeDlg* m_pViewMode = nullptr;
+    CEventPanelDlg* m_pEventPanel = nullptr;
+    CAudioPanelDlg* m_pAudioPanel = nullptr;
+    CRelayPanelDlg* m_pRelayPanel = nullptr;
     // Recorders with a poll under way: another poll of one waits for the
     // next round.
     std::set<std::string> m_polling;

@@ -4,6 +4,7 @@
 
 #include "moravel/windows/SystemHelpers.h"
 #include "orbisk/dialogs/DlgExplore.h"
+#include "quillon/LiveMainWnd.h"
 #include "quillon/DvrItemInfo.h"
 
 #include <utility>
@@ -303,7 +304,12 @@ void CMultiViewDlg::ShowRecorder(int row)
             if (window->IsConnected())
                 window->SetDisplaySuspended(false);
     }
-    SetLayout(LayoutForCount(static_cast<int>(channels.size())));
+    // Through the main panel, whose layout buttons follow.
+    const int layout = LayoutForCount(static_cast<int>(channels.size()));
+    if (g_pMainPanel && g_pMainPanel->View() == this)
+        g_pMainPanel->SetLayout(layout, true);
+    else
+        SetLayout(layout);
     ShowWindows(m_nLayout, true);
     m_nCurrent = 0;
     for (size_t k = 0; k < channels.size() && static_cast<int>(k) < m_nLayout; ++k) {

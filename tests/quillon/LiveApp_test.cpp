@@ -10,7 +10,11 @@
 #include "quillon/LiveApp.h"
 #include "quillon/LiveMainWnd.h"
 #include "quillon/LiveSettings.h"
+#include "quillon/AudioPanelDlg.h"
+#include "quillon/EventPanelDlg.h"
 #include "quillon/MultiViewDlg.h"
+#include "quillon/RelayPanelDlg.h"
+#include "quillon/ViewModeDlg.h"
 #include "support/Gtest.h"
 #include "support/TitledWnd.h"
 #include "support/WindowCapture.h"
@@ -114,6 +118,78 @@ TEST_F(LiveFrame, IsAPopupWithMaximiseBoxWhosePanelFillsIt)
     })) << shot.SaveForFailure("live_panel");
     EXPECT_GT(shot.CountColor(CRect(v.left, v.top, v.right, v.top + 3), RGB(0x1B, 0x2E, 0x6B)), v.Width() / 2)
         << shot.SaveForFailure("live_panel_frame");
+}
+
+TEST_F(LiveFrame, ButtonsAndClockSitWhereTheLayoutPutsThem)
+{
+    Open();
+    CRect client;
+    panel->GetClientRect(&client);
+    const tagLivePanelRects r = RecalcRects({client.left, client.top, client.right, client.bottom});
+    const int R = client.right;
+    auto place = [&](CWnd& w) {
+        CRect rect;
+        w.GetWindowRect(&rect);
+        panel->ScreenToClient(&rect);
+        return rect;
+    };
+    const struct {
+        UINT id;
+        CRect rect;
+    } cases[] = {
+        {IDC_LIVE_ABOUT, CRect(CPoint(R - 108, 10), CSize(17, 15))},
+        {IDC_LIVE_CLOSE, CRect(CPoint(R - 38, 10), CSize(17, 15))},
+        {IDC_LIVE_LAYOUT1, CRect(CPoint(r.video.right - 270, r.video.bottom + 4), CSize(35, 35))},
+        {IDC_LIVE_LAYOUT1 + 4, CRect(CPoint(r.video.right - 110, r.video.bottom + 4), CSize(35, 35))},
+        {IDC_LIVE_FULLSCREEN, CRect(CPoint(r.video.right - 40, r.video.bottom + 4), CSize(35, 35))},
+        {IDC_LIVE_ADD, CRect(CPoint(R - 218, r.right.bottom + 4), CSize(42, 23))},
+        {IDC_LIVE_EDIT, CRect(CPoint(R - 122, r.right.bottom + 4), CSize(42, 23))},
+        {IDC_LIVE_REFRESH, CRect(CPoint(R - 71, r.right.bottom + 4), CSize(42, 23))},
+        {IDC_LIVE_OPTIONS, CRect(CPoint(R - 218, r.right.bottom + 34), CSize(188, 23))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(place(panel->Button(c.id)), c.rect) << "button " << c.id;
+    EXPECT_EQ(place(panel->Clock()),
+              CRect(CPoint(r.right.left + 6, 63), CSize(r.right.right - r.right.left - 12, 25)));
+    const int B = client.bottom, vB = r.video.bottom, vL = r.video.left, vR = r.video.right;
+    EXPECT_EQ(place(*panel->EventPanel()),
+              CRect(CPoint(vL + 6, vB + 12), CSize(vL + 418, B - vB - 32)));
+    EXPECT_EQ(place(*panel->ViewModePanel()),
+              CRect(CPoint(r.right.left + 6, r.right.top + 14), CSize(r.right.right - r.right.left - 9, 32)));
+    EXPECT_EQ(place(*panel->AudioPanel()),
+              CRect(CPoint(vR - 270, vB + 42), CSize(266, (B - vB) / 4 + 14)));
+    EXPECT_EQ(place(*panel->RelayPanel()),
+              CRect(CPoint(vR - 270, (B - vB - 15) / 4 + vB + 74), CSize(266, (B - vB) / 4 + 14)));
+
+    SYSTEMTIME t = {};
+    t.wYear = 2024;
+    t.wMonth = 3;
+    t.wDay = 5;
+    t.wDayOfWeek = 2;
+    t.wHour = 7;
+    t.wMinute = 8;
+    t.wSecond = 9;
+    EXPECT_EQ(std::string(panel->ClockText(t)), "2024.03.05  Tue.  07:08:09");
+    EXPECT_EQ(std::string(panel->Clock().GetText()).size(), std::string("2024.03.05  Tue.  07:08:09").size());
+}
+
+TEST_F(LiveFrame, TheChosenLayoutsButtonLooksPressed)
+{
+    Open();
+    panel->SendMessage(WM_COMMAND, IDC_LIVE_LAYOUT1 + 3);  // 13 windows
+    EXPECT_EQ(panel->View()->GetLayout(), 13);
+    // The face colours of the skin: pressed dark, up lighter.
+    const COLORREF pressed = RGB(0x1B, 0x2E, 0x6B), up = RGB(0x3A, 0x5C, 0xC0);
+    CWindowCapture chosen, other;
+    ASSERT_TRUE(PumpUntil([&] {
+        return chosen.Capture(panel->Button(IDC_LIVE_LAYOUT1 + 3).m_hWnd) &&
+               other.Capture(panel->Button(IDC_LIVE_LAYOUT1 + 1).m_hWnd) && chosen.Pixel(3, 17) == pressed &&
+               other.Pixel(3, 17) == up;
+    })) << chosen.SaveForFailure("layout13") << other.SaveForFailure("layout4");
+    panel->EnableLayoutButtons(false);
+    EXPECT_FALSE(panel->Button(IDC_LIVE_LAYOUT1).IsWindowEnabled());
+    panel->EnableLayoutButtons(true);
+    EXPECT_TRUE(panel->Button(IDC_LIVE_LAYOUT1 + 4).IsWindowEnabled());
 }
 
 TEST_F(LiveFrame, OpenMonitorCountsOnlyWithItsZeroWithinTheSentBytes)

@@ -192,6 +192,12 @@ TEST_F(LivePanel, SixteenChannelsFillSixteenWindows)
         << panel->View()->GetLayout();
     EXPECT_EQ(panel->View()->GetLayout(), 16);
     EXPECT_EQ(ConnectedWindows(), 16);
+    // The main panel's button of layout 16 shows the choice (pressed face).
+    CWindowCapture button;
+    EXPECT_TRUE(PumpUntil([&] {
+        return button.Capture(panel->Button(IDC_LIVE_LAYOUT1 + 4).m_hWnd) &&
+               button.Pixel(3, 17) == RGB(0x1B, 0x2E, 0x6B);
+    })) << button.SaveForFailure("layout16_button");
     // Each window is a 175 x 119 cell of the view, drawn with the picture.
     CWindowCapture shot;
     CChannelViewDlg* last = panel->View()->Window(15);
