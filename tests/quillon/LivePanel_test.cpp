@@ -218,6 +218,80 @@ TEST_F(LivePanel, SixteenChannelsFillSixteenWindows)
     })) << shot.SaveForFailure("sixteen_last");
 }
 
+class LiveViewWindows : public LivePanel {
+protected:
+    void SetUp() override
+    {
+        LivePanel::SetUp();
+        ASSERT_TRUE(sim.Start());
+        ScriptRecorder(sim, 16);
+        WriteSite({SiteRecorder(1, "Hall", "SN16", 2, sim.Port(), "viewer")});
+        Open();
+        ASSERT_TRUE(PumpUntil([&] { return ConnectedWindows() == 16; }, kGuardMs));
+        row = Table().FindRecorderBySerial("SN16");
+    }
+    int ChannelOf(int window) { return panel->View()->Window(window)->m_nChannel; }
+    int MapWindowOf(int channel) { return Table().GetChannelMap(row)[channel - 1].window; }
+    CRecorderSim sim;
+    int row = -1;
+};
+
+TEST_F(LiveViewWindows, SixteenToFourKeepsTheConnectedWindowsInOrder)
+{
+    for (int i = 0; i < 16; ++i)
+        if (i != 2 && i != 7 && i != 9 && i != 12)
+            panel->View()->CloseWindow(i);
+    ASSERT_EQ(ConnectedWindows(), 4);
+    panel->SendMessage(WM_COMMAND, IDC_LIVE_LAYOUT1 + 1);  // 4 windows
+    EXPECT_EQ(panel->View()->GetLayout(), 4);
+    const int expected[4] = {3, 8, 10, 13};  // the channels windows 2, 7, 9 and 12 showed
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(panel->View()->Window(i)->IsConnected()) << i;
+        EXPECT_EQ(ChannelOf(i), expected[i]) << i;
+        EXPECT_EQ(MapWindowOf(expected[i]), i) << "the channel map follows";
+        EXPECT_EQ(panel->View()->Window(i)->m_nNumber, i);
+    }
+    EXPECT_EQ(ConnectedWindows(), 4);
+}
+
+TEST_F(LiveViewWindows, DraggingFiveOntoTwoSwapsThem)
+{
+    const int five = ChannelOf(5), two = ChannelOf(2);
+    ASSERT_NE(five, two);
+    panel->View()->Window(5)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    EXPECT_EQ(panel->View()->GetCurrent(), 5);
+    panel->View()->Window(2)->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(ChannelOf(2), five);
+    EXPECT_EQ(ChannelOf(5), two);
+    EXPECT_EQ(MapWindowOf(five), 2);
+    EXPECT_EQ(MapWindowOf(two), 5);
+    EXPECT_EQ(panel->View()->GetCurrent(), 2);
+    EXPECT_FALSE(panel->View()->Window(2)->m_bDragMark);
+    // The windows moved with their pictures: the one now at place 2 sits
+    // in the second cell of the first row.
+    CRect cell;
+    panel->View()->Window(2)->GetWindowRect(&cell);
+    panel->View()->ScreenToClient(&cell);
+    const tagLiveRect expected = ChannelWindowRect(16, 2, 710, 486);
+    EXPECT_EQ(cell, CRect(expected.left, expected.top, expected.right, expected.bottom));
+}
+
+TEST_F(LiveViewWindows, ADoubleClickZoomsAndASecondOneReturns)
+{
+    ASSERT_TRUE(PumpUntil([&] { return panel->View()->Window(6)->IsPictureShown(); }, kGuardMs));
+    panel->View()->Window(6)->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+    EXPECT_EQ(panel->View()->GetZoomed(), 6);
+    CRect zoomed;
+    panel->View()->Window(6)->GetClientRect(&zoomed);
+    EXPECT_EQ(zoomed.Size(), CSize(706, 482));
+    EXPECT_FALSE(panel->View()->Window(0)->IsWindowVisible());
+    panel->View()->Window(6)->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+    EXPECT_EQ(panel->View()->GetZoomed(), -1);
+    panel->View()->Window(6)->GetClientRect(&zoomed);
+    EXPECT_EQ(zoomed.Size(), CSize(175, 119));
+    EXPECT_TRUE(panel->View()->Window(0)->IsWindowVisible());
+}
+
 TEST_F(LivePanel, ARecorderWithoutALiveUserIsRefusedWithoutARequest)
 {
     CRecorderSim sim;
