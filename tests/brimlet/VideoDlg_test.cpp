@@ -863,10 +863,17 @@ TEST_F(VideoDlgScreens, FramesNotShownAreNotReported)
         ASSERT_TRUE(host.Settle());
         EXPECT_TRUE(host.positions.empty()) << c.what;
         EXPECT_FALSE(video.m_bPictureUp.load()) << c.what;
-        ASSERT_TRUE(capture.Capture(video.GetSafeHwnd()));
-        CRect all(0, 0, capture.Width(), capture.Height());
-        EXPECT_EQ(capture.CountColor(all, RGB(0, 0, 0), 8), capture.Width() * capture.Height())
+        // The cleared window repaints black; the frame must never bring a
+        // picture back, so the whole window ends black.
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                return capture.Capture(video.GetSafeHwnd()) &&
+                       capture.CountColor(CRect(0, 0, capture.Width(), capture.Height()), RGB(0, 0, 0), 8) ==
+                           capture.Width() * capture.Height();
+            },
+            8000))
             << c.what << "; see " << capture.SaveForFailure("video_not_shown");
+        EXPECT_FALSE(video.m_bPictureUp.load()) << c.what;
     }
 }
 
