@@ -314,17 +314,18 @@ TEST(PlaybackProgram, ALanguageModuleGivesItsTitle)
                                &start, &info));
     CloseHandle(info.hThread);
     FindTitle find = {"Moravel Wiedergabe", nullptr};
+    HWND view = nullptr;
+    // The frame can show its title before it has made its view.
     EXPECT_TRUE(PumpUntil([&] {
         find.found = nullptr;
         EnumWindows(FindByTitle, reinterpret_cast<LPARAM>(&find));
-        return find.found != nullptr;
+        view = find.found ? FindWindowExA(find.found, nullptr, nullptr, nullptr) : nullptr;
+        return view != nullptr;
     }, kGuardMs));
-    // Its Close button ends it (logged out: no question).
-    if (find.found) {
-        HWND view = FindWindowExA(find.found, nullptr, nullptr, nullptr);
-        ASSERT_NE(view, nullptr);
+    // Its Close button ends it (logged out: no question). A program that
+    // never showed it is ended below, so no later start meets it.
+    if (view)
         PostMessageA(view, WM_COMMAND, 1003, 0);
-    }
     const bool ended =
         PumpUntil([&] { return WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0; }, kGuardMs);
     if (!ended)
