@@ -53,6 +53,7 @@ bool CXvidDecoder::Decode(const uint8_t* data, int length, uint8_t* out, int bit
     if (!m_handle || !data || length <= 0 || !out)
         return false;
     const bool wide = bitsPerPixel == 32;
+    const bool rgb555 = bitsPerPixel == 16;
     const uint8_t* p = data;
     int left = length;
     // A key frame may carry the stream header first: the decoder reports it
@@ -66,9 +67,9 @@ bool CXvidDecoder::Decode(const uint8_t* data, int length, uint8_t* out, int bit
         stats.version = XVID_VERSION;
         frame.bitstream = const_cast<uint8_t*>(p);
         frame.length = left;
-        frame.output.csp = (wide ? XVID_CSP_BGRA : XVID_CSP_BGR) | XVID_CSP_VFLIP;
+        frame.output.csp = (wide ? XVID_CSP_BGRA : rgb555 ? XVID_CSP_RGB555 : XVID_CSP_BGR) | XVID_CSP_VFLIP;
         frame.output.plane[0] = out;
-        frame.output.stride[0] = m_width * (wide ? 4 : 3);
+        frame.output.stride[0] = m_width * (wide ? 4 : rgb555 ? 2 : 3);
         int used = xvid_decore(m_handle, XVID_DEC_DECODE, &frame, &stats);
         if (used < 0)
             return false;

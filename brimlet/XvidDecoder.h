@@ -1,6 +1,6 @@
 // The one place that speaks to xvidcore: library set-up, a decoder of one
 // picture size, and decoding one MPEG-4 picture into bottom-up 24-bit BGR
-// (or 32-bit BGRA) rows, as a device-independent bitmap holds them.
+// (32-bit BGRA, 16-bit RGB555) rows, as a device-independent bitmap holds them.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,8 @@ public:
     int Height() const { return m_height; }
 
     // Decodes `length` bytes into `out`, which holds Width() * Height() *
-    // bitsPerPixel / 8 bytes; 32 bits decode to BGRA, any other value to
-    // BGR. False on a decoder error or when no picture came out.
+    // bitsPerPixel / 8 bytes; 32 bits decode to BGRA, 16 to RGB555, any
+    // other value to BGR. False on a decoder error or when no picture came out.
     bool Decode(const uint8_t* data, int length, uint8_t* out, int bitsPerPixel = 24);
 
 private:

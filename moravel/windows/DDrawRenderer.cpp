@@ -170,6 +170,15 @@ HRESULT CDDrawRenderer::DrawImage(int dstWidth, int dstHeight, int srcWidth, int
                                   size_t bitsSize, const BITMAPINFO* info, UINT colorUsage, DWORD rop,
                                   BOOL crossHair, const std::function<void(HDC)>& overlay)
 {
+    return DrawImageRegion(dstWidth, dstHeight, 0, 0, srcWidth, srcHeight, bits, bitsSize, info, colorUsage, rop,
+                           crossHair, overlay);
+}
+
+HRESULT CDDrawRenderer::DrawImageRegion(int dstWidth, int dstHeight, int srcX, int srcY, int srcWidth,
+                                        int srcHeight, const void* bits, size_t bitsSize, const BITMAPINFO* info,
+                                        UINT colorUsage, DWORD rop, BOOL crossHair,
+                                        const std::function<void(HDC)>& overlay)
+{
     if (!m_pOffscreen)
         return E_POINTER;
     if (!bits || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
@@ -180,8 +189,8 @@ HRESULT CDDrawRenderer::DrawImage(int dstWidth, int dstHeight, int srcWidth, int
     if (!DibLayout::FitsBuffer(header.biWidth, header.biHeight, header.biBitCount, bitsSize))
         return E_INVALIDARG;
     const int pictureHeight = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-    if (srcWidth <= 0 || srcHeight <= 0 || srcWidth > header.biWidth || srcHeight > pictureHeight ||
-        dstWidth <= 0 || dstHeight <= 0)
+    if (srcX < 0 || srcY < 0 || srcWidth <= 0 || srcHeight <= 0 || srcWidth > header.biWidth - srcX ||
+        srcHeight > pictureHeight - srcY || dstWidth <= 0 || dstHeight <= 0)
         return E_INVALIDARG;
 
     CDDrawSurfaceDC surface(m_pOffscreen, m_bDrawThroughDC);
@@ -192,7 +201,7 @@ HRESULT CDDrawRenderer::DrawImage(int dstWidth, int dstHeight, int srcWidth, int
     hr = surface.GetDC(&hdc);
     if (FAILED(hr) || !hdc)
         return E_FAIL;
-    int lines = ::StretchDIBits(hdc, 0, 0, dstWidth, dstHeight, 0, 0, srcWidth, srcHeight, bits, info, colorUsage,
+    int lines = ::StretchDIBits(hdc, 0, 0, dstWidth, dstHeight, srcX, srcY, srcWidth, srcHeight, bits, info, colorUsage,
                                 rop);
     if (crossHair && lines > 0) {
         HPEN pen = ::CreatePen(PS_DOT, 1, RGB(255, 255, 255));

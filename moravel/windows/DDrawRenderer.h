@@ -41,6 +41,12 @@ public:
     HRESULT DrawImage(int dstWidth, int dstHeight, int srcWidth, int srcHeight, const void* bits, size_t bitsSize,
                       const BITMAPINFO* info, UINT colorUsage, DWORD rop, BOOL crossHair = FALSE,
                       const std::function<void(HDC)>& overlay = {});
+    // The same for the source rectangle (srcX, srcY, srcWidth, srcHeight),
+    // its origin at the picture's lower left for a bottom-up DIB as
+    // StretchDIBits counts it; a rectangle outside the picture is refused.
+    HRESULT DrawImageRegion(int dstWidth, int dstHeight, int srcX, int srcY, int srcWidth, int srcHeight,
+                            const void* bits, size_t bitsSize, const BITMAPINFO* info, UINT colorUsage, DWORD rop,
+                            BOOL crossHair = FALSE, const std::function<void(HDC)>& overlay = {});
     // Fills the whole off-screen surface with the colour, converted to the
     // surface's pixel format (black is 0 in every format).
     HRESULT FillColor(COLORREF color);

@@ -1,70 +1,141 @@
-// CVideoPanesDlg: the video area of the playback program, the four video
-// panes in a 2 x 2 grid or one of them over the whole area, and the road of
-// every video frame to the pane of its channel.
-// For now the area without panes: it keeps what it is told and frees the
-// frames it is given.
+// The playback program's video area (dialog 131, a child of the main
+// window): four video panes in a 2 x 2 grid or one of them over the whole
+// area, the selected pane's outline, and the road of every video frame and
+// frame batch from the network thread to the pane of its channel. It also
+// blanks panes whose picture no longer belongs to the play time and keeps
+// the buffers and icons the panes share.
+//
+// The channel list, the layout and the zoom change on the user-interface
+// thread under the container's lock; the frame thread's DispatchFrame,
+// DispatchFrameBatch and ClearIdlePanes take the same lock, so a new
+// channel list or a logout never meets a frame half-way.
 #pragma once
 
 #include "framework/Framework.h"
 
 #include "moravel/windows/PlaybackPanelDlg.h"
-#include "moravel/media/PlaybackThread.h"
-#include "solvik/FrameBlock.h"
+#include "moravel/windows/VideoPaneDlg.h"
+#include "moravel/windows/VideoPanesHost.h"
 
 #include <cstdint>
-#include <cstring>
 
-// To a pane: redraw its picture (wParam the pane, lParam 1).
-constexpr UINT PANE_REDRAW = WM_USER + 314;
+constexpr int kPaneCount = 4;
+constexpr size_t kPaneBufferBytes = 640000;
+constexpr size_t kPrintBufferBytes = 6488064;  // 1408 x 1152 x 4
+constexpr UINT_PTR WAIT_TIMER = 1500;
+constexpr UINT kWaitPeriod = 1500;
+constexpr uint32_t kDefaultSlack = 7;
+constexpr int kChannelNameSize = 24;
 
 class CVideoPanesDlg : public CPlaybackPanelDlg {
 public:
     enum { IDD = 131 };
-    CVideoPanesDlg() : CPlaybackPanelDlg(IDD) {}
 
-    void SetChannels(int count, const uint8_t* channels)
-    {
-        m_nChannelCount = count < 0 ? 0 : (count > 4 ? 4 : count);
-        std::memset(m_channels, 0, sizeof(m_channels));
-        if (channels)
-            std::memcpy(m_channels, channels, static_cast<size_t>(m_nChannelCount));
-    }
-    void ResetPanes()
-    {
-        m_nChannelCount = 0;
-        std::memset(m_channels, 0, sizeof(m_channels));
-        m_nZoomed = -1;
-    }
-    void SetLayout(int n) { m_nLayout = n; }
+    // Without a host the area stands alone: a main window is taken to be
+    // up, with no network thread, and the zoom flags and the Mini Viewer
+    // are the ones given here.
+    explicit CVideoPanesDlg(IVideoPanesHost* host = nullptr);
+    ~CVideoPanesDlg() override;
+
+    void SetHost(IVideoPanesHost* host) { m_pHost = host; }
+    void SetMiniViewer(CMiniViewerWnd* mini) { m_pMiniViewer = mini; }
     void SetMaximized(bool on) { m_bMaximized = on; }
-    void Reposition() {}
-    void RefreshPanes() {}
-    void SetZoom(int index) { m_nZoomed = index == 255 ? -1 : index; }
-    // The connected recorder's 16 channel names of 24 bytes, or null.
-    void SetChannelNames(const char* names) { m_pChannelNames = names; }
-    // A pane's zoom flag (the Mini Viewer's rectangle is set); the pane
-    // redraws its picture.
+    // A pane's zoom flag (its Mini Viewer rectangle is a zoom).
     void SetPaneZoom(int pane, bool zoom)
     {
-        if (pane >= 0 && pane < 4)
+        if (pane >= 0 && pane < kPaneCount)
             m_paneZoom[pane] = zoom;
     }
 
-    // The network thread's frames.
-    bool DispatchFrame(const tagVIDEOFRAME* frame) { (void)frame; return false; }
-    void DispatchFrameBatch(tagMPEG4FRAME* batch) { ReleaseFrame(19, batch); }
-    void ClearIdlePanes(int32_t t, int extra) { (void)t; (void)extra; }
-    void MarkIdlePanes(int32_t t, bool loading) { (void)t; (void)loading; }
-    void ShowLoading(int32_t t, bool loading) { (void)t; (void)loading; }
-    void StartWaitTimer(int32_t t) { (void)t; }
-    void StopWaitTimer() {}
-    int slack = 7;
+    void SetChannels(int n, const uint8_t* channels);
+    void ResetPanes();
+    void SetLayout(int n);
+    void Reposition();
+    void RefreshPanes();
+    void SetZoom(int index);
+    void SelectPane(int index);
+    bool DispatchFrame(const tagVIDEOFRAME* frame);
+    void DispatchFrameBatch(tagMPEG4FRAME* batch);
+    void ClearIdlePanes(int32_t t, int extra);
+    void ShowLoading(int32_t t, bool loading);
+    void MarkIdlePanes(int32_t t, bool loading);
+    void StartWaitTimer(int32_t t);
+    void StopWaitTimer();
+    // The recorder's 16 names of 24 characters, or null; kept, not copied.
+    void SetChannelNames(const char* names) { m_pChannelNames = names; }
+    // The name shown for a channel (1..16), or "" for none.
+    CString ChannelName(int channel) const;
+
+    IVideoPanesHost* Host() { return m_pHost ? m_pHost : &m_defaultHost; }
+    CVideoPaneDlg* Pane(int i) const { return i >= 0 && i < kPaneCount ? m_pPanes[i] : nullptr; }
+    void Lock() { ::EnterCriticalSection(&m_csPanes); }
+    void Unlock() { ::LeaveCriticalSection(&m_csPanes); }
 
     int m_nLayout = -1;
     int m_nZoomed = -1;
-    int m_nChannelCount = 0;
-    uint8_t m_channels[4] = {};
-    bool m_bMaximized = false;
-    bool m_paneZoom[4] = {};
+    int m_nSelected = -1;
     const char* m_pChannelNames = nullptr;
+    int m_nChannelCount = 0;
+    uint8_t m_Channels[kPaneCount] = {};
+    CVideoPaneDlg* m_pPanes[kPaneCount] = {};
+    int m_nAreaWidth = 0;
+    int m_nCellWidth = 0;
+    int m_nAreaHeight = 0;
+    int m_nCellHeight = 0;
+    uint8_t* m_pStill = nullptr;
+    uint8_t* m_pPrint = nullptr;
+    uint8_t* m_pConvert = nullptr;
+    uint8_t* m_pRegion = nullptr;
+    uint8_t* m_pScaled = nullptr;
+    BITMAPINFOHEADER m_StillHeader = {};
+    HBITMAP m_hMotionIcon = nullptr, m_hMotionMask = nullptr;
+    HBITMAP m_hAlarmIcon = nullptr, m_hAlarmMask = nullptr;
+    HBITMAP m_hClockIcon = nullptr, m_hClockMask = nullptr;
+    bool m_bWaitArmed = false;
+    int32_t m_nWaitTime = 0;
+    volatile uint32_t slack = kDefaultSlack;
+    RECT m_rcSelection = {};
+    bool m_bMaximized = false;
+    bool m_paneZoom[kPaneCount] = {};
+    CMiniViewerWnd* m_pMiniViewer = nullptr;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+    afx_msg LRESULT OnZoomPaneMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSelectPaneMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void ComputeCells();
+    void ArrangePanes(int n);
+    void ShowPanes(int n, int command);
+    void PlaceZoomedPane();
+    void DrawGrid(CDC& dc);
+    void DrawSelection(CDC& dc);
+    void RedrawSelection();
+    // Blanks a pane whose picture is too far from the play time.
+    void BlankPane(CVideoPaneDlg* pane, const CString& status);
+    void BlankMiniViewerOf(int index);
+
+    // The host of an area that has none.
+    class CDefaultHost : public IVideoPanesHost {
+    public:
+        explicit CDefaultHost(CVideoPanesDlg& panes) : m_panes(panes) {}
+        bool PaneZoomFlag(int pane) override { return pane >= 0 && pane < kPaneCount && m_panes.m_paneZoom[pane]; }
+        CMiniViewerWnd* MiniViewer() override { return m_panes.m_pMiniViewer; }
+
+    private:
+        CVideoPanesDlg& m_panes;
+    };
+
+    IVideoPanesHost* m_pHost;
+    CDefaultHost m_defaultHost{*this};
+    CRITICAL_SECTION m_csPanes;
 };

@@ -1,0 +1,71 @@
+#include "moravel/windows/PanePixels.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kSourceWidth = 352;
+
+void ReadPixel(const uint8_t* p, int bits, uint8_t& r, uint8_t& g, uint8_t& b)
+{
+    if (bits == 16) {
+        const uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+        r = static_cast<uint8_t>(((v >> 10) & 0x1F) << 3);
+        g = static_cast<uint8_t>(((v >> 5) & 0x1F) << 3);
+        b = static_cast<uint8_t>((v & 0x1F) << 3);
+    } else {
+        b = p[0];
+        g = p[1];
+        r = p[2];
+    }
+}
+
+void WritePixel(uint8_t* p, int bits, uint8_t r, uint8_t g, uint8_t b)
+{
+    if (bits == 16) {
+        const uint16_t v = static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+        p[0] = static_cast<uint8_t>(v & 0xFF);
+        p[1] = static_cast<uint8_t>(v >> 8);
+    } else {
+        p[0] = b;
+        p[1] = g;
+        p[2] = r;
+        if (bits == 32)
+            p[3] = 0;
+    }
+}
+
+bool KnownDepth(int bits)
+{
+    return bits == 16 || bits == 24 || bits == 32;
+}
+
+}  // namespace
+
+const uint8_t* ConvertPixels(uint8_t* buffer, size_t capacity, const uint8_t* bits, int w, int h, int from, int to)
+{
+    if (!bits || w <= 0 || h <= 0 || !KnownDepth(from) || !KnownDepth(to))
+        return nullptr;
+    if (from == to)
+        return bits;
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (!buffer || count * (to / 8) > capacity)
+        return nullptr;
+    std::memset(buffer, 0, count * (to / 8));
+    const int inStep = from / 8;
+    const int outStep = to / 8;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t r, g, b;
+        ReadPixel(bits + i * inStep, from, r, g, b);
+        WritePixel(buffer + i * outStep, to, r, g, b);
+    }
+    return buffer;
+}
+
+void CopyRegion(uint8_t* dst, const uint8_t* src, int w, int rows, int bitsPerPixel)
+{
+    const size_t bytes = static_cast<size_t>(w) * (bitsPerPixel / 8);
+    const size_t stride = static_cast<size_t>(kSourceWidth) * (bitsPerPixel / 8);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(dst + y * bytes, src + y * stride, bytes);
+}
