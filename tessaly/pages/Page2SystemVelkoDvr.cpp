@@ -2,14 +2,246 @@
 
 #include "tessaly/pages/Page2SystemVelkoDvr.h"
 
+#include "tessaly/pages/system/PanelBeeper.h"
+#include "tessaly/pages/system/PanelLanguage.h"
+#include "tessaly/pages/system/PanelMisc.h"
+#include "tessaly/pages/system/PanelMonitor.h"
+#include "tessaly/pages/system/PanelTextDevice.h"
+#include "tessaly/pages/system/PanelTimeSync.h"
 #include "tessaly/shell/CfgSession.h"
 #include "tessaly/shell/ConfigView.h"
 
 #include <cstring>
 
-IMPLEMENT_DYNAMIC(CPage2SystemVelkoDvr, CSettingsPage)
+IMPLEMENT_DYNAMIC(CPage2SystemVelkoDvr, CTabbedSettingsPage)
 
-CPage2SystemVelkoDvr::CPage2SystemVelkoDvr() : CSettingsPage(IDD) {}
+namespace {
+// The tabs in order: caption and panel template.
+constexpr struct {
+    UINT caption;
+    UINT panel;
+} kTabs[CPage2SystemVelkoDvr::kTabCount] = {
+    {IDS_TIME, IDD_PANEL_DATE_TIME},     {IDS_TAB_LANGUAGE, IDD_PANEL_LANGUAGE},
+    {IDS_TAB_AUDIO, IDD_PANEL_AUDIO},    {IDS_TAB_TEXT, IDD_PANEL_TEXT_DEVICE},
+    {IDS_TAB_IN_OUT, IDD_PANEL_IN_OUT},  {IDS_TAB_MONITOR, IDD_PANEL_MONITOR},
+    {IDS_TAB_TIME_SYNC, IDD_PANEL_TIME_SYNC}, {IDS_TAB_BEEPER, IDD_PANEL_BEEPER},
+    {IDS_TAB_MISC, IDD_PANEL_MISC},
+};
+enum { kTabLanguage = 1, kTabText = 3, kTabMonitor = 5, kTabTimeSync = 6, kTabBeeper = 7, kTabMisc = 8 };
+} // namespace
+
+CPage2SystemVelkoDvr::CPage2SystemVelkoDvr() : CTabbedSettingsPage(IDD)
+{
+    for (int i = 0; i < kTabCount; ++i) {
+        switch (i) {
+        case kTabLanguage: m_panels[i] = std::make_unique<CPanelLanguage>(); break;
+        case kTabMonitor: m_panels[i] = std::make_unique<CPanelMonitor>(); break;
+        case kTabBeeper: m_panels[i] = std::make_unique<CPanelBeeper>(); break;
+        case kTabText: m_panels[i] = std::make_unique<CPanelTextDevice>(); break;
+        case kTabTimeSync: m_panels[i] = std::make_unique<CPanelTimeSync>(); break;
+        case kTabMisc: m_panels[i] = std::make_unique<CPanelMisc>(this); break;
+        default: m_panels[i] = std::make_unique<CSettingsPanel>(kTabs[i].panel); break;
+        }
+    }
+}
 
 CPage2SystemVelkoDvr::~CPage2SystemVelkoDvr() = default;
 
+CPanelLanguage& CPage2SystemVelkoDvr::PanelLanguage() const
+{
+    return static_cast<CPanelLanguage&>(*m_panels[kTabLanguage]);
+}
+
+CPanelMonitor& CPage2SystemVelkoDvr::PanelMonitor() const
+{
+    return static_cast<CPanelMonitor&>(*m_panels[kTabMonitor]);
+}
+
+CPanelBeeper& CPage2SystemVelkoDvr::PanelBeeper() const
+{
+    return static_cast<CPanelBeeper&>(*m_panels[kTabBeeper]);
+}
+
+CPanelMisc& CPage2SystemVelkoDvr::PanelMisc() const
+{
+    return static_cast<CPanelMisc&>(*m_panels[kTabMisc]);
+}
+
+CPanelTimeSync& CPage2SystemVelkoDvr::PanelTimeSync() const
+{
+    return static_cast<CPanelTimeSync&>(*m_panels[kTabTimeSync]);
+}
+
+CPanelTextDevice& CPage2SystemVelkoDvr::PanelTextDevice() const
+{
+    return static_cast<CPanelTextDevice&>(*m_panels[kTabText]);
+}
+
+void CPage2SystemVelkoDvr::InsertTabs()
+{
+    UINT captions[kTabCount];
+    for (int i = 0; i < kTabCount; ++i)
+        captions[i] = kTabs[i].caption;
+    CTabbedSettingsPage::InsertTabs(captions, kTabCount);
+}
+
+BOOL CPage2SystemVelkoDvr::OnInitDialog()
+{
+    CTabbedSettingsPage::OnInitDialog();
+    InsertTabs();
+    for (auto& panel : m_panels)
+        AddPanel(panel.get());
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// The chains
+
+BOOL CPage2SystemVelkoDvr::OnSetActive()
+{
+    const BOOL result = CTabbedSettingsPage::OnSetActive();
+    // Whatever tab was left, the page opens on the Time tab.
+    SelectTab(0);
+    return result;
+}
+
+bool CPage2SystemVelkoDvr::ReadChain()
+{
+    return ReadCameraCount() && ReadLanguage() && ReadTextDevice() && ReadTimeSync() && ReadMonitor() && ReadBeeper();
+}
+
+bool CPage2SystemVelkoDvr::ReadSettings()
+{
+    const bool ok = ReadChain();
+    SetModifiedFlag(false);
+    return ok;
+}
+
+void CPage2SystemVelkoDvr::ReadAll()
+{
+    CBusy busy(this, true);
+    CFilling filling(this);
+    ReadChain();
+    SetModifiedFlag(false);
+}
+
+bool CPage2SystemVelkoDvr::Apply()
+{
+    // With nothing changed there is nothing to send.
+    if (!HasPendingChanges())
+        return false;
+    return CTabbedSettingsPage::Apply();
+}
+
+bool CPage2SystemVelkoDvr::WriteSettings()
+{
+    return WriteLanguage() && WriteTextDevice() && WriteTimeSync() && WriteMonitor() && WriteBeeper();
+}
+
+bool CPage2SystemVelkoDvr::ReadLanguage()
+{
+    if (!Get(REQ_GET_LANGUAGE))
+        return false;
+    PanelLanguage().SetLanguage(m_pReply->parm.language);
+    return true;
+}
+
+bool CPage2SystemVelkoDvr::WriteLanguage()
+{
+    tagLanguageParm language{};
+    PanelLanguage().GetLanguage(&language);
+    Request(REQ_SET_LANGUAGE, 4).parm.word = language.language;
+    return Send();
+}
+
+bool CPage2SystemVelkoDvr::ReadCameraCount()
+{
+    if (!Get(REQ_GET_CAMERA_COUNT))
+        return false;
+    PanelTextDevice().SetCameraCount(m_pReply->parm.cameraCount.local + m_pReply->parm.cameraCount.network);
+    return true;
+}
+
+bool CPage2SystemVelkoDvr::ReadTextDevice()
+{
+    const uint8_t device = 0;
+    Request(REQ_GENERIC, 7).parm.generic = {5, 5, 1, &device};
+    if (!Send())
+        return false;
+    const tagGenericReply& g = m_pReply->parm.generic;
+    const tagTextDeviceParm parm = DecodeTextDevice(g.body, g.body ? g.length : 0);
+    FreeCfgReply(*m_pReply);
+    PanelTextDevice().SetTextDevice(parm);
+    return true;
+}
+
+bool CPage2SystemVelkoDvr::WriteTextDevice()
+{
+    tagTextDeviceParm parm{};
+    if (!PanelTextDevice().GetTextDevice(&parm))
+        return true;
+    // The delimiter goes as typed, hexadecimal digits only. A refused one
+    // stays pending, so the next Apply checks it again.
+    if (!IsHexDelimiter(parm.delimiter, sizeof(parm.delimiter))) {
+        PanelMessageBox(IDS_TEXT_HEX_ONLY, MB_OK | MB_ICONEXCLAMATION);
+        return true;
+    }
+    PanelTextDevice().KeepTextDevice(parm);
+    const std::vector<uint8_t> body = EncodeTextDevice(parm);
+    Request(REQ_GENERIC, static_cast<uint32_t>(6 + body.size())).parm.generic = {5, 6, static_cast<uint16_t>(body.size()), body.data()};
+    const bool ok = Send();
+    FreeCfgReply(*m_pReply);
+    return ok;
+}
+
+bool CPage2SystemVelkoDvr::ReadTimeSync()
+{
+    if (!Get(REQ_GET_TIME_SYNC))
+        return false;
+    PanelTimeSync().SetTimeSync(m_pReply->parm.timeSync);
+    return true;
+}
+
+bool CPage2SystemVelkoDvr::WriteTimeSync()
+{
+    tagTimeSyncParm timeSync{};
+    if (!PanelTimeSync().GetTimeSync(&timeSync))
+        return true;
+    // Always the long form: the four bytes, the server text, the interval.
+    Request(REQ_SET_TIME_SYNC, 72).parm.timeSync = timeSync;
+    return Send();
+}
+
+bool CPage2SystemVelkoDvr::ReadMonitor()
+{
+    if (!Get(REQ_GET_MONITOR))
+        return false;
+    const uint8_t* b = m_pReply->parm.bytes;
+    const uint32_t first = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    PanelMonitor().SetMonitor(first, b[4]);
+    return true;
+}
+
+bool CPage2SystemVelkoDvr::WriteMonitor()
+{
+    uint8_t monitor[CPanelMonitor::kBytes] = {};
+    PanelMonitor().GetMonitor(monitor);
+    std::memcpy(Request(REQ_SET_MONITOR, sizeof(monitor)).parm.bytes, monitor, sizeof(monitor));
+    return Send();
+}
+
+bool CPage2SystemVelkoDvr::ReadBeeper()
+{
+    if (!Get(REQ_GET_BEEPER))
+        return false;
+    PanelBeeper().SetBeeper(m_pReply->parm.word);
+    return true;
+}
+
+bool CPage2SystemVelkoDvr::WriteBeeper()
+{
+    uint32_t beeper = 0;
+    PanelBeeper().GetBeeper(&beeper);
+    Request(REQ_SET_BEEPER, 4).parm.word = beeper;
+    return Send();
+}

@@ -5,35 +5,21 @@
 #include "tessaly/pages/camera/Page5ChannelDVR.h"
 #include "tessaly/shell/ThemeBrushes.h"
 
-BEGIN_MESSAGE_MAP(CCameraPanel, CDialog)
-    ON_WM_ERASEBKGND()
+BEGIN_MESSAGE_MAP(CCameraPanel, CSettingsPanel)
     ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CCameraPanel::CCameraPanel(UINT templateId, CPage5ChannelDVR* page)
-    : CDialog(templateId, nullptr), m_pPage(page), m_nTemplate(templateId)
+    : CSettingsPanel(templateId), m_pPage(page)
 {
 }
 
 CCameraPanel::~CCameraPanel() = default;
 
-BOOL CCameraPanel::CreatePanel(CWnd* parent)
-{
-    return Create(m_nTemplate, parent);
-}
-
 void CCameraPanel::Modified()
 {
     if (m_pPage)
         m_pPage->MarkCameraModified();
-}
-
-BOOL CCameraPanel::OnEraseBkgnd(CDC* pDC)
-{
-    CRect client;
-    GetClientRect(&client);
-    pDC->FillSolidRect(&client, kDarkBackColor);
-    return TRUE;
 }
 
 HBRUSH CCameraPanel::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)

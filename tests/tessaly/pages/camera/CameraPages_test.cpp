@@ -6,6 +6,7 @@
 #include "protocol/DeviceUtil.h"
 #include "support/DialogAnswerer.h"
 #include "support/Gtest.h"
+#include "support/PageHost.h"
 #include "support/WindowCapture.h"
 #include "tessaly/pages/camera/CameraRules.h"
 #include "tessaly/pages/camera/MotionAreaDlg.h"
@@ -71,21 +72,6 @@ std::vector<tagCfgPeerRequest> Of(CCfgPeer& peer, uint16_t code)
             out.push_back(r);
     return out;
 }
-
-class CPageHost : public CWnd {
-public:
-    CPageHost()
-    {
-        LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW),
-                                         reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
-        CreateEx(0, cls, "Pages", WS_POPUP | WS_VISIBLE, 20, 20, 600, 600, nullptr, nullptr, nullptr);
-    }
-    ~CPageHost() override
-    {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-};
 
 // A Camera page that records what it would show and start.
 class CTestCameraPage : public CPage5ChannelDVR {
