@@ -95,6 +95,20 @@ public:
     void ClearConnectIssued() { m_bConnectIssued = false; }
     // The event log emptied its list: nothing is loaded any more.
     void ClearLoadedLog() { m_nLogFrom = m_nLogTo = 0; }
+    // A text frame tells the time being played.
+    void SetCurrentTime(int32_t t) { m_nCurrentTime = t; }
+    // The event log trimmed its list: what lies outside is loaded again
+    // when the window comes back to it.
+    void RaiseLoadedFrom(int32_t t)
+    {
+        if (t > m_nLogFrom)
+            m_nLogFrom = t;
+    }
+    void LowerLoadedTo(int32_t t)
+    {
+        if (t < m_nLogTo)
+            m_nLogTo = t;
+    }
 
     // Audio ring.
     void OnAudioFrame(tagETCFRAME* frame);

@@ -387,11 +387,11 @@ void CPlaybackMainWnd::CreatePanels()
     m_pToolBar = new CToolBarDlg;
     m_pToolBar->CreatePanel(this);
     m_pEventLog = new CEventLogDlg;
-    m_pEventLog->CreatePanel(this);
+    m_pEventLog->Create(this);
     m_pTimeSearch = new CTimeSearchDlg;
-    m_pTimeSearch->CreatePanel(this);
+    m_pTimeSearch->Create(this);
     m_pTextListDlg = new CTextListDlg;
-    m_pTextListDlg->CreatePanel(CWnd::GetDesktopWindow());
+    m_pTextListDlg->Create();
     m_pTextList = m_pTextListDlg;
     for (CWnd* panel : {static_cast<CWnd*>(m_pMediaRange), static_cast<CWnd*>(m_pPlayControl),
                         static_cast<CWnd*>(m_pChannelBar), static_cast<CWnd*>(m_pTimeSpan),

@@ -168,6 +168,7 @@ public:
     CTimeSpanDlg* m_pTimeSpan = nullptr;
     CMediaRangeDlg* m_pMediaRange = nullptr;
     CWnd* m_pTextList = nullptr;  // the text list's window
+    CString m_strDvrName;         // the connected recorder's name
 
     // What reached the window (read by tests).
     int m_nAutoLoginRequests = 0;

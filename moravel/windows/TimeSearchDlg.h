@@ -1,17 +1,61 @@
-// CTimeSearchDlg: the time search panel (calendar and time), shown in place of the login buttons and the time-span panel.
-// For now an empty panel on its template; its controls come with the
-// panel's own work.
+// The time search panel: a calendar of the recorded days, a time picker
+// and "Go", which jumps the media range panel to the day and time chosen.
+// The calendar and the picker show the recorder's local wall-clock time
+// whatever the PC's time zone.
 #pragma once
 
 #include "framework/Framework.h"
 
-#include "moravel/windows/PlaybackPanelDlg.h"
+#include "moravel/windows/CalendarWnd.h"
 
 #include <cstdint>
 
-class CTimeSearchDlg : public CPlaybackPanelDlg {
+class CTimeSearchDlg : public CDialog {
 public:
-    enum { IDD = 145 };
-    CTimeSearchDlg() : CPlaybackPanelDlg(IDD) {}
+    static constexpr COLORREF kPanelColour = RGB(79, 117, 222);
 
+    CTimeSearchDlg();
+    ~CTimeSearchDlg() override;
+
+    BOOL Create(CWnd* parent);
+
+    // Network thread: posted to the panel.
+    void SetMediaRange(bool keep);
+    void SetSearchTime(int32_t t);
+
+    // Recorder time to the PC value the calendar and the picker show, and back.
+    static int64_t ToPcValue(int64_t t);
+    static int64_t GoValueToRecorder(int64_t p);
+    static int64_t DayValueToRecorder(int64_t p);
+
+    CCalendarWnd& Calendar() { return calendar; }
+    // The picker's value as a PC time value.
+    int64_t PickerValue();
+    void SetPickerValue(int64_t p);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    afx_msg int OnCreate(LPCREATESTRUCT create);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg LRESULT OnDateSelected(WPARAM, LPARAM value);
+    afx_msg void OnGo();
+    afx_msg LRESULT OnPanelCall(WPARAM call, LPARAM value);
+
+    void ApplyMediaRange(bool keep);
+    void ApplySearchTime(int32_t t);
+
+    CBrush backBrush;
+    bool initialised = false;
+    CCalendarWnd calendar;
+    CBitmapButton goButton;
+    CDateTimeCtrl timePicker;
+
+    DECLARE_MESSAGE_MAP()
 };
+
+// The PC's standard offset from UTC in seconds (daylight saving not
+// included), read when the panel's window is created.
+extern int pcStandardOffset;

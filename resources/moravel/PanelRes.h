@@ -9,6 +9,9 @@
 #define IDD_TIME_SPAN 141
 #define IDD_RANGE_TIP 136
 #define IDD_MEDIA_RANGE 137
+#define IDD_EVENT_LOG 143
+#define IDD_TIME_SEARCH 145
+#define IDD_TEXT_LIST 144
 
 // Play control panel
 #define IDC_PC_PREV 1026
@@ -35,6 +38,23 @@
 #define IDC_MR_LABEL 1024
 #define IDC_MR_TIMELINE 1025
 
+// Event log
+#define IDC_EL_LABEL 1042
+#define IDC_EL_FILTER 1043
+#define IDC_EL_LIST 1044
+
+// Time search panel
+#define IDC_TSR_UNUSED_TIME 1045
+#define IDC_TSR_UNUSED_CALENDAR 1046
+#define IDC_TSR_TIME 1047
+#define IDC_TSR_GO 1048
+
+// Text list
+#define IDC_TL_REPORT 1037
+#define IDC_TL_HOLD 1038
+#define IDC_TL_SAVE 1039
+#define IDI_TEXT_LIST 151
+
 // Time-span panel
 #define IDC_TS_RANGE 1085
 #define IDC_TS_15MIN 1086
@@ -50,6 +70,10 @@
 // The main window's toggles that the play control panel enables
 #define IDC_EVENTLOG_TOGGLE 1035
 #define IDC_TIMESEARCH_TOGGLE 1036
+
+// The calendar's button bar: fifteen 10 x 9 images (enabled, pressed,
+// disabled), magenta transparent
+#define IDB_CALENDAR_ARROWS 200
 
 // Button images: normal, pressed, disabled and the state shown
 #define IDB_PAUSE_DISABLED 250
@@ -76,6 +100,13 @@
 #define IDB_TEXTLIST_DISABLED 271
 #define IDB_TEXTLIST_SHOWN 272
 #define IDB_TEXTLIST 273
+
+#define IDB_TL_FREE 274
+#define IDB_TL_HELD 275
+#define IDB_TL_BLINK 276
+
+#define IDB_TSR_GO 283
+#define IDB_TSR_GO_DOWN 284
 
 #define IDB_CB_ALL_DISABLED 287
 #define IDB_CB_CH1_DISABLED 288
@@ -117,6 +148,27 @@
 #define IDB_TS_TITLE 323
 
 // Texts
+#define IDS_CAL_DAYS 61056
+#define IDS_CAL_TODAY 61121
+#define IDS_CAL_PREV_YEAR 61122
+#define IDS_CAL_PREV_MONTH 61123
+#define IDS_CAL_NEXT_YEAR 61124
+#define IDS_CAL_NEXT_MONTH 61125
+#define IDS_TIME_OUT_OF_RANGE 61202
+#define IDS_TL_TEXT 61132
+#define IDS_TL_REPLACE 61212
+#define IDS_TL_OPEN_FAILED 61214
+#define IDS_CAL_MONTHS 61241
+#define IDS_EL_TIME 61007
+#define IDS_EL_DESCRIPTION 61008
+#define IDS_EV_INPUT_ALARM 61023
+#define IDS_EV_MOTION 61025
+#define IDS_EV_RELAY_ON 61026
+#define IDS_EV_RELAY_OFF 61027
+#define IDS_EV_REC_START 61028
+#define IDS_EV_REC_STOP 61029
+#define IDS_EV_VIDEO_LOSS 61030
+#define IDS_EV_TEXT 61031
 #define IDS_TIP_PAUSE 61104
 #define IDS_TIP_PREV 61105
 #define IDS_TIP_NEXT 61106

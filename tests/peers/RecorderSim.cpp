@@ -182,6 +182,33 @@ DWORD WINAPI CRecorderSim::LiveThread(void* param)
     return 0;
 }
 
+std::vector<uint8_t> CRecorderSim::LogBlockMessage(const std::vector<uint8_t>& records, bool last)
+{
+    const uint16_t group = static_cast<uint16_t>(FRAME_LOG << 10);
+    CWireBuilder body;
+    body.U16(group).U16(1).U32(0);
+    body.U16(group).U8(0).U8(last ? 1 : 0).U32(0).U32(0).U32(static_cast<uint32_t>(records.size())).Bytes(records);
+    return CWireBuilder::Message(REQ_FRAME, 0, body.bytes());
+}
+
+std::vector<uint8_t> CRecorderSim::TextFrameMessage(uint8_t channel, uint32_t seconds, uint32_t microseconds,
+                                                    const std::vector<uint8_t>& text)
+{
+    const uint16_t group = static_cast<uint16_t>((FRAME_TEXT << 10) | channel);
+    CWireBuilder body;
+    body.U16(group).U16(1).U32(0);
+    body.U16(group).U8(0).U8(0).U32(seconds).U32(microseconds).U32(static_cast<uint32_t>(text.size())).Bytes(text);
+    return CWireBuilder::Message(REQ_FRAME, 0, body.bytes());
+}
+
+void CRecorderSim::LogRecord(std::vector<uint8_t>& block, uint32_t seconds, uint16_t milliseconds, uint8_t channel,
+                             uint32_t code, uint8_t category, uint16_t extraLength)
+{
+    CWireBuilder r;
+    r.U32(seconds).U16(milliseconds).U16(extraLength).U8(0).U8(category).U8(0).U8(channel).U32(code);
+    block.insert(block.end(), r.bytes().begin(), r.bytes().end());
+}
+
 std::vector<uint8_t> CRecorderSim::EtcFrameMessage(uint32_t kind, uint8_t channel, int records, uint32_t seconds,
                                                    size_t dataSize, uint16_t status, uint8_t infoByte2)
 {
@@ -300,7 +327,9 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
         break;
     }
     case REQ_PB_LOG:
-        for (int i = 0; i < script.logFrames; ++i)
+        for (size_t i = 0; i < script.logBlocks.size(); ++i)
+            out.push_back(LogBlockMessage(script.logBlocks[i], i + 1 == script.logBlocks.size()));
+        for (int i = 0; i < (script.logBlocks.empty() ? script.logFrames : 0); ++i)
             out.push_back(EtcFrameMessage(FRAME_LOG, 0, 1, 2000 + i, 16 * 4, 0, i + 1 == script.logFrames ? 1 : 0));
         out.push_back(Reply(header.command, ST_NO_DATA));
         break;

@@ -47,6 +47,10 @@ struct tagSimScript {
     // (frame f the payload f modulo their count) in place of generated data.
     std::vector<std::vector<uint8_t>> videoPayloads;
     int logFrames = 0;           // log frames before the end of a log search
+    // Log blocks answering every log search, each the data of one log frame
+    // (runs of 16-byte records, LogRecord); the last carries the end flag.
+    // When set they take the place of logFrames.
+    std::vector<std::vector<uint8_t>> logBlocks;
     int playBatch = 0;           // video records in one batch after a play control
     bool replyKeepAlive = false;
 
@@ -92,6 +96,14 @@ public:
     // One video record per payload, each as the recorder's data of a frame.
     static std::vector<uint8_t> VideoPayloadMessage(uint8_t channel, const std::vector<std::vector<uint8_t>>& payloads,
                                                     uint32_t seconds);
+    // A log frame of one block of records; last marks the end of the answer.
+    static std::vector<uint8_t> LogBlockMessage(const std::vector<uint8_t>& records, bool last);
+    // A text frame of the given bytes on a channel at seconds + microseconds.
+    static std::vector<uint8_t> TextFrameMessage(uint8_t channel, uint32_t seconds, uint32_t microseconds,
+                                                 const std::vector<uint8_t>& text);
+    // Appends one 16-byte log record (big-endian) to a block.
+    static void LogRecord(std::vector<uint8_t>& block, uint32_t seconds, uint16_t milliseconds, uint8_t channel,
+                          uint32_t code, uint8_t category = 0, uint16_t extraLength = 0);
     static std::vector<uint8_t> EtcFrameMessage(uint32_t kind, uint8_t channel, int records, uint32_t seconds,
                                                 size_t dataSize, uint16_t status = 0, uint8_t infoByte2 = 0);
     static std::vector<uint8_t> Reply(uint16_t request, uint16_t status, const std::vector<uint8_t>& body = {});

@@ -229,8 +229,40 @@ void OrdalisSeeds(const std::string& root)
 
 }  // namespace
 
+void EventRecordSeeds(const std::string& root)
+{
+    CSeedFolder folder(root, "event_records");
+    // Log blocks: a selector byte 0, then 16-byte big-endian records.
+    auto record = [](Bytes& b, uint32_t seconds, uint16_t ms, uint16_t extra, uint8_t channel, uint32_t code) {
+        const uint8_t r[16] = {uint8_t(seconds >> 24), uint8_t(seconds >> 16), uint8_t(seconds >> 8), uint8_t(seconds),
+                               uint8_t(ms >> 8),       uint8_t(ms),           uint8_t(extra >> 8),   uint8_t(extra),
+                               0,                      1,                     0,                     channel,
+                               uint8_t(code >> 24),    uint8_t(code >> 16),   uint8_t(code >> 8),    uint8_t(code)};
+        b.insert(b.end(), r, r + 16);
+    };
+    Bytes block = {0};
+    record(block, 1709294400, 250, 0, 1, 0x1003);
+    record(block, 1709294401, 0, 0, 255, 0x10000);
+    record(block, 1709294402, 999, 0, 2, 0x6000);
+    folder.Write("three-records", block);
+    Bytes broken = {0};
+    record(broken, 1709294400, 0, 0, 1, 0x1001);
+    record(broken, 1709294401, 0, 8, 1, 0x1002);
+    record(broken, 1709294402, 0, 0, 1, 0x1003);
+    folder.Write("break-after-one", broken);
+    block.push_back(0x55);  // a record cut short
+    folder.Write("cut-record", block);
+    // Text frames: a selector byte 1, then the frame's bytes.
+    folder.Write("text-lines", {1, 'A', '\r', '\n', 'B', 0});
+    folder.Write("text-plain", {1, 'T', 'O', 'T', 'A', 'L', ' ', '9', '.', '5', '0'});
+    Bytes longText(1 + 3000, 'x');
+    longText[0] = 1;
+    folder.Write("text-long", longText);
+}
+
 void WriteMediaSeeds(const std::string& root)
 {
+    EventRecordSeeds(root);
     OrdalisSeeds(root);
     ArchiveSeeds(root);
     ArchiveServerSeeds(root);

@@ -8,10 +8,13 @@
 
 #include "support/Gtest.h"
 
+#include "moravel/media/PBNetCtrl.h"
 #include "moravel/windows/PlaybackMainWnd.h"
+#include "peers/RecorderSim.h"
 #include "support/WindowCapture.h"
 #include "tests/moravel/windows/TestHostWnd.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -26,6 +29,29 @@ inline COLORREF ScreenPixel(CWnd& window, int x, int y)
     const COLORREF c = ::GetPixel(screen, p.x, p.y);
     ::ReleaseDC(nullptr, screen);
     return c;
+}
+
+// The simulator's content list as a playback login reads it.
+inline void UsePlaybackContent(CRecorderSim& sim)
+{
+    sim.Script().content = {{0x0C02, {}}, {0x0C05, {}}, {0x0C09, {}}, {0x0C0C, {}}, {0x0C10, {}}, {0x0401, {}}};
+}
+
+// A network thread logged in to the running simulator, reporting to view;
+// null when the login or the first disk status did not come.
+inline std::unique_ptr<CPBNetCtrl> LoggedInEngine(CRecorderSim& sim, IPBNetView* view)
+{
+    auto engine = std::make_unique<CPBNetCtrl>(view);
+    if (!engine->Start())
+        return nullptr;
+    tagPBLoginInfo login = {};
+    std::strcpy(login.user, "admin");
+    std::strcpy(login.password, "1234");
+    std::strcpy(login.address, "127.0.0.1");
+    login.port = static_cast<uint32_t>(sim.Port());
+    if (!engine->Connect(&login) || !PumpUntil([&] { return engine->IsRangeKnown(); }))
+        return nullptr;
+    return engine;
 }
 
 inline DWORD WINAPI RunOtherThreadCall(LPVOID p)

@@ -46,18 +46,11 @@ protected:
     // A network thread logged in to the simulator, given to the main window.
     void LogIn()
     {
-        sim.Script().content = {{0x0C02, {}}, {0x0C05, {}}, {0x0C09, {}}, {0x0C0C, {}}, {0x0C10, {}}, {0x0401, {}}};
+        UsePlaybackContent(sim);
         ASSERT_TRUE(sim.Start());
         simStarted = true;
-        engine = std::make_unique<CPBNetCtrl>(&view);
-        ASSERT_TRUE(engine->Start());
-        tagPBLoginInfo login = {};
-        std::strcpy(login.user, "admin");
-        std::strcpy(login.password, "1234");
-        std::strcpy(login.address, "127.0.0.1");
-        login.port = static_cast<uint32_t>(sim.Port());
-        ASSERT_TRUE(engine->Connect(&login));
-        ASSERT_TRUE(PumpUntil([&] { return engine->IsRangeKnown(); }, 10000));
+        engine = LoggedInEngine(sim, &view);
+        ASSERT_NE(engine, nullptr);
         ASSERT_TRUE(sim.WaitForRequest(REQ_PB_PLAYCTRL, 1));
         mainWnd->m_pNetCtrl = engine.get();
         panel->EnableControls(true);
