@@ -167,7 +167,7 @@
 #define IDS_EV_RELAY_OFF 61027
 #define IDS_EV_REC_START 61028
 #define IDS_EV_REC_STOP 61029
-#define IDS_EV_VIDEO_LOSS 61030
+#define IDS_EV_VIDEO_LOSS 61030  // the panes' string (VideoPanes.rc), one text for both
 #define IDS_EV_TEXT 61031
 #define IDS_TIP_PAUSE 61104
 #define IDS_TIP_PREV 61105
