@@ -55,7 +55,7 @@ constexpr COLORREF kCellMask = RGB(0, 255, 255);
 
 CMySuperGrid::CMySuperGrid()
     : ownerIsExplore(0), noLanRoot(0), menuEnabled(1), editAllowed(1), serverResultsQuiet(0), findPending(0),
-      lastCamPending(1), lastCamItem(nullptr), newGroupNode(nullptr), firstInsertQuiet(0), loadingFile(0),
+      lastCamPending(1), lastCamItem(nullptr), newGroupNode(nullptr), firstInsert(0), loadingFile(0),
       siteOwner(nullptr), prompts(nullptr), flushPosted(false)
 {
 }
@@ -130,7 +130,7 @@ void CMySuperGrid::InitializeGrid()
     SelectRow(0);
     treeChanged = 1;
     serverResultsQuiet = 1;
-    firstInsertQuiet = 1;
+    firstInsert = 1;
 }
 
 void CMySuperGrid::SetFirstColumn(int width)

@@ -196,7 +196,7 @@ public:
     BYTE lastCamPending;
     CItemInfo* lastCamItem;
     CTreeItem* newGroupNode;
-    BYTE firstInsertQuiet;  // the next InsertToNotRoot shows no row
+    BYTE firstInsert;  // the next InsertToNotRoot shows no row
     BYTE loadingFile;       // the site file is being placed: no name checks
 
 protected:

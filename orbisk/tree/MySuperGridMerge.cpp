@@ -345,9 +345,9 @@ CTreeItem* CMySuperGrid::InsertToNotRoot(CTreeItem* parent, CItemInfo* item)
     }
     SetRedraw(FALSE);
     bool showRow = !parent->collapsed && item->channelNo == 0;
-    if (firstInsertQuiet) {
+    if (firstInsert) {
         showRow = false;
-        firstInsertQuiet = 0;
+        firstInsert = 0;
     }
     CTreeItem* node = InsertItem(parent, item, showRow);
     if (!node)

@@ -156,7 +156,7 @@ void CMySuperGrid::InitializeGrid()
     SelectRow(0);
     treeChanged = 1;
     serverResultsQuiet = 1;
-    firstInsertQuiet = 1;
+    firstInsert = 1;
 }
 
 void CMySuperGrid::UpdateColumn(int width)
