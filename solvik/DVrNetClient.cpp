@@ -33,6 +33,10 @@ bool WouldBlock(int error)
 // at the stop flag again.
 constexpr long kSendSliceMs = 20;
 
+// The longest the idle worker sleeps before it looks at its flags again
+// (every change of them also sets one of the events it waits on).
+constexpr DWORD kIdleCheckMs = 1000;
+
 }  // namespace
 
 const tagBlockHeap& ProcessBlockHeap()
@@ -49,6 +53,7 @@ END_MESSAGE_MAP()
 CDVrNetClient::CDVrNetClient(const tagNetProtocol& protocol, const tagMsgHandlerInfo* owner)
     : m_protocol(protocol), m_queue(protocol.release)
 {
+    m_hWake = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     if (!owner)
@@ -80,6 +85,8 @@ CDVrNetClient::~CDVrNetClient()
     if (m_hWnd)
         DestroyWindow();
     m_queue.RemoveAllMessages();
+    if (m_hWake)
+        CloseHandle(m_hWake);
     WSACleanup();
 }
 
@@ -194,6 +201,7 @@ void CDVrNetClient::StopWorker()
     if (!m_hWorker)
         return;
     m_bStop = true;
+    SetEvent(m_hWake);
     WaitForSingleObject(m_hWorker, INFINITE);
     CloseHandle(m_hWorker);
     m_hWorker = nullptr;
@@ -205,6 +213,7 @@ void CDVrNetClient::OnConnected()
     m_bConnected = true;
     StopWorker();
     m_bStop = false;
+    ResetEvent(m_hWake);
     m_hWorker = CreateThread(nullptr, 0, WorkerEntry, this, CREATE_SUSPENDED, &m_dwWorkerId);
     if (!m_hWorker) {
         ConnectionLost(NET_ERR_CLOSED);
@@ -334,35 +343,64 @@ UINT CDVrNetClient::Run()
         ConnectionLost(NET_ERR_CLOSED);  // no memory for the receive buffer
         return 1;
     }
-    HANDLE work = m_queue.GetQueueEvent();
+    // The worker sleeps until there is something to do: a request queued, the
+    // socket readable or closed, or a stop. The socket's notifications move
+    // from the hidden window to this event for as long as the worker runs; a
+    // close is handed on to the window afterwards, so that the window's close
+    // handling runs as before.
+    HANDLE socketEvent = WSACreateEvent();
+    if (socketEvent == WSA_INVALID_EVENT ||
+        WSAEventSelect(m_hSocket, socketEvent, FD_READ | FD_CLOSE) != 0) {
+        if (socketEvent != WSA_INVALID_EVENT)
+            WSACloseEvent(socketEvent);
+        ConnectionLost(NET_ERR_CLOSED);
+        return 1;
+    }
+    const HANDLE busy[] = {m_hWake, m_queue.GetQueueEvent(), socketEvent};
     uint8_t* sendBuffer = new uint8_t[m_protocol.sendBufferSize];
     while (!m_bStop) {
-        if (WaitForSingleObject(work, 0) != WAIT_OBJECT_0) {
-            if (m_bConnected) {
-                fd_set readable;
-                FD_ZERO(&readable);
-                FD_SET(m_hSocket, &readable);
-                timeval wait = {0, 1000};
-                const int ready = select(0, &readable, nullptr, nullptr, &wait);
-                if (ready > 0) {
-                    if (!OnReceived())
-                        ConnectionLost(NET_ERR_CLOSED);
-                } else if (ready < 0 && !WouldBlock(WSAGetLastError())) {
-                    ConnectionLost(NET_ERR_CLOSED);
-                }
+        // Disconnected, the worker only waits for its stop: requests stay
+        // queued and the socket is no longer read.
+        const DWORD count = m_bConnected ? 3 : 1;
+        const DWORD woken = WaitForMultipleObjects(count, busy, FALSE, kIdleCheckMs);
+        if (m_bStop)
+            break;
+        if (woken == WAIT_OBJECT_0 + 1) {
+            if (m_bConnected && m_queue.GetMsgCount() > 0) {
+                tagDVrReqMsg* request = m_queue.GetFirstMessage();
+                int offset = 0;
+                const int n = m_protocol.marshall(sendBuffer, offset, request, m_protocol.sendBufferSize);
+                if (n > 0 && !SendAll(sendBuffer, n) && !m_bStop)
+                    ConnectionLost(m_protocol.shortSendError);
+                m_protocol.release(request);
             }
-        } else if (m_bConnected && m_queue.GetMsgCount() > 0) {
-            tagDVrReqMsg* request = m_queue.GetFirstMessage();
-            int offset = 0;
-            const int n = m_protocol.marshall(sendBuffer, offset, request, m_protocol.sendBufferSize);
-            if (n > 0 && !SendAll(sendBuffer, n) && !m_bStop)
-                ConnectionLost(m_protocol.shortSendError);
-            m_protocol.release(request);
+        } else if (woken == WAIT_OBJECT_0 + 2) {
+            WSANETWORKEVENTS events = {};
+            if (WSAEnumNetworkEvents(m_hSocket, socketEvent, &events) != 0) {
+                if (!WouldBlock(WSAGetLastError()))
+                    ConnectionLost(NET_ERR_CLOSED);
+                continue;
+            }
+            if (events.lNetworkEvents & FD_CLOSE) {
+                // What arrived before the close is still delivered; the
+                // receive that meets the end reports the loss.
+                while (m_bConnected && !m_bStop && OnReceived()) {
+                }
+                ConnectionLost(NET_ERR_CLOSED);
+                ::PostMessageA(m_hWnd, WM_NET_SOCKET, static_cast<WPARAM>(m_hSocket),
+                               WSAMAKESELECTREPLY(FD_CLOSE, events.iErrorCode[FD_CLOSE_BIT]));
+            } else if ((events.lNetworkEvents & FD_READ) && m_bConnected) {
+                if (!OnReceived())
+                    ConnectionLost(NET_ERR_CLOSED);
+            }
+        } else if (woken == WAIT_FAILED) {
+            ConnectionLost(NET_ERR_CLOSED);
+            WaitForSingleObject(m_hWake, kIdleCheckMs);
         }
-        if (!m_bStop)
-            Sleep(1);
     }
     delete[] sendBuffer;
+    WSAEventSelect(m_hSocket, nullptr, 0);
+    WSACloseEvent(socketEvent);
     return 1;
 }
 

@@ -117,6 +117,7 @@ protected:
     int m_nTimeoutMs = 180000;
     std::atomic<uint16_t> m_nLastError{0};
     HANDLE m_hWorker = nullptr;
+    HANDLE m_hWake = nullptr;  // set to end the worker's wait for a stop
     DWORD m_dwWorkerId = 0;
     tagMsgHandlerInfo m_owner = {};
     bool m_bHasOwner = false;
