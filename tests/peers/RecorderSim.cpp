@@ -390,6 +390,11 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
         if (!SendWhole(session, message, script.splitSends))
             return;
     }
+    if (script.closeAfterReplyTo && header.command == script.closeAfterReplyTo) {
+        std::lock_guard<std::mutex> lock(session.sendLock);
+        if (InterlockedExchange(&session.open, 0))
+            closesocket(session.socket);
+    }
 }
 
 bool CRecorderSim::SendRaw(const std::vector<uint8_t>& bytes, const std::vector<size_t>& pieces)

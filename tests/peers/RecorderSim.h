@@ -60,6 +60,7 @@ struct tagSimScript {
     bool splitSends = false;        // every message leaves in pieces 3, 5, rest/2, rest
     uint16_t closeMidReplyTo = 0;   // for this request send half a reply, then close
     uint16_t closeAfterRequest = 0; // close when this request arrives, without answer
+    uint16_t closeAfterReplyTo = 0; // answer this request whole, then close at once
     bool stopReading = false;       // after answering the login, read nothing more (the
                                     // connection stays open until the simulator stops)
 

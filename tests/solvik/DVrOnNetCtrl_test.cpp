@@ -254,6 +254,39 @@ TEST_F(LiveClientTest, PeerCloseGivesExactlyOneError)
     EXPECT_FALSE(client.IsConnected());
 }
 
+// Everything the recorder sent before it closed reaches the owner, then the
+// loss, once.
+TEST_F(LiveClientTest, FramesSentJustBeforeTheCloseArriveBeforeTheError)
+{
+    sim.Script().framesPerService = 40;
+    sim.Script().closeAfterReplyTo = REQ_ADD_SERVICE;
+    CDVrOnNetCtrl client(probe.ToWindow());
+    LogIn(client);
+    ASSERT_TRUE(AddOneService(client, FRAME_VIDEO, 1));
+    ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_NET_ERROR, NET_ERR_CLOSED) >= 1; }));
+    ASSERT_TRUE(sim.WaitForClosed(1));
+    probe.Drain();
+    EXPECT_EQ(probe.Count(WM_NET_ACK, 0x2113), 1);
+    EXPECT_EQ(probe.Count(WM_DVR_FRAME), 40);
+    EXPECT_EQ(probe.Count(WM_NET_ERROR), 1);
+    EXPECT_FALSE(client.IsConnected());
+}
+
+// A client that sits idle still hears its recorder at once, and a request
+// queued while it waits is sent at once.
+TEST_F(LiveClientTest, AnIdleClientWakesForARequestAndForTheRecordersAnswer)
+{
+    CDVrOnNetCtrl client(probe.ToWindow());
+    LogIn(client);
+    for (int round = 0; round < 3; ++round) {
+        probe.PumpUntil([] { return false; }, 300);  // the worker has gone to sleep
+        const int acks = probe.Count(WM_NET_ACK, 0x2108);
+        ASSERT_TRUE(client.RelayService(1u << round));
+        ASSERT_TRUE(probe.PumpUntil([&] { return probe.Count(WM_NET_ACK, 0x2108) > acks; }));
+    }
+    EXPECT_EQ(sim.CountRequests(REQ_RELAY), 3);
+}
+
 TEST_F(LiveClientTest, CloseMidMessageReportsClosed)
 {
     sim.Script().closeMidReplyTo = REQ_ADD_SERVICE;
