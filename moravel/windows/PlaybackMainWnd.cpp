@@ -43,6 +43,7 @@ namespace {
 const COLORREF kPanelColour = RGB(0x4F, 0x75, 0xDE);
 constexpr int kRightMargin = 8;
 constexpr UINT WM_PB_START_REFRESH = WM_APP + 41;
+constexpr UINT WM_PB_SET_TIMESPAN = WM_APP + 42;  // wParam: the span in seconds
 
 void StoreLaunchText(const std::string& text)
 {
@@ -249,6 +250,7 @@ BEGIN_MESSAGE_MAP(CPlaybackMainWnd, CWnd)
     ON_MESSAGE(WM_DIALUP, OnDialUp)
     ON_MESSAGE(WM_PB_BUSY, OnBusy)
     ON_MESSAGE(WM_PB_START_REFRESH, OnStartRefreshTimer)
+    ON_MESSAGE(WM_PB_SET_TIMESPAN, OnSetTimeSpanMsg)
 END_MESSAGE_MAP()
 
 CPlaybackMainWnd::CPlaybackMainWnd()
@@ -309,10 +311,10 @@ int CPlaybackMainWnd::OnCreate(LPCREATESTRUCT create)
     m_nameLabel.m_bEllipsis = true;
     m_nameLabel.SetBitmaps(IDB_PB_LABEL_ACTIVE, IDB_PB_LABEL_INACTIVE);
     m_nameLabel.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, 0xFFFF);
-    m_pMiniViewer = new CMiniViewerWnd;
+    m_pMiniViewer = new CMiniViewerWnd(this);
     m_pMiniViewer->Create(this, CRect(client.right - 205, 70, client.right - 205 + 177, 70 + 121),
                           IDC_PB_MINIVIEWER);
-    m_pPanes = new CVideoPanesDlg;
+    m_pPanes = new CVideoPanesDlg(this);
     m_pPanes->CreatePanel(this);
     m_pPanes->ShowWindow(SW_SHOW);
     CreateButtons();
@@ -380,6 +382,10 @@ void CPlaybackMainWnd::CreatePanels()
     m_pPlayControl->Create(this);
     m_pChannelBar = new CChannelBarDlg;
     m_pChannelBar->Create(this);
+    m_pChannelBar->SetZoomHandler([this](int index) {
+        if (m_pPanes)
+            m_pPanes->SetZoom(index);
+    });
     m_pTimeSpan = new CTimeSpanDlg;
     m_pTimeSpan->Create(this);
     m_pDiskInfo = new CDiskInfoDlg;
@@ -708,12 +714,24 @@ void CPlaybackMainWnd::AskHangUp()
 
 int32_t CPlaybackMainWnd::SetTimeSpan(uint32_t span)
 {
+    // The network thread asks too: the panels' windows belong to this
+    // window's thread, which may itself be waiting for the network thread.
+    if (m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) != ::GetCurrentThreadId()) {
+        PostMessage(WM_PB_SET_TIMESPAN, static_cast<WPARAM>(span), 0);
+        return 0;
+    }
     const int32_t start = m_pMediaRange ? m_pMediaRange->SetSpan(span) : 0;
     if (m_pTimeSpan)
         m_pTimeSpan->ShowRange(start, start + static_cast<int32_t>(span));
     if (m_pNetCtrl)
         m_pNetCtrl->RequestLog(start, span);
     return start;
+}
+
+LRESULT CPlaybackMainWnd::OnSetTimeSpanMsg(WPARAM span, LPARAM)
+{
+    SetTimeSpan(static_cast<uint32_t>(span));
+    return 0;
 }
 
 void CPlaybackMainWnd::ShowWindowAt(int32_t start, uint32_t span, int32_t t)
@@ -988,6 +1006,77 @@ void CPlaybackMainWnd::EnableControls(bool on)
         m_pPlayControl->EnableControls(on);
 }
 
+void CPlaybackMainWnd::GetShownWindow(int32_t& start, int32_t& end, int32_t& mark)
+{
+    start = end = mark = 0;
+    if (!m_pMediaRange)
+        return;
+    CEventTimeline& timeline = m_pMediaRange->Timeline();
+    std::lock_guard<std::recursive_mutex> hold(timeline.viewLock);
+    start = timeline.viewStart;
+    end = timeline.viewEnd;
+    mark = timeline.cursor;
+}
+
+void CPlaybackMainWnd::SetPlayMark(int32_t t)
+{
+    if (m_pMediaRange)
+        m_pMediaRange->PostPlayTime(t, 0);
+}
+
+void CPlaybackMainWnd::SetSearchTime(int32_t t)
+{
+    if (m_pTimeSearch)
+        m_pTimeSearch->SetSearchTime(t);
+}
+
+void CPlaybackMainWnd::SetMediaRange(bool keep)
+{
+    if (m_pTimeSearch)
+        m_pTimeSearch->SetMediaRange(keep);
+}
+
+void CPlaybackMainWnd::ActivateTimeSpan(uint32_t span)
+{
+    if (!m_pTimeSpan)
+        return;
+    m_pTimeSpan->SetActive(true);
+    m_pTimeSpan->SelectSpan(span);
+}
+
+void CPlaybackMainWnd::OnTextFrame(tagETCFRAME* frame)
+{
+    // The text list takes the frame over; without its window it is freed.
+    if (!m_pTextListDlg || !m_pTextListDlg->m_hWnd ||
+        !m_pTextListDlg->PostMessage(WM_PB_TEXTFRAME, 0, reinterpret_cast<LPARAM>(frame)))
+        ProcessBlockHeap().release(frame);
+}
+
+void CPlaybackMainWnd::SetLogWindow(int32_t from, int32_t to)
+{
+    if (m_pEventLog)
+        m_pEventLog->SetWindow(from, to);
+}
+
+void CPlaybackMainWnd::PostLogClear()
+{
+    if (m_pEventLog)
+        m_pEventLog->PostClear();
+}
+
+void CPlaybackMainWnd::PostLogRebuild()
+{
+    if (m_pEventLog)
+        m_pEventLog->PostRebuild();
+}
+
+bool CPlaybackMainWnd::LoadLogBlock(tagETCFRAME* block, int32_t& first, int32_t& last)
+{
+    if (!m_pEventLog)
+        return IPBNetView::LoadLogBlock(block, first, last);
+    return m_pEventLog->LoadLogBlock(block, first, last);
+}
+
 // ---- errors and logout ------------------------------------------------------
 
 LRESULT CPlaybackMainWnd::OnNetError(WPARAM w, LPARAM l)
@@ -1085,6 +1174,7 @@ void CPlaybackMainWnd::OnLogout()
         m_pPanes->SetLayout(4);
     }
     m_nameLabel.SetActive(0);
+    m_strDvrName.Empty();
     if (m_pChannelBar && m_pChannelBar->m_hWnd)
         m_pChannelBar->Enable(false);
     if (m_pDiskInfo)
@@ -1278,6 +1368,7 @@ void CPlaybackMainWnd::StartSession()
     m_btnLogin.Invalidate(FALSE);
     m_nameLabel.SetActive(1);
     m_nameLabel.SetText(CString("  ") + g_strDvrDisplayName);
+    m_strDvrName = g_strDvrDisplayName;
     if (m_login.archive == 0 && m_pPanes) {
         tagChNameRecord key = {};
         CopyField(key.szSerial, sizeof(key.szSerial), m_site.serial, sizeof(m_site.serial));
@@ -1563,4 +1654,44 @@ void CPlaybackMainWnd::OnFrameCopyData(CWnd* sender, const COPYDATASTRUCT* data)
         g_bAutoLogin = true;
         SendMessage(WM_PB_AUTOLOGIN);
     }
+}
+
+int CPlaybackMainWnd::DisplayMode()
+{
+    return g_nDisplayMode;
+}
+
+bool CPlaybackMainWnd::Diagnostics()
+{
+    return g_bDiagnostics;
+}
+
+void CPlaybackMainWnd::MarkChannelButton(int button)
+{
+    if (m_pChannelBar && m_pChannelBar->m_hWnd)
+        m_pChannelBar->SetSelection(button);
+}
+
+void CPlaybackMainWnd::SetAudioChannel(int channel)
+{
+    if (m_pNetCtrl)
+        m_pNetCtrl->SetAudioChannel(static_cast<uint8_t>(channel));
+}
+
+void CPlaybackMainWnd::SelectChannel(int channel)
+{
+    if (m_pNetCtrl)
+        m_pNetCtrl->SelectChannel(static_cast<uint8_t>(channel));
+}
+
+void CPlaybackMainWnd::SelectAllChannels()
+{
+    if (m_pNetCtrl)
+        m_pNetCtrl->SelectAllChannels();
+}
+
+void CPlaybackMainWnd::SetCurrentTime(int32_t t)
+{
+    if (m_pNetCtrl)
+        m_pNetCtrl->SetCurrentTime(t);
 }

@@ -12,9 +12,11 @@
 #include "moravel/media/PBNetView.h"
 #include "moravel/windows/ChannelNameStore.h"
 #include "moravel/windows/FrameContent.h"
+#include "moravel/windows/MiniViewerWnd.h"
 #include "moravel/windows/SiteInfo.h"
 #include "moravel/windows/SkinLabel.h"
 #include "moravel/windows/ToolTipRelay.h"
+#include "moravel/windows/VideoPanesHost.h"
 #include "orbisk/ItemInfo.h"
 #include "solvik/DVrInfo.h"
 
@@ -67,7 +69,11 @@ extern int32_t g_nLaunchEventTime;
 // The process-wide maximised state of the main window.
 extern bool g_bMaximized;
 
-class CPlaybackMainWnd : public CWnd, public CFrameContent, public IPBNetView {
+class CPlaybackMainWnd : public CWnd,
+                         public CFrameContent,
+                         public IPBNetView,
+                         public IVideoPanesHost,
+                         public IMiniViewerOwner {
 public:
     static constexpr int kButtons = 6;  // About, Minimize, Maximize, Close, Login, Monitoring
     static constexpr UINT kRefreshTimerId = 288;
@@ -156,6 +162,35 @@ public:
     void UpdateHddStatus() override;
     void ActivateDiskPanel() override;
     void SetAudioBlink(bool on) override;
+    void GetShownWindow(int32_t& start, int32_t& end, int32_t& mark) override;
+    void SetPlayMark(int32_t t) override;
+    void SetSearchTime(int32_t t) override;
+    void SetMediaRange(bool keep) override;
+    void ActivateTimeSpan(uint32_t span) override;
+    void OnTextFrame(tagETCFRAME* frame) override;
+    void SetLogWindow(int32_t from, int32_t to) override;
+    void PostLogClear() override;
+    void PostLogRebuild() override;
+    bool LoadLogBlock(tagETCFRAME* block, int32_t& first, int32_t& last) override;
+
+    // The video panes' and the Mini Viewer's view of the window.
+    bool IsMainWindowUp() override { return m_hWnd != nullptr; }
+    bool HasNetThread() override { return m_pNetCtrl != nullptr; }
+    bool IsPlaying() override
+    {
+        if (!m_pNetCtrl)
+            return false;
+        const uint32_t command = m_pNetCtrl->Request().command;
+        return command == PB_PLAY || command == PB_REVERSE;
+    }
+    bool PaneZoomFlag(int pane) override { return pane >= 0 && pane < 4 && m_paneZoom[pane]; }
+    int DisplayMode() override;
+    bool Diagnostics() override;
+    void MarkChannelButton(int button) override;
+    void SetAudioChannel(int channel) override;
+    void SelectChannel(int channel) override;
+    void SelectAllChannels() override;
+    void SetCurrentTime(int32_t t) override;
 
     // The connection and the panels, read by the panels and the network
     // thread.
@@ -234,6 +269,7 @@ protected:
     afx_msg LRESULT OnDialUp(WPARAM, LPARAM);
     afx_msg LRESULT OnBusy(WPARAM, LPARAM busy);
     afx_msg LRESULT OnStartRefreshTimer(WPARAM period, LPARAM);
+    afx_msg LRESULT OnSetTimeSpanMsg(WPARAM span, LPARAM);
 
 public:
     void OnLogout();

@@ -7,6 +7,7 @@
 #include "moravel/windows/MediaRangeDlg.h"
 #include "moravel/windows/PlayControlDlg.h"
 #include "moravel/windows/PlaybackMainWnd.h"
+#include "moravel/windows/VideoPanesDlg.h"
 #include "resources/moravel/MoravelRes.h"
 
 #include <algorithm>
@@ -171,6 +172,9 @@ LRESULT CTextListDlg::OnTextFrame(WPARAM, LPARAM value)
             g_pMainWnd->m_pNetCtrl->SetCurrentTime(lastTextTime);
         if (g_pMainWnd->m_pMediaRange)
             g_pMainWnd->m_pMediaRange->PostPlayTime(lastTextTime, 0);
+        // Pictures far from the text's time no longer belong to it.
+        if (CVideoPanesDlg* panes = g_pMainWnd->Panes())
+            panes->ClearIdlePanes(lastTextTime, 2);
     }
     if (PostMessage(WM_TEXTLIST_INSERT, 0, reinterpret_cast<LPARAM>(entry.get())))
         entry.release();

@@ -64,6 +64,9 @@ public:
     CVideoPaneDlg(int index, CVideoPanesDlg* container);
     ~CVideoPaneDlg() override;
 
+    // The pictures go through GDI (the "DisplayMode" setting 0), not DirectDraw.
+    bool IsGdiMode() const;
+
     // 1 when the frame was taken (decoded, shown, or lost inside), 0 when
     // it was dropped before the lock.
     int DecodeFrame(const tagPaneFrameHeader& h, const uint8_t* data, bool catchUp);
@@ -145,7 +148,6 @@ protected:
 
 private:
     IVideoPanesHost* Host() const;
-    bool IsGdiMode() const;
     void CreateDecoders();
     bool DecodePicture(const tagPaneFrameHeader& h, const uint8_t* data, uint8_t* out);
     bool GrowGop();

@@ -49,6 +49,7 @@ void FreeBatch(tagMPEG4FRAME* batch)
 BEGIN_MESSAGE_MAP(CVideoPanesDlg, CPlaybackPanelDlg)
     ON_MESSAGE(PANE_ZOOM, OnZoomPaneMsg)
     ON_MESSAGE(PANE_CLICK, OnSelectPaneMsg)
+    ON_MESSAGE(WM_PANES_START_WAIT, OnStartWaitMsg)
     ON_WM_TIMER()
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
@@ -426,9 +427,24 @@ void CVideoPanesDlg::MarkIdlePanes(int32_t t, bool loading)
 void CVideoPanesDlg::StartWaitTimer(int32_t t)
 {
     m_nWaitTime = t;
+    m_bWaitArmed = true;
+    // A timer can only be set by the window's own thread; the network
+    // thread's seeks ask from theirs.
+    if (m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) != ::GetCurrentThreadId()) {
+        PostMessage(WM_PANES_START_WAIT, 0, 0);
+        return;
+    }
+    OnStartWaitMsg(0, 0);
+}
+
+LRESULT CVideoPanesDlg::OnStartWaitMsg(WPARAM, LPARAM)
+{
+    // A stop that came in between keeps the timer off.
+    if (!m_hWnd || !m_bWaitArmed)
+        return 0;
     KillTimer(WAIT_TIMER);
     SetTimer(WAIT_TIMER, kWaitPeriod, nullptr);
-    m_bWaitArmed = true;
+    return 0;
 }
 
 void CVideoPanesDlg::StopWaitTimer()

@@ -24,6 +24,7 @@ constexpr size_t kPaneBufferBytes = 640000;
 constexpr size_t kPrintBufferBytes = 6488064;  // 1408 x 1152 x 4
 constexpr UINT_PTR WAIT_TIMER = 1500;
 constexpr UINT kWaitPeriod = 1500;
+constexpr UINT WM_PANES_START_WAIT = WM_APP + 0x131;  // the wait timer set on the window's thread
 constexpr uint32_t kDefaultSlack = 7;
 constexpr int kChannelNameSize = 24;
 
@@ -106,6 +107,7 @@ protected:
 
     afx_msg LRESULT OnZoomPaneMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSelectPaneMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnStartWaitMsg(WPARAM, LPARAM);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);

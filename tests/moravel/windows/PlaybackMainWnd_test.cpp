@@ -13,6 +13,9 @@
 #include "moravel/windows/ToolBarDlg.h"
 #include "moravel/windows/DiskInfoDlg.h"
 #include "moravel/windows/VideoPanesDlg.h"
+#include "moravel/windows/MediaRangeDlg.h"
+#include "moravel/windows/PlaybackApp.h"
+#include "resources/moravel/MoravelRes.h"
 #include "peers/RecorderSim.h"
 #include "support/DialogAnswerer.h"
 #include "support/Gtest.h"
@@ -278,6 +281,74 @@ TEST_F(PlaybackFrame, ShowInMiniViewerTakesThePaneOnce)
     EXPECT_EQ(view->MiniViewer()->m_bFocused, 0);
 }
 
+TEST_F(PlaybackFrame, APaneClickedShowsInTheMiniViewer)
+{
+    Open();
+    const uint8_t list[4] = {1, 2, 3, 4};
+    view->OnChannels(4, list);
+    EXPECT_EQ(view->MiniViewer()->m_nCurrentPane, 0) << "the first pane is selected with the channels";
+    view->Panes()->SendMessage(PANE_CLICK, 2);
+    EXPECT_EQ(view->Panes()->m_nSelected, 2);
+    EXPECT_EQ(view->MiniViewer()->m_nCurrentPane, 2);
+    EXPECT_EQ(view->MiniViewer()->m_bFocused, 1);
+}
+
+TEST_F(PlaybackFrame, ThePanesDrawAsTheDisplayModeSetting)
+{
+    const int saved = g_nDisplayMode;
+    Open();
+    g_nDisplayMode = 0;
+    EXPECT_TRUE(view->Panes()->Pane(0)->IsGdiMode());
+    g_nDisplayMode = 1;
+    EXPECT_FALSE(view->Panes()->Pane(0)->IsGdiMode());
+    g_nDisplayMode = saved;
+}
+
+TEST_F(PlaybackFrame, TheChannelBarsButtonsZoomThePanes)
+{
+    Open();
+    const uint8_t list[4] = {1, 2, 3, 4};
+    view->OnChannels(4, list);
+    CChannelBarDlg* bar = view->ChannelBar();
+    auto press = [&](int id) {
+        CWnd* button = bar->GetDlgItem(id);
+        ASSERT_NE(button, nullptr);
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button->m_hWnd));
+    };
+    press(IDC_CB_CH3);
+    EXPECT_EQ(view->Panes()->m_nZoomed, 2);
+    EXPECT_EQ(view->Panes()->m_nSelected, 2);
+    EXPECT_EQ(view->MiniViewer()->m_nCurrentPane, 2);
+    press(IDC_CB_ALL);
+    EXPECT_EQ(view->Panes()->m_nZoomed, -1);
+}
+
+// The network thread's span request reaches the panels' windows on the
+// window's own thread: the caller never waits for that thread, which may
+// be waiting for the network thread itself.
+DWORD WINAPI SetTimeSpanCall(LPVOID)
+{
+    if (g_pMainWnd)
+        g_pMainWnd->SetTimeSpan(900);
+    return 0;
+}
+
+TEST_F(PlaybackFrame, ASpanAskedFromAnotherThreadIsPostedToTheWindow)
+{
+    Open();
+    ASSERT_NE(view->MediaRange()->Span(), 900u);
+    HANDLE thread = ::CreateThread(nullptr, 0, SetTimeSpanCall, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    // No pumping here: a call that needs this thread would not return.
+    const DWORD waited = ::WaitForSingleObject(thread, 5000);
+    if (waited != WAIT_OBJECT_0) {
+        PumpUntil([&] { return ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; });
+        ADD_FAILURE() << "the span call waited for the window's thread";
+    }
+    ::CloseHandle(thread);
+    EXPECT_TRUE(PumpUntil([&] { return view->MediaRange()->Span() == 900u; }));
+}
+
 TEST_F(PlaybackFrame, TheAboutBoxNamesTheProgramAndItsVersion)
 {
     Open();
@@ -441,6 +512,56 @@ TEST_F(PlaybackConnection, CloseWhileConnectedAsksFirst)
     EXPECT_EQ(view->NetCtrl(), nullptr);
     EXPECT_TRUE(::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_TRUE(PumpUntil([&] { return sim.CountRequests(REQ_PB_LOGOUT) > 0; }));
+}
+
+TEST_F(PlaybackConnection, TheRecordersNameIsKeptWhileConnected)
+{
+    LogIn();
+    EXPECT_EQ(std::string(view->m_strDvrName), "Yard");
+    view->SendMessage(WM_PB_LOGOUT);
+    EXPECT_TRUE(view->m_strDvrName.IsEmpty());
+}
+
+TEST_F(PlaybackConnection, ATextFromTheRecorderIsListedAndBlanksPanesFarFromIt)
+{
+    sim.Script().content = {{0x0C01, {}}, {0x0C02, {}}, {0x0C03, {}}};  // three video channels
+    LogIn();
+    ASSERT_TRUE(PumpUntil([&] { return view->ChannelCount() == 3; }));
+    // The first picture request of the login is answered; then the panes
+    // are left alone.
+    ASSERT_TRUE(PumpUntil([&] { return sim.CountRequests(REQ_PB_PLAYCTRL) > 0; }));
+    PumpUntil([] { return false; }, 500);
+    const uint32_t t = static_cast<uint32_t>(view->NetCtrl()->CurrentTime()) + 30;
+    CVideoPaneDlg* distant = view->Panes()->Pane(0);
+    CVideoPaneDlg* nearby = view->Panes()->Pane(1);
+    distant->m_nLastTime = static_cast<int>(t) - 20;
+    distant->m_bShown = true;
+    nearby->m_nLastTime = static_cast<int>(t) - 8;  // within the slack and the text's two seconds
+    nearby->m_bShown = true;
+    ASSERT_TRUE(sim.SendRaw(CRecorderSim::TextFrameMessage(1, t, 0, {'O', 'K', 0})));
+    ASSERT_TRUE(PumpUntil([&] { return view->TextList()->EntryCount() == 1; }));
+    EXPECT_EQ(distant->m_nLastTime, 0);
+    EXPECT_FALSE(distant->m_bShown);
+    EXPECT_EQ(nearby->m_nLastTime, static_cast<int>(t) - 8);
+    EXPECT_TRUE(nearby->m_bShown);
+    EXPECT_EQ(view->NetCtrl()->CurrentTime(), static_cast<int32_t>(t));
+}
+
+TEST_F(PlaybackConnection, AZoomedPanePlaysItsChannelAloneAndAllPlaysEveryChannel)
+{
+    sim.Script().content = {{0x0C01, {}}, {0x0C02, {}}, {0x0C03, {}}};  // three video channels
+    LogIn();
+    ASSERT_TRUE(PumpUntil([&] { return view->ChannelCount() == 3; }));
+    const uint32_t all = view->NetCtrl()->Request().channelCount;
+    ASSERT_GE(all, 2u);
+    view->Panes()->SendMessage(PANE_ZOOM, 1);
+    EXPECT_EQ(view->Panes()->m_nZoomed, 1);
+    EXPECT_EQ(view->NetCtrl()->Request().channelCount, 1u);
+    EXPECT_EQ(view->ChannelBar()->Selection(), 2) << "the bar marks the zoomed pane's button";
+    view->Panes()->SendMessage(PANE_ZOOM, 1);
+    EXPECT_EQ(view->Panes()->m_nZoomed, -1);
+    EXPECT_EQ(view->NetCtrl()->Request().channelCount, all);
+    EXPECT_EQ(view->ChannelBar()->Selection(), 5);
 }
 
 TEST_F(PlaybackConnection, ChannelsReachThePanesAndTheThread)

@@ -60,7 +60,9 @@ public:
     void UpdatePaneZoom(int pane) override { zoomUpdates.push_back(pane); }
 };
 
-// A top-level window out of the other tests' way that holds the video area.
+// A top-level window out of the other tests' way that holds the video area:
+// at the top right, where no other test reads the screen (the panels' host
+// fills the bottom left, and a black pane over it broke its colour checks).
 class CAreaHost : public CWnd {
 public:
     BOOL Make()
@@ -68,7 +70,7 @@ public:
         LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW),
                                          static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
         if (!CreateEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, cls, "video area host",
-                      WS_POPUP | WS_CLIPCHILDREN, 40, 700, kAreaWidth + 10, kAreaHeight + 10, nullptr, nullptr))
+                      WS_POPUP | WS_CLIPCHILDREN, 820, 60, kAreaWidth + 10, kAreaHeight + 10, nullptr, nullptr))
             return FALSE;
         ShowWindow(SW_SHOWNOACTIVATE);
         return TRUE;
@@ -384,6 +386,41 @@ TEST_F(VideoPanesTest, IdlePanesClearAfterTheSlackAndTheAudioAllowance)
     panes->DispatchFrame(other[0].get());
     EXPECT_FALSE(Pane(0).m_bShown);
     EXPECT_TRUE(Pane(2).m_bShown);
+}
+
+DWORD WINAPI StartWaitTimerCall(LPVOID p)
+{
+    auto* panes = static_cast<CVideoPanesDlg*>(p);
+    panes->StartWaitTimer(panes->m_nWaitTime);
+    return 0;
+}
+
+// The network thread's seek starts the wait timer from its own thread: the
+// timer is set on the window's thread and still blanks the far panes.
+TEST_F(VideoPanesTest, TheWaitTimerStartedFromAnotherThreadRuns)
+{
+    SetChannels({1, 2});
+    std::vector<FramePtr> frames = Group(1);
+    panes->DispatchFrame(frames[0].get());
+    ASSERT_TRUE(Pane(0).m_bShown);
+    panes->m_nWaitTime = static_cast<int32_t>(kBaseTime) + 100;
+    HANDLE thread = ::CreateThread(nullptr, 0, StartWaitTimerCall, panes.get(), 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ::WaitForSingleObject(thread, INFINITE);
+    ::CloseHandle(thread);
+    EXPECT_TRUE(panes->m_bWaitArmed);
+    EXPECT_TRUE(PumpUntil([&] { return !Pane(0).m_bShown; }, 5000)) << "the timer never ran";
+
+    // A stop between the request and its handling keeps the timer off.
+    panes->DispatchFrame(frames[0].get());
+    ASSERT_TRUE(Pane(0).m_bShown);
+    thread = ::CreateThread(nullptr, 0, StartWaitTimerCall, panes.get(), 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ::WaitForSingleObject(thread, INFINITE);
+    ::CloseHandle(thread);
+    panes->StopWaitTimer();
+    PumpUntil([] { return false; }, 2200);
+    EXPECT_TRUE(Pane(0).m_bShown);
 }
 
 TEST_F(VideoPanesTest, TheWaitTimerBlanksPanesFarFromTheTargetWithoutText)
