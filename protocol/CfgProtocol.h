@@ -431,8 +431,9 @@ struct tagFirewallParm {  // 0x1A03, 0x0A04
 };
 
 struct tagIpFilterParm {  // 0x1501, 0x0502 (160)
-    uint32_t filterOn;
+    uint32_t filterOn;  // the head word, carried as read
     uint8_t block[32];
+    // [0] the flags (0x80 filtering on), then per range enabled, start, end
     uint32_t ranges[31];
 };
 
@@ -754,6 +755,12 @@ static_assert(offsetof(tagCfgReply, parm) == 8, "reply payload offset");
 static_assert(sizeof(tagLanguageParm) == 648, "language block the pages read");
 static_assert(sizeof(tagProfileEntry) == 8, "profile entry in memory");
 static_assert(sizeof(tagCameraSetParm) == 42, "camera settings");
+static_assert(sizeof(tagUserTableParm) == 210, "user table");
+static_assert(sizeof(tagIpFilterParm) == 160, "IP filter");
+static_assert(sizeof(tagRecScheduleParm) == 36, "recording schedule of one camera");
+static_assert(sizeof(tagLocalPasswordParm) == 8, "local passwords");
+static_assert(sizeof(tagKeyLockParm) == 4, "key lock");
+static_assert(sizeof(tagProfileParm) == 32 * 8, "exception days in memory");
 static_assert(sizeof(tagStreamServerEntry) == 240, "stream-server entry");
 static_assert(sizeof(tagCfgLogEntry) == 16, "log entry");
 static_assert(sizeof(tagRemoteUserEntry) == 44, "remote user entry");

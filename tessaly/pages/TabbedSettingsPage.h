@@ -40,6 +40,7 @@ public:
     void SelectTab(int tab);
     // A panel's message box, with the view's status check paused.
     int PanelMessageBox(UINT textId, UINT type) { return PageMessageBox(textId, type); }
+    int PanelMessageBox(LPCSTR text, UINT type) { return PageMessageBox(text, type); }
 
 protected:
     // Tabs with their captions (string ids), in order.

@@ -12,7 +12,7 @@
 #include "tessaly/pages/camera/Page5ChannelDVR.h"
 #include "tessaly/pages/Page6Profiles.h"
 #include "tessaly/pages/Page8ScheduleDvrVelko.h"
-#include "tessaly/pages/Page9SecurityVelko.h"
+#include "tessaly/pages/security/Page9SecurityVelko.h"
 #include "tessaly/pages/PropertyConfig.h"
 #include "tessaly/shell/CamSelPane.h"
 #include "tessaly/shell/CfgSession.h"

@@ -75,6 +75,13 @@ void CCfgPeer::Queue(uint16_t code, const tagCfgPeerReply& reply)
     m_queued[code].push_back(reply);
 }
 
+void CCfgPeer::ChangePasswordAfter(uint16_t code, const char* newPassword)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_nChangeCode = code;
+    m_strNewPassword = newPassword;
+}
+
 std::vector<tagCfgPeerRequest> CCfgPeer::Requests()
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -161,7 +168,12 @@ void CCfgPeer::Answer(SOCKET s)
     } else if (rest.size() >= 32) {
         const std::vector<uint8_t> user(rest.begin(), rest.begin() + 16);
         const std::vector<uint8_t> password(rest.begin() + 16, rest.begin() + 32);
-        req.digestsMatch = user == Digest(m_strUser) && password == Digest(m_strPassword);
+        std::string account;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            account = m_strPassword;
+        }
+        req.digestsMatch = user == Digest(m_strUser) && password == Digest(account);
         req.body.assign(rest.begin() + 32, rest.end());
     }
 
@@ -169,6 +181,10 @@ void CCfgPeer::Answer(SOCKET s)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_requests.push_back(req);
+        if (req.digestsMatch && m_nChangeCode != 0 && req.code == m_nChangeCode) {
+            m_strPassword = m_strNewPassword;
+            m_nChangeCode = 0;
+        }
         std::deque<tagCfgPeerReply>& queued = m_queued[req.code];
         auto found = m_scripts.find(req.code);
         if (!queued.empty()) {

@@ -48,6 +48,11 @@ public:
     // before the standing script, in order.
     void Queue(uint16_t code, const tagCfgPeerReply& reply);
 
+    // Once a request of this code has been taken with good digests, the
+    // account's password becomes the new one (a recorder whose
+    // administrator password was changed).
+    void ChangePasswordAfter(uint16_t code, const char* newPassword);
+
     std::vector<tagCfgPeerRequest> Requests();
     int Connections();
 
@@ -66,6 +71,8 @@ private:
 
     std::mutex m_lock;
     std::map<uint16_t, tagCfgPeerReply> m_scripts;
+    uint16_t m_nChangeCode = 0;
+    std::string m_strNewPassword;
     std::map<uint16_t, std::deque<tagCfgPeerReply>> m_queued;
     std::vector<tagCfgPeerRequest> m_requests;
     int m_nConnections = 0;
