@@ -20,6 +20,7 @@ constexpr UINT kNoPictureDialUpMs = 240000;
 constexpr UINT kNoPictureEthernetMs = 480000;
 constexpr int kMaxRetries = 5;
 constexpr int kPictureWidth = 352;
+constexpr UINT kDragCursor = 151;  // a picture being dragged
 
 struct StatusText {
     UINT id;
@@ -56,6 +57,7 @@ BEGIN_MESSAGE_MAP(CChannelViewDlg, CDialog)
     ON_WM_LBUTTONUP()
     ON_WM_LBUTTONDBLCLK()
     ON_WM_ERASEBKGND()
+    ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 CChannelViewDlg::CChannelViewDlg(int number, CWnd* view) : m_nNumber(number), m_pView(view) {}
@@ -85,11 +87,11 @@ BOOL CChannelViewDlg::OnInitDialog()
                                 CLIP_STROKE_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
     m_corruptedFont = CreateFontA(-32, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_STRING_PRECIS,
                                   CLIP_STROKE_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+    if (!m_screenSize)
+        m_screenSize = [this](int& width, int& height) { m_screen.Get(width, height); };
     if (g_LiveSettings.displayMode) {
-        m_pRenderer.reset(new CDDrawRenderer);
-        m_nRendererHeight = 288;
-        if (m_pRenderer->Create(m_hWnd, kPictureWidth, m_nRendererHeight) != S_OK) {
-            m_pRenderer.reset();
+        if (!CreateRenderer(288)) {
+            m_pRenderer.reset();  // clearing and painting go through GDI
             CString text;
             if (!text.LoadString(61014) || text.IsEmpty())
                 text = "Direct Draw initialization failed.";
@@ -403,9 +405,12 @@ void CChannelViewDlg::ShowPicture(const uint8_t* bits, const BITMAPINFOHEADER& i
         return;
     }
     const int height = static_cast<int>(info.biHeight);
-    if (height != m_nRendererHeight) {
-        m_nRendererHeight = height;
-        if (m_pRenderer->Create(m_hWnd, kPictureWidth, height) != S_OK) {
+    // Another picture size, or a display that changed its size since the
+    // renderer was made: the renderer is made again.
+    int screenWidth = 0, screenHeight = 0;
+    m_screenSize(screenWidth, screenHeight);
+    if (height != m_nRendererHeight || screenWidth != m_nScreenWidth || screenHeight != m_nScreenHeight) {
+        if (!CreateRenderer(height)) {
             DrawPictureGdi();
             return;
         }
@@ -547,10 +552,21 @@ void CChannelViewDlg::OnTimer(UINT_PTR id)
     }
 }
 
+bool CChannelViewDlg::CreateRenderer(int height)
+{
+    if (!m_pRenderer)
+        m_pRenderer.reset(new CDDrawRenderer);
+    m_nRendererHeight = height;
+    m_screenSize(m_nScreenWidth, m_nScreenHeight);
+    ++m_nRendererCreations;
+    return m_pRenderer->Create(m_hWnd, kPictureWidth, height) == S_OK;
+}
+
 void CChannelViewDlg::OnLButtonDown(UINT, CPoint)
 {
     m_bDragMark = true;
     m_pView->SendMessage(WM_VIEW_SELECT, static_cast<WPARAM>(m_nNumber));
+    UpdateCursor();
 }
 
 void CChannelViewDlg::OnLButtonUp(UINT, CPoint)
@@ -558,6 +574,22 @@ void CChannelViewDlg::OnLButtonUp(UINT, CPoint)
     if (!m_bDragMark)
         m_pView->SendMessage(WM_VIEW_DROP, static_cast<WPARAM>(m_nNumber));
     m_bDragMark = false;
+    UpdateCursor();
+}
+
+void CChannelViewDlg::UpdateCursor()
+{
+    static HCURSOR drag = [] {
+        HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(kDragCursor), RT_GROUP_CURSOR);
+        return ::LoadCursorA(module, MAKEINTRESOURCEA(kDragCursor));
+    }();
+    ::SetCursor(m_bDragMark && drag ? drag : ::LoadCursor(nullptr, IDC_ARROW));
+}
+
+BOOL CChannelViewDlg::OnSetCursor(CWnd*, UINT, UINT)
+{
+    UpdateCursor();
+    return TRUE;
 }
 
 void CChannelViewDlg::OnLButtonDblClk(UINT, CPoint)

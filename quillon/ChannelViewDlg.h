@@ -6,6 +6,7 @@
 
 #include "framework/Framework.h"
 
+#include "moravel/windows/ScreenSize.h"
 #include "quillon/VideoNetCtrl.h"
 
 #include <atomic>
@@ -66,6 +67,11 @@ public:
     CVideoNetCtrl* Stream() { return m_pStream.get(); }
     // Pictures drawn since connect (tests, benchmark).
     std::atomic<int> m_nPictures{0};
+    // DirectDraw renderers made for this window (tests).
+    int m_nRendererCreations = 0;
+    // The screen's size as the drawing sees it (kept, renewed twice a
+    // second); tests put another in.
+    std::function<void(int& width, int& height)> m_screenSize;
 
 protected:
     BOOL OnInitDialog() override;
@@ -89,6 +95,13 @@ protected:
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    // The drag cursor (151) while this window's picture is dragged, else
+    // the arrow.
+    void UpdateCursor();
+    // Makes the DirectDraw renderer for pictures of this height; false
+    // when it cannot be made.
+    bool CreateRenderer(int height);
     DECLARE_MESSAGE_MAP()
 
     CWnd* m_pView;
@@ -121,4 +134,7 @@ protected:
     HFONT m_corruptedFont = nullptr;
     std::unique_ptr<CDDrawRenderer> m_pRenderer;
     int m_nRendererHeight = 0;
+    CScreenSize m_screen;
+    int m_nScreenWidth = 0;  // the screen's size when the renderer was made
+    int m_nScreenHeight = 0;
 };

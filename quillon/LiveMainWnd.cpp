@@ -17,7 +17,11 @@
 #include "quillon/RecorderTable.h"
 #include "solvik/DVrNetClient.h"
 #include "moravel/windows/SkinFrames.h"
+#include "moravel/windows/AboutDlg.h"
+#include "moravel/windows/ToolTipRelay.h"
 #include "quillon/LiveSettings.h"
+#include "quillon/RecordDrives.h"
+#include "tessaly/shell/RasDial.h"
 
 #include <cstring>
 
@@ -56,6 +60,30 @@ constexpr UINT kFirstPollMs = 1000;
 constexpr UINT kRediscoverMs = 600000;
 constexpr int kLiveLoginSlot = 2;
 constexpr int kInitialRecorders = 16;
+constexpr UINT_PTR kStartupTimer = 291;
+constexpr UINT kStartupWaitMs = 100;
+constexpr UINT kAboutVersionItem = 1072;
+constexpr UINT kClosePstnQuestion = 61058;
+constexpr UINT kTipMaximize = 61004;
+constexpr UINT kTipRestore = 61005;
+
+// The buttons with tips and their texts (recorder mode).
+struct tagPanelTip {
+    UINT id;
+    UINT text;
+};
+const tagPanelTip kPanelTips[kLiveTipButtons] = {
+    {IDC_LIVE_ABOUT, 61001},      {IDC_LIVE_MINIMIZE, 61002}, {IDC_LIVE_MAXIMIZE, kTipMaximize},
+    {IDC_LIVE_CLOSE, 61006},      {IDC_LIVE_FULLSCREEN, 61103}, {IDC_LIVE_ADD, 61011},
+    {IDC_LIVE_DELETE, 61105},     {IDC_LIVE_EDIT, 61012},     {IDC_LIVE_REFRESH, 61104},
+};
+
+CString PanelText(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
 
 // The poll lock: poll threads are started, and their results handled, one
 // at a time.
@@ -109,6 +137,9 @@ BEGIN_MESSAGE_MAP(CLiveMainWnd, CWnd)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_WM_LBUTTONDBLCLK()
+    ON_WM_SETCURSOR()
+    ON_COMMAND(IDC_LIVE_ABOUT, OnAboutCommand)
+    ON_COMMAND(ID_APP_ABOUT, OnAboutCommand)
     ON_COMMAND(IDC_LIVE_MINIMIZE, OnMinimizeCommand)
     ON_COMMAND(IDC_LIVE_MAXIMIZE, OnMaximizeCommand)
     ON_COMMAND(IDC_LIVE_CLOSE, OnCloseCommand)
@@ -143,10 +174,34 @@ int CLiveMainWnd::OnCreate(LPCREATESTRUCT create)
 {
     if (CWnd::OnCreate(create) == -1)
         return -1;
-    CString path;
-    path.Format("%s\\%s", g_LiveSettings.installDir, "chname.info");
-    m_channelNames.SetPath(path);
-    m_channelNames.Load();
+    // The channel names and the groups live in the installation folder;
+    // without one they are kept in memory only (never written into the
+    // root of the current drive).
+    const bool installed = g_LiveSettings.installDir[0] != '\0';
+    if (installed) {
+        CString path;
+        path.Format("%s\\%s", g_LiveSettings.installDir, "chname.info");
+        m_channelNames.SetPath(path);
+        m_channelNames.Load();
+    }
+
+    // The camera groups: a file that this version cannot use ends the
+    // program (the operator has been told, and the file kept aside).
+    if (installed) {
+        m_groups.SetInstallDir(g_LiveSettings.installDir);
+        m_groups.SetOwner(m_hWnd, g_strProgramTitle);
+        if (m_groups.OpenGroupsAtStartup() == CGroupStore::kNotSupported) {
+            PostQuitMessage(0);
+            return 0;
+        }
+        m_groups.PurgeGroups();
+    }
+
+    // Start-up takes a moment: the wait cursor shows until timer 291.
+    SetCapture();
+    m_bStartupWait = true;
+    ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    SetTimer(kStartupTimer, kStartupWaitMs, nullptr);
 
     m_pSiteTree = new CDlgExplore(this, true);
     m_pSiteTree->m_nRediscoverPeriod = kRediscoverMs;
@@ -159,6 +214,7 @@ int CLiveMainWnd::OnCreate(LPCREATESTRUCT create)
     SetTimer(kPollTimer, kFirstPollMs, nullptr);
 
     CreateButtons();
+    CreateToolTips();
     m_pViewMode = new CViewModeDlg;
     if (m_pViewMode->CreatePanel(this))
         m_pViewMode->ShowWindow(SW_SHOW);
@@ -200,6 +256,17 @@ int CLiveMainWnd::OnCreate(LPCREATESTRUCT create)
     return 0;
 }
 
+bool CLiveMainWnd::AskClosePstn()
+{
+    return ::MessageBoxA(m_hWnd, PanelText(kClosePstnQuestion), g_strProgramTitle, MB_ICONQUESTION | MB_YESNO) ==
+           IDYES;
+}
+
+void CLiveMainWnd::HangUpDialUp()
+{
+    CRasDial::HangUpAll();
+}
+
 void CLiveMainWnd::PostNcDestroy()
 {
     m_channelNames.Save();
@@ -222,6 +289,10 @@ void CLiveMainWnd::PostNcDestroy()
         delete m_pSiteTree;
         m_pSiteTree = nullptr;
     }
+    // A dial-up line this program opened: the operator decides whether it
+    // stays up.
+    if (m_nDialUpRow >= 0 && m_szDialUpPhone[0] && AskClosePstn())
+        HangUpDialUp();
     CWnd::PostNcDestroy();
 }
 
@@ -241,6 +312,61 @@ void CLiveMainWnd::CreateButtons()
         m_buttons[i].LoadBitmaps(b.normal, b.pressed, b.focused, b.disabled);
         m_buttons[i].SizeToContent();
     }
+}
+
+void CLiveMainWnd::CreateToolTips()
+{
+    if (!m_toolTip.Create(this))
+        return;
+    for (int i = 0; i < kLiveTipButtons; ++i) {
+        m_tipButtons[i] = &Button(kPanelTips[i].id);
+        m_toolTip.AddTool(m_tipButtons[i], PanelText(kPanelTips[i].text));
+    }
+    m_toolTip.Activate(TRUE);
+}
+
+BOOL CLiveMainWnd::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST)
+        RelayToolTipEvent(msg, this, m_tipButtons, kLiveTipButtons, m_toolTip);
+    return CWnd::PreTranslateMessage(msg);
+}
+
+void CLiveMainWnd::EndStartupWait()
+{
+    KillTimer(kStartupTimer);
+    // A drive removed since the choice was made: recordings go to the first.
+    const int drives = EnumerateRecordDrives(nullptr);
+    if (g_LiveSettings.recordDriver >= drives) {
+        g_LiveSettings.recordDriver = 0;
+        WriteLiveNumber("RecordDriver", 0);
+    }
+    if (m_bStartupWait) {
+        m_bStartupWait = false;
+        ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+        if (GetCapture() == this)
+            ReleaseCapture();
+    }
+}
+
+BOOL CLiveMainWnd::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    if (m_bStartupWait) {
+        ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+        return TRUE;
+    }
+    return CWnd::OnSetCursor(wnd, hitTest, message);
+}
+
+void CLiveMainWnd::About()
+{
+    CAboutDlg about(this, "Quillon", kAboutVersionItem);
+    about.DoModal();
+}
+
+void CLiveMainWnd::OnAboutCommand()
+{
+    About();
 }
 
 void CLiveMainWnd::SetLayout(int n, bool apply)
@@ -323,6 +449,10 @@ void CLiveMainWnd::OnTimer(UINT_PTR id)
         m_clock.SetText(ClockText(now));
         return;
     }
+    if (id == kStartupTimer) {
+        EndStartupWait();
+        return;
+    }
     if (id == kPollTimer) {
         KillTimer(kPollTimer);
         StartPoll();
@@ -344,6 +474,9 @@ void CLiveMainWnd::StartPoll()
     for (tagMyDvrNode* node = m_pSiteTree->m_pMyDvrHead; node; node = node->pNext) {
         if (!node->pItem)
             continue;
+        // With at most one recorder known the sequence can start: done here
+        // as each poll starts, since a poll thread touches no window.
+        EnableSequenceForPoll();
         tagPollParam* param = NewPollParam();
         if (!param)
             continue;
@@ -374,6 +507,12 @@ void CLiveMainWnd::StartPoll()
     }
 }
 
+void CLiveMainWnd::EnableSequenceForPoll()
+{
+    if (m_pView && m_pViewMode && m_pView->Table().GetUsedCount() <= 1)
+        m_pViewMode->EnableSequenceButton(true);
+}
+
 LRESULT CLiveMainWnd::OnPollResultMessage(WPARAM fromThread, LPARAM result)
 {
     return OnPollResult(fromThread, result);
@@ -392,6 +531,8 @@ LRESULT CLiveMainWnd::OnPollResult(WPARAM fromThread, LPARAM result)
         return 0;
     }
     CRecorderTable& table = m_pView->Table();
+    if (table.GetUsedCount() == 0 && m_pViewMode)
+        m_pViewMode->EnableSequenceButton(true);
     const int changed = table.MergeRecorder(record, true);
     if (fromThread && record.status < kPollOnline)
         m_pView->CloseRecorderWindows(record);
@@ -564,11 +705,15 @@ void CLiveMainWnd::Maximize()
         m_bMaximized = false;
         if (button.m_hWnd)
             button.LoadBitmaps(230, 231, 230);
+        if (m_toolTip.m_hWnd)
+            m_toolTip.UpdateTipText(PanelText(kTipMaximize), &button);
         frame->ShowWindow(SW_RESTORE);
     } else {
         m_bMaximized = true;
         if (button.m_hWnd)
             button.LoadBitmaps(232, 233, 232);
+        if (m_toolTip.m_hWnd)
+            m_toolTip.UpdateTipText(PanelText(kTipRestore), &button);
         frame->ShowWindow(SW_SHOWMAXIMIZED);
     }
     if (button.m_hWnd)
@@ -612,6 +757,7 @@ void CLiveMainWnd::OnMaximizeCommand()
 
 void CLiveMainWnd::OnCloseCommand()
 {
+    KillTimer(kStartupTimer);
     PostQuitMessage(0);
 }
 
@@ -651,6 +797,7 @@ void CLiveMainWnd::ApplySiteChange(const tagDVrSiteInfo& oldInfo, const tagDVrSi
     param->storedLogin = stored->liveLogin;
     SetCapture();
     HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    EnableSequenceForPoll();
     param->record.status = PollRecorder(*param);
     OnPollResult(0, reinterpret_cast<LPARAM>(param));
     ::SetCursor(old);

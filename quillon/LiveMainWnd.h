@@ -10,6 +10,7 @@
 #include "moravel/windows/FrameContent.h"
 #include "moravel/windows/SkinLabel.h"
 #include "moravel/windows/SiteInfo.h"
+#include "quillon/GroupStore.h"
 #include "quillon/LiveLayout.h"
 #include "quillon/StatusPoll.h"
 
@@ -37,6 +38,7 @@ constexpr UINT IDC_LIVE_OPTIONS = 1029;
 constexpr UINT IDC_LIVE_LAYOUT1 = 1030;  // to 1034: layouts 1, 4, 9, 13, 16
 constexpr UINT IDC_LIVE_FULLSCREEN = 1035;
 constexpr int kLiveButtons = 15;
+constexpr int kLiveTipButtons = 9;  // the buttons that carry a tip
 
 // "OPEN_MONITOR" with its zero: what a second start sends the running copy.
 constexpr char kOpenMonitorText[] = "OPEN_MONITOR";
@@ -78,6 +80,21 @@ public:
     // "YYYY.MM.DD  Www.  hh:mm:ss" for a local time.
     CString ClockText(const SYSTEMTIME& t) const;
 
+    // The modal About box (button 1000 and the framework's About command).
+    void About();
+
+    // The tips of the nine buttons; the mode change rewrites those of Add,
+    // Delete and Edit.
+    CToolTipCtrl& ToolTip() { return m_toolTip; }
+    // The camera groups, loaded, checked against the site file and purged
+    // at creation.
+    CGroupStore& Groups() { return m_groups; }
+
+    // The dial-up line this program opened (row -1: none): at shutdown the
+    // operator is asked whether to hang it up.
+    int m_nDialUpRow = -1;
+    char m_szDialUpPhone[32] = {};
+
     const tagLivePanelRects& Rects() const { return m_rects; }
     CMultiViewDlg* View() { return m_pView; }
     CDlgExplore* SiteTree() { return m_pSiteTree; }
@@ -92,6 +109,11 @@ public:
     // The result of a poll: merged into the table, shown in the site tree,
     // and the first online recorder shown at start-up.
     LRESULT OnPollResult(WPARAM fromThread, LPARAM result);
+    // What a poll does first on the panel: with at most one recorder in the
+    // table, the view-mode panel's sequence button is enabled. Every poll
+    // calls it on this thread before PollRecorder (poll threads touch no
+    // window).
+    void EnableSequenceForPoll();
     int m_nPollPeriod = 600000;
     bool m_bAutoShow = true;
     CChannelNameStore& ChannelNames() { return m_channelNames; }
@@ -102,12 +124,21 @@ public:
     int m_nSiteChanges = 0;
 
 protected:
+    // The shutdown's question about the dial-up line, and the hang-up (tests
+    // replace the second).
+    virtual bool AskClosePstn();
+    virtual void HangUpDialUp();
     // Starts the playback program (no arguments); false when it cannot.
     virtual bool StartPlaybackProgram(const CString& path);
     // "InstallDir\Moravel.exe", or Moravel.exe beside this program.
     static CString PlaybackProgramPath();
     static int ButtonIndex(UINT id);
     void CreateButtons();
+    void CreateToolTips();
+    // End of start-up (timer 291): the drive count checks "RecordDriver",
+    // the wait cursor ends and the mouse is released.
+    void EndStartupWait();
+    BOOL PreTranslateMessage(MSG* msg) override;
     void PlaceButtons();
     afx_msg void OnLayoutCommand(UINT id);
     void RecalcRects();
@@ -124,6 +155,8 @@ protected:
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg void OnAboutCommand();
+    afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
     afx_msg void OnMinimizeCommand();
     afx_msg void OnMaximizeCommand();
     afx_msg void OnCloseCommand();
@@ -133,6 +166,10 @@ protected:
     CChannelNameStore m_channelNames;
     bool m_bCreated = false;
     CBitmapButton m_buttons[kLiveButtons];
+    CToolTipCtrl m_toolTip;
+    CWnd* m_tipButtons[kLiveTipButtons] = {};
+    CGroupStore m_groups;
+    bool m_bStartupWait = false;  // the wait cursor of the start-up shows
     CSkinLabel m_clock;
     CString m_weekdays[7];
     CDlgExplore* m_pSiteTree = nullptr;

@@ -64,3 +64,15 @@ void ReadLiveSettings(tagLiveSettings& settings)
     ReadText(key, "RecordFolder", settings.recordFolder);
     RegCloseKey(key);
 }
+
+bool WriteLiveNumber(const char* name, DWORD value)
+{
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSuiteRegistryKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    const bool ok =
+        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}

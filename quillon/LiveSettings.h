@@ -31,3 +31,5 @@ extern bool g_bLiveDiagnostics;  // toggled by Alt+1
 // Reads the values of the suite's key that are there; the others keep what
 // they hold. A "Caption" value only turns flags on.
 void ReadLiveSettings(tagLiveSettings& settings);
+// Writes one number of the suite's key (REG_DWORD); false when it cannot.
+bool WriteLiveNumber(const char* name, DWORD value);

@@ -11,6 +11,6 @@ BOOL CAboutDlg::OnInitDialog()
     CString title;
     title.LoadString(IDS_PROGRAM_TITLE);
     SetWindowText(CString("About ") + title);
-    SetDlgItemText(IDC_ABOUT_VERSION, CString("Moravel Version ") + kVersion);
+    SetDlgItemText(m_versionItem, CString(m_program) + " Version " + kVersion);
     return TRUE;
 }

@@ -251,3 +251,68 @@ TEST_F(ChannelView, ALocalErrorShowsNetworkErrorAndReconnects)
 }
 
 }  // namespace
+
+namespace {
+
+// A channel window that draws through DirectDraw, with the screen's size
+// as the test sets it.
+class DirectDrawChannelView : public ChannelView {
+protected:
+    void SetUp() override
+    {
+        ChannelView::SetUp();
+        window->DestroyWindow();
+        g_LiveSettings.displayMode = 1;
+        window.reset(new CChannelViewDlg(3, &view));
+        window->m_screenSize = [this](int& width, int& height) {
+            width = screenWidth;
+            height = screenHeight;
+        };
+        ASSERT_TRUE(window->CreateWindowIn(&view));
+        window->MoveWindow(0, 0, 352, 240);
+        window->ShowWindow(SW_SHOW);
+        window->m_nRow = 0;
+        window->m_nChannel = 1;
+        window->m_recordOf = [this](int) { return &record; };
+    }
+    std::atomic<int> screenWidth{1280};
+    std::atomic<int> screenHeight{1024};
+};
+
+}  // namespace
+
+TEST_F(DirectDrawChannelView, TheRendererIsMadeAgainOnlyWhenTheScreenSizeChanges)
+{
+    ASSERT_EQ(window->m_nRendererCreations, 1);  // at initialisation, for 288 rows
+    window->Connect(&record);
+    ASSERT_TRUE(PumpUntil([&] { return window->m_nPictures > 10; }, kGuardMs));
+    // The pictures are 240 rows: made again once for them, then kept.
+    EXPECT_EQ(window->m_nRendererCreations, 2);
+    screenWidth = 1024;
+    screenHeight = 768;
+    const int seen = window->m_nPictures;
+    ASSERT_TRUE(PumpUntil([&] { return window->m_nPictures > seen + 10; }, kGuardMs));
+    EXPECT_EQ(window->m_nRendererCreations, 3);
+    // The pictures still reach the window through the new renderer.
+    CWindowCapture shot;
+    EXPECT_TRUE(PumpUntil([&] {
+        return shot.Capture(window->m_hWnd) && shot.CountColor(CRect(0, 10, 352, 230), RGB(0, 0, 0), 8) < 352 * 4;
+    })) << shot.SaveForFailure("ddraw_after_screen_change");
+}
+
+TEST_F(ChannelView, ThePictureBeingDraggedShowsTheDragCursor)
+{
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(151), RT_GROUP_CURSOR);
+    HCURSOR drag = ::LoadCursorA(module, MAKEINTRESOURCEA(151));
+    ASSERT_NE(drag, nullptr);
+    window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    EXPECT_TRUE(window->m_bDragMark);
+    EXPECT_EQ(::GetCursor(), drag);
+    window->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(window->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), drag);
+    window->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+    EXPECT_FALSE(window->m_bDragMark);
+    EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW));
+    window->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(window->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW));
+}

@@ -14,7 +14,9 @@
 #include "quillon/EventPanelDlg.h"
 #include "quillon/MultiViewDlg.h"
 #include "quillon/RelayPanelDlg.h"
+#include "quillon/RecordDrives.h"
 #include "quillon/ViewModeDlg.h"
+#include "support/DialogAnswerer.h"
 #include "support/Gtest.h"
 #include "support/TitledWnd.h"
 #include "support/WindowCapture.h"
@@ -190,6 +192,170 @@ TEST_F(LiveFrame, TheChosenLayoutsButtonLooksPressed)
     EXPECT_FALSE(panel->Button(IDC_LIVE_LAYOUT1).IsWindowEnabled());
     panel->EnableLayoutButtons(true);
     EXPECT_TRUE(panel->Button(IDC_LIVE_LAYOUT1 + 4).IsWindowEnabled());
+}
+
+TEST_F(LiveFrame, NineButtonsCarryTheirTipsAndMaximiseSwapsItsOwn)
+{
+    Open();
+    EXPECT_EQ(panel->ToolTip().GetToolCount(), kLiveTipButtons);
+    const struct {
+        UINT button;
+        const char* tip;
+    } cases[] = {
+        {IDC_LIVE_ABOUT, "About Program"}, {IDC_LIVE_MINIMIZE, "Minimize"},  {IDC_LIVE_MAXIMIZE, "Maximize"},
+        {IDC_LIVE_CLOSE, "Close"},         {IDC_LIVE_FULLSCREEN, "Fullscreen"}, {IDC_LIVE_ADD, "Add New DVR"},
+        {IDC_LIVE_DELETE, "Delete DVR"},   {IDC_LIVE_EDIT, "Edit DVR"},     {IDC_LIVE_REFRESH, "Refresh"},
+    };
+    for (const auto& c : cases) {
+        CString tip;
+        panel->ToolTip().GetText(tip, &panel->Button(c.button));
+        EXPECT_STREQ(tip, c.tip) << "button " << c.button;
+    }
+    CString none;
+    panel->ToolTip().GetText(none, &panel->Button(IDC_LIVE_OPTIONS));
+    EXPECT_STREQ(none, "") << "Options carries no tip";
+    panel->Maximize();
+    CString tip;
+    panel->ToolTip().GetText(tip, &panel->Button(IDC_LIVE_MAXIMIZE));
+    EXPECT_STREQ(tip, "Restore Down");
+    panel->Maximize();
+    panel->ToolTip().GetText(tip, &panel->Button(IDC_LIVE_MAXIMIZE));
+    EXPECT_STREQ(tip, "Maximize");
+}
+
+// The tooltip window's messages, counted by subclassing it.
+struct RelayCount {
+    static LRESULT CALLBACK Proc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == TTM_RELAYEVENT && lParam)
+            relayed.push_back(*reinterpret_cast<const MSG*>(lParam));
+        return ::CallWindowProcA(original, w, message, wParam, lParam);
+    }
+    static WNDPROC original;
+    static std::vector<MSG> relayed;
+};
+WNDPROC RelayCount::original = nullptr;
+std::vector<MSG> RelayCount::relayed;
+
+TEST_F(LiveFrame, MouseMessagesArePassedToTheTipOnTheirWay)
+{
+    Open();
+    HWND tips = panel->ToolTip().m_hWnd;
+    ASSERT_NE(tips, nullptr);
+    RelayCount::relayed.clear();
+    RelayCount::original = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(tips, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RelayCount::Proc)));
+    CWnd* base = panel;
+    HWND about = panel->Button(IDC_LIVE_ABOUT).m_hWnd;
+    MSG move = {about, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4), ::GetTickCount(), {}};
+    EXPECT_FALSE(base->PreTranslateMessage(&move));
+    MSG key = {about, WM_KEYDOWN, 'A', 0, ::GetTickCount(), {}};
+    base->PreTranslateMessage(&key);
+    // A move over the panel's own background where the Close button lies
+    // is handed on as a move over that button.
+    CRect close;
+    panel->Button(IDC_LIVE_CLOSE).GetWindowRect(&close);
+    panel->ScreenToClient(&close);
+    MSG overPanel = {panel->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(close.left + 2, close.top + 3), ::GetTickCount(), {}};
+    base->PreTranslateMessage(&overPanel);
+    ::SetWindowLongPtrA(tips, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RelayCount::original));
+    ASSERT_EQ(RelayCount::relayed.size(), 2u) << "mouse messages only";
+    EXPECT_EQ(RelayCount::relayed[0].hwnd, about);
+    EXPECT_EQ(RelayCount::relayed[1].hwnd, panel->Button(IDC_LIVE_CLOSE).m_hWnd);
+    EXPECT_EQ(RelayCount::relayed[1].lParam, MAKELPARAM(2, 3));
+    EXPECT_EQ(overPanel.hwnd, panel->m_hWnd) << "the message itself goes on unchanged";
+}
+
+TEST_F(LiveFrame, TheAboutBoxNamesTheProgramAndItsVersion)
+{
+    std::vector<std::string> seen;
+    CDialogAnswerer answerer([&](HWND dialog) {
+        seen.push_back(TextOf(dialog) + "|" + TextOf(::GetDlgItem(dialog, 1072)));
+        CDialogAnswerer::Press(dialog, IDOK);
+        return true;
+    });
+    Open();
+    panel->SendMessage(WM_COMMAND, IDC_LIVE_ABOUT);
+    panel->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+    ASSERT_EQ(answerer.Answered(), 2);
+    EXPECT_EQ(seen[0], "About Quillon|Quillon Version 1.0.0.1");
+    EXPECT_EQ(seen[1], seen[0]);
+}
+
+TEST(RecordDrives, EveryFixedDriveWithFreeSpaceIsListedWithItsLetter)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "drives", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 280, 200), &host, 1066));
+    const int count = EnumerateRecordDrives(&combo);
+    ASSERT_GE(count, 1);  // the prefix's C: at least
+    ASSERT_EQ(combo.GetCount(), count);
+    for (int i = 0; i < count; ++i) {
+        CString text;
+        combo.GetLBText(i, text);
+        char letter = 0;
+        double gigabytes = 0;
+        ASSERT_EQ(std::sscanf(text, " %c:\\ Free Space : %lf  GB", &letter, &gigabytes), 2) << text;
+        EXPECT_EQ(letter, g_RecordDriveLetters[i]);
+        EXPECT_GT(gigabytes, 0.0);
+        const char root[] = {letter, ':', '\\', 0};
+        EXPECT_EQ(::GetDriveTypeA(root), static_cast<UINT>(DRIVE_FIXED)) << root;
+        ULARGE_INTEGER available = {};
+        ASSERT_TRUE(::GetDiskFreeSpaceExA(root, &available, nullptr, nullptr));
+        EXPECT_NEAR(gigabytes, available.QuadPart / 1073741824.0, 0.5);
+    }
+    // Without a list only the count and the letters.
+    EXPECT_EQ(EnumerateRecordDrives(nullptr), count);
+    host.DestroyWindow();
+}
+
+// The start-up's wait: the panel holds the mouse until timer 291, which
+// then checks the recording drive against the drives there are.
+class LiveStartupWait : public LiveFrame {
+protected:
+    void TearDown() override
+    {
+        LiveFrame::TearDown();
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSuiteRegistryKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+            RegDeleteValueA(key, "RecordDriver");
+            RegCloseKey(key);
+        }
+    }
+    static DWORD StoredDriver()
+    {
+        DWORD value = 0xFFFF, size = sizeof(value);
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSuiteRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return value;
+        RegQueryValueExA(key, "RecordDriver", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+        RegCloseKey(key);
+        return value;
+    }
+};
+
+TEST_F(LiveStartupWait, ADriveBeyondTheListIsResetAndTheMouseReleased)
+{
+    ASSERT_TRUE(WriteLiveNumber("RecordDriver", 25));
+    g_LiveSettings.recordDriver = 25;
+    Open();
+    EXPECT_EQ(::GetCapture(), panel->m_hWnd) << "held while the program starts";
+    ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() != panel->m_hWnd; }));
+    EXPECT_EQ(g_LiveSettings.recordDriver, 0);
+    EXPECT_EQ(StoredDriver(), 0u);
+}
+
+TEST_F(LiveStartupWait, ADriveInTheListStays)
+{
+    const int last = EnumerateRecordDrives(nullptr) - 1;
+    ASSERT_GE(last, 0);
+    ASSERT_TRUE(WriteLiveNumber("RecordDriver", static_cast<DWORD>(last)));
+    g_LiveSettings.recordDriver = last;
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() != panel->m_hWnd; }));
+    EXPECT_EQ(g_LiveSettings.recordDriver, last);
+    EXPECT_EQ(StoredDriver(), static_cast<DWORD>(last));
 }
 
 TEST_F(LiveFrame, OpenMonitorCountsOnlyWithItsZeroWithinTheSentBytes)

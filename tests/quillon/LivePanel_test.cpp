@@ -13,8 +13,13 @@
 #include "quillon/LiveApp.h"
 #include "quillon/LiveMainWnd.h"
 #include "quillon/LiveSettings.h"
+#include "quillon/GroupStore.h"
 #include "quillon/MultiViewDlg.h"
+#include "quillon/StatusPoll.h"
+#include "quillon/ViewModeDlg.h"
+#include "support/DialogAnswerer.h"
 #include "support/Gtest.h"
+#include "tests/quillon/GroupFixtures.h"
 #include "support/TitledWnd.h"
 #include "support/WindowCapture.h"
 #include "tests/orbisk/SiteFixtures.h"
@@ -79,14 +84,23 @@ class CTestPanel : public CLiveMainWnd {
 public:
     std::vector<std::string> started;
     std::unique_ptr<CTitledWnd> startedWindow;
+    bool playbackWindowComes = true;
+    int* hangUps = nullptr;  // counts hang-ups; outlives the panel
 
 protected:
     bool StartPlaybackProgram(const CString& path) override
     {
         started.push_back(static_cast<LPCSTR>(path));
+        if (!playbackWindowComes)
+            return true;  // started, but its window never shows
         // The started program's window comes up.
         startedWindow.reset(new CTitledWnd);
         return startedWindow->Make("Moravel") != FALSE;
+    }
+    void HangUpDialUp() override
+    {
+        if (hangUps)
+            ++*hangUps;
     }
 };
 
@@ -128,12 +142,16 @@ protected:
         const std::vector<uint8_t> bytes = SiteFileBytes(kSiteVersion, records);
         ASSERT_TRUE(WriteFileBytes(folder.Path("zdvr.info").c_str(), bytes.data(), bytes.size()));
     }
-    void Open()
+    void Open(const std::function<void(CTestPanel&)>& beforeCreate = nullptr)
     {
         panel = new CTestPanel;
+        if (beforeCreate)
+            beforeCreate(*panel);
         frame = new CMainFrame(std::unique_ptr<CFrameContent>(panel), kLiveFrameLook);
         ASSERT_TRUE(frame->CreateFrame("live panel test"));
         frame->ShowWindow(SW_SHOW);
+        if (!expectChildren)
+            return;
         ASSERT_NE(panel->View(), nullptr);
         ASSERT_NE(panel->SiteTree(), nullptr);
     }
@@ -154,6 +172,7 @@ protected:
     }
 
     CWinSiteFolder folder;
+    bool expectChildren = true;
     CTestPanel* panel = nullptr;
     CMainFrame* frame = nullptr;
 };
@@ -198,6 +217,11 @@ TEST_F(LivePanel, SixteenChannelsFillSixteenWindows)
         return button.Capture(panel->Button(IDC_LIVE_LAYOUT1 + 4).m_hWnd) &&
                button.Pixel(3, 17) == RGB(0x1B, 0x2E, 0x6B);
     })) << button.SaveForFailure("layout16_button");
+    // The start-up's layout 4 is no longer shown as chosen (up face).
+    CWindowCapture four;
+    EXPECT_TRUE(PumpUntil([&] {
+        return four.Capture(panel->Button(IDC_LIVE_LAYOUT1 + 1).m_hWnd) && four.Pixel(3, 17) == RGB(0x3A, 0x5C, 0xC0);
+    })) << four.SaveForFailure("layout4_button");
     // Each window is a 175 x 119 cell of the view, drawn with the picture.
     CWindowCapture shot;
     CChannelViewDlg* last = panel->View()->Window(15);
@@ -252,6 +276,56 @@ TEST_F(LiveViewWindows, SixteenToFourKeepsTheConnectedWindowsInOrder)
         EXPECT_EQ(panel->View()->Window(i)->m_nNumber, i);
     }
     EXPECT_EQ(ConnectedWindows(), 4);
+}
+
+TEST_F(LiveViewWindows, TheGridLiesInTheGapsAndTheFocusFramesTheCurrentWindow)
+{
+    const COLORREF grid = RGB(147, 147, 147), focus = RGB(50, 50, 150);
+    CMultiViewDlg* view = panel->View();
+    // Layout 16 on 710 x 486: cells of 175 x 119, the gaps at x 177-178,
+    // 354-355, 531-532 and y 121-122, 242-243, 363-364.
+    CWindowCapture shot;
+    auto gapsGrey = [&] {
+        int grey = 0;
+        for (int x : {177, 178, 354, 355, 531, 532})
+            grey += shot.Pixel(x, 60) == grid ? 1 : 0;
+        for (int y : {121, 122, 242, 243, 363, 364})
+            grey += shot.Pixel(300, y) == grid ? 1 : 0;
+        return grey;
+    };
+    const int current = view->GetCurrent();
+    CRect r;
+    view->Window(current)->GetWindowRect(&r);
+    view->ScreenToClient(&r);
+    auto dotted = [&](int y) {
+        int n = 0;
+        for (int x = r.left + 4; x < r.right - 4; ++x)
+            n += shot.Pixel(x, y) == focus ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        view->Invalidate();
+        view->UpdateWindow();
+        return shot.Capture(view->m_hWnd) && gapsGrey() >= 6 && dotted(r.top - 1) > r.Width() / 4 &&
+               dotted(r.bottom) > r.Width() / 4;
+    })) << shot.SaveForFailure("view_grid") << " grey " << gapsGrey() << " focus " << dotted(r.top - 1);
+    // The cells themselves carry no grid colour.
+    EXPECT_NE(shot.Pixel(90, 60), grid);
+    // Selecting another window moves the focus there; the old frame is
+    // grid again.
+    const int next = (current + 5) % 16;
+    view->Window(next)->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    view->Window(next)->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    ASSERT_EQ(view->GetCurrent(), next);
+    CRect old = r;
+    view->Window(next)->GetWindowRect(&r);
+    view->ScreenToClient(&r);
+    ASSERT_TRUE(PumpUntil([&] { return shot.Capture(view->m_hWnd) && dotted(r.top - 1) > r.Width() / 4; }))
+        << shot.SaveForFailure("view_focus_moved");
+    int oldFocus = 0;
+    for (int x = old.left + 4; x < old.right - 4; ++x)
+        oldFocus += shot.Pixel(x, old.top - 1) == focus ? 1 : 0;
+    EXPECT_EQ(oldFocus, 0) << shot.SaveForFailure("view_focus_left");
 }
 
 TEST_F(LiveViewWindows, DraggingFiveOntoTwoSwapsThem)
@@ -335,6 +409,194 @@ TEST_F(LivePanel, NoRecorderStartsNoPoll)
     EXPECT_FALSE(::PeekMessageA(&msg, panel->m_hWnd, WM_POLL_RESULT, WM_POLL_RESULT, PM_NOREMOVE));
 }
 
+tagGroupMember GroupMember(const char* serial, uint8_t window)
+{
+    tagGroupMember m;
+    std::memset(&m, 0, sizeof m);
+    std::snprintf(m.szSerial, sizeof m.szSerial, "%s", serial);
+    m.Windows[0] = window;
+    return m;
+}
+
+TEST_F(LivePanel, TheGroupFileIsCreatedAtStartWhenThereIsNone)
+{
+    WriteSite({});
+    Open();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadFileBytes(folder.Path("group.info").c_str(), bytes, 4096));
+    const uint8_t empty[12] = {'G', 'R', 'P', 'D', 1, 3, 1, 0, 0, 0, 0, 0};
+    EXPECT_EQ(bytes, std::vector<uint8_t>(empty, empty + 12));
+    EXPECT_EQ(panel->Groups().Groups().GetCount(), 0);
+}
+
+TEST_F(LivePanel, GroupsLoseTheRecordersTheSiteFileNoLongerHolds)
+{
+    WriteSite({SiteRecorder(1, "Hall", "SN16", 2, 9, "viewer")});
+    CGroupStore before;
+    before.SetInstallDir(folder.path().c_str());
+    before.Groups().Add(Group("lobby", {GroupMember("SN16", 1), GroupMember("GONE", 2)}));
+    ASSERT_TRUE(before.SaveGroups());
+    Open();
+    ASSERT_EQ(panel->Groups().Groups().GetCount(), 1);
+    const tagGroupRecord& g = panel->Groups().Groups().Group(0);
+    ASSERT_EQ(g.nEntryCount, 1);
+    EXPECT_STREQ(g.Entries[0].szSerial, "SN16");
+    CGroupStore after;
+    after.SetInstallDir(folder.path().c_str());
+    ASSERT_EQ(after.LoadGroups(), CGroupStore::kLoaded);
+    EXPECT_EQ(after.Groups().Group(0).nEntryCount, 1) << "the purge is saved";
+}
+
+TEST_F(LivePanel, AGroupFileOfAnotherVersionEndsTheProgram)
+{
+    WriteSite({});
+    const char junk[] = "GRPD\x09\x09 not ours";
+    ASSERT_TRUE(WriteFileBytes(folder.Path("group.info").c_str(), junk, sizeof junk));
+    std::vector<std::string> warnings;
+    expectChildren = false;
+    Open([&](CTestPanel& p) {
+        p.Groups().SetWarningHandler([&](const CString& text) { warnings.push_back(static_cast<LPCSTR>(text)); });
+    });
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Not supported Group info file."), std::string::npos) << warnings[0];
+    EXPECT_EQ(panel->SiteTree(), nullptr) << "creation stopped";
+    EXPECT_EQ(panel->View(), nullptr);
+    MSG quit;
+    EXPECT_TRUE(::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the program ends";
+    EXPECT_TRUE(FileExists(folder.Path("group.info.bad").c_str())) << "the operator's file kept aside";
+}
+
+TEST_F(LivePanel, AtShutdownTheOperatorDecidesAboutTheDialUpLineThisProgramOpened)
+{
+    WriteSite({});
+    const struct {
+        int row;
+        const char* phone;
+        int answer;  // 0: no question expected
+        int hangUps;
+    } cases[] = {
+        {-1, "0301", 0, 0},      // no line of ours
+        {0, "", 0, 0},           // no telephone number
+        {0, "0301", IDYES, 1},
+        {2, "0301", IDNO, 0},
+    };
+    for (const auto& c : cases) {
+        int hangUps = 0;
+        std::vector<SeenBox> boxes;
+        CDialogAnswerer answerer([&](HWND box) {
+            boxes.push_back(CDialogAnswerer::ReadBox(box));
+            CDialogAnswerer::Press(box, c.answer ? c.answer : IDNO);
+            return true;
+        });
+        Open();
+        panel->hangUps = &hangUps;
+        panel->m_nDialUpRow = c.row;
+        std::snprintf(panel->m_szDialUpPhone, sizeof panel->m_szDialUpPhone, "%s", c.phone);
+        frame->DestroyWindow();
+        delete frame;
+        frame = nullptr;
+        EXPECT_EQ(hangUps, c.hangUps) << c.row << " " << c.phone;
+        ASSERT_EQ(boxes.size(), c.answer ? 1u : 0u) << c.row << " " << c.phone;
+        if (c.answer)
+            EXPECT_EQ(boxes[0].text, "Close PSTN Connection?");
+    }
+}
+
+TEST_F(LivePanel, ASequenceCanStartOnceTheFirstRecorderIsPolled)
+{
+    CRecorderSim sim;
+    ASSERT_TRUE(sim.Start());
+    ScriptRecorder(sim, 4);
+    WriteSite({SiteRecorder(1, "Yard", "SN1", 1, sim.Port(), "viewer")});
+    Open();
+    EXPECT_FALSE(panel->ViewModePanel()->IsSequenceEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return Table().GetUsedCount() == 1; }, kGuardMs));
+    EXPECT_TRUE(panel->ViewModePanel()->IsSequenceEnabled());
+}
+
+TEST_F(LivePanel, WithoutRecordersNoSequenceCanStart)
+{
+    WriteSite({});
+    Open();
+    panel->StartPoll();
+    PumpUntil([] { return false; }, 200);
+    EXPECT_FALSE(panel->ViewModePanel()->IsSequenceEnabled());
+}
+
+// A recorder that was online and is shown is asked up to six more times,
+// 10 s apart (shortened here), before its failure counts.
+class PollRetries : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(AfxSocketInit());
+        ASSERT_TRUE(sim.Start());
+        g_nPollRetryPauseMs = 150;
+        sim.Script().closeAfterRequest = REQ_LIVE_LOGIN;
+        std::memset(&param, 0, sizeof param);
+        std::strcpy(param.record.address, "127.0.0.1");
+        param.record.livePort = sim.Port();
+        std::strcpy(param.record.liveLogin.user, "viewer");
+        param.record.pwSavedLive = 1;
+    }
+    void TearDown() override
+    {
+        g_nPollRetryPauseMs = 10000;
+        CRecorderTable::FreeRecorderInfo(&param.record, &ProcessBlockHeap());
+    }
+    static DWORD WINAPI ReopenAfterTwoLogins(void* p)
+    {
+        auto* self = static_cast<PollRetries*>(p);
+        while (self->sim.CountRequests(REQ_LIVE_LOGIN) < 2)
+            ::Sleep(5);
+        self->sim.Lock().lock();
+        self->sim.Script().closeAfterRequest = 0;
+        self->sim.Lock().unlock();
+        return 0;
+    }
+    CRecorderSim sim;
+    tagPollParam param;
+};
+
+TEST_F(PollRetries, OnlyAShownRecorderThatWasOnlineIsAskedAgain)
+{
+    const struct {
+        int tableStatus;
+        bool shown;
+        int logins;
+    } cases[] = {
+        {kPollOnline, true, 7},
+        {kPollOnline, false, 1},
+        {kPollRefused, true, 1},
+        {kPollUnreachable, true, 1},
+    };
+    for (const auto& c : cases) {
+        const int before = sim.CountRequests(REQ_LIVE_LOGIN);
+        param.tableStatus = c.tableStatus;
+        param.inTable = true;
+        param.shown = c.shown;
+        EXPECT_EQ(PollRecorder(param), kPollUnreachable);
+        EXPECT_EQ(sim.CountRequests(REQ_LIVE_LOGIN) - before, c.logins)
+            << "status " << c.tableStatus << " shown " << c.shown;
+        EXPECT_EQ(param.record.videoChMask[0], 0xFu) << "the failure's four channels";
+    }
+}
+
+TEST_F(PollRetries, ARecorderBackWithinTheRetriesIsOnline)
+{
+    param.tableStatus = kPollOnline;
+    param.inTable = true;
+    param.shown = true;
+    // The recorder answers again after its second refusal, while the poll
+    // pauses.
+    HANDLE watcher = ::CreateThread(nullptr, 0, ReopenAfterTwoLogins, this, 0, nullptr);
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_EQ(PollRecorder(param), kPollOnline);
+    ::WaitForSingleObject(watcher, INFINITE);
+    ::CloseHandle(watcher);
+    EXPECT_EQ(sim.CountRequests(REQ_LIVE_LOGIN), 3);
+}
+
 class LiveLaunch : public LivePanel {
 protected:
     void SetUp() override
@@ -378,6 +640,23 @@ TEST_F(LiveLaunch, AStartedPlaybackProgramGetsNoPasswordOnItsCommandLine)
     ASSERT_TRUE(panel->startedWindow);
     ASSERT_EQ(panel->startedWindow->m_texts.size(), 1u);
     EXPECT_EQ(panel->startedWindow->m_texts[0], "NoneInfo");
+}
+
+TEST_F(LiveLaunch, APlaybackProgramWhoseWindowNeverComesIsReported)
+{
+    std::vector<SeenBox> boxes;
+    CDialogAnswerer answerer([&](HWND box) {
+        boxes.push_back(CDialogAnswerer::ReadBox(box));
+        CDialogAnswerer::Press(box, IDOK);
+        return true;
+    });
+    panel->playbackWindowComes = false;
+    panel->m_nPlaybackWaitMs = 300;
+    panel->SendMessage(WM_OPEN_PLAYBACK, 1, reinterpret_cast<LPARAM>(record));
+    ASSERT_EQ(panel->started.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Failed to open Moravel.");
+    EXPECT_FALSE(frame->IsIconic()) << "the live program stays in view";
 }
 
 TEST_F(LiveLaunch, WithoutAnInstallationFolderThePlaybackProgramIsTheOneBesideThisOne)

@@ -25,7 +25,10 @@ order they are painted:
                             letters; "_" in WORD stands for a space
 
 A FILE ending in ".ico" is written as an icon of that one 24-bit picture,
-every pixel opaque.
+every pixel opaque. A FILE ending in ".cur" is written as a cursor: pixels
+left in the FILL colour are transparent, and
+
+    HOT X Y                 places the cursor's hot spot (0 0 without it)
 """
 import os
 import struct
@@ -161,6 +164,25 @@ def encode_icon(rows, width, height):
     return head + entry + image
 
 
+def encode_cursor(rows, width, height, transparent, hot):
+    shown = [[colour if colour != transparent else (0, 0, 0) for colour in row] for row in rows]
+    bitmap = encode(shown, width, height, 24)[14:]
+    info = bytearray(bitmap[:40])
+    info[8:12] = struct.pack("<i", height * 2)  # the colour rows, then the mask's
+    mask_stride = (width + 31) // 32 * 4
+    mask = bytearray()
+    for row in reversed(rows):  # bottom-up; a set bit lets the screen through
+        line = bytearray(mask_stride)
+        for x, colour in enumerate(row):
+            if colour == transparent:
+                line[x // 8] |= 0x80 >> (x % 8)
+        mask += line
+    image = bytes(info) + bitmap[40:] + bytes(mask)
+    head = struct.pack("<HHH", 0, 2, 1)
+    entry = struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, hot[0], hot[1], len(image), 6 + 16)
+    return head + entry + image
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -173,6 +195,7 @@ def main():
                 continue
             name, width, height, bits, fill = fields[0], int(fields[1]), int(fields[2]), int(fields[3]), fields[4]
             rows = picture(width, height, parse_colour(fill), [])
+            hot = (0, 0)
             rest = fields[5:]
             while rest:
                 keyword = rest[0]
@@ -187,6 +210,9 @@ def main():
                     points = [tuple(float(v) for v in p.split(",")) for p in rest[2].split(";")]
                     paint_polygon(rows, points, parse_colour(rest[1]))
                     rest = rest[3:]
+                elif keyword == "HOT" and len(rest) >= 3:
+                    hot = (int(rest[1]), int(rest[2]))
+                    rest = rest[3:]
                 elif keyword == "TEXT" and len(rest) >= 6:
                     paint_text(rows, int(rest[1]), int(rest[2]), int(rest[3]), parse_colour(rest[4]), rest[5])
                     rest = rest[6:]
@@ -195,6 +221,8 @@ def main():
             with open(os.path.join(folder, name), "wb") as out:
                 if name.endswith(".ico"):
                     out.write(encode_icon(rows, width, height))
+                elif name.endswith(".cur"):
+                    out.write(encode_cursor(rows, width, height, parse_colour(fill), hot))
                 else:
                     out.write(encode(rows, width, height, bits))
 
