@@ -4,12 +4,12 @@
 
 #include "brimlet/VideoDlg.h"
 
-#include "brimlet/MemoDlg.h"
+#include "brimlet/PlayerMemoDlg.h"
 #include "brimlet/PBNetCtrl.h"
-#include "brimlet/PictureRebuild.h"
+#include "moravel/windows/PictureRebuild.h"
 #include "brimlet/PlayerTexts.h"
-#include "brimlet/PrintPage.h"
-#include "brimlet/Snapshot.h"
+#include "moravel/windows/PrintPage.h"
+#include "moravel/windows/Snapshot.h"
 #include "moravel/windows/EventCodes.h"
 
 #include <cstring>
@@ -108,7 +108,7 @@ LRESULT CVideoDlg::OnSaveImage(WPARAM, LPARAM)
             RedecodeForCapture(false);
         }
     }
-    CMemoDlg memo;
+    CPlayerMemoDlg memo;
     memo.m_bSaveMode = true;
     if (memo.DoModal() != IDOK)
         return 0;
@@ -147,7 +147,7 @@ LRESULT CVideoDlg::OnPrintImage(WPARAM, LPARAM)
 {
     if (!m_hWnd)
         return 0;
-    CMemoDlg memo;
+    CPlayerMemoDlg memo;
     memo.m_bSaveMode = false;
     if (memo.DoModal() != IDOK)
         return 0;

@@ -67,6 +67,16 @@ public:
     // The name shown for a channel (1..16), or "" for none.
     CString ChannelName(int channel) const;
 
+    // Still pictures of the selected pane, while it is not playing: the
+    // picture group decoded again into the still buffer (for print: 32 bits,
+    // enlarged four times into the print buffer), the event caption, and
+    // the picture saved as a bitmap file or printed on one page.
+    void CaptureImages(const tagPaneFrameHeader& frame, bool forPrint);
+    static constexpr size_t kEventCaptionSize = 64;
+    static void EventCaption(char* out, uint32_t eventBits);  // out: kEventCaptionSize bytes
+    void SaveImage();
+    void PrintImage();
+
     IVideoPanesHost* Host() { return m_pHost ? m_pHost : &m_defaultHost; }
     CVideoPaneDlg* Pane(int i) const { return i >= 0 && i < kPaneCount ? m_pPanes[i] : nullptr; }
     void Lock() { ::EnterCriticalSection(&m_csPanes); }
@@ -105,6 +115,13 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
 
+    // What the operator is asked, one place each (tests answer them).
+    virtual bool AskMemo(bool saveMode, CString& memo);
+    virtual bool AskSavePath(const CString& proposed, CString& path);
+    // The chosen printer's device context (the caller deletes it), or null.
+    virtual HDC AskPrinter();
+    virtual void ShowMessage(UINT textId);
+
     afx_msg LRESULT OnZoomPaneMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSelectPaneMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnStartWaitMsg(WPARAM, LPARAM);
@@ -115,6 +132,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The selected pane when a still picture may be taken of it.
+    CVideoPaneDlg* StillPane();
+    // The pane's last frame header; its picture in the still buffer.
+    tagPaneFrameHeader TakeStill(CVideoPaneDlg* pane, bool forPrint);
+    CString StillChannelName(const tagPaneFrameHeader& frame) const;
     void ComputeCells();
     void ArrangePanes(int n);
     void ShowPanes(int n, int command);

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class CMiniViewerWnd;
+class CWnd;
 
 class IVideoPanesHost {
 public:
@@ -40,4 +42,10 @@ public:
     // media range panel with its tolerance.
     virtual void SetCurrentTime(int32_t /*t*/) {}
     virtual void PostPlayTime(int32_t /*t*/, int /*tolerance*/) {}
+
+    // The main window, parent of the still picture's file dialog.
+    virtual CWnd* MainWindow() { return nullptr; }
+    // The text input recorded nearest to a picture (the text list's
+    // FindText), or null.
+    virtual std::unique_ptr<char[]> FindText(double /*t*/, uint8_t /*channel*/) { return nullptr; }
 };

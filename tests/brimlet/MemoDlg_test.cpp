@@ -2,7 +2,7 @@
 
 #include "support/Gtest.h"
 
-#include "brimlet/MemoDlg.h"
+#include "brimlet/PlayerMemoDlg.h"
 #include "brimlet/PlayerTexts.h"
 #include "resources/brimlet/BrimletRes.h"
 
@@ -15,7 +15,7 @@ namespace {
 // from a timer of the dialog's own message loop; the script ends the
 // dialog.
 struct tagMemoRun {
-    CMemoDlg* dialog = nullptr;
+    CPlayerMemoDlg* dialog = nullptr;
     std::function<void(HWND dialog, HWND edit)> script;
     bool played = false;
 };
@@ -31,7 +31,7 @@ void CALLBACK PlayScript(HWND, UINT, UINT_PTR timer, DWORD)
     g_run->script(dialog, GetDlgItem(dialog, IDC_MEMO_EDIT));
 }
 
-INT_PTR RunMemo(CMemoDlg& dialog, std::function<void(HWND, HWND)> script)
+INT_PTR RunMemo(CPlayerMemoDlg& dialog, std::function<void(HWND, HWND)> script)
 {
     tagMemoRun run;
     run.dialog = &dialog;
@@ -79,7 +79,7 @@ DWORD Caret(HWND edit)
 
 TEST(MemoDialog, SaveModeKeepsOneLineOfFiftyCharacters)
 {
-    CMemoDlg dialog;
+    CPlayerMemoDlg dialog;
     dialog.m_bSaveMode = true;
     std::string caption, label, button, afterEnter, afterLimit;
     DWORD caret = 0;
@@ -108,7 +108,7 @@ TEST(MemoDialog, SaveModeKeepsOneLineOfFiftyCharacters)
 
 TEST(MemoDialog, PrintModeLinesStayBelowSixtySixCharactersAndFiveLines)
 {
-    CMemoDlg dialog;
+    CPlayerMemoDlg dialog;
     std::string caption, afterLong, afterEnters;
     DWORD caret = 0;
     INT_PTR result = RunMemo(dialog, [&](HWND dlg, HWND edit) {
@@ -135,7 +135,7 @@ TEST(MemoDialog, PrintModeLinesStayBelowSixtySixCharactersAndFiveLines)
 
 TEST(MemoDialog, ClosingWithoutOkLeavesNoMemo)
 {
-    CMemoDlg dialog;
+    CPlayerMemoDlg dialog;
     INT_PTR result = RunMemo(dialog, [&](HWND dlg, HWND edit) {
         Type(edit, "not kept");
         PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
@@ -146,7 +146,7 @@ TEST(MemoDialog, ClosingWithoutOkLeavesNoMemo)
 
 TEST(MemoDialog, PastedTextIsCheckedAsTyped)
 {
-    CMemoDlg dialog;
+    CPlayerMemoDlg dialog;
     dialog.m_bSaveMode = true;
     std::string afterPaste;
     RunMemo(dialog, [&](HWND dlg, HWND edit) {
@@ -198,7 +198,7 @@ void CALLBACK WatchRefusal(HWND, UINT, UINT_PTR timer, DWORD)
 
 TEST(MemoDialog, AMemoLongerThanItsLimitIsRefusedOnOk)
 {
-    CMemoDlg dialog;
+    CPlayerMemoDlg dialog;
     tagRefusalRun refusal;
     g_refusal = &refusal;
     INT_PTR result = RunMemo(dialog, [&](HWND dlg, HWND edit) {

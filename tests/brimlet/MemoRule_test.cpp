@@ -1,6 +1,6 @@
 #include "support/Gtest.h"
 
-#include "brimlet/MemoRule.h"
+#include "moravel/media/MemoRule.h"
 
 #include <string>
 #include <vector>

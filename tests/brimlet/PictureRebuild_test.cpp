@@ -3,7 +3,7 @@
 #include "support/Gtest.h"
 
 #include "brimlet/PBNetCtrl.h"
-#include "brimlet/PictureRebuild.h"
+#include "moravel/windows/PictureRebuild.h"
 #include "brimlet/PlayerTexts.h"
 #include "brimlet/VideoDlg.h"
 #include "brimlet/XvidDecoder.h"

@@ -2,7 +2,7 @@
 
 #include "support/Gtest.h"
 
-#include "brimlet/PrintPage.h"
+#include "moravel/windows/PrintPage.h"
 #include "support/TestPrinter.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include "support/Gtest.h"
 
-#include "brimlet/Snapshot.h"
+#include "moravel/windows/Snapshot.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "framework/Framework.h"
 
-#include "brimlet/Snapshot.h"
+#include "moravel/windows/Snapshot.h"
 
 #include "protocol/ByteWriter.h"
 
@@ -70,7 +70,7 @@ bool WriteSnapshot(const char* path, const tagSnapshot& shot)
     SetBkMode(dc, TRANSPARENT);
     char channel[32];
     std::snprintf(channel, sizeof(channel), "Channel %d", shot.channel);
-    OutlinedText(dc, channel, 6, 6);
+    OutlinedText(dc, shot.title ? shot.title : channel, 6, 6);
     OutlinedText(dc, shot.timeText ? shot.timeText : "", 6, 18);
     if (shot.eventText && *shot.eventText)
         OutlinedText(dc, shot.eventText, 6, h - 19);

@@ -1,4 +1,4 @@
-#include "brimlet/MemoRule.h"
+#include "moravel/media/MemoRule.h"
 
 CMemoRule::CMemoRule(bool saveMode) : m_nLineLimit(saveMode ? kSaveLines : kPrintLines) {}
 

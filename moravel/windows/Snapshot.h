@@ -1,5 +1,5 @@
-// A still picture of the archive player as a bitmap file: the picture with
-// channel, time and event captions, and a white memo band below it.
+// A still picture as a bitmap file: the picture with channel, time and
+// event captions, and a white memo band below it.
 #pragma once
 
 #include "framework/Framework.h"
@@ -11,6 +11,7 @@ struct tagSnapshot {
     int width = 352;
     int height = 240;
     int channel = 1;
+    const char* title = nullptr;       // the top caption; null: "Channel %d"
     const char* timeText = "";
     const char* eventText = "";        // empty: no event caption
     const char* memo = "";

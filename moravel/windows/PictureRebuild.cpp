@@ -1,4 +1,4 @@
-#include "brimlet/PictureRebuild.h"
+#include "moravel/windows/PictureRebuild.h"
 
 #include "brimlet/XvidDecoder.h"
 #include "moravel/media/FrameTag.h"

@@ -1,0 +1,21 @@
+// Identifiers of the still-picture and tool-bar resources (Still.rc).
+#pragma once
+
+#define IDD_MEMO 146
+#define IDC_MEMO 1054
+
+#define IDS_DVR_NAME 61013
+#define IDS_SAVE_IMAGE 61115
+#define IDS_PRINT_IMAGE 61116
+#define IDS_AUTHENTICITY_CHECK 61117
+#define IDS_ARCHIVE 61118
+#define IDS_PRINT_USER 61126
+#define IDS_PRINT_DATE 61127
+#define IDS_PRINT_CHANNEL 61128
+#define IDS_PRINT_RECORDED 61129
+#define IDS_PRINT_EVENT 61130
+#define IDS_PRINT_MEMO 61131
+#define IDS_NO_ARCHIVE_DURING_CHECK 61220
+#define IDS_NO_CHECK_DURING_ARCHIVE 61221
+#define IDS_MOTION 61239
+#define IDS_INPUT_ALARM 61240
