@@ -1695,3 +1695,8 @@ void CPlaybackMainWnd::SetCurrentTime(int32_t t)
     if (m_pNetCtrl)
         m_pNetCtrl->SetCurrentTime(t);
 }
+
+std::unique_ptr<char[]> CPlaybackMainWnd::FindText(double t, uint8_t channel)
+{
+    return m_pTextListDlg ? m_pTextListDlg->FindText(t, channel) : nullptr;
+}

@@ -191,6 +191,8 @@ public:
     void SelectChannel(int channel) override;
     void SelectAllChannels() override;
     void SetCurrentTime(int32_t t) override;
+    CWnd* MainWindow() override { return this; }
+    std::unique_ptr<char[]> FindText(double t, uint8_t channel) override;
 
     // The connection and the panels, read by the panels and the network
     // thread.
