@@ -9,7 +9,11 @@ tagDvrStatus g_DvrStatus = {};
 
 int GetDvrTimeBias(int64_t t)
 {
-    const tagDvrStatus status = g_DvrStatus;
+    return GetDvrTimeBiasOf(g_DvrStatus, t);
+}
+
+int GetDvrTimeBiasOf(const tagDvrStatus& status, int64_t t)
+{
     int bias = status.zoneBias;
     if (DvrDstFlag(status))
         bias += GetDstOffset(t, DvrZoneIndex(status));

@@ -31,6 +31,8 @@ inline bool DvrDstFlag(const tagDvrStatus& s) { return (s.zoneWord >> 16) != 0; 
 // time: the zone bias of g_DvrStatus plus, when its daylight-saving flag is
 // set, the zone's daylight-saving shift at t.
 int GetDvrTimeBias(int64_t t);
+// The same of a copy of the status (what a job thread keeps).
+int GetDvrTimeBiasOf(const tagDvrStatus& status, int64_t t);
 
 constexpr size_t kDvrTimeTextSize = 32;
 // t + GetDvrTimeBias(t) as "%Y.%m.%d %H:%M:%S"; "Time Error" when that sum

@@ -4,6 +4,7 @@
 
 #include "moravel/media/PBNetCtrl.h"
 #include "moravel/windows/PlaybackMainWnd.h"
+#include "moravel/windows/ToolBarDlg.h"
 #include "moravel/windows/ToolTipRelay.h"
 #include "resources/moravel/MoravelRes.h"
 
@@ -281,6 +282,9 @@ void CPlayControlDlg::ApplyPlayState(int state)
     default:
         break;
     }
+    // Still pictures are taken of a paused or stepped picture.
+    if (g_pMainWnd && g_pMainWnd->ToolBar())
+        g_pMainWnd->ToolBar()->EnableButtons(state == kPaused, true);
 }
 
 void CPlayControlDlg::SetSpeedStep(int step)

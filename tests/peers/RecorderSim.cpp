@@ -131,11 +131,11 @@ std::vector<uint8_t> CRecorderSim::VideoFrameMessage(uint8_t channel, int record
 
 std::vector<uint8_t> CRecorderSim::VideoPayloadMessage(uint8_t channel,
                                                        const std::vector<std::vector<uint8_t>>& payloads,
-                                                       uint32_t seconds)
+                                                       uint32_t seconds, bool batch)
 {
     const uint16_t group = static_cast<uint16_t>((FRAME_VIDEO << 10) | channel);
     CWireBuilder body;
-    body.U16(group).U16(static_cast<uint32_t>(payloads.size())).U32(0);
+    body.U16(group).U16(static_cast<uint32_t>(payloads.size())).U32(batch ? 1 : 0);
     for (size_t i = 0; i < payloads.size(); ++i) {
         body.U16(group).U8(0).U8(0).U32(static_cast<uint32_t>(i)).U32(seconds + static_cast<uint32_t>(i)).U32(0);
         body.U32(static_cast<uint32_t>(payloads[i].size())).Bytes(payloads[i]);
@@ -348,6 +348,12 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
         out.push_back(Reply(header.command, ST_POSITION, CWireBuilder().U32(words[4]).U32(1).bytes()));
         if (script.playBatch > 0)
             out.push_back(VideoFrameMessage(channel, script.playBatch, words[4], script.videoDataSize, false, 0, true));
+        if (words[1] == 0 && words[0] == 1 && (!script.unpacedPlay.empty() || script.unpacedEnd)) {
+            for (const auto& message : script.unpacedPlay)
+                out.push_back(message);
+            if (script.unpacedEnd)
+                out.push_back(Reply(header.command, ST_NO_DATA));
+        }
         break;
     }
     case REQ_PTZ_LOGIN:

@@ -52,6 +52,11 @@ struct tagSimScript {
     // When set they take the place of logFrames.
     std::vector<std::vector<uint8_t>> logBlocks;
     int playBatch = 0;           // video records in one batch after a play control
+    // Frame messages sent after a play control at speed 0 (unpaced, as an
+    // export or a check asks), then, with unpacedEnd, the end of the data
+    // (ST_NO_DATA); without it the recorder falls silent.
+    std::vector<std::vector<uint8_t>> unpacedPlay;
+    bool unpacedEnd = false;
     bool replyKeepAlive = false;
 
     // Behaviours.
@@ -95,8 +100,9 @@ public:
     static std::vector<uint8_t> VideoFrameMessage(uint8_t channel, int records, uint32_t seconds, size_t dataSize,
                                                   bool tagged = false, uint16_t status = 0, bool batch = false);
     // One video record per payload, each as the recorder's data of a frame.
+    // With batch, the records come as one group-of-pictures batch.
     static std::vector<uint8_t> VideoPayloadMessage(uint8_t channel, const std::vector<std::vector<uint8_t>>& payloads,
-                                                    uint32_t seconds);
+                                                    uint32_t seconds, bool batch = false);
     // A log frame of one block of records; last marks the end of the answer.
     static std::vector<uint8_t> LogBlockMessage(const std::vector<uint8_t>& records, bool last);
     // A text frame of the given bytes on a channel at seconds + microseconds.

@@ -1,0 +1,789 @@
+#include "framework/Framework.h"
+
+#include "moravel/media/ArchiveDlg.h"
+
+#include "moravel/media/FrameTag.h"
+#include "moravel/media/PBNetCtrl.h"
+#include "protocol/ByteReader.h"
+#include "solvik/DVrProtocol.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kFirstBox = CJobDlg::kFirstChannelBox;
+constexpr uint32_t kPlayForward = 1;
+constexpr uint32_t kStopAtPicture = 64;
+constexpr uint32_t kAllFlags = 0xFFFFFFFF;
+constexpr int kMaxSplit = 19999;
+constexpr int kDefaultSplit = 750;
+constexpr double kMB = 1048576.0;
+constexpr uint8_t kCarriedMark = 0x20;  // bit 5 of the third sub-header word
+
+constexpr UINT kTextStart = 61119;
+constexpr UINT kTextStop = 61120;
+constexpr UINT kTextUnit = 61207;           // "B"
+constexpr UINT kTextSize = 61208;           // "Size : %s\t"
+constexpr UINT kTextFree = 61000;           // " [ %c:\ Free Space : %.2f  GB ]"
+constexpr UINT kTextAskStop = 61209;
+constexpr UINT kTextCompleted = 61210;
+constexpr UINT kTextNotCompleted = 61211;
+constexpr UINT kTextReplace = 61212;
+constexpr UINT kTextBadName = 61213;
+constexpr UINT kTextPassword = 61215;
+constexpr UINT kTextCreateFailed = 61216;
+constexpr UINT kTextNoSpace = 61217;
+constexpr UINT kTextMayNoSpace = 61218;
+constexpr UINT kTextTryAgain = 61219;
+constexpr UINT kTextNoData = 61230;
+
+bool EndsWithNoCase(const std::string& s, const char* end)
+{
+    const size_t n = std::strlen(end);
+    if (s.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != std::tolower(static_cast<unsigned char>(end[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool tagLogBlockKey::operator==(const tagLogBlockKey& o) const
+{
+    return firstSeconds == o.firstSeconds && firstMillis == o.firstMillis && firstChannel == o.firstChannel &&
+           firstCode == o.firstCode && lastSeconds == o.lastSeconds && lastMillis == o.lastMillis &&
+           lastChannel == o.lastChannel && lastCode == o.lastCode;
+}
+
+bool FindLogBlockEnds(const uint8_t* data, uint32_t size, tagLogBlockKey& key)
+{
+    if (!data)
+        return false;
+    bool any = false;
+    // Each record is 16 bytes and its extra length; the walk stops at the
+    // data size, so an extra length that runs past it reads nothing more.
+    for (uint64_t at = 0; at + kLogRecordSize <= size;) {
+        CByteReader r(data + at, kLogRecordSize);
+        uint32_t seconds = 0, code = 0;
+        uint16_t millis = 0, extra = 0, channel = 0;
+        uint8_t reserved = 0, category = 0;
+        r.GetU32(seconds);
+        r.GetU16(millis);
+        r.GetU16(extra);
+        r.GetU8(reserved);
+        r.GetU8(category);
+        r.GetU16(channel);
+        r.GetU32(code);
+        if (!any) {
+            key.firstSeconds = seconds;
+            key.firstMillis = millis;
+            key.firstChannel = channel;
+            key.firstCode = code;
+        }
+        key.lastSeconds = seconds;
+        key.lastMillis = millis;
+        key.lastChannel = channel;
+        key.lastCode = code;
+        any = true;
+        at += kLogRecordSize + static_cast<uint64_t>(extra);
+    }
+    return any;
+}
+
+int DecodeExportAudio(const tagETCFRAME& block, int16_t (&pcm)[kExportAudioSamples], tagAdpcmState& state)
+{
+    const size_t size = std::min<size_t>(block.length, kMaxEtcData);
+    const int count = std::min(AdpcmSamplesForBlock(size), kExportAudioSamples);
+    return AdpcmDecodeBlock(block.data, size, pcm, count, state);
+}
+
+CString ExportSizeText(double kilobytes, char unit)
+{
+    CString text;
+    if (kilobytes < 1024)
+        text.Format("%dK%c", static_cast<int>(kilobytes), unit);
+    else if (kilobytes <= 999999)
+        text.Format("%.2fM%c", kilobytes / 1024, unit);
+    else
+        text.Format("%.2fG%c", kilobytes / 1048576, unit);
+    return text;
+}
+
+BEGIN_MESSAGE_MAP(CArchiveDlg, CJobDlg)
+    ON_BN_CLICKED(CJobDlg::kStartId, OnStart)
+    ON_CONTROL_RANGE(BN_CLICKED, CArchiveDlg::kDv4Radio, CArchiveDlg::kAviRadio, OnFormat)
+    ON_CONTROL_RANGE(BN_CLICKED, kFirstBox, kFirstBox + 3, OnChannelBox)
+    ON_BN_CLICKED(CArchiveDlg::kBrowse, OnBrowse)
+    ON_EN_CHANGE(CArchiveDlg::kFileName, OnFileNameChange)
+    ON_EN_CHANGE(CArchiveDlg::kSplitEdit, OnSplitChange)
+    ON_WM_TIMER()
+    ON_WM_CLOSE()
+    ON_WM_DESTROY()
+    ON_MESSAGE(WM_PB_DATA, OnData)
+    ON_MESSAGE(WM_NET_ERROR, OnError)
+    ON_MESSAGE(WM_PB_LOGIN, OnLogin)
+    ON_MESSAGE(WM_PB_REGIONSIZE, OnRegionSize)
+    ON_MESSAGE(WM_PB_POSITION, OnPosition)
+END_MESSAGE_MAP()
+
+CArchiveDlg::CArchiveDlg(const tagJobSource& source, CHDDManageCtrl* thread) : CJobDlg(IDD, kIcon, source, thread)
+{
+    m_nZone = DvrZoneIndex(source.status);
+    m_nDst = DvrDstFlag(source.status) ? 1 : 0;
+}
+
+CArchiveDlg::~CArchiveDlg()
+{
+    FreeKeyFrames();
+    SecureZeroMemory(m_strPassword.GetBuffer(m_strPassword.GetLength()), static_cast<size_t>(m_strPassword.GetLength()));
+    m_strPassword.ReleaseBuffer(0);
+}
+
+BOOL CArchiveDlg::OnInitDialog()
+{
+    CJobDlg::OnInitDialog();
+    m_progress.SubclassDlgItem(kProgressId, this);
+    m_progress.SetShowText(TRUE);
+    m_progress.SetRange(0, 100);
+    m_progress.SetPos(0);
+    m_progress.SetWindowText("0%");
+    SendDlgItemMessage(kSplitSpin, UDM_SETRANGE32, 0, kMaxSplit);
+    SendDlgItemMessage(kSplitSpin, UDM_SETPOS32, 0, kDefaultSplit);
+    SetDlgItemInt(kSplitEdit, kDefaultSplit, FALSE);
+    CheckDlgButton(kDv4Radio, BST_CHECKED);
+    for (int id : {kFileName, kBrowse, static_cast<int>(kStartId)})
+        if (CWnd* w = GetDlgItem(id))
+            w->EnableWindow(FALSE);
+    for (int i = 0; i < 4; ++i) {
+        CheckDlgButton(kFirstBox + i, m_source.channelFlags[i] ? BST_CHECKED : BST_UNCHECKED);
+        // A channel no pane shows cannot be chosen.
+        if (CWnd* box = GetDlgItem(kFirstBox + i))
+            box->EnableWindow(m_source.channelFlags[i] != 0);
+    }
+    WriteRangePickers(true, true);
+    Connect();
+    return TRUE;
+}
+
+bool CArchiveDlg::IsAvi() const
+{
+    return IsDlgButtonChecked(kAviRadio) == BST_CHECKED;
+}
+
+int CArchiveDlg::CheckedChannels() const
+{
+    int n = 0;
+    for (int i = 0; i < 4; ++i)
+        n += IsDlgButtonChecked(kFirstBox + i) == BST_CHECKED ? 1 : 0;
+    return n;
+}
+
+// ---- size and free space ---------------------------------------------------
+
+void CArchiveDlg::UpdateFreeSpace()
+{
+    CString path;
+    GetDlgItemText(kFileName, path);
+    char drive = path.GetLength() >= 2 && path[1] == ':' ? path[0] : 'C';
+    char root[4] = {drive, ':', '\\', 0};
+    m_freeGB = 0;
+    using FreeSpaceEx = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+    HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+    auto ex = kernel ? reinterpret_cast<FreeSpaceEx>(::GetProcAddress(kernel, "GetDiskFreeSpaceExA")) : nullptr;
+    ULARGE_INTEGER available = {}, total = {}, free = {};
+    if (ex && ex(root, &available, &total, &free)) {
+        m_freeGB = static_cast<double>(available.QuadPart) / (kMB * 1024);
+    } else {
+        DWORD sectors = 0, bytes = 0, freeClusters = 0, clusters = 0;
+        if (::GetDiskFreeSpaceA(root, &sectors, &bytes, &freeClusters, &clusters))
+            m_freeGB = static_cast<double>(freeClusters) * sectors * bytes / (kMB * 1024);
+    }
+    UpdateSizeText();
+}
+
+void CArchiveDlg::UpdateSizeText()
+{
+    const CString unitText = LoadJobText(kTextUnit);
+    const char unit = unitText.IsEmpty() ? 'B' : unitText[0];
+    const double size = CheckedChannels() * (m_nRegionK / 4.0);
+    CString sizeText;
+    sizeText.Format(LoadJobText(kTextSize), static_cast<LPCSTR>(ExportSizeText(size, unit)));
+    CString path;
+    GetDlgItemText(kFileName, path);
+    const char drive = path.GetLength() >= 2 && path[1] == ':' ? static_cast<char>(std::toupper(path[0])) : 'C';
+    CString freeText;
+    freeText.Format(LoadJobText(kTextFree), drive, m_freeGB);
+    SetDlgItemText(kSizeText, sizeText + freeText);
+}
+
+// ---- the connection ---------------------------------------------------------
+
+LRESULT CArchiveDlg::OnLogin(WPARAM zone, LPARAM dst)
+{
+    if (static_cast<int32_t>(dst) == -1) {
+        PostMessage(WM_NET_ERROR, zone, 0);
+        return 0;
+    }
+    m_nZone = static_cast<int>(zone);
+    m_nDst = static_cast<int>(dst);
+    m_bLoggedIn = true;
+    for (int id : {kFileName, kBrowse})
+        if (CWnd* w = GetDlgItem(id))
+            w->EnableWindow(TRUE);
+    m_bFirstRegion = true;
+    ReqRegionSize();
+    return 0;
+}
+
+LRESULT CArchiveDlg::OnRegionSize(WPARAM second, LPARAM first)
+{
+    if (m_bFirstRegion) {
+        m_bFirstRegion = false;
+        ReqRegionSize();
+    }
+    const int32_t entries = static_cast<int32_t>(second);
+    const int32_t size = static_cast<int32_t>(first);
+    m_bDataExists = entries > 0 && size > 0;
+    m_nRegionK = std::max<int32_t>(size, 0);
+    m_estimatedGB = m_nRegionK / kMB;
+    UpdateSizeText();
+    StartRegionWait();
+    return 0;
+}
+
+LRESULT CArchiveDlg::OnPosition(WPARAM, LPARAM position)
+{
+    const int32_t t = static_cast<int32_t>(position);
+    if (t <= 0 || !m_bExporting)
+        return 0;
+    ShowProgress(t);
+    if (t > m_to || t >= static_cast<int64_t>(m_source.status.lastTime)) {
+        m_bNotFinished = false;
+        Finish();
+    }
+    return 0;
+}
+
+LRESULT CArchiveDlg::OnError(WPARAM status, LPARAM detail)
+{
+    if (status == ST_NO_DATA) {
+        // The end of the data (not of a log answer): the range is done.
+        if (detail != static_cast<LPARAM>(ReplyOf(REQ_PB_LOG)) && m_bExporting) {
+            m_bNotFinished = false;
+            Finish();
+        }
+        return 0;
+    }
+    const UINT id = ErrorText(status, detail);
+    if (!id)
+        return 0;
+    Ask(id, MB_OK | MB_ICONWARNING);
+    if (m_pClient)
+        Disconnect();
+    return 0;
+}
+
+void CArchiveDlg::OnTimer(UINT_PTR id)
+{
+    // The recorder stopped sending before the range was through: what came
+    // is kept, and the export says it is not complete.
+    if (OnJobTimer(id))
+        Finish();
+}
+
+// ---- the operator -----------------------------------------------------------
+
+void CArchiveDlg::OnFormat(UINT id)
+{
+    CheckDlgButton(kDv4Radio, id == static_cast<UINT>(kDv4Radio) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(kAviRadio, id == static_cast<UINT>(kAviRadio) ? BST_CHECKED : BST_UNCHECKED);
+    const bool avi = IsAvi();
+    if (avi) {
+        // An AVI file holds one channel: the first chosen one, or 1.
+        int keep = -1;
+        for (int i = 0; i < 4 && keep < 0; ++i)
+            if (IsDlgButtonChecked(kFirstBox + i) == BST_CHECKED)
+                keep = i;
+        for (int i = 0; i < 4; ++i)
+            CheckDlgButton(kFirstBox + i, i == (keep < 0 ? 0 : keep) ? BST_CHECKED : BST_UNCHECKED);
+    }
+    for (int c : {kSplitLabel, kSplitEdit, kSplitSpin, kSplitUnit})
+        if (CWnd* w = GetDlgItem(c))
+            w->ShowWindow(avi ? SW_HIDE : SW_SHOW);
+    UpdateSizeText();
+}
+
+void CArchiveDlg::OnChannelBox(UINT id)
+{
+    if (IsAvi()) {
+        for (int i = 0; i < 4; ++i)
+            CheckDlgButton(kFirstBox + i, static_cast<UINT>(kFirstBox + i) == id ? BST_CHECKED : BST_UNCHECKED);
+    } else if (CheckedChannels() == 0) {
+        CheckDlgButton(static_cast<int>(id), BST_CHECKED);
+    }
+    UpdateSizeText();
+}
+
+void CArchiveDlg::OnSplitChange()
+{
+    BOOL ok = FALSE;
+    const UINT value = GetDlgItemInt(kSplitEdit, &ok, FALSE);
+    if (ok && value > static_cast<UINT>(kMaxSplit))
+        SetDlgItemInt(kSplitEdit, kMaxSplit, FALSE);
+}
+
+bool CArchiveDlg::AskPath(CString& path)
+{
+    const char* pattern = IsAvi() ? "*.avi" : "*.dv4";
+    CString filter;
+    filter.Format("Backup Files (%s)|%s||", pattern, pattern);
+    CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_NOCHANGEDIR, filter, this);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    path = dialog.GetPathName();
+    return true;
+}
+
+void CArchiveDlg::OnBrowse()
+{
+    if (m_bExporting)
+        return;
+    CString path;
+    if (!AskPath(path))
+        return;
+    SetDlgItemText(kFileName, path);
+    if (CWnd* start = GetDlgItem(kStartId))
+        start->EnableWindow(!path.IsEmpty());
+    UpdateFreeSpace();
+}
+
+void CArchiveDlg::OnFileNameChange()
+{
+    CString path;
+    GetDlgItemText(kFileName, path);
+    if (CWnd* start = GetDlgItem(kStartId))
+        start->EnableWindow(!path.IsEmpty() && path[0] != '.');
+}
+
+void CArchiveDlg::OnStart()
+{
+    if (!m_bLoggedIn && !m_pClient)
+        return;
+    if (!m_bDataExists) {
+        Ask(kTextNoData, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (m_bExporting) {
+        if (Ask(kTextAskStop, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            Finish();
+        return;
+    }
+    CString password, verify;
+    GetDlgItemText(kPassword, password);
+    GetDlgItemText(kVerify, verify);
+    if (password != verify) {
+        Ask(kTextPassword, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    CString chosen;
+    GetDlgItemText(kFileName, chosen);
+    std::string path(static_cast<LPCSTR>(chosen));
+    const char* extension = IsAvi() ? ".avi" : ".dv4";
+    if (!EndsWithNoCase(path, extension))
+        path += extension;
+    if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        CString question;
+        question.Format(LoadJobText(kTextReplace), path.c_str());
+        if (Ask(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+    }
+    // The name is tried once.
+    HANDLE probe = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        if (CWnd* edit = GetDlgItem(kFileName))
+            edit->SetFocus();
+        Ask(kTextBadName, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    ::CloseHandle(probe);
+    char full[MAX_PATH] = {};
+    if (::GetFullPathNameA(path.c_str(), sizeof(full), full, nullptr))
+        path = full;
+    SetDlgItemText(kFileName, path.c_str());
+    m_strPassword = password;
+    m_path = path;
+    UpdateFreeSpace();
+    StartExport();
+}
+
+// ---- the export ---------------------------------------------------------------
+
+bool CArchiveDlg::CreateArchive(const std::string& path)
+{
+    const size_t slash = path.find_last_of('\\');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (m_archive.Open(folder.c_str(), name.c_str(), 0, m_nZone, m_nDst) != 0)
+        return false;
+    m_archive.SetNfsTime(m_source.status.nfsTime);
+    if (!m_strPassword.IsEmpty())
+        m_archive.SetPassword(m_strPassword);
+    uint32_t codes[kEventCodeTableWords];
+    if (const uint32_t* words = g_pContentCodes->CopyTo(codes))
+        m_archive.SetContentTable(words, kContentListWords);
+    return true;
+}
+
+bool CArchiveDlg::StartExport()
+{
+    int count = 0;
+    for (uint8_t& b : m_channelBytes)
+        b = 0xFF;
+    for (int i = 0; i < 4; ++i)
+        if (IsDlgButtonChecked(kFirstBox + i) == BST_CHECKED)
+            m_channelBytes[count++] = static_cast<uint8_t>(i + 1);
+    m_request.command = kPlayForward;
+    m_request.speed = 0;
+    m_request.windowStart = static_cast<uint32_t>(m_from);
+    m_request.windowEnd = static_cast<uint32_t>(m_to);
+    m_request.position = static_cast<uint32_t>(m_from);
+    m_request.flags = kAllFlags;
+    m_request.channelCount = static_cast<uint32_t>(count);
+    m_request.channels = m_channelBytes;
+
+    if (m_estimatedGB * 1.2 > m_freeGB) {
+        if (count == 4) {
+            Ask(kTextNoSpace, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        if (Ask(kTextMayNoSpace, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+    }
+    m_bExporting = true;
+    SetDlgItemText(kStartId, LoadJobText(kTextStop));
+    m_shown.Reset();
+    m_nPartBytes = 0;
+    m_nPart = 0;
+    m_bFailed = false;
+    m_bNoFile = false;
+    m_bKeySeen = false;
+    m_bAudioStarted = false;
+    m_logEnd = -1;
+    m_writtenLogs.clear();
+    BOOL ok = FALSE;
+    const UINT split = GetDlgItemInt(kSplitEdit, &ok, FALSE);
+    m_nSplitBytes = !IsAvi() && ok ? static_cast<uint64_t>(std::min<UINT>(split, kMaxSplit)) * 1048576ull : 0;
+
+    bool created = false;
+    if (IsAvi()) {
+        const size_t dot = m_path.find_last_of('.');
+        const std::string captions = (dot == std::string::npos ? m_path : m_path.substr(0, dot)) + ".smi";
+        ::DeleteFileA(captions.c_str());
+        created = m_avi.Open(m_path.c_str(), captions.c_str(), 352, 240, 30, "XVID", true, true, true, true, false);
+    } else {
+        created = CreateArchive(m_path);
+    }
+    if (!created) {
+        CString text;
+        text.Format(LoadJobText(kTextCreateFailed), m_path.c_str());
+        Ask(text, MB_OK | MB_ICONWARNING);
+        m_bExporting = false;
+        SetDlgItemText(kStartId, LoadJobText(kTextStart));
+        return false;
+    }
+    StartWatch();
+    if (m_pClient) {
+        if (!IsAvi())
+            m_pClient->ReqLog(m_from - kLogPreRoll, m_nSplitBytes ? m_from + kLogPreRoll : m_to + kLogPreRoll);
+        m_pClient->PBPlayCtrl(&m_request);
+    }
+    m_bNotFinished = true;
+    return true;
+}
+
+void CArchiveDlg::Written(uint32_t bytes)
+{
+    // A writer that could take nothing has given its file up: the export
+    // goes on reading but ends as not completed.
+    if (bytes == 0)
+        m_bFailed = true;
+    m_nPartBytes += bytes;
+}
+
+void CArchiveDlg::KeepKeyFrame(const tagJobFrameHeader& h, const uint8_t* data)
+{
+    const int slot = h.channel >= 1 && h.channel <= 4 ? h.channel - 1 : 0;
+    const uint32_t length = std::min<uint32_t>(h.length, kMaxVideoData);
+    auto* copy = static_cast<tagVIDEOFRAME*>(std::malloc(kVideoFrameHeaderSize + length));
+    if (!copy)
+        return;
+    std::memcpy(copy, &h, kVideoFrameHeaderSize);
+    copy->length = length;
+    std::memcpy(copy->data, data, length);
+    // The copy carries the carried mark, in its header and in its payload.
+    copy->bit5 = 1;
+    const size_t word2 = (h.tagged ? 16 : 8) + 8;
+    if (length > word2)
+        copy->data[word2] |= kCarriedMark;
+    std::free(m_pKeyFrames[slot]);
+    m_pKeyFrames[slot] = copy;
+}
+
+void CArchiveDlg::FreeKeyFrames()
+{
+    for (tagVIDEOFRAME*& f : m_pKeyFrames) {
+        std::free(f);
+        f = nullptr;
+    }
+}
+
+void CArchiveDlg::WriteVideo(const tagJobFrameHeader& h, const uint8_t* data)
+{
+    if (h.keyFrame) {
+        KeepKeyFrame(h, data);
+        if (!m_bKeySeen && IsAvi())
+            m_avi.SetVideoFormat(352, h.ntsc ? 240 : 288);
+    }
+    if (IsAvi()) {
+        if (!m_bKeySeen && !h.keyFrame)
+            return;  // nothing before the first key frame
+        m_bKeySeen = true;
+        const uint32_t tag = h.tagged ? kFrameTagSize : 0;
+        if (h.length <= tag)
+            return;
+        tagAVIFRAME f = {};
+        f.size = h.length - tag;
+        f.keyFrame = h.keyFrame ? 1 : 0;
+        f.payload = data + tag;
+        f.timeMs = static_cast<uint64_t>(h.seconds) * 1000 + h.milliseconds;
+        f.biasMinutes = static_cast<int16_t>(h.picHigh16);
+        f.dst = h.picByte1 ? 1 : 0;
+        Written(m_avi.WriteVideo(f) ? f.size : 0);
+        return;
+    }
+    m_bKeySeen = m_bKeySeen || h.keyFrame;
+    if (m_bNoFile)
+        return;
+    tagMPEG4FRAME entry = {};
+    std::memcpy(&entry, &h, kVideoFrameHeaderSize);
+    entry.kind = FRAME_VIDEO;
+    Written(static_cast<uint32_t>(m_archive.AddVideoFrame(entry, data)));
+}
+
+void CArchiveDlg::WriteAudio(const tagETCFRAME& block)
+{
+    if (IsAvi()) {
+        if (!m_bAudioStarted) {
+            AdpcmResetState(m_audioState);
+            m_bAudioStarted = true;
+        }
+        int16_t pcm[kExportAudioSamples];
+        const int samples = DecodeExportAudio(block, pcm, m_audioState);
+        if (samples > 0)
+            Written(m_avi.WriteAudio(samples * 2, pcm, static_cast<uint64_t>(block.seconds) * 1000 + block.subSeconds / 1000)
+                        ? static_cast<uint32_t>(samples * 2)
+                        : 0);
+        return;
+    }
+    if (!m_bNoFile)
+        Written(m_archive.AddFrames(FRAME_AUDIO, &block, 1));
+}
+
+void CArchiveDlg::WriteLog(tagETCFRAME& block)
+{
+    if (IsAvi() || m_bNoFile)
+        return;
+    tagLogBlockKey key;
+    const uint32_t size = std::min<uint32_t>(block.length, kMaxEtcData);
+    if (!FindLogBlockEnds(block.data, size, key))
+        return;
+    if (block.infoByte2 == 1)
+        m_logEnd = key.lastSeconds + key.lastMillis / 1000.0;
+    if (std::find(m_writtenLogs.begin(), m_writtenLogs.end(), key) != m_writtenLogs.end())
+        return;
+    m_writtenLogs.push_back(key);
+    Written(m_archive.AddFrames(FRAME_LOG, &block, 1));
+}
+
+LRESULT CArchiveDlg::OnData(WPARAM kind, LPARAM block)
+{
+    void* data = reinterpret_cast<void*>(block);
+    if (!data)
+        return 0;
+    const int code = static_cast<int>(static_cast<INT_PTR>(kind));
+    if (m_bExporting) {
+        OnBlock();
+        bool end = false;
+        double t = m_lastProgressTime;
+        if (code == static_cast<int>(FRAME_VIDEO)) {
+            const auto* frame = static_cast<const tagVIDEOFRAME*>(data);
+            tagJobFrameHeader h;
+            std::memcpy(&h, frame, sizeof(h));
+            t = h.seconds + h.milliseconds / 1000.0;
+            if (t > m_to) {
+                end = true;
+            } else {
+                WriteVideo(h, frame->data);
+                ShowProgress(t);
+                end = t >= m_source.status.lastTime;
+            }
+        } else if (code == static_cast<int>(FRAME_GOP)) {
+            for (auto* e = static_cast<const tagMPEG4FRAME*>(data); e->channel != 0 || e->data; ++e) {
+                if (!e->data || e->length == 0)
+                    continue;
+                tagJobFrameHeader h;
+                std::memcpy(&h, e, sizeof(h));
+                WriteVideo(h, e->data);
+                t = h.seconds + h.milliseconds / 1000.0;
+            }
+        } else if (code == static_cast<int>(FRAME_AUDIO)) {
+            WriteAudio(*static_cast<const tagETCFRAME*>(data));
+        } else if (code == static_cast<int>(FRAME_TEXT)) {
+            if (!IsAvi() && !m_bNoFile)
+                Written(m_archive.AddFrames(FRAME_TEXT, data, 1));
+        } else if (code == static_cast<int>(FRAME_LOG)) {
+            WriteLog(*static_cast<tagETCFRAME*>(data));
+        }
+        if (end) {
+            m_bNotFinished = m_bFailed;
+            FreeJobBlock(code, data);
+            Finish();
+            return 0;
+        }
+        SplitCheck(t);
+    }
+    FreeJobBlock(code, data);
+    return 0;
+}
+
+void CArchiveDlg::SplitCheck(double t)
+{
+    if (!m_nSplitBytes || IsAvi() || !m_bExporting)
+        return;
+    if (m_logEnd >= 0 && m_logEnd <= t + 600 && m_pClient) {
+        m_pClient->ReqLog(static_cast<int32_t>(m_logEnd), static_cast<int32_t>(t) + kLogPreRoll);
+        m_logEnd = -1;
+    }
+    if (m_nPartBytes >= m_nSplitBytes)
+        NextPart();
+}
+
+void CArchiveDlg::NextPart()
+{
+    m_archive.Close();
+    const size_t slash = m_path.find_last_of('\\');
+    const std::string folder = slash == std::string::npos ? std::string() : m_path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+    const std::string stem = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+    for (;;) {
+        ++m_nPart;
+        char part[32];
+        std::snprintf(part, sizeof(part), "(%d).dv4", m_nPart);
+        const std::string path = folder + stem + part;
+        if (CreateArchive(path))
+            break;
+        CString question;
+        question.Format(LoadJobText(kTextCreateFailed), path.c_str());
+        question += "\n" + LoadJobText(kTextTryAgain);
+        if (Ask(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            // Going on without a file: what follows is not written, and the
+            // export cannot end as complete.
+            m_bNoFile = true;
+            m_bFailed = true;
+            return;
+        }
+    }
+    m_nPartBytes = 0;
+    // Every part starts with the last key frames, so that it plays alone.
+    for (tagVIDEOFRAME* key : m_pKeyFrames)
+        if (key)
+            Written(m_archive.AddFrames(KIND_CARRIED_KEY, key, 1));
+    m_writtenLogs.clear();
+    if (m_pClient)
+        m_pClient->ReqLog(static_cast<int32_t>(m_lastProgressTime) - kLogPreRoll,
+                          static_cast<int32_t>(m_lastProgressTime) + kLogPreRoll);
+    m_logEnd = -1;
+}
+
+void CArchiveDlg::ShowProgress(double t)
+{
+    double percent = 0;
+    if (!m_shown.Advance(t, m_from, m_to, percent))
+        return;
+    m_progress.SetPos(static_cast<int>(percent));
+    char text[16];
+    std::snprintf(text, sizeof(text), "%.1f%%", percent);
+    m_progress.SetWindowText(text);
+    m_lastProgressTime = t;
+}
+
+void CArchiveDlg::Finish()
+{
+    if (!m_bExporting)
+        return;
+    m_bExporting = false;
+    StopWatch();
+    if (m_bLoggedIn && m_pClient) {
+        m_request.command = kStopAtPicture;
+        m_request.position = 0xFFFFFFFF;
+        m_pClient->PBPlayCtrl(&m_request);
+    }
+    bool closed = true;
+    if (IsAvi())
+        closed = m_avi.Close() && !m_avi.HasFailed();
+    else if (!m_bNoFile)
+        closed = m_archive.Close() == 0;
+    if (m_bNotFinished || m_bFailed || !closed) {
+        Ask(kTextNotCompleted, MB_OK | MB_ICONINFORMATION);
+    } else {
+        ShowProgress(m_to);
+        Ask(kTextCompleted, MB_OK | MB_ICONINFORMATION);
+    }
+    m_progress.SetPos(0);
+    m_progress.SetWindowText("0.0%");
+    SetDlgItemText(kStartId, LoadJobText(kTextStart));
+    m_writtenLogs.clear();
+    FreeKeyFrames();
+    m_bNotFinished = false;
+}
+
+void CArchiveDlg::OnClose()
+{
+    if (m_bExporting && Ask(kTextAskStop, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    Finish();
+    if (m_bConnectIssued)
+        Disconnect();
+    else
+        RequestDestroy();
+}
+
+void CArchiveDlg::Disconnect()
+{
+    if (!m_bConnectIssued)
+        return;
+    m_bConnectIssued = false;
+    Finish();
+    delete m_pClient;
+    m_pClient = nullptr;
+    m_bLoggedIn = false;
+    RequestDestroy();
+}
+
+void CArchiveDlg::OnDestroy()
+{
+    if (m_bExporting) {
+        // The window goes while exporting (the job ended): the files are
+        // closed as they are.
+        m_bExporting = false;
+        if (IsAvi())
+            m_avi.Close();
+        else
+            m_archive.Close();
+    }
+    CJobDlg::OnDestroy();
+}

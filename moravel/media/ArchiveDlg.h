@@ -1,0 +1,148 @@
+// The "Archive Video" dialog: exports a time range of chosen channels of
+// the recorder (or of the open archive file) into a new archive file,
+// split into parts of a chosen size, or into an AVI file with its caption
+// file. A job dialog with a playback connection of its own that asks for
+// the whole range unpaced and writes every frame it receives.
+//
+// An export that did not go through the whole range ends as "Archive is
+// not yet completed.": a stopped one, a stalled recorder, a file that could
+// not take the data, or a next part that could not be made. What was
+// written stays.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include "moravel/media/Adpcm.h"
+#include "moravel/media/ArchiveFile.h"
+#include "moravel/media/AviWriter.h"
+#include "moravel/media/JobDlg.h"
+#include "moravel/windows/ProgressBar.h"
+#include "solvik/FrameBlock.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The first and last records of a log block, to know a block written
+// already.
+struct tagLogBlockKey {
+    uint32_t firstSeconds = 0, lastSeconds = 0;
+    uint16_t firstMillis = 0, lastMillis = 0;
+    uint16_t firstChannel = 0, lastChannel = 0;
+    uint32_t firstCode = 0, lastCode = 0;
+    bool operator==(const tagLogBlockKey& o) const;
+};
+// Walks a block's records (16 bytes and their extra length each) within
+// its data size. False when no whole record lies in it.
+bool FindLogBlockEnds(const uint8_t* data, uint32_t size, tagLogBlockKey& key);
+
+// The size text of the estimate: "%dK%c", "%.2fM%c" or "%.2fG%c" of a size
+// in thousands of bytes.
+CString ExportSizeText(double kilobytes, char unit);
+
+// At most this many bytes of decoded sound come of one audio block.
+constexpr size_t kExportAudioBuffer = 10240;
+constexpr int kExportAudioSamples = static_cast<int>(kExportAudioBuffer / sizeof(int16_t));
+// Decodes an audio block into at most kExportAudioSamples samples: a block
+// longer than 2564 bytes gives the samples that fit. The samples written.
+int DecodeExportAudio(const tagETCFRAME& block, int16_t (&pcm)[kExportAudioSamples], tagAdpcmState& state);
+
+class CArchiveDlg : public CJobDlg {
+public:
+    enum { IDD = 147 };
+    static constexpr UINT kIcon = 153;
+    static constexpr int kDv4Radio = 1061;
+    static constexpr int kAviRadio = 1062;
+    static constexpr int kSplitLabel = 1067;
+    static constexpr int kSplitEdit = 1068;
+    static constexpr int kSplitSpin = 1069;
+    static constexpr int kSplitUnit = 1070;
+    static constexpr int kSizeText = 1071;
+    static constexpr int kFileName = 1072;
+    static constexpr int kBrowse = 1073;
+    static constexpr int kPassword = 1074;
+    static constexpr int kVerify = 1075;
+    static constexpr int kLogPreRoll = 3600;
+
+    CArchiveDlg(const tagJobSource& source, CHDDManageCtrl* thread);
+    ~CArchiveDlg() override;
+
+    bool IsExporting() const { return m_bExporting; }
+    bool DataExists() const { return m_bDataExists; }
+    int Parts() const { return m_nPart; }
+    const std::string& OutputPath() const { return m_path; }
+    CProgressBar& Progress() { return m_progress; }
+
+protected:
+    BOOL OnInitDialog() override;
+    bool RangeFrozen() const override { return m_bExporting; }
+    void OnRangeChanged() override { UpdateSizeText(); }
+    // The file choice ("..."), one place (tests answer it).
+    virtual bool AskPath(CString& path);
+
+    afx_msg void OnStart();
+    afx_msg void OnFormat(UINT id);
+    afx_msg void OnChannelBox(UINT id);
+    afx_msg void OnBrowse();
+    afx_msg void OnFileNameChange();
+    afx_msg void OnSplitChange();
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnClose();
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnData(WPARAM kind, LPARAM block);
+    afx_msg LRESULT OnError(WPARAM status, LPARAM detail);
+    afx_msg LRESULT OnLogin(WPARAM zone, LPARAM dst);
+    afx_msg LRESULT OnRegionSize(WPARAM second, LPARAM first);
+    afx_msg LRESULT OnPosition(WPARAM second, LPARAM position);
+
+    bool IsAvi() const;
+    int CheckedChannels() const;
+    void UpdateSizeText();
+    void UpdateFreeSpace();
+    bool StartExport();
+    void Finish();
+    void Disconnect();
+    bool CreateArchive(const std::string& path);
+    void NextPart();
+    void SplitCheck(double t);
+    void WriteVideo(const tagJobFrameHeader& h, const uint8_t* data);
+    void WriteAudio(const tagETCFRAME& block);
+    void WriteLog(tagETCFRAME& block);
+    void KeepKeyFrame(const tagJobFrameHeader& h, const uint8_t* data);
+    void ShowProgress(double t);
+    void Written(uint32_t bytes);
+    void FreeKeyFrames();
+
+    CProgressBar m_progress;
+    tagPBCtrlParm m_request = {};
+    uint8_t m_channelBytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    int m_nZone = 0;
+    int m_nDst = 0;
+    CArchiveFile m_archive;
+    CAviWriter m_avi;
+    tagVIDEOFRAME* m_pKeyFrames[4] = {};
+    std::vector<tagLogBlockKey> m_writtenLogs;
+    std::string m_path;
+    CString m_strPassword;
+    uint64_t m_nPartBytes = 0;
+    uint64_t m_nSplitBytes = 0;
+    int m_nPart = 0;
+    int32_t m_nRegionK = 0;  // the region-size answer, thousands of bytes
+    double m_estimatedGB = 0;
+    double m_freeGB = 0;
+    double m_lastProgressTime = 0;
+    double m_logEnd = -1;    // end of the log received so far; -1 unknown
+    bool m_bFirstRegion = false;
+    bool m_bDataExists = false;
+    bool m_bExporting = false;
+    bool m_bNotFinished = false;
+    bool m_bFailed = false;     // a file could not take the data
+    bool m_bNoFile = false;     // a next part was given up: nothing more is written
+    bool m_bKeySeen = false;
+    bool m_bAudioStarted = false;
+    tagAdpcmState m_audioState = {};
+    CCheckProgress m_shown;
+
+    DECLARE_MESSAGE_MAP()
+};

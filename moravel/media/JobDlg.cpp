@@ -1,0 +1,298 @@
+#include "framework/Framework.h"
+
+#include "moravel/media/JobDlg.h"
+
+#include "moravel/media/PBNetCtrl.h"
+#include "moravel/windows/LocalTime.h"
+#include "moravel/windows/TimeZone.h"
+
+#include <cstring>
+
+namespace {
+
+const char kTimeFormat[] = "' 'HH':'mm':'ss";
+
+// Each end of the range has a date and a time picker holding one value.
+int PartnerOf(int id)
+{
+    return (id - CJobDlg::kFromDate) % 2 == 0 ? id + 1 : id - 1;
+}
+
+}  // namespace
+
+CString LoadJobText(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+BEGIN_MESSAGE_MAP(CJobDlg, CDialog)
+    ON_WM_CREATE()
+    ON_NOTIFY_RANGE(DTN_DATETIMECHANGE, CJobDlg::kFromDate, CJobDlg::kToTime, OnPickerChanged)
+    ON_MESSAGE(CJobDlg::WM_DESTROY_LATER, OnDestroyLater)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CJobDlg::CJobDlg(UINT templateId, UINT iconId, const tagJobSource& source, CHDDManageCtrl* thread)
+    : CDialog(templateId, nullptr), m_source(source), m_pThread(thread), m_nTemplate(templateId), m_nIcon(iconId),
+      m_from(source.from), m_to(source.to)
+{
+}
+
+CJobDlg::~CJobDlg()
+{
+    delete m_pClient;
+    m_pClient = nullptr;
+    if (m_pServer) {
+        m_pServer->Stop();
+        delete m_pServer;
+        m_pServer = nullptr;
+    }
+    if (m_hIcon)
+        ::DestroyIcon(m_hIcon);
+    SecureZeroMemory(&m_credentials, sizeof(m_credentials));
+    SecureZeroMemory(m_source.login.password, sizeof(m_source.login.password));
+}
+
+BOOL CJobDlg::Create()
+{
+    return CDialog::Create(m_nTemplate, nullptr);
+}
+
+int CJobDlg::OnCreate(LPCREATESTRUCT create)
+{
+    if (CDialog::OnCreate(create) == -1)
+        return -1;
+    m_hIcon = static_cast<HICON>(::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIcon), IMAGE_ICON, 0, 0, 0));
+    if (m_hIcon) {
+        SetIcon(m_hIcon, TRUE);
+        SetIcon(m_hIcon, FALSE);
+    }
+    return 0;
+}
+
+BOOL CJobDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    TIME_ZONE_INFORMATION zone = {};
+    ::GetTimeZoneInformation(&zone);
+    m_nPcStandardOffset = -static_cast<int>(zone.Bias) * 60;
+    GetWindowText(m_strCaption);
+    SendDlgItemMessage(kFromTime, DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>(kTimeFormat));
+    SendDlgItemMessage(kToTime, DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>(kTimeFormat));
+    return TRUE;
+}
+
+void CJobDlg::Connect()
+{
+    std::memcpy(m_credentials.user, m_source.login.user, sizeof(m_credentials.user));
+    std::memcpy(m_credentials.password, m_source.login.password, sizeof(m_credentials.password));
+    int port = static_cast<int>(m_source.login.port);
+    if (m_source.login.archive == 1) {
+        char path[sizeof(m_source.login.archivePath) + 1] = {};
+        std::memcpy(path, m_source.login.archivePath, sizeof(m_source.login.archivePath));
+        auto* server = new CArchiveServer();
+        // Set before its thread runs: a job takes frames as fast as the
+        // connection carries them.
+        server->m_bBulk = true;
+        bool needsPassword = false;
+        port = server->Start(path, needsPassword);
+        if (port < 0) {
+            server->Stop();
+            delete server;
+            m_bConnectIssued = false;
+            return;
+        }
+        m_pServer = server;
+    }
+    const tagMsgHandlerInfo owner = {0, reinterpret_cast<DWORD_PTR>(m_hWnd), PostFrameToDialog,
+                                     reinterpret_cast<DWORD_PTR>(m_hWnd)};
+    char address[sizeof(m_source.login.address) + 1] = {};
+    std::memcpy(address, m_source.login.address, sizeof(m_source.login.address));
+    m_pClient = new CDVrPBNetCtrl(owner);
+    m_bConnectIssued = m_pClient->Login(&m_credentials, address, port, 0) != FALSE;
+}
+
+void CJobDlg::OnDestroy()
+{
+    KillTimer(kRegionTimer);
+    KillTimer(kWatchdogTimer);
+    CDialog::OnDestroy();
+}
+
+void CJobDlg::ReqRegionSize()
+{
+    m_askedFrom = m_from;
+    m_askedTo = m_to;
+    if (m_bLoggedIn && m_pClient)
+        m_pClient->ReqRegionSize(m_from, m_to);
+}
+
+void CJobDlg::StartWatch()
+{
+    m_watchdog.Start();
+    SetTimer(kWatchdogTimer, m_nFirstWaitMs, nullptr);
+}
+
+bool CJobDlg::OnJobTimer(UINT_PTR id)
+{
+    if (id == kRegionTimer) {
+        KillTimer(kRegionTimer);
+        if (m_askedFrom == m_from && m_askedTo == m_to)
+            StartRegionWait();
+        else
+            ReqRegionSize();  // its answer starts the wait again
+        return false;
+    }
+    if (id != kWatchdogTimer)
+        return false;
+    switch (m_watchdog.OnTick()) {
+    case CCheckWatchdog::Tick::Running:
+        return false;
+    case CCheckWatchdog::Tick::Lengthen:
+        KillTimer(kWatchdogTimer);
+        SetTimer(kWatchdogTimer, m_nSecondWaitMs, nullptr);
+        return false;
+    case CCheckWatchdog::Tick::Stalled:
+        KillTimer(kWatchdogTimer);
+        return true;
+    }
+    return false;
+}
+
+void CJobDlg::PostNcDestroy()
+{
+    if (m_pThread)
+        m_pThread->OnDialogGone(this);
+    delete this;
+}
+
+int CJobDlg::ShowMessage(LPCSTR text, UINT type)
+{
+    return ::MessageBoxA(m_hWnd, text, m_strCaption, type);
+}
+
+int CJobDlg::Ask(UINT textId, UINT type)
+{
+    return Ask(LoadJobText(textId), type);
+}
+
+int CJobDlg::Ask(LPCSTR text, UINT type)
+{
+    ++m_nOpenBoxes;
+    const int answer = ShowMessage(text, type);
+    --m_nOpenBoxes;
+    if (m_nOpenBoxes == 0 && m_bDestroyPending) {
+        m_bDestroyPending = false;
+        PostMessage(WM_DESTROY_LATER, 0, 0);
+    }
+    return answer;
+}
+
+void CJobDlg::RequestDestroy()
+{
+    if (m_hWnd)
+        PostMessage(WM_DESTROY_LATER, 0, 0);
+}
+
+LRESULT CJobDlg::OnDestroyLater(WPARAM, LPARAM)
+{
+    // The object goes with its window: never while one of its boxes is
+    // still open, whose caller goes on using it when the box returns.
+    if (m_nOpenBoxes > 0) {
+        m_bDestroyPending = true;
+        return 0;
+    }
+    DestroyWindow();
+    return 0;
+}
+
+UINT CJobDlg::ErrorText(WPARAM status, LPARAM detail)
+{
+    switch (status) {
+    case PB_ERR_TEXT: return static_cast<UINT>(detail);
+    case ST_AUTH_FAILED: return 61018;
+    case ST_USER_LIMIT: return 61229;
+    case ST_HDD_NOT_FOUND: return 61224;
+    case ST_ALREADY_CONNECTED: return 61225;
+    case ST_SERVER_ERROR: return 61226;
+    case ST_IN_USE: return 61227;
+    case ST_SECTOR_ERROR: return 61228;
+    case NET_ERR_CONNECT: return 61019;
+    case NET_ERR_CLOSED: return 61020;
+    default: return 0;
+    }
+}
+
+tagCheckClock CJobDlg::Clock() const
+{
+    tagCheckClock clock;
+    const tagDvrStatus status = m_source.status;
+    clock.recorderBias = [status](int64_t t) { return GetDvrTimeBiasOf(status, t); };
+    clock.recorderZoneBias = status.zoneBias;
+    clock.localUtcOffset = GetLocalUtcOffset;
+    clock.pcStandardOffset = m_nPcStandardOffset;
+    return clock;
+}
+
+int64_t CJobDlg::ReadPicker(int id) const
+{
+    SYSTEMTIME st = {};
+    if (SendDlgItemMessage(id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) != GDT_VALID)
+        return 0;
+    return TimeOfLocalFields({st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond});
+}
+
+void CJobDlg::WritePicker(int id, int64_t value)
+{
+    const tagLocalFields f = LocalFieldsOf(value);
+    SYSTEMTIME st = {};
+    st.wYear = static_cast<WORD>(f.year);
+    st.wMonth = static_cast<WORD>(f.month);
+    st.wDay = static_cast<WORD>(f.day);
+    st.wHour = static_cast<WORD>(f.hour);
+    st.wMinute = static_cast<WORD>(f.minute);
+    st.wSecond = static_cast<WORD>(f.second);
+    st.wDayOfWeek = static_cast<WORD>(WeekdayOf(f.year, f.month, f.day));
+    m_bSettingPickers = true;
+    SendDlgItemMessage(id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+    m_bSettingPickers = false;
+}
+
+void CJobDlg::WriteRangePickers(bool from, bool to)
+{
+    const tagCheckClock clock = Clock();
+    if (from) {
+        const int64_t value = RecorderTimeToPicker(m_from, clock);
+        WritePicker(kFromDate, value);
+        WritePicker(kFromTime, value);
+    }
+    if (to) {
+        const int64_t value = RecorderTimeToPicker(m_to, clock);
+        WritePicker(kToDate, value);
+        WritePicker(kToTime, value);
+    }
+}
+
+void CJobDlg::OnPickerChanged(UINT id, NMHDR*, LRESULT* result)
+{
+    if (result)
+        *result = 0;
+    if (m_bSettingPickers || RangeFrozen())
+        return;
+    WritePicker(PartnerOf(static_cast<int>(id)), ReadPicker(static_cast<int>(id)));
+    const tagCheckRangeUpdate u = TakeCheckRange(ReadPicker(kFromDate), ReadPicker(kToDate), m_source.status.firstTime,
+                                                 m_source.status.lastTime, Clock());
+    m_from = static_cast<int32_t>(u.from);
+    m_to = static_cast<int32_t>(u.to);
+    if (u.moveFrom) {
+        WritePicker(kFromDate, u.fromPicker);
+        WritePicker(kFromTime, u.fromPicker);
+    }
+    if (u.moveTo) {
+        WritePicker(kToDate, u.toPicker);
+        WritePicker(kToTime, u.toPicker);
+    }
+    OnRangeChanged();
+}

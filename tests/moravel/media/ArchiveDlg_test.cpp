@@ -1,0 +1,243 @@
+// The archive export on its own thread against the recorder simulator on
+// loopback: a DV4 archive read back with the archive class, an AVI file
+// probed by ffprobe, split parts, a range without data, a file system that
+// takes nothing more, and a recorder that falls silent.
+#include "framework/Framework.h"
+
+#include "moravel/media/ArchiveDlg.h"
+#include "moravel/media/ArchiveFile.h"
+#include "moravel/media/JobTestSupport.h"
+#include "moravel/media/MediaTestSupport.h"
+#include "support/NoRoomForFiles.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ExportTest : public JobTest {
+protected:
+    void SetUp() override
+    {
+        JobTest::SetUp();
+        ASSERT_TRUE(folder.ok());
+    }
+    HWND Open() { return JobTest::Open<CArchiveDlg>(CHDDManageCtrl::kExport); }
+    // Chooses the format and the file, then presses Start.
+    void Export(HWND dialog, const std::string& name, bool avi = false, int splitMB = -1)
+    {
+        if (avi)
+            ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(CArchiveDlg::kAviRadio, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(dialog, CArchiveDlg::kAviRadio)));
+        if (splitMB >= 0)
+            ::SetDlgItemInt(dialog, CArchiveDlg::kSplitEdit, static_cast<UINT>(splitMB), FALSE);
+        ::SetDlgItemTextA(dialog, CArchiveDlg::kFileName, folder.Win(name).c_str());
+        PressStart(dialog);
+    }
+    // Frames of channel 1 (and 2): a key frame every fifth, each second.
+    std::vector<std::vector<uint8_t>> Video(int channel, int count, size_t bytes = 300)
+    {
+        std::vector<std::vector<uint8_t>> messages;
+        for (int i = 0; i < count; ++i)
+            messages.push_back(
+                CRecorderSim::VideoPayloadMessage(static_cast<uint8_t>(channel), {JobPayload(channel, i, i % 5 == 0, bytes)},
+                                                  kJobStart + static_cast<uint32_t>(i)));
+        return messages;
+    }
+
+    CScratchFolder folder;
+};
+
+std::vector<uint8_t> LogBlock()
+{
+    std::vector<uint8_t> block;
+    CRecorderSim::LogRecord(block, kJobStart + 2, 0, 1, 0x1200);
+    CRecorderSim::LogRecord(block, kJobStart + 4, 500, 1, 0x1001);
+    return block;
+}
+
+TEST_F(ExportTest, ADv4ArchiveHoldsTheFramesSoundTextAndEachLogBlockOnce)
+{
+    tagSimScript& s = sim.Script();
+    s.unpacedPlay = Video(1, 10);
+    s.unpacedPlay.push_back(CRecorderSim::EtcFrameMessage(FRAME_AUDIO, 1, 1, kJobStart + 3, 256));
+    s.unpacedPlay.push_back(CRecorderSim::TextFrameMessage(1, kJobStart + 5, 0, {'P', 'A', 'I', 'D'}));
+    // The log block the search answers, and the same block again.
+    s.logBlocks = {LogBlock()};
+    s.unpacedPlay.push_back(CRecorderSim::LogBlockMessage(LogBlock(), true));
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ProgressText(dialog), "0%");
+    Export(dialog, "gate");
+    const std::vector<tagJobBox> boxes = WaitBoxes(1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Archive completed successfuly.");
+    EXPECT_EQ(boxes[0].progress, "100.0%");
+    EXPECT_TRUE(PumpUntil([&] { return ProgressText(dialog) == "0.0%"; }));
+
+    CArchiveFile archive;
+    ASSERT_EQ(archive.Open(folder.Win().c_str(), "gate.dv4", 1, 0, 0), 0);
+    int64_t count = 64;
+    tagARCHIVEINDEX entries[64];
+    ASSERT_TRUE(archive.ReadIndex(0, count, entries));
+    int video = 0, audio = 0, text = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const int kind = StreamKeyKind(entries[i].streamKey);
+        video += kind == KIND_VIDEO;
+        audio += kind == FRAME_AUDIO;
+        text += kind == FRAME_TEXT;
+    }
+    EXPECT_EQ(video, 10);
+    EXPECT_EQ(audio, 1);
+    EXPECT_EQ(text, 1);
+    EXPECT_EQ(archive.LogRecordCount(), 2) << "the block delivered twice is written once";
+}
+
+TEST_F(ExportTest, AnAviOfChannelTwoHoldsItsPicturesAndPlays)
+{
+    source.channelFlags[1] = 1;
+    sim.Script().unpacedPlay = Video(2, 10);
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    // AVI keeps one channel: clicking channel 2 checks it alone.
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(CArchiveDlg::kAviRadio, BN_CLICKED), 0);
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(CJobDlg::kFirstChannelBox + 1, BN_CLICKED), 0);
+    EXPECT_EQ(::IsDlgButtonChecked(dialog, CJobDlg::kFirstChannelBox), BST_UNCHECKED);
+    EXPECT_EQ(::IsDlgButtonChecked(dialog, CJobDlg::kFirstChannelBox + 1), BST_CHECKED);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog, CArchiveDlg::kSplitEdit)));
+    Export(dialog, "lane.avi");
+    const std::vector<tagJobBox> boxes = WaitBoxes(1);
+    EXPECT_EQ(boxes[0].text, "Archive completed successfuly.");
+    int status = -1;
+    const std::string probe = CScratchFolder::Run("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                                                  "stream=codec_tag_string,width,height,nb_read_packets -of "
+                                                  "default=noprint_wrappers=1 '" + folder.Unix("lane.avi") + "'",
+                                                  &status);
+    EXPECT_EQ(status, 0) << probe;
+    EXPECT_NE(probe.find("width=352"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("height=240"), std::string::npos) << probe;
+    // Ten pictures a second apart at 30 frames a second, the gaps filled.
+    EXPECT_NE(probe.find("nb_read_packets=271"), std::string::npos) << probe;
+    EXPECT_NE(::GetFileAttributesA(folder.Win("lane.smi").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(ExportAudio, ABlockLongerThanTheBufferGivesWhatFits)
+{
+    auto block = std::make_unique<tagETCFRAME>();
+    block->kind = FRAME_AUDIO;
+    const struct {
+        uint32_t length;
+        int samples;
+    } cases[] = {{256, 504}, {2564, 5120}, {2566, kExportAudioSamples}, {4000, kExportAudioSamples},
+                 {kMaxEtcData + 100, kExportAudioSamples}};
+    for (const auto& c : cases) {
+        block->length = c.length;
+        std::memset(block->data, 0x37, sizeof(block->data));
+        int16_t pcm[kExportAudioSamples + 16];
+        for (int16_t& v : pcm)
+            v = 0x5A5A;
+        tagAdpcmState state;
+        AdpcmResetState(state);
+        EXPECT_EQ(DecodeExportAudio(*block, reinterpret_cast<int16_t(&)[kExportAudioSamples]>(pcm), state), c.samples)
+            << c.length;
+        for (int i = kExportAudioSamples; i < kExportAudioSamples + 16; ++i)
+            EXPECT_EQ(pcm[i], 0x5A5A) << "written past the buffer at " << i;
+    }
+}
+
+TEST_F(ExportTest, OneMegabytePartsStartWithTheCarriedKeyFrames)
+{
+    sim.Script().unpacedPlay = Video(1, 40, 60000);  // about 2.4 MB
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Export(dialog, "split", false, 1);
+    const std::vector<tagJobBox> boxes = WaitBoxes(1);
+    EXPECT_EQ(boxes[0].text, "Archive completed successfuly.");
+    for (const char* part : {"split(1).dv4", "split(2).dv4"}) {
+        SCOPED_TRACE(part);
+        CArchiveFile archive;
+        ASSERT_EQ(archive.Open(folder.Win().c_str(), part, 1, 0, 0), 0);
+        int64_t count = 4;
+        tagARCHIVEINDEX entries[4];
+        ASSERT_TRUE(archive.ReadIndex(0, count, entries));
+        ASSERT_GE(count, 1);
+        EXPECT_TRUE(archive.IsCarriedKeyFrame(entries[0]));
+    }
+    CArchiveFile first;
+    EXPECT_EQ(first.Open(folder.Win().c_str(), "split.dv4", 1, 0, 0), 0);
+}
+
+TEST_F(ExportTest, ARangeWithoutDataIsRefused)
+{
+    sim.Script().regionSize[0] = 0;
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Export(dialog, "none");
+    const std::vector<tagJobBox> boxes = WaitBoxes(1);
+    EXPECT_EQ(boxes[0].text, "Recorded data does not exist. ");
+    EXPECT_EQ(sim.CountRequests(REQ_PB_PLAYCTRL), 0);
+}
+
+TEST_F(ExportTest, AFileSystemThatTakesNothingMoreEndsNotCompleted)
+{
+    // Three frames come, then the disk fills, then the rest and the end.
+    sim.Script().unpacedPlay = Video(1, 3);
+    sim.Script().unpacedEnd = false;
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Export(dialog, "full");
+    ASSERT_TRUE(PumpUntil([&] { return ProgressText(dialog) == "2.0%"; })) << ProgressText(dialog);
+    {
+        CNoRoomForFiles full;
+        ASSERT_TRUE(full.ok());
+        for (const auto& message : Video(1, 6))
+            ASSERT_TRUE(sim.SendRaw(message));
+        ASSERT_TRUE(sim.SendRaw(CRecorderSim::Reply(REQ_PB_PLAYCTRL, ST_NO_DATA)));
+        const std::vector<tagJobBox> boxes = WaitBoxes(1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Archive is not yet completed.");
+    }
+}
+
+TEST_F(ExportTest, ASilentRecorderEndsNotCompletedAndKeepsWhatCame)
+{
+    sim.Script().unpacedPlay = Video(1, 3);
+    sim.Script().unpacedEnd = false;
+    watch.firstWaitMs = 300;
+    watch.secondWaitMs = 600;
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Export(dialog, "quiet");
+    const std::vector<tagJobBox> boxes = WaitBoxes(1);
+    EXPECT_EQ(boxes[0].text, "Archive is not yet completed.");
+    CArchiveFile archive;
+    ASSERT_EQ(archive.Open(folder.Win().c_str(), "quiet.dv4", 1, 0, 0), 0);
+    int64_t count = 8;
+    tagARCHIVEINDEX entries[8];
+    ASSERT_TRUE(archive.ReadIndex(0, count, entries));
+    EXPECT_EQ(count, 3);
+}
+
+TEST(ExportLogBlock, TheWalkStopsAtTheDataSize)
+{
+    std::vector<uint8_t> block;
+    CRecorderSim::LogRecord(block, 100, 1, 1, 0x1200);
+    CRecorderSim::LogRecord(block, 200, 2, 2, 0x1001, 0, 0xFFFF);  // its extra length runs far past the block
+    CRecorderSim::LogRecord(block, 300, 3, 3, 0x1002);
+    tagLogBlockKey key;
+    ASSERT_TRUE(FindLogBlockEnds(block.data(), static_cast<uint32_t>(block.size()), key));
+    EXPECT_EQ(key.firstSeconds, 100u);
+    EXPECT_EQ(key.lastSeconds, 200u);
+    EXPECT_FALSE(FindLogBlockEnds(block.data(), 15, key)) << "no whole record";
+}
+
+TEST(ExportSize, TheEstimateReadsInItsUnit)
+{
+    EXPECT_EQ(std::string(static_cast<LPCSTR>(ExportSizeText(512, 'B'))), "512KB");
+    EXPECT_EQ(std::string(static_cast<LPCSTR>(ExportSizeText(2048, 'B'))), "2.00MB");
+    EXPECT_EQ(std::string(static_cast<LPCSTR>(ExportSizeText(2097152, 'B'))), "2.00GB");
+}
+
+}  // namespace

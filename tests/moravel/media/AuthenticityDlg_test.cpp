@@ -1,0 +1,153 @@
+// The playback program's authenticity check on its own thread, against the
+// recorder simulator on loopback: frames played unpaced, one with a damaged
+// tag, one inside a batch, a recorder that falls silent, and the operator's
+// stop. The dialog's boxes are answered by the test.
+#include "framework/Framework.h"
+
+#include "moravel/media/AuthenticityDlg.h"
+#include "moravel/media/JobTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kStart = kJobStart;
+
+std::vector<uint8_t> Payload(int i, bool damaged)
+{
+    std::vector<uint8_t> payload = JobPayload(1, i, i == 0);
+    if (damaged)
+        payload[60] ^= 0xFF;  // a picture byte changed after tagging
+    return payload;
+}
+
+class CheckTest : public JobTest {
+protected:
+    HWND Open() { return JobTest::Open<CAuthenticityDlg>(CHDDManageCtrl::kCheck); }
+    std::vector<tagJobBox> WaitBoxes(size_t n) { return JobTest::WaitBoxes(n); }
+    static std::string Cell(HWND list, int row, int column)
+    {
+        char text[128] = {};
+        LVITEMA item = {};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = sizeof(text);
+        ::SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+};
+
+TEST_F(CheckTest, ARangeOfValidTagsCompletesWithAnEmptyList)
+{
+    std::vector<std::vector<uint8_t>> payloads;
+    for (int i = 0; i < 10; ++i)
+        payloads.push_back(Payload(i, false));
+    sim.Script().unpacedPlay = {CRecorderSim::VideoPayloadMessage(1, payloads, kStart)};
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ProgressText(dialog), "0%");
+    PressStart(dialog);
+    const std::vector<tagJobBox> boxes = WaitBoxes(1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Authenticity check completed successfully.");
+    EXPECT_EQ(boxes[0].progress, "100.0%");
+    EXPECT_EQ(::SendMessageA(::GetDlgItem(dialog, 1092), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_TRUE(PumpUntil([&] { return ProgressText(dialog) == "0.0%"; }));
+    // The play request: unpaced, forward, the whole range, channel 1.
+    bool unpaced = false;
+    for (const auto& r : sim.Requests())
+        if (r.header.command == REQ_PB_PLAYCTRL && r.body.size() >= 8 && r.body[7] == 0 && r.body[3] == 1)
+            unpaced = true;
+    EXPECT_TRUE(unpaced);
+}
+
+TEST_F(CheckTest, DamagedTagsAreListedAlsoInsideABatch)
+{
+    std::vector<std::vector<uint8_t>> single, batch;
+    for (int i = 0; i < 4; ++i)
+        single.push_back(Payload(i, i == 2));
+    for (int i = 4; i < 8; ++i)
+        batch.push_back(Payload(i, i == 6));
+    sim.Script().unpacedPlay = {CRecorderSim::VideoPayloadMessage(1, single, kStart),
+                                CRecorderSim::VideoPayloadMessage(1, batch, kStart + 4, true)};
+    std::memcpy(source.channelNames[0], "Gate", 4);
+    source.hasNames = true;
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    PressStart(dialog);
+    const std::vector<tagJobBox> boxes = WaitBoxes(1);
+    EXPECT_EQ(boxes[0].text, "Authenticity check completed successfully.");
+    HWND list = ::GetDlgItem(dialog, 1092);
+    ASSERT_EQ(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(Cell(list, 0, 0), "No.1");
+    EXPECT_EQ(Cell(list, 0, 1), "Gate");
+    EXPECT_NE(Cell(list, 0, 2).find("22:13:22"), std::string::npos) << Cell(list, 0, 2);
+    EXPECT_EQ(Cell(list, 0, 3), "Video is not authentic.");
+    EXPECT_EQ(Cell(list, 1, 0), "No.2");
+    EXPECT_NE(Cell(list, 1, 2).find("22:13:26"), std::string::npos) << Cell(list, 1, 2);
+}
+
+TEST_F(CheckTest, ARecorderThatFallsSilentEndsNotCompleted)
+{
+    // One frame, then nothing: neither more frames nor the end of the data.
+    sim.Script().unpacedPlay = {CRecorderSim::VideoPayloadMessage(1, {Payload(1, false)}, kStart + 1)};
+    sim.Script().unpacedEnd = false;
+    watch.firstWaitMs = 300;
+    watch.secondWaitMs = 600;
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    PressStart(dialog);
+    const std::vector<tagJobBox> boxes = WaitBoxes(1);
+    EXPECT_EQ(boxes[0].text, "Authenticity check is not yet completed.");
+    EXPECT_EQ(boxes[0].progress, "1.0%");
+}
+
+TEST_F(CheckTest, StoppingEarlyIsNotCompletedAndTheProgressNeverGoesBack)
+{
+    for (int i = 0; i < 30; i += 3)
+        sim.Script().unpacedPlay.push_back(CRecorderSim::VideoPayloadMessage(1, {Payload(i, false)}, kStart + i));
+    sim.Script().unpacedEnd = false;
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    PressStart(dialog);
+    EXPECT_TRUE(PumpUntil([&] { return ProgressText(dialog) == "27.0%"; })) << ProgressText(dialog);
+    // A late frame of an earlier time does not move the bar back.
+    auto* late = static_cast<tagVIDEOFRAME*>(ProcessBlockHeap().alloc(sizeof(tagVIDEOFRAME)));
+    ASSERT_NE(late, nullptr);
+    std::memset(late, 0, kVideoFrameHeaderSize);
+    late->kind = FRAME_VIDEO;
+    late->channel = 1;
+    late->seconds = kStart + 5;
+    ::SendMessageA(dialog, WM_PB_DATA, FRAME_VIDEO, reinterpret_cast<LPARAM>(late));
+    EXPECT_EQ(ProgressText(dialog), "27.0%");
+    PressStart(dialog);  // "Stop", answered Yes
+    const std::vector<tagJobBox> boxes = WaitBoxes(2);
+    EXPECT_EQ(boxes[0].text, "Do you want to stop Authenticity check?");
+    EXPECT_EQ(boxes[1].text, "Authenticity check is not yet completed.");
+    EXPECT_TRUE(PumpUntil([&] { return ProgressText(dialog) == "0.0%"; }));
+}
+
+TEST_F(CheckTest, TheLastChannelBoxStaysSet)
+{
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    HWND box = ::GetDlgItem(dialog, 1063);
+    EXPECT_EQ(::SendMessageA(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, 1065))) << "channel 3 has no video";
+    ::SendMessageA(box, BM_CLICK, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return ::SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+}
+
+TEST_F(CheckTest, ARangeWithoutDataIsRefused)
+{
+    sim.Script().regionSize[0] = 0xFFFFFFFF;  // a negative answer
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    PressStart(dialog);
+    const std::vector<tagJobBox> boxes = WaitBoxes(1);
+    EXPECT_EQ(boxes[0].text, "Recorded data does not exist. ");
+    EXPECT_EQ(sim.CountRequests(REQ_PB_PLAYCTRL), 0);
+}
+
+}  // namespace
