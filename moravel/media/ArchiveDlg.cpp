@@ -733,10 +733,15 @@ void CArchiveDlg::Finish()
         m_pClient->PBPlayCtrl(&m_request);
     }
     bool closed = true;
+    LARGE_INTEGER frequency = {}, t0 = {}, t1 = {};
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&t0);
     if (IsAvi())
         closed = m_avi.Close() && !m_avi.HasFailed();
     else if (!m_bNoFile)
         closed = m_archive.Close() == 0;
+    ::QueryPerformanceCounter(&t1);
+    m_closeSeconds = frequency.QuadPart ? static_cast<double>(t1.QuadPart - t0.QuadPart) / frequency.QuadPart : 0;
     if (m_bNotFinished || m_bFailed || !closed) {
         Ask(kTextNotCompleted, MB_OK | MB_ICONINFORMATION);
     } else {

@@ -73,6 +73,8 @@ public:
     int Parts() const { return m_nPart; }
     const std::string& OutputPath() const { return m_path; }
     CProgressBar& Progress() { return m_progress; }
+    // Seconds the last export took to close its file.
+    double CloseSeconds() const { return m_closeSeconds; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -133,6 +135,7 @@ protected:
     double m_freeGB = 0;
     double m_lastProgressTime = 0;
     double m_logEnd = -1;    // end of the log received so far; -1 unknown
+    double m_closeSeconds = 0;
     bool m_bFirstRegion = false;
     bool m_bDataExists = false;
     bool m_bExporting = false;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "brimlet/VideoDlg.h"
+#include "tools/bench/BenchSupport.h"
 #include "moravel/media/Adpcm.h"
 #include "moravel/media/ArchiveFile.h"
 #include "moravel/media/ArchiveSearch.h"
@@ -36,42 +37,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from)
-{
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-std::string UnixPath(const std::string& win)
-{
-    std::string u = win.size() > 2 && win[1] == ':' ? win.substr(2) : win;
-    for (char& c : u)
-        if (c == '\\')
-            c = '/';
-    return u;
-}
-
-// "uptime"'s load figures, printed beside every timing: other engineers
-// build on this machine, and absolute times move with the load (the ratios
-// are paired in one run).
-void PrintLoad()
-{
-    FILE* f = fopen("/proc/loadavg", "r");
-    char line[128] = "";
-    if (f) {
-        if (!fgets(line, sizeof(line), f))
-            line[0] = 0;
-        fclose(f);
-    }
-    printf("load: %s", line[0] ? line : "unknown\n");
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // The 24-hour archive of 16 channels at 30 frames a second (41 million
 // entries), written once and kept in the folder for later runs.
@@ -247,25 +212,6 @@ int BenchRead(const std::string& folder)
            bytes / 1e6, a, bytes / 1e6 / a, b);
     printf("read: ratio %.2f of the goal (our time / twice cat's; 1.00 or less meets it)\n", a / (2 * b));
     return 0;
-}
-
-// The processing time ffmpeg reports for itself ("-benchmark": rtime, the
-// time of its own work, without its start-up); -1 when it failed.
-double FfmpegCopySeconds(const std::string& in, const std::string& out)
-{
-    const std::string command = "ffmpeg -nostdin -hide_banner -nostats -benchmark -y -i '" + UnixPath(in) + "' -c copy '" +
-                                UnixPath(out) + "' 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return -1;
-    char line[512];
-    double rtime = -1;
-    while (fgets(line, sizeof(line), p)) {
-        const char* at = strstr(line, "rtime=");
-        if (at)
-            rtime = atof(at + 6);
-    }
-    return pclose(p) == 0 ? rtime : -1;
 }
 
 // AVI export of one channel x 1 hour (read with CArchiveFile, written with
