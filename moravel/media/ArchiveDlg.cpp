@@ -261,7 +261,7 @@ LRESULT CArchiveDlg::OnPosition(WPARAM, LPARAM position)
     if (t <= 0 || !m_bExporting)
         return 0;
     ShowProgress(t);
-    if (t > m_to || t >= static_cast<int64_t>(m_source.status.lastTime)) {
+    if (t > m_to || t > static_cast<int64_t>(m_source.status.lastTime)) {
         m_bNotFinished = false;
         Finish();
     }
@@ -624,12 +624,14 @@ LRESULT CArchiveDlg::OnData(WPARAM kind, LPARAM block)
             tagJobFrameHeader h;
             std::memcpy(&h, frame, sizeof(h));
             t = h.seconds + h.milliseconds / 1000.0;
-            if (t > m_to) {
+            // Whole seconds: the frames of the range's last second all
+            // belong to it, the first of them does not end the export.
+            if (h.seconds > static_cast<uint32_t>(m_to)) {
                 end = true;
             } else {
                 WriteVideo(h, frame->data);
                 ShowProgress(t);
-                end = t >= m_source.status.lastTime;
+                end = h.seconds > m_source.status.lastTime;
             }
         } else if (code == static_cast<int>(FRAME_GOP)) {
             for (auto* e = static_cast<const tagMPEG4FRAME*>(data); e->channel != 0 || e->data; ++e) {

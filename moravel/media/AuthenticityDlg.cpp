@@ -222,7 +222,9 @@ bool CAuthenticityDlg::CheckFrame(const tagJobFrameHeader& frame, const uint8_t*
         CheckFrameTag(frame.channel - 1, data, static_cast<int>(frame.length) - kFrameTagSize) != 0)
         ListFailure(frame);
     ShowProgress(static_cast<double>(t));
-    return t >= static_cast<int64_t>(m_source.status.lastTime);
+    // Frames of the last recorded second keep coming after its first one:
+    // the check ends after them (or at the end of the data), not at it.
+    return t > static_cast<int64_t>(m_source.status.lastTime);
 }
 
 void CAuthenticityDlg::ListFailure(const tagJobFrameHeader& frame)
@@ -258,7 +260,7 @@ LRESULT CAuthenticityDlg::OnPosition(WPARAM, LPARAM position)
     if (t <= 0 || !m_bChecking)
         return 0;
     ShowProgress(t);
-    if (t > m_to || t >= static_cast<int64_t>(m_source.status.lastTime)) {
+    if (t > m_to || t > static_cast<int64_t>(m_source.status.lastTime)) {
         m_bIncomplete = false;
         StopCheck();
     }

@@ -9,6 +9,7 @@
 #include "moravel/media/JobTestSupport.h"
 #include "moravel/media/MediaTestSupport.h"
 #include "support/NoRoomForFiles.h"
+#include "tools/sample_archive/SampleArchive.h"
 
 #include <cstring>
 #include <memory>
@@ -218,6 +219,50 @@ TEST_F(ExportTest, ASilentRecorderEndsNotCompletedAndKeepsWhatCame)
     tagARCHIVEINDEX entries[8];
     ASSERT_TRUE(archive.ReadIndex(0, count, entries));
     EXPECT_EQ(count, 3);
+}
+
+// The open archive file, exported through a local archive server of the
+// dialog's own: every video frame of the chosen channel comes over.
+TEST_F(ExportTest, AnArchiveFileIsExportedThroughItsOwnLocalServer)
+{
+    SampleArchiveSpec spec;
+    spec.seconds = 20;
+    spec.channels = 2;
+    ASSERT_EQ(WriteSampleArchive(folder.Win().c_str(), "sample.dv4", spec), 0);
+    int64_t sourceFrames = 0;
+    {
+        CArchiveFile r;
+        ASSERT_EQ(r.Open(folder.Win().c_str(), "sample.dv4", 1, 0, 0), 0);
+        std::vector<tagARCHIVEINDEX> e(4096);
+        int64_t n = 4096;
+        ASSERT_TRUE(r.ReadIndex(0, n, e.data()));
+        for (int64_t i = 0; i < n; ++i)
+            sourceFrames += StreamKeyKind(e[i].streamKey) == KIND_VIDEO && StreamKeyChannel(e[i].streamKey) == 1;
+        source.status.firstTime = r.Header().firstVideoTime;
+        source.status.lastTime = r.Header().lastVideoTime;
+    }
+    ASSERT_GT(sourceFrames, 0);
+    source.login.archive = 1;
+    source.login.serve = 1;
+    std::memset(source.login.password, 0, sizeof(source.login.password));  // the sample has none
+    std::strncpy(source.login.archivePath, folder.Win("sample.dv4").c_str(), sizeof(source.login.archivePath) - 1);
+    source.from = static_cast<int32_t>(source.status.firstTime);
+    source.to = static_cast<int32_t>(source.status.lastTime);
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Export(dialog, "copy");
+    const std::vector<tagJobBox> boxes = WaitBoxes(1);
+    EXPECT_EQ(boxes[0].text, "Archive completed successfuly.");
+    CArchiveFile copy;
+    ASSERT_EQ(copy.Open(folder.Win().c_str(), "copy.dv4", 1, 0, 0), 0);
+    std::vector<tagARCHIVEINDEX> e(4096);
+    int64_t n = 4096;
+    ASSERT_TRUE(copy.ReadIndex(0, n, e.data()));
+    int64_t frames = 0;
+    for (int64_t i = 0; i < n; ++i)
+        frames += StreamKeyKind(e[i].streamKey) == KIND_VIDEO;
+    EXPECT_EQ(frames, sourceFrames) << "every frame of the last second too";
+    EXPECT_EQ(sim.CountRequests(REQ_PB_PLAYCTRL), 0) << "the recorder is not asked";
 }
 
 TEST(ExportLogBlock, TheWalkStopsAtTheDataSize)

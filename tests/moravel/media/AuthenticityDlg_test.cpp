@@ -88,6 +88,24 @@ TEST_F(CheckTest, DamagedTagsAreListedAlsoInsideABatch)
     EXPECT_NE(Cell(list, 1, 2).find("22:13:26"), std::string::npos) << Cell(list, 1, 2);
 }
 
+TEST_F(CheckTest, EveryFrameOfTheLastRecordedSecondIsExamined)
+{
+    // The recording's last second holds three frames; the third is damaged.
+    source.status.lastTime = kStart + 5;
+    source.to = kStart + 5;
+    for (int k = 0; k < 3; ++k) {
+        std::vector<uint8_t> payload = Payload(5, k == 2);
+        std::vector<uint8_t> message = CRecorderSim::VideoPayloadMessage(1, {payload}, kStart + 5);
+        sim.Script().unpacedPlay.push_back(message);
+    }
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    PressStart(dialog);
+    const std::vector<tagJobBox> boxes = WaitBoxes(1);
+    EXPECT_EQ(boxes[0].text, "Authenticity check completed successfully.");
+    EXPECT_EQ(::SendMessageA(::GetDlgItem(dialog, CAuthenticityDlg::kListId), LVM_GETITEMCOUNT, 0, 0), 1);
+}
+
 TEST_F(CheckTest, ARecorderThatFallsSilentEndsNotCompleted)
 {
     // One frame, then nothing: neither more frames nor the end of the data.

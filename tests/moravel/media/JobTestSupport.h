@@ -116,8 +116,9 @@ protected:
         std::lock_guard<std::mutex> hold(link->lock);
         return link->ended;
     }
-    // Starts the job and waits until its dialog is logged in and has had
-    // its second answer about the range's size.
+    // Starts the job and waits until its dialog is logged in (the export's
+    // file name, the check's Start button enabled) and has had its answers
+    // about the range's size.
     template <class Dialog>
     HWND Open(int mode)
     {
@@ -129,10 +130,10 @@ protected:
             std::lock_guard<std::mutex> hold(link->lock);
             return (dialog = mode == CHDDManageCtrl::kCheck ? link->checkDialog : link->archiveDialog) != nullptr;
         }));
-        EXPECT_TRUE(PumpUntil([&] { return sim.CountRequests(REQ_PB_REGIONSIZE) >= 2; }));
-        // The second answer is on its way: let the dialog take it.
-        EXPECT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, 1072)) || mode == CHDDManageCtrl::kCheck; }));
-        ::Sleep(200);
+        const int loggedIn = mode == CHDDManageCtrl::kCheck ? CJobDlg::kStartId : 1072;
+        EXPECT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, loggedIn)) != FALSE; }));
+        // The two answers about the range's size follow the login at once.
+        ::Sleep(300);
         return dialog;
     }
     static void PressStart(HWND dialog) { ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(CJobDlg::kStartId, BN_CLICKED), 0); }

@@ -89,11 +89,15 @@ double RunExport(const tagJobSource& source, const std::string& out, bool avi)
     if (!Wait([&] {
             std::lock_guard<std::mutex> hold(link->lock);
             return (dialog = link->archiveDialog) != nullptr;
-        }, 30000))
+        }, 30000)) {
+        printf("export: no dialog\n");
         return -1;
+    }
     // Logged in, and the size of the range known.
-    if (!Wait([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, CArchiveDlg::kFileName)) != FALSE; }, 30000))
+    if (!Wait([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, CArchiveDlg::kFileName)) != FALSE; }, 30000)) {
+        printf("export: no login\n");
         return -1;
+    }
     ::Sleep(500);
     if (avi)
         ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(CArchiveDlg::kAviRadio, BN_CLICKED), 0);
@@ -102,8 +106,10 @@ double RunExport(const tagJobSource& source, const std::string& out, bool avi)
     const int before = g_boxes;
     const Clock::time_point t0 = Clock::now();
     ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(CJobDlg::kStartId, BN_CLICKED), 0);
-    if (!Wait([&] { return g_boxes > before; }, 3600000))
+    if (!Wait([&] { return g_boxes > before; }, 3600000)) {
+        printf("export: no end\n");
         return -1;
+    }
     const double seconds = Seconds(t0);
     ::PostMessageA(dialog, WM_CLOSE, 0, 0);
     Wait([&] {
@@ -180,8 +186,10 @@ int main(int argc, char** argv)
         aviBytes = FileBytes(avi);
         ours.push_back(seconds);
         const double copy = FfmpegCopySeconds(avi, folder + "\\bench-copy.avi");
-        if (copy < 0)
+        if (copy < 0) {
+            printf("ffmpeg failed\n");
             return 1;
+        }
         theirs.push_back(copy);
     }
     const double a = Median(ours), b = Median(theirs);
