@@ -3,6 +3,7 @@
 #include "tessaly/pages/security/PanelUsers.h"
 
 #include "protocol/DeviceUtil.h"
+#include "tessaly/pages/SettingsGrid.h"
 #include "tessaly/pages/TabbedSettingsPage.h"
 
 #include <cstring>
@@ -11,10 +12,7 @@ namespace {
 
 constexpr int kFieldSize = 16;
 constexpr int kEditLimit = 15;
-constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;  // 37
 constexpr uint16_t kAdministratorFlags = 0xFFFF;
-const COLORREF kGridBack = RGB(205, 216, 244);
-const COLORREF kGridFixed = RGB(70, 114, 203);
 
 // Camera n (from 1) is bit (n-1) mod 8 of byte 7 - (n-1) div 8.
 int RightsByte(int camera) { return 7 - (camera - 1) / 8; }
@@ -62,17 +60,7 @@ BOOL CPanelUsers::OnInitDialog()
         if (CWnd* w = GetDlgItem(c.id))
             w->MoveWindow(c.x, 2, 104, 13);
     m_images.Create(IDB_GRID_CHECKS, 16, 2, RGB(255, 0, 0));
-    m_grid.SetEditable(TRUE);
-    m_grid.SetSingleSelection(FALSE);
-    m_grid.SetListMode(FALSE);
-    m_grid.EnableDragAndDrop(FALSE);
-    m_grid.SetSortOnClick(FALSE);
-    m_grid.SetRowResize(FALSE);
-    m_grid.SetColumnResize(FALSE);
-    m_grid.SetTextBkColor(RGB(255, 255, 255));
-    m_grid.SetBkColor(kGridBack);
-    m_grid.SetGridColor(kGridBack);
-    m_grid.SetFixedBkColor(kGridFixed);
+    SetSettingsGridLook(m_grid, TRUE, FALSE);
     m_grid.Create(CRect(0, 150, 482, 252), this, kGridId, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP);
     CreateRowControls();
     SetupGrid();
@@ -119,21 +107,10 @@ bool CPanelUsers::SetupGrid()
     if (!m_grid.m_hWnd)
         return false;
     m_grid.SetImageList(&m_images);
-    TRY
-    {
-        m_grid.SetRowCount(kGridRows);
-        m_grid.SetColumnCount(kGridColumns);
-        m_grid.SetFixedRowCount(1);
-        m_grid.SetFixedColumnCount(1);
-        m_grid.SetPasswordColumn(3, 4);
-        m_grid.SetEditFlags(false, false);
-    }
-    CATCH(CMemoryException, e)
-    {
-        e->ReportError();
+    if (!SetSettingsGridSize(m_grid, kGridRows, kGridColumns))
         return false;
-    }
-    END_CATCH
+    m_grid.SetPasswordColumn(3, 4);
+    m_grid.SetEditFlags(false, false);
     for (int r = 0; r < kGridRows; ++r)
         m_grid.SetRowHeight(r, 20);
     m_grid.SetColumnWidth(0, 100);
@@ -158,7 +135,7 @@ bool CPanelUsers::SetupGrid()
     }
     for (int r = 0; r < kGridRows; ++r)
         for (int c = 0; c < kGridColumns; ++c) {
-            m_grid.SetItemFormat(r, c, kCaptionFormat);
+            m_grid.SetItemFormat(r, c, kSettingsCellFormat);
             if (r > 0 && c > 0)
                 m_grid.SetItemImage(r, c, 0);
         }

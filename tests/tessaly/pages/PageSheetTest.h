@@ -1,11 +1,19 @@
 // Helpers of the tests that host one settings page in a sheet of its own
-// and talk to the settings peer on loopback: scripted replies, the
-// requests since a mark, a tab's caption, the operator's list choice.
+// and talk to the settings peer on loopback: the fixture, scripted replies,
+// the requests since a mark, a tab's caption, the operator's list choice.
 #pragma once
 
 #include "framework/Framework.h"
 
 #include "peers/CfgPeer.h"
+#include "protocol/CfgProtocol.h"
+#include "protocol/DeviceUtil.h"
+#include "support/Gtest.h"
+#include "support/PageHost.h"
+#include "support/WindowCapture.h"
+#include "tessaly/shell/CfgSession.h"
+
+#include <cstring>
 
 #include <memory>
 #include <string>
@@ -84,3 +92,51 @@ inline uint16_t BigEndian16(const std::vector<uint8_t>& b, size_t at)
 {
     return static_cast<uint16_t>((b.at(at) << 8) | b.at(at + 1));
 }
+
+// One page in a sheet of its own, logged in to the settings peer with the
+// password "4321". ScriptRecorder runs before the sheet is made, so the
+// page's first activation reads what it scripts.
+template <class TPage>
+class PageSheetTest : public ::testing::Test {
+protected:
+    static constexpr const char* kPagePassword = "4321";
+
+    void SetUp() override
+    {
+        WSADATA data;
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+        ASSERT_TRUE(peer.Start());
+        std::memset(&g_SessionDevice, 0, sizeof(g_SessionDevice));
+        g_SessionDevice.ip = 0x7F000001;
+        g_SessionDevice.port3 = peer.Port();
+        g_SessionDevice.listNo = kRecorderDeviceKind;
+        g_SessionPassword = kPagePassword;
+        g_CfgDeviceKind = kRecorderDeviceKind;
+        g_CfgErrorPending = false;
+        ScriptRecorder();
+        host = std::make_unique<CPageHost>();
+        page = new TPage;
+        pageObject.reset(page);
+        sheet = std::make_unique<CPropertySheet>();
+        sheet->AddPage(page);
+        ASSERT_TRUE(sheet->Create(host.get(), WS_CHILD | WS_VISIBLE));
+        PumpUntil([] { return false; }, 50);
+        ASSERT_TRUE(page->m_hWnd);
+    }
+    void TearDown() override
+    {
+        sheet.reset();
+        pageObject.reset();
+        host.reset();
+        peer.Stop();
+        g_CfgDeviceKind = 0;
+        g_CfgErrorPending = false;
+    }
+    virtual void ScriptRecorder() {}
+
+    CCfgPeer peer{kDefaultCfgFixedUser, kPagePassword};
+    std::unique_ptr<CPageHost> host;
+    std::unique_ptr<CPropertySheet> sheet;
+    std::unique_ptr<CPropertyPage> pageObject;
+    TPage* page = nullptr;
+};

@@ -22,7 +22,6 @@
 
 namespace {
 
-const char kPassword[] = "4321";
 
 uint32_t Ip(int a, int b, int c, int d)
 {
@@ -130,43 +129,11 @@ public:
     bool ApplyEnabled() { return ::IsWindowEnabled(::GetDlgItem(m_hWnd, IDC_PAGE_APPLY)) != FALSE; }
 };
 
-class SecurityPageTest : public ::testing::Test {
+class SecurityPageTest : public PageSheetTest<CTestSecurityPage> {
 protected:
-    void SetUp() override
-    {
-        WSADATA data;
-        ::WSAStartup(MAKEWORD(2, 2), &data);
-        ASSERT_TRUE(peer.Start());
-        std::memset(&g_SessionDevice, 0, sizeof(g_SessionDevice));
-        g_SessionDevice.ip = 0x7F000001;
-        g_SessionDevice.port3 = peer.Port();
-        g_SessionDevice.listNo = kRecorderDeviceKind;
-        g_SessionPassword = kPassword;
-        g_CfgDeviceKind = kRecorderDeviceKind;
-        g_CfgErrorPending = false;
-        ScriptRecorder();
-        host = std::make_unique<CPageHost>();
-        page = new CTestSecurityPage;
-        pageObject.reset(page);
-        sheet = std::make_unique<CPropertySheet>();
-        sheet->AddPage(page);
-        ASSERT_TRUE(sheet->Create(host.get(), WS_CHILD | WS_VISIBLE));
-        PumpUntil([] { return false; }, 50);
-        ASSERT_TRUE(page->m_hWnd);
-    }
-    void TearDown() override
-    {
-        sheet.reset();
-        pageObject.reset();
-        host.reset();
-        peer.Stop();
-        g_CfgDeviceKind = 0;
-        g_CfgErrorPending = false;
-    }
-
     // What the recorder holds before the page is shown; tests change it and
     // activate the page again.
-    void ScriptRecorder()
+    void ScriptRecorder() override
     {
         CWireBuilder local;
         local.U32(0x80000000).U16(1234).U16(10000);
@@ -236,11 +203,6 @@ protected:
     }
     void SetIp(UINT id, uint32_t address) { ::SendMessageA(IpControl(id), IPM_SETADDRESS, 0, static_cast<LPARAM>(address)); }
 
-    CCfgPeer peer{kDefaultCfgFixedUser, kPassword};
-    std::unique_ptr<CPageHost> host;
-    std::unique_ptr<CPropertySheet> sheet;
-    std::unique_ptr<CPropertyPage> pageObject;
-    CTestSecurityPage* page = nullptr;
 };
 
 }  // namespace
@@ -433,7 +395,7 @@ TEST_F(SecurityPageTest, ARefusedUserTableKeepsTheLoginPassword)
     Type(users.ReEntryEdit(0), "other");
     peer.Queue(REQ_SET_USER_TABLE, CfgStatus(0xF309));
     EXPECT_FALSE(ApplyAnswering());
-    EXPECT_EQ(std::string(g_SessionPassword), kPassword);
+    EXPECT_EQ(std::string(g_SessionPassword), kPagePassword);
 }
 
 // ---- IP filter --------------------------------------------------------------------
