@@ -250,6 +250,7 @@ int CLiveMainWnd::OnCreate(LPCREATESTRUCT create)
     SYSTEMTIME now;
     ::GetLocalTime(&now);
     m_clock.SetText(ClockText(now));
+    SetNodeKind(3);  // Delete and Edit wait for a node to be clicked
     SetTimer(kClockTimer, 1000, nullptr);
     m_bCreated = true;
     LayoutChildren();
@@ -395,6 +396,21 @@ void CLiveMainWnd::EnableLayoutButtons(bool on)
     for (int i = 0; i < 5; ++i)
         if (Button(IDC_LIVE_LAYOUT1 + i).m_hWnd)
             Button(IDC_LIVE_LAYOUT1 + i).EnableWindow(on);
+}
+
+void CLiveMainWnd::SetNodeKind(int kind)
+{
+    if (kind == m_nNodeKind)
+        return;
+    auto restrict = [this](int k, bool off) {
+        if (k == 3 && Button(IDC_LIVE_DELETE).m_hWnd)
+            Button(IDC_LIVE_DELETE).EnableWindow(!off);
+        if ((k == 2 || k == 3) && Button(IDC_LIVE_EDIT).m_hWnd)
+            Button(IDC_LIVE_EDIT).EnableWindow(!off);
+    };
+    restrict(m_nNodeKind, false);
+    m_nNodeKind = kind;
+    restrict(m_nNodeKind, true);
 }
 
 void CLiveMainWnd::OnLayoutCommand(UINT id)
@@ -556,6 +572,8 @@ LRESULT CLiveMainWnd::OnPollResult(WPARAM fromThread, LPARAM result)
             unsigned long mask[4] = {record.videoChMask[0], record.videoChMask[1], record.videoChMask[2],
                                      record.videoChMask[3]};
             m_pSiteTree->SetChannel(node->pItem, mask, record.channelCount, found);
+            // The channels were drawn anew: those shown in windows are on.
+            m_pView->SetChannelsOn(row);
             if (!found)
                 m_channelNames.AddRecord(names);
             break;

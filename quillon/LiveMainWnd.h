@@ -75,6 +75,10 @@ public:
     // its pressed picture as its normal one.
     void SetLayout(int n, bool apply);
     void EnableLayoutButtons(bool on);
+    // The kind of the site-tree node last clicked: kind 2 disables Edit,
+    // kind 3 Delete and Edit (3 at creation, until a node is clicked).
+    void SetNodeKind(int kind);
+    int GetNodeKind() const { return m_nNodeKind; }
     CBitmapButton& Button(UINT id) { return m_buttons[ButtonIndex(id)]; }
     CSkinLabel& Clock() { return m_clock; }
     // "YYYY.MM.DD  Www.  hh:mm:ss" for a local time.
@@ -170,6 +174,7 @@ protected:
     CWnd* m_tipButtons[kLiveTipButtons] = {};
     CGroupStore m_groups;
     bool m_bStartupWait = false;  // the wait cursor of the start-up shows
+    int m_nNodeKind = -1;
     CSkinLabel m_clock;
     CString m_weekdays[7];
     CDlgExplore* m_pSiteTree = nullptr;

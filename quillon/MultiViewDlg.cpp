@@ -500,6 +500,15 @@ void CMultiViewDlg::OnConnectionFailed(int row, int mode)
     }
 }
 
+void CMultiViewDlg::SetChannelsOn(int row)
+{
+    if (row < 0)
+        return;
+    for (auto& window : m_windows)
+        if (window && window->m_nRow == row && window->IsConnected() && window->m_nChannel != 255)
+            TellSiteTree(row, window->m_nChannel, true);
+}
+
 bool CMultiViewDlg::IsRecorderShown(const tagDVrInfo& record)
 {
     const int row = m_table.FindRecorder(record);

@@ -47,6 +47,9 @@ public:
     // streams and marks it offline.
     void OnConnectionFailed(int row, int mode);
     bool IsRecorderShown(const tagDVrInfo& record);
+    // Tells the site tree that every channel of the row that a connected
+    // window shows is on.
+    void SetChannelsOn(int row);
     int CloseRecorderWindows(const tagDVrInfo& record);
 
     // IRecorderTableHost.

@@ -266,6 +266,28 @@ TEST_F(LiveFrame, MouseMessagesArePassedToTheTipOnTheirWay)
     EXPECT_EQ(overPanel.hwnd, panel->m_hWnd) << "the message itself goes on unchanged";
 }
 
+TEST_F(LiveFrame, DeleteAndEditFollowTheKindOfTheNodeClicked)
+{
+    Open();
+    CBitmapButton& erase = panel->Button(IDC_LIVE_DELETE);
+    CBitmapButton& edit = panel->Button(IDC_LIVE_EDIT);
+    EXPECT_EQ(panel->GetNodeKind(), 3);
+    EXPECT_FALSE(erase.IsWindowEnabled()) << "nothing clicked yet";
+    EXPECT_FALSE(edit.IsWindowEnabled());
+    const struct {
+        int kind;
+        bool deleteOn, editOn;
+    } cases[] = {
+        {2, true, false}, {0, true, true}, {3, false, false}, {1, true, true}, {2, true, false}, {2, true, false},
+    };
+    for (const auto& c : cases) {
+        panel->SetNodeKind(c.kind);
+        EXPECT_EQ(erase.IsWindowEnabled() != FALSE, c.deleteOn) << "kind " << c.kind;
+        EXPECT_EQ(edit.IsWindowEnabled() != FALSE, c.editOn) << "kind " << c.kind;
+    }
+    EXPECT_TRUE(panel->Button(IDC_LIVE_ADD).IsWindowEnabled());
+}
+
 TEST_F(LiveFrame, TheAboutBoxNamesTheProgramAndItsVersion)
 {
     std::vector<std::string> seen;

@@ -13,6 +13,7 @@
 #include "quillon/LiveApp.h"
 #include "quillon/LiveMainWnd.h"
 #include "quillon/LiveSettings.h"
+#include "orbisk/dialogs/DlgExplore.h"
 #include "quillon/GroupStore.h"
 #include "quillon/MultiViewDlg.h"
 #include "quillon/StatusPoll.h"
@@ -27,6 +28,8 @@
 #include "tools/sample_archive/SampleMedia.h"
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +200,48 @@ TEST_F(LivePanel, TheFirstOnlineRecorderIsShownAfterTheStartUpPoll)
     EXPECT_TRUE(ReadFileBytes(folder.Path("chname.info").c_str(), bytes, 1 << 20));
     EXPECT_EQ(bytes.size(), kChNameHeaderSize + sizeof(tagChNameRecord));
     EXPECT_EQ(sim.CountRequests(REQ_LIVE_VERSION), 1) << "one poll per recorder";
+}
+
+// The images of a recorder's channel nodes in the site tree, by channel.
+std::map<int, int> ChannelImages(CDlgExplore* tree, const char* serial)
+{
+    std::map<int, int> images;
+    CMySuperGrid* grid = tree->Grid();
+    std::function<void(CTreeItem*, bool)> walk = [&](CTreeItem* node, bool underRecorder) {
+        CItemInfo* info = grid->GetItemInfo(node);
+        if (underRecorder && info && info->channelNo > 0)
+            images[static_cast<int>(info->channelNo)] = info->GetImage();
+        const bool recorder = info && info->channelNo == 0 && std::strcmp(info->serial, serial) == 0;
+        POSITION pos = grid->GetFirstChildPos(node);
+        while (pos)
+            walk(grid->GetNextChild(node, pos), underRecorder || recorder);
+    };
+    POSITION pos = grid->GetRootHeadPosition();
+    while (pos)
+        walk(grid->GetNextRoot(pos), false);
+    return images;
+}
+
+TEST_F(LivePanel, ChannelsShownStayOnInTheSiteTreeWhenTheRecorderIsPolledAgain)
+{
+    CRecorderSim sim;
+    ASSERT_TRUE(sim.Start());
+    ScriptRecorder(sim, 4);
+    WriteSite({SiteRecorder(1, "Yard", "SN1", 1, sim.Port(), "viewer")});
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return ConnectedWindows() == 4; }, kGuardMs));
+    // The recorder offers a fifth channel: the poll redraws its channels.
+    sim.Lock().lock();
+    sim.Script().content.push_back({static_cast<uint16_t>((3 << 10) | 0x200 | 5), {}});
+    sim.Lock().unlock();
+    panel->StartPoll();
+    const int row = Table().FindRecorderBySerial("SN1");
+    ASSERT_TRUE(PumpUntil([&] { return Table().GetRecord(row)->videoChMask[0] == 0x1Fu; }, kGuardMs));
+    const std::map<int, int> images = ChannelImages(panel->SiteTree(), "SN1");
+    ASSERT_EQ(images.size(), 5u);
+    for (int channel = 1; channel <= 4; ++channel)
+        EXPECT_EQ(images.at(channel), CSuperGridCtrl::kImageChannelOn) << "shown channel " << channel;
+    EXPECT_NE(images.at(5), CSuperGridCtrl::kImageChannelOn) << "not shown";
 }
 
 TEST_F(LivePanel, SixteenChannelsFillSixteenWindows)
