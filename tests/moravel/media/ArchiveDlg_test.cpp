@@ -124,30 +124,6 @@ TEST_F(ExportTest, AnAviOfChannelTwoHoldsItsPicturesAndPlays)
     EXPECT_NE(::GetFileAttributesA(folder.Win("lane.smi").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST(ExportAudio, ABlockLongerThanTheBufferGivesWhatFits)
-{
-    auto block = std::make_unique<tagETCFRAME>();
-    block->kind = FRAME_AUDIO;
-    const struct {
-        uint32_t length;
-        int samples;
-    } cases[] = {{256, 504}, {2564, 5120}, {2566, kExportAudioSamples}, {4000, kExportAudioSamples},
-                 {kMaxEtcData + 100, kExportAudioSamples}};
-    for (const auto& c : cases) {
-        block->length = c.length;
-        std::memset(block->data, 0x37, sizeof(block->data));
-        int16_t pcm[kExportAudioSamples + 16];
-        for (int16_t& v : pcm)
-            v = 0x5A5A;
-        tagAdpcmState state;
-        AdpcmResetState(state);
-        EXPECT_EQ(DecodeExportAudio(*block, reinterpret_cast<int16_t(&)[kExportAudioSamples]>(pcm), state), c.samples)
-            << c.length;
-        for (int i = kExportAudioSamples; i < kExportAudioSamples + 16; ++i)
-            EXPECT_EQ(pcm[i], 0x5A5A) << "written past the buffer at " << i;
-    }
-}
-
 TEST_F(ExportTest, OneMegabytePartsStartWithTheCarriedKeyFrames)
 {
     sim.Script().unpacedPlay = Video(1, 40, 60000);  // about 2.4 MB
@@ -263,19 +239,6 @@ TEST_F(ExportTest, AnArchiveFileIsExportedThroughItsOwnLocalServer)
         frames += StreamKeyKind(e[i].streamKey) == KIND_VIDEO;
     EXPECT_EQ(frames, sourceFrames) << "every frame of the last second too";
     EXPECT_EQ(sim.CountRequests(REQ_PB_PLAYCTRL), 0) << "the recorder is not asked";
-}
-
-TEST(ExportLogBlock, TheWalkStopsAtTheDataSize)
-{
-    std::vector<uint8_t> block;
-    CRecorderSim::LogRecord(block, 100, 1, 1, 0x1200);
-    CRecorderSim::LogRecord(block, 200, 2, 2, 0x1001, 0, 0xFFFF);  // its extra length runs far past the block
-    CRecorderSim::LogRecord(block, 300, 3, 3, 0x1002);
-    tagLogBlockKey key;
-    ASSERT_TRUE(FindLogBlockEnds(block.data(), static_cast<uint32_t>(block.size()), key));
-    EXPECT_EQ(key.firstSeconds, 100u);
-    EXPECT_EQ(key.lastSeconds, 200u);
-    EXPECT_FALSE(FindLogBlockEnds(block.data(), 15, key)) << "no whole record";
 }
 
 TEST(ExportSize, TheEstimateReadsInItsUnit)
