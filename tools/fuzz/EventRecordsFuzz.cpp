@@ -1,7 +1,8 @@
 // What the playback program reads of the recorder's log and text frames:
 // the records of a log block (never more than its whole 16-byte runs, each
 // read from its own bytes, the run ending at the first record with an extra
-// length) and a text frame's bytes made into lines (at most 2048
+// length), the export's first and last records of a block (walking over
+// extra lengths, never past the block) and a text frame's bytes made into lines (at most 2048
 // characters, no carriage return or zero byte left, one final line end
 // dropped, a line counted for each line end and for a last line without one).
 //
@@ -9,6 +10,7 @@
 // block's or the frame's bytes.
 #include "FuzzSupport.h"
 
+#include "moravel/media/ExportBlocks.h"
 #include "moravel/media/LogRecord.h"
 #include "moravel/media/TextEntry.h"
 
@@ -30,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ++count;
         });
         FUZZ_CHECK(count <= body.size() / kLogRecordSize);
+        tagLogBlockKey key;
+        const bool ends = FindLogBlockEnds(body.data(), static_cast<uint32_t>(body.size()), key);
+        FUZZ_CHECK(ends == (body.size() >= kLogRecordSize));
+        if (ends)
+            FUZZ_CHECK(key.firstSeconds == (uint32_t(body.data()[0]) << 24 | uint32_t(body.data()[1]) << 16 |
+                                            uint32_t(body.data()[2]) << 8 | body.data()[3]));
         if (whole)
             FUZZ_CHECK(count == body.size() / kLogRecordSize);
         else {
