@@ -6,12 +6,17 @@
 // (channel 1); MB/s and the time the file took to close. The AVI file is
 // then copied by "ffmpeg -c copy" in the same run: the goal is an export at
 // least as fast as that copy of the same frames.
+//   ExportBench FOLDER raw
+// The same range through the local server and the playback client alone
+// (every block freed on the client's worker, no dialog), for one and for
+// four channels: what the road of the frames costs before the export.
 // FOLDER is a Win32 path (Z:\tmp\bench) of a Unix folder for ffmpeg.
 #include "framework/Framework.h"
 
 #include "moravel/media/ArchiveDlg.h"
 #include "moravel/media/ArchiveFile.h"
 #include "moravel/media/HDDManageCtrl.h"
+#include "solvik/DVrPBNetCtrl.h"
 #include "tools/bench/BenchSupport.h"
 #include "tools/sample_archive/SampleArchive.h"
 
@@ -123,6 +128,62 @@ double RunExport(const tagJobSource& source, const std::string& out, bool avi)
     return seconds;
 }
 
+// "raw": the same range from the same local server through the playback
+// client alone (every block freed on the client's worker), to tell the
+// road of the frames from the dialog's handling of them.
+std::atomic<long> g_rawBlocks{0};
+std::atomic<bool> g_rawEnd{false};
+
+void CALLBACK CountBlock(DWORD_PTR, DWORD kind, void* block)
+{
+    if (!block)
+        return;
+    ++g_rawBlocks;
+    FreeJobBlock(static_cast<int16_t>(kind), block);
+}
+
+class CRawOwner : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override
+    {
+        if (message == WM_NET_ERROR && w == ST_NO_DATA)
+            g_rawEnd = true;
+        return CWnd::WindowProc(message, w, l);
+    }
+};
+
+double RunRaw(const tagJobSource& source, int channels)
+{
+    CArchiveServer server;
+    server.m_bBulk = true;
+    bool needsPassword = false;
+    const int port = server.Start(source.login.archivePath, needsPassword);
+    if (port < 0)
+        return -1;
+    CRawOwner owner;
+    if (!owner.CreateEx(0, AfxRegisterWndClass(0), "raw", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr))
+        return -1;
+    const tagMsgHandlerInfo info = {0, reinterpret_cast<DWORD_PTR>(owner.m_hWnd), CountBlock, 0};
+    CDVrPBNetCtrl client(info);
+    UserInfoParm user = {};
+    if (!client.Login(&user, "127.0.0.1", port, 0))
+        return -1;
+    Wait([] { return false; }, 1000);  // the login's answer
+    uint8_t bytes[4] = {1, 2, 3, 4};
+    tagPBCtrlParm play = {1, 0, source.status.firstTime, source.status.lastTime, source.status.firstTime, 0xFFFFFFFF,
+                          static_cast<uint32_t>(channels), bytes};
+    g_rawBlocks = 0;
+    g_rawEnd = false;
+    const Clock::time_point t0 = Clock::now();
+    client.PBPlayCtrl(&play);
+    Wait([] { return g_rawEnd.load(); }, 600000);
+    const double seconds = Seconds(t0);
+    printf("raw: %d channel(s): %ld blocks in %.2f s\n", channels, g_rawBlocks.load(), seconds);
+    owner.DestroyWindow();
+    server.Stop();
+    return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -163,6 +224,11 @@ int main(int argc, char** argv)
         source.videoChannels[i] = static_cast<uint8_t>(i + 1);
     }
 
+    if (argc > 2 && std::strcmp(argv[2], "raw") == 0) {
+        RunRaw(source, 1);
+        RunRaw(source, 4);
+        return 0;
+    }
     const std::string dv4 = folder + "\\bench-out.dv4";
     const double dv4Seconds = RunExport(source, dv4, false);
     const double dv4Close = g_closeSeconds;
