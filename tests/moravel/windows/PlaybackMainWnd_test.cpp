@@ -6,6 +6,7 @@
 #include "moravel/windows/EventLogDlg.h"
 #include "moravel/windows/MiniViewerWnd.h"
 #include "moravel/windows/PlaybackMainWnd.h"
+#include "moravel/windows/PlayControlDlg.h"
 #include "moravel/windows/TimeSearchDlg.h"
 #include "moravel/windows/TextListDlg.h"
 #include "moravel/windows/TimeSpanDlg.h"
@@ -123,6 +124,28 @@ TEST_F(PlaybackFrame, ChildrenSitWhereTheLayoutPutsThem)
     ASSERT_TRUE(PumpUntil([&] { return shot.Capture(view->m_hWnd) && shot.CountColor(CRect(765, 31, 984, 57), RGB(255, 255, 255)) > 50; }))
         << shot.SaveForFailure("main_skin");
     EXPECT_GT(shot.CountColor(CRect(15, 24, 740, 30), RGB(0x1B, 0x2E, 0x6B)), 500) << shot.SaveForFailure("main_skin");
+}
+
+TEST_F(PlaybackFrame, PlayingDisablesSaveAndPrintAndPauseEnablesThem)
+{
+    Open();
+    CToolBarDlg* bar = view->ToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(ChildRect(view, bar), view->Layout().toolBar);
+    auto enabled = [&](int id) { return ::IsWindowEnabled(::GetDlgItem(bar->m_hWnd, id)) != FALSE; };
+    EXPECT_FALSE(enabled(CToolBarDlg::kSaveId)) << "nothing before a connection";
+    EXPECT_FALSE(enabled(CToolBarDlg::kArchiveId));
+    view->PlayControl()->SetPlayState(CPlayControlDlg::kPlaying);
+    EXPECT_FALSE(enabled(CToolBarDlg::kSaveId));
+    EXPECT_FALSE(enabled(CToolBarDlg::kPrintId));
+    EXPECT_TRUE(enabled(CToolBarDlg::kCheckId));
+    EXPECT_TRUE(enabled(CToolBarDlg::kArchiveId));
+    view->PlayControl()->SetPlayState(CPlayControlDlg::kPaused);
+    EXPECT_TRUE(enabled(CToolBarDlg::kSaveId));
+    EXPECT_TRUE(enabled(CToolBarDlg::kPrintId));
+    view->PlayControl()->SetPlayState(CPlayControlDlg::kPlayingBack);
+    EXPECT_FALSE(enabled(CToolBarDlg::kSaveId));
+    EXPECT_TRUE(enabled(CToolBarDlg::kArchiveId));
 }
 
 TEST_F(PlaybackFrame, TheEventLogToggleBringsBackExactlyTheFourPanels)
