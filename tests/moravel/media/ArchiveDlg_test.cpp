@@ -146,6 +146,48 @@ TEST_F(ExportTest, OneMegabytePartsStartWithTheCarriedKeyFrames)
     EXPECT_EQ(first.Open(folder.Win().c_str(), "split.dv4", 1, 0, 0), 0);
 }
 
+TEST_F(ExportTest, TheOperatorsChoicesAreCheckedBeforeAnExportStarts)
+{
+    sim.Script().unpacedPlay = Video(1, 3);
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    HWND start = ::GetDlgItem(dialog, CJobDlg::kStartId);
+    // A name that begins with "." leaves Start disabled; a real one enables it.
+    ::SetDlgItemTextA(dialog, CArchiveDlg::kFileName, ".dv4");
+    EXPECT_FALSE(::IsWindowEnabled(start));
+    ::SetDlgItemTextA(dialog, CArchiveDlg::kFileName, folder.Win("x").c_str());
+    EXPECT_TRUE(::IsWindowEnabled(start));
+    // AVI hides the split size; DV4 shows it again with the size it had.
+    ::SetDlgItemInt(dialog, CArchiveDlg::kSplitEdit, 42, FALSE);
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(CArchiveDlg::kAviRadio, BN_CLICKED), 0);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog, CArchiveDlg::kSplitEdit)));
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(CArchiveDlg::kDv4Radio, BN_CLICKED), 0);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dialog, CArchiveDlg::kSplitEdit)));
+    EXPECT_EQ(::GetDlgItemInt(dialog, CArchiveDlg::kSplitEdit, nullptr, FALSE), 42u);
+    // DV4 keeps at least one channel.
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(CJobDlg::kFirstChannelBox, BN_CLICKED), 0);
+    EXPECT_EQ(::IsDlgButtonChecked(dialog, CJobDlg::kFirstChannelBox), BST_CHECKED);
+    // Password and verification differ (the fields are hidden in the template).
+    ::SetDlgItemTextA(dialog, CArchiveDlg::kPassword, "one");
+    PressStart(dialog);
+    std::vector<tagJobBox> boxes = WaitBoxes(1);
+    EXPECT_EQ(boxes.back().text, "Please enter password.");
+    ::SetDlgItemTextA(dialog, CArchiveDlg::kPassword, "");
+    // A file that exists: the question, answered No, starts nothing.
+    HANDLE here = ::CreateFileA(folder.Win("here.dv4").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(here, INVALID_HANDLE_VALUE);
+    ::CloseHandle(here);
+    watch.answer = IDNO;
+    Export(dialog, "here.dv4");
+    boxes = WaitBoxes(2);
+    EXPECT_NE(boxes.back().text.find("here.dv4 already exists."), std::string::npos) << boxes.back().text;
+    // A name that cannot be made.
+    Export(dialog, "no such folder\\y");
+    boxes = WaitBoxes(3);
+    EXPECT_EQ(boxes.back().text, "Invalid File Name.");
+    EXPECT_EQ(sim.CountRequests(REQ_PB_PLAYCTRL), 0);
+}
+
 TEST_F(ExportTest, ARangeWithoutDataIsRefused)
 {
     sim.Script().regionSize[0] = 0;
