@@ -7,6 +7,7 @@
 #include "solvik/DVrProtocol.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -138,7 +139,8 @@ void CArchiveDlg::UpdateFreeSpace()
 {
     CString path;
     GetDlgItemText(kFileName, path);
-    char drive = path.GetLength() >= 2 && path[1] == ':' ? path[0] : 'C';
+    const char drive = path.GetLength() >= 2 && path[1] == ':' ? static_cast<char>(std::toupper(path[0])) : 'C';
+    m_cFreeDrive = drive;
     char root[4] = {drive, ':', '\\', 0};
     m_freeGB = 0;
     using FreeSpaceEx = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
@@ -186,6 +188,7 @@ LRESULT CArchiveDlg::OnLogin(WPARAM zone, LPARAM dst)
             w->EnableWindow(TRUE);
     m_bFirstRegion = true;
     ReqRegionSize();
+    UpdateFreeSpace();
     return 0;
 }
 
@@ -317,6 +320,9 @@ void CArchiveDlg::OnFileNameChange()
     GetDlgItemText(kFileName, path);
     if (CWnd* start = GetDlgItem(kStartId))
         start->EnableWindow(!path.IsEmpty() && path[0] != '.');
+    // The free space shown is that of the named drive.
+    if (path.GetLength() >= 2 && path[1] == ':' && std::toupper(path[0]) != m_cFreeDrive)
+        UpdateFreeSpace();
 }
 
 void CArchiveDlg::OnStart()

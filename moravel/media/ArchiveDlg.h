@@ -114,6 +114,7 @@ protected:
     int32_t m_nRegionK = 0;  // the region-size answer, thousands of bytes
     double m_estimatedGB = 0;
     double m_freeGB = 0;
+    char m_cFreeDrive = 0;   // the drive m_freeGB is of
     double m_lastProgressTime = 0;
     double m_logEnd = -1;    // end of the log received so far; -1 unknown
     double m_closeSeconds = 0;

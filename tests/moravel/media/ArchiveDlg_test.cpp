@@ -157,6 +157,13 @@ TEST_F(ExportTest, TheOperatorsChoicesAreCheckedBeforeAnExportStarts)
     EXPECT_FALSE(::IsWindowEnabled(start));
     ::SetDlgItemTextA(dialog, CArchiveDlg::kFileName, folder.Win("x").c_str());
     EXPECT_TRUE(::IsWindowEnabled(start));
+    // The estimate of one channel of the range (4096 thousand bytes for four
+    // channels) and the free space of the named drive.
+    char size[128] = {};
+    ::GetDlgItemTextA(dialog, CArchiveDlg::kSizeText, size, sizeof(size));
+    EXPECT_EQ(std::string(size).substr(0, 16), "Size : 1.00MB\t [") << size;
+    EXPECT_NE(std::string(size).find("Z:\\ Free Space : "), std::string::npos) << size;
+    EXPECT_EQ(std::string(size).find(" 0.00  GB"), std::string::npos) << size;
     // AVI hides the split size; DV4 shows it again with the size it had.
     ::SetDlgItemInt(dialog, CArchiveDlg::kSplitEdit, 42, FALSE);
     ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(CArchiveDlg::kAviRadio, BN_CLICKED), 0);
