@@ -14,6 +14,19 @@ HBRUSH PanelBrush()
 
 }  // namespace
 
+int CLivePanelDlg::FindExactEntry(const CComboBox& combo, LPCSTR text)
+{
+    if (!combo.m_hWnd || !text)
+        return CB_ERR;
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        CString entry;
+        combo.GetLBText(i, entry);
+        if (entry == text)
+            return i;
+    }
+    return CB_ERR;
+}
+
 BEGIN_MESSAGE_MAP(CLivePanelDlg, CDialog)
     ON_WM_ERASEBKGND()
     ON_WM_CTLCOLOR()
@@ -27,9 +40,12 @@ BOOL CLivePanelDlg::OnEraseBkgnd(CDC* dc)
     return TRUE;
 }
 
-HBRUSH CLivePanelDlg::OnCtlColor(CDC* dc, CWnd*, UINT)
+HBRUSH CLivePanelDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind)
 {
-    // White text on the panel colour.
+    // White text on the panel colour for the panel and its labels; lists,
+    // edits and combo boxes keep their own colours.
+    if (kind != CTLCOLOR_STATIC && kind != CTLCOLOR_DLG && kind != CTLCOLOR_BTN)
+        return CDialog::OnCtlColor(dc, wnd, kind);
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(RGB(255, 255, 255));
     return PanelBrush();

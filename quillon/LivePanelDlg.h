@@ -5,6 +5,11 @@
 #include "framework/Framework.h"
 
 class CLivePanelDlg : public CDialog {
+public:
+    // The entry whose text is exactly `text` (case counts, unlike the
+    // combo box's own search), or CB_ERR.
+    static int FindExactEntry(const CComboBox& combo, LPCSTR text);
+
 protected:
     void OnOK() override {}
     void OnCancel() override {}

@@ -5,7 +5,12 @@
 #include "moravel/windows/SystemHelpers.h"
 #include "orbisk/dialogs/DlgExplore.h"
 #include "quillon/LiveMainWnd.h"
+#include "quillon/AudioPanelDlg.h"
 #include "quillon/DvrItemInfo.h"
+#include "quillon/EventPanelDlg.h"
+#include "quillon/LogNetCtrl.h"
+#include "quillon/RelayPanelDlg.h"
+#include "quillon/TextNetCtrl.h"
 
 #include <utility>
 
@@ -22,6 +27,9 @@ BEGIN_MESSAGE_MAP(CMultiViewDlg, CDialog)
     ON_MESSAGE(WM_VIEW_ZOOM, OnZoomWindow)
     ON_MESSAGE(WM_VIEW_DROP, OnDropWindow)
     ON_MESSAGE(WM_CHANNEL_STATUS, OnWindowStatus)
+    ON_MESSAGE(WM_LIVE_LOGENDED, OnLogStreamEnded)
+    ON_MESSAGE(WM_LIVE_TEXTENDED, OnTextStreamEnded)
+    ON_WM_TIMER()
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
@@ -59,6 +67,10 @@ BOOL CMultiViewDlg::OnInitDialog()
 
 void CMultiViewDlg::PostNcDestroy()
 {
+    for (int row = 0; row < m_table.GetCapacity(); ++row) {
+        DeleteLogStream(row);
+        DeleteTextStream(row);
+    }
     for (auto& window : m_windows)
         if (window && window->m_hWnd)
             window->DestroyWindow();
@@ -532,4 +544,181 @@ int CMultiViewDlg::CloseRecorderWindows(const tagDVrInfo& record)
             CloseWindow(i);
     }
     return row;
+}
+
+namespace {
+
+CEventPanelDlg* LiveEventPanel()
+{
+    CEventPanelDlg* panel = g_pMainPanel ? g_pMainPanel->EventPanel() : nullptr;
+    return panel && panel->m_hWnd ? panel : nullptr;
+}
+
+CRelayPanelDlg* LiveRelayPanel()
+{
+    CRelayPanelDlg* panel = g_pMainPanel ? g_pMainPanel->RelayPanel() : nullptr;
+    return panel && panel->m_hWnd ? panel : nullptr;
+}
+
+CAudioPanelDlg* LiveAudioPanel()
+{
+    CAudioPanelDlg* panel = g_pMainPanel ? g_pMainPanel->AudioPanel() : nullptr;
+    return panel && panel->m_hWnd ? panel : nullptr;
+}
+
+}  // namespace
+
+void CMultiViewDlg::AppendToRecordings(int row, int channel, const tagETCFRAME& frame)
+{
+    if (row < 0)
+        return;
+    for (auto& window : m_windows)
+        if (window && window->m_nRow == row && (channel == 0 || window->m_nChannel == channel))
+            window->AppendRecordedBlock(frame);
+}
+
+void CMultiViewDlg::DeleteLogStream(int row)
+{
+    tagDVrInfo* record = m_table.GetRecord(row);
+    if (!record || !record->logStream)
+        return;
+    delete static_cast<CLogNetCtrl*>(record->logStream);
+    record->logStream = nullptr;
+}
+
+void CMultiViewDlg::DeleteTextStream(int row)
+{
+    tagDVrInfo* record = m_table.GetRecord(row);
+    if (!record || !record->textStream)
+        return;
+    delete static_cast<CTextNetCtrl*>(record->textStream);
+    record->textStream = nullptr;
+}
+
+void CMultiViewDlg::StartTextStream(int row)
+{
+    tagDVrInfo* record = m_table.GetRecord(row);
+    CEventPanelDlg* panel = LiveEventPanel();
+    if (!record || !panel || record->textStream)
+        return;
+    auto* stream = new CTextNetCtrl(panel);
+    if (stream->Connect(record, row))
+        record->textStream = stream;
+    else
+        delete stream;
+}
+
+void CMultiViewDlg::OnRecorderAdded(int row)
+{
+    const tagDVrInfo* record = m_table.GetRecord(row);
+    if (!record)
+        return;
+    if (record->logFlag) {
+        if (CEventPanelDlg* panel = LiveEventPanel())
+            panel->StartLogStream(row);
+        if (CRelayPanelDlg* relays = LiveRelayPanel())
+            relays->AddRecorderName(record->name);
+    }
+    if (record->audioCount)
+        if (CAudioPanelDlg* audio = LiveAudioPanel())
+            audio->UpdateRecorderEntries(row, true);
+    if (record->textFlag)
+        StartTextStream(row);
+}
+
+void CMultiViewDlg::OnLogFlagChanged(int row, bool on)
+{
+    const tagDVrInfo* record = m_table.GetRecord(row);
+    if (!record)
+        return;
+    if (on) {
+        if (CEventPanelDlg* panel = LiveEventPanel())
+            panel->StartLogStream(row);
+        if (CRelayPanelDlg* relays = LiveRelayPanel())
+            relays->AddRecorderName(record->name);
+        return;
+    }
+    DeleteLogStream(row);
+    if (CEventPanelDlg* panel = LiveEventPanel())
+        panel->RemoveRecorderEvents(row);
+    if (CRelayPanelDlg* relays = LiveRelayPanel())
+        relays->RemoveRecorderName(record->name);
+}
+
+void CMultiViewDlg::OnTextFlagChanged(int row, bool on)
+{
+    if (on)
+        StartTextStream(row);
+    else
+        DeleteTextStream(row);
+}
+
+void CMultiViewDlg::OnAudioChanged(int row, bool added)
+{
+    if (CAudioPanelDlg* audio = LiveAudioPanel())
+        audio->UpdateRecorderEntries(row, added);
+}
+
+void CMultiViewDlg::OnAudioRemoved(int row, int)
+{
+    if (CAudioPanelDlg* audio = LiveAudioPanel())
+        audio->RemoveRecorderEntries(row);
+}
+
+void CMultiViewDlg::StopRecorderStreams(int row)
+{
+    const tagDVrInfo* record = m_table.GetRecord(row);
+    if (!record)
+        return;
+    if (record->logFlag || record->logStream) {
+        DeleteLogStream(row);
+        if (CEventPanelDlg* panel = LiveEventPanel())
+            panel->RemoveRecorderEvents(row);
+        if (CRelayPanelDlg* relays = LiveRelayPanel())
+            relays->RemoveRecorderName(record->name);
+    }
+    DeleteTextStream(row);
+    if (record->audioCount)
+        if (CAudioPanelDlg* audio = LiveAudioPanel())
+            audio->RemoveRecorderEntries(row);
+}
+
+void CMultiViewDlg::OnTimer(UINT_PTR id)
+{
+    if (id == kStreamTimer)
+        OnStreamTimer();
+    else
+        CDialog::OnTimer(id);
+}
+
+void CMultiViewDlg::OnStreamTimer()
+{
+    CEventPanelDlg* panel = LiveEventPanel();
+    if (!panel)
+        return;
+    for (int row = 0; row < m_table.GetCapacity(); ++row) {
+        const tagDVrInfo* record = m_table.GetRecord(row);
+        if (!record || CRecorderTable::IsFree(*record))
+            continue;
+        if (record->logFlag && !record->logStream)
+            panel->StartLogStream(row);
+        if (record->textFlag && !record->textStream)
+            StartTextStream(row);
+    }
+}
+
+LRESULT CMultiViewDlg::OnLogStreamEnded(WPARAM row, LPARAM)
+{
+    const tagDVrInfo* record = m_table.GetRecord(static_cast<int>(row));
+    if (m_hWnd && record && m_table.GetUsedCount() > 0 && record->logFlag)
+        DeleteLogStream(static_cast<int>(row));
+    return 0;
+}
+
+LRESULT CMultiViewDlg::OnTextStreamEnded(WPARAM row, LPARAM)
+{
+    const tagDVrInfo* record = m_table.GetRecord(static_cast<int>(row));
+    if (m_hWnd && record && m_table.GetUsedCount() > 0 && record->textFlag)
+        DeleteTextStream(static_cast<int>(row));
+    return 0;
 }

@@ -17,6 +17,10 @@ class CDlgExplore;
 
 constexpr UINT IDD_MULTI_VIEW = 131;
 
+constexpr UINT WM_LIVE_SHOWEVENT = WM_USER + 204;  // wParam 0, 1 or 2; lParam a tagEVENTITEM (freed here with 2)
+constexpr UINT WM_LIVE_LOGENDED = WM_USER + 406;   // wParam the row whose log stream ended
+constexpr UINT WM_LIVE_TEXTENDED = WM_USER + 211;  // wParam the row whose text stream ended
+
 class CMultiViewDlg : public CDialog, public IRecorderTableHost {
 public:
     CMultiViewDlg(CDlgExplore* siteTree, int capacity);
@@ -52,8 +56,23 @@ public:
     void SetChannelsOn(int row);
     int CloseRecorderWindows(const tagDVrInfo& record);
 
+    // An audio or log block of a recorder goes into the archive recording
+    // of every window that shows the recorder (channel 0) or that channel.
+    void AppendToRecordings(int row, int channel, const tagETCFRAME& frame);
+    // Timer 20000: log and text streams that are missing start again.
+    void OnStreamTimer();
+    void StartTextStream(int row);
+    void DeleteLogStream(int row);
+    void DeleteTextStream(int row);
+
     // IRecorderTableHost.
     bool HasWindow() const override { return m_hWnd != nullptr; }
+    void OnRecorderAdded(int row) override;
+    void OnLogFlagChanged(int row, bool on) override;
+    void OnTextFlagChanged(int row, bool on) override;
+    void OnAudioChanged(int row, bool added) override;
+    void OnAudioRemoved(int row, int count) override;
+    void StopRecorderStreams(int row) override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -69,6 +88,9 @@ protected:
     afx_msg LRESULT OnZoomWindow(WPARAM n, LPARAM);
     afx_msg LRESULT OnDropWindow(WPARAM target, LPARAM);
     afx_msg LRESULT OnWindowStatus(WPARAM status, LPARAM window);
+    afx_msg LRESULT OnLogStreamEnded(WPARAM row, LPARAM);
+    afx_msg LRESULT OnTextStreamEnded(WPARAM row, LPARAM);
+    afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     DECLARE_MESSAGE_MAP()

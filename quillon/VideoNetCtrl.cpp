@@ -6,6 +6,7 @@
 #include "moravel/windows/SystemHelpers.h"
 #include "quillon/LiveLayout.h"
 #include "quillon/PollContent.h"
+#include "quillon/StreamNetCtrl.h"
 
 #include <cstring>
 
@@ -57,20 +58,8 @@ BOOL CVideoNetCtrl::Prepare(const tagDVrInfo* record)
     m_nContent = video->word;
     m_nLivePort = record->livePort;
     // A recorder behind a registration server cannot be streamed.
-    if (record->connection < 0)
+    if (!ResolveStreamAddress(*record, m_szAddress))
         return FALSE;
-    std::memset(m_szAddress, 0, sizeof(m_szAddress));
-    if (record->connection != 0) {
-        std::memcpy(m_szAddress, record->address, sizeof(m_szAddress) - 1);
-    } else {
-        char host[sizeof(record->address) + 1] = {};
-        std::memcpy(host, record->address, sizeof(record->address));
-        const uint32_t address = ResolveHost(host);
-        if (!address)
-            return FALSE;
-        std::snprintf(m_szAddress, sizeof(m_szAddress), "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
-                      (address >> 8) & 0xFF, address & 0xFF);
-    }
     m_user = record->liveLogin;
     if (m_bPrepared)
         return TRUE;

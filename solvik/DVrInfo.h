@@ -35,6 +35,9 @@ struct tagDVrInfo {
     uint8_t relayCount;
     uint8_t relayFlag;
     uint8_t relayFlags[16];
+    // The live program's last known state of the relay outputs (bit n - 1:
+    // relay n on), from the log stream's relay reply and relay events.
+    uint32_t relayState;
     uint8_t audioCount;
     uint8_t audioFlag;
     uint8_t audioFlags[16];

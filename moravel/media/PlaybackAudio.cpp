@@ -52,6 +52,12 @@ void CPlaybackAudio::Close()
     m_bOpen = false;
 }
 
+void CPlaybackAudio::ReleaseWaiter()
+{
+    if (m_hFreed && m_bWaiting)
+        ReleaseSemaphore(m_hFreed, 1, nullptr);
+}
+
 void CPlaybackAudio::Lock()
 {
     if (m_player.m_hLock)

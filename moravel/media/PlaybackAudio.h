@@ -43,6 +43,9 @@ public:
     bool Open(HWND window);
     // Frees the player and the ring; a decoder waiting for a block is let go.
     void Close();
+    // Lets a decoder that waits for a free block go at once (it then drops
+    // its sound); for an owner that is about to stop the delivering thread.
+    void ReleaseWaiter();
     bool IsOpen() const { return m_bOpen; }
 
     // Decodes one audio frame's data into the next free block and queues

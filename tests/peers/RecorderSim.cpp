@@ -191,6 +191,25 @@ std::vector<uint8_t> CRecorderSim::LogBlockMessage(const std::vector<uint8_t>& r
     return CWireBuilder::Message(REQ_FRAME, 0, body.bytes());
 }
 
+std::vector<uint8_t> CRecorderSim::LiveLogMessage(const std::vector<uint8_t>& records, uint32_t seconds)
+{
+    const uint16_t group = static_cast<uint16_t>(FRAME_LOG << 10);
+    CWireBuilder body;
+    body.U16(group).U16(1).U32(0);
+    body.U16(group).U8(0).U8(0).U32(seconds).U32(0).U32(static_cast<uint32_t>(records.size())).Bytes(records);
+    return CWireBuilder::Message(REQ_FRAME, 0, body.bytes());
+}
+
+std::vector<uint8_t> CRecorderSim::AudioFrameMessage(uint8_t channel, uint32_t seconds,
+                                                     const std::vector<uint8_t>& block)
+{
+    const uint16_t group = static_cast<uint16_t>((FRAME_AUDIO << 10) | channel);
+    CWireBuilder body;
+    body.U16(group).U16(1).U32(0);
+    body.U16(group).U8(0).U8(0).U32(seconds).U32(0).U32(static_cast<uint32_t>(block.size())).Bytes(block);
+    return CWireBuilder::Message(REQ_FRAME, 0, body.bytes());
+}
+
 std::vector<uint8_t> CRecorderSim::TextFrameMessage(uint8_t channel, uint32_t seconds, uint32_t microseconds,
                                                     const std::vector<uint8_t>& text)
 {
@@ -272,7 +291,10 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
         if (script.relayStatus)
             out.push_back(Reply(header.command, script.relayStatus));
         else
-            out.push_back(Reply(header.command, 0, CWireBuilder().U32(bits).bytes()));
+            out.push_back(Reply(header.command, 0,
+                                CWireBuilder()
+                                    .U32(script.relayReplyBits >= 0 ? static_cast<uint32_t>(script.relayReplyBits) : bits)
+                                    .bytes()));
         break;
     }
     case REQ_ADD_SERVICE:
@@ -289,6 +311,13 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
             reader.GetU16(parmLength);
             reader.Skip(parmLength);
             const uint32_t kind = GroupKind(content);
+            if (kind != FRAME_VIDEO) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_serviceSessions.emplace_back(kind, &session);
+            }
+            if (kind != FRAME_VIDEO && script.serviceFrames)
+                for (std::vector<uint8_t>& frame : script.serviceFrames(kind, GroupChannel(content)))
+                    out.push_back(std::move(frame));
             if (kind == FRAME_VIDEO && script.liveVideo) {
                 auto* job = new LiveJob{this, &session, GroupChannel(content), script};
                 HANDLE thread = CreateThread(nullptr, 0, LiveThread, job, 0, nullptr);
@@ -401,6 +430,27 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
         if (InterlockedExchange(&session.open, 0))
             closesocket(session.socket);
     }
+}
+
+bool CRecorderSim::SendToService(uint32_t kind, const std::vector<uint8_t>& bytes)
+{
+    Session* target = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_serviceSessions.rbegin(); it != m_serviceSessions.rend() && !target; ++it)
+            if (it->first == kind && it->second->open)
+                target = it->second;
+    }
+    return target && SendWhole(*target, bytes, false);
+}
+
+int CRecorderSim::ServiceConnections(uint32_t kind)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int n = 0;
+    for (const auto& entry : m_serviceSessions)
+        n += entry.first == kind ? 1 : 0;
+    return n;
 }
 
 bool CRecorderSim::SendRaw(const std::vector<uint8_t>& bytes, const std::vector<size_t>& pieces)

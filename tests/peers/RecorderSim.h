@@ -30,6 +30,7 @@ struct tagSimScript {
     uint16_t ptzCommandStatus = 0;
     uint16_t serviceStatus = 0;   // replies 0x2113 / 0x2114 / 0x2115
     uint16_t relayStatus = 0;     // a refused relay request is answered without the relay word
+    int64_t relayReplyBits = -1;  // the relay word of a reply; -1: the request's own word
     uint16_t timeZone = 9;
     uint16_t dstFlag = 1;
     std::string version1 = "HW-1.20";
@@ -78,6 +79,11 @@ struct tagSimScript {
     int liveFps = 30;
     int liveFrames = -1;
     int liveDropAfter = -1;
+
+    // Live audio, text and log: after an accepted add-service of one of
+    // these kinds, the frame messages serviceFrames(kind, channel) gives
+    // are sent on that connection, in order.
+    std::function<std::vector<std::vector<uint8_t>>(uint32_t kind, uint8_t channel)> serviceFrames;
 };
 
 using tagSimRequest = tagPeerRequest;
@@ -95,6 +101,15 @@ public:
     // when empty), pausing between pieces so they arrive as separate
     // receives as far as the stack allows.
     bool SendRaw(const std::vector<uint8_t>& bytes, const std::vector<size_t>& pieces = {});
+    // Sends a message on the newest open connection that was granted a
+    // service of this kind (1 audio, 2 text, 7 log); false when none.
+    bool SendToService(uint32_t kind, const std::vector<uint8_t>& bytes);
+    // Connections granted a service of this kind so far.
+    int ServiceConnections(uint32_t kind);
+    // A live log frame of one block of records (no end flag).
+    static std::vector<uint8_t> LiveLogMessage(const std::vector<uint8_t>& records, uint32_t seconds);
+    // A live audio frame of one block of bytes on a channel.
+    static std::vector<uint8_t> AudioFrameMessage(uint8_t channel, uint32_t seconds, const std::vector<uint8_t>& block);
 
     // Frame messages as a recorder builds them.
     static std::vector<uint8_t> VideoFrameMessage(uint8_t channel, int records, uint32_t seconds, size_t dataSize,
@@ -139,4 +154,5 @@ private:
 
     tagSimScript m_script;
     std::atomic<int64_t> m_liveCpu100ns{0};
+    std::vector<std::pair<uint32_t, Session*>> m_serviceSessions;  // under m_mutex
 };

@@ -106,16 +106,20 @@ TEST_F(LiveFrame, IsAPopupWithMaximiseBoxWhosePanelFillsIt)
     panel->ScreenToClient(&view);
     EXPECT_EQ(view, CRect(22, 36, 732, 522));
 
-    // The panel colour in the event panel's frame and at the top of the
-    // right column (their panels come later), and the video frame's dark
-    // edge above the view.
+    // The event panel inside the lower left frame, the panel colour at the
+    // top of the right column, and the video frame's dark edge above the
+    // view.
     const tagLiveRect& v = expected.video;
     const tagLiveRect& l = expected.lowerLeft;
     const tagLiveRect& r = expected.right;
+    ASSERT_NE(panel->EventPanel(), nullptr);
+    CRect events;
+    ::GetWindowRect(panel->EventPanel()->m_hWnd, &events);
+    panel->ScreenToClient(&events);
+    EXPECT_TRUE(CRect(l.left, l.top, l.right, l.bottom).PtInRect(events.CenterPoint())) << events.left << "," << events.top;
     CWindowCapture shot;
     ASSERT_TRUE(PumpUntil([&] {
         return shot.Capture(panel->m_hWnd) &&
-               shot.AllColor(CRect(l.left + 30, l.top + 30, l.right - 30, l.bottom - 30), kPanelColour) &&
                shot.AllColor(CRect(r.left + 30, r.top + 24, r.right - 30, r.top + 40), kPanelColour);
     })) << shot.SaveForFailure("live_panel");
     EXPECT_GT(shot.CountColor(CRect(v.left, v.top, v.right, v.top + 3), RGB(0x1B, 0x2E, 0x6B)), v.Width() / 2)

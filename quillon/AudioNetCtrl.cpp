@@ -1,0 +1,134 @@
+#include "framework/Framework.h"
+
+#include "quillon/AudioNetCtrl.h"
+
+#include "quillon/LiveMainWnd.h"
+#include "quillon/MultiViewDlg.h"
+#include "quillon/StreamNetCtrl.h"
+
+namespace {
+
+constexpr WPARAM kReplyLogin = 0x2116;
+constexpr WPARAM kReplyService = 0x2113;
+constexpr uint16_t kRecorderAudio = 0x04FF;  // the recorder's own audio, channel 0
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CAudioNetCtrl, CWnd)
+    ON_MESSAGE(WM_DVR_FRAME, OnFrameMessage)
+    ON_MESSAGE(WM_NET_ERROR, OnNetError)
+    ON_MESSAGE(WM_NET_ACK, OnNetAck)
+END_MESSAGE_MAP()
+
+CAudioNetCtrl::CAudioNetCtrl(CWnd* owner)
+    : m_pOwner(owner), m_audio(m_state, tagPlaybackAudioTraits{kStartBlocks, kFreeBlockWaitMs}, m_volume)
+{
+    LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
+                                     reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    CreateEx(0, cls, "CAudioNetCtrl", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr);
+}
+
+CAudioNetCtrl::~CAudioNetCtrl()
+{
+    m_bConnected = false;
+    // A producer waiting for a free block is let go before the client
+    // waits for its worker, which is that producer.
+    m_audio.ReleaseWaiter();
+    m_pClient.reset();
+    m_audio.Close();
+    if (m_hWnd) {
+        MSG msg;
+        while (::PeekMessageA(&msg, m_hWnd, WM_DVR_FRAME, WM_DVR_FRAME, PM_REMOVE))
+            if (msg.lParam)
+                ProcessBlockHeap().release(reinterpret_cast<void*>(msg.lParam));
+        DestroyWindow();
+    }
+}
+
+BOOL CAudioNetCtrl::Connect(const tagDVrInfo* record, int row, uint8_t channel)
+{
+    if (!record || !m_hWnd)
+        return FALSE;
+    m_nPort = record->livePort;
+    if (!ResolveStreamAddress(*record, m_szAddress))
+        return FALSE;
+    m_user = record->liveLogin;
+    m_nChannel = channel;
+    m_nContent = channel >= 1 && channel <= 16 ? static_cast<uint16_t>(0x0600 | channel) : kRecorderAudio;
+    m_nRow = row;
+    tagMsgHandlerInfo handler = {0, reinterpret_cast<DWORD_PTR>(m_hWnd), FrameCallback,
+                                 reinterpret_cast<DWORD_PTR>(this)};
+    m_pClient.reset(new CDVrOnNetCtrl(handler));
+    m_bConnected = m_pClient->Login(&m_user, m_szAddress, m_nPort, record->connection) != FALSE;
+    return m_bConnected ? TRUE : FALSE;
+}
+
+LRESULT CAudioNetCtrl::OnNetAck(WPARAM reply, LPARAM)
+{
+    if (!m_pClient)
+        return 0;
+    if (reply == kReplyLogin) {
+        m_serviceItem = {m_nContent, 0, nullptr};
+        m_service = {FRAME_AUDIO, 1, &m_serviceItem};
+        m_pClient->AddService(&m_service);
+    } else if (reply == kReplyService && !m_audio.IsOpen()) {
+        m_audio.Open(m_hWnd);
+    }
+    return 0;
+}
+
+void CAudioNetCtrl::Fail()
+{
+    // The stream falls silent and receives nothing more; its ring stays
+    // until the stream goes, as the client's thread may still be in it.
+    m_bFailed = true;
+    m_audio.Player().Destroy();
+}
+
+LRESULT CAudioNetCtrl::OnNetError(WPARAM, LPARAM)
+{
+    Fail();
+    return 0;
+}
+
+LRESULT CAudioNetCtrl::OnFrameMessage(WPARAM code, LPARAM frame)
+{
+    OnFrame(static_cast<uint16_t>(code), reinterpret_cast<tagETCFRAME*>(frame));
+    return 0;
+}
+
+void CALLBACK CAudioNetCtrl::FrameCallback(DWORD_PTR user, DWORD code, void* frame)
+{
+    auto* self = reinterpret_cast<CAudioNetCtrl*>(user);
+    if (self)
+        self->OnFrame(static_cast<uint16_t>(code), static_cast<tagETCFRAME*>(frame));
+    else if (frame)
+        ProcessBlockHeap().release(frame);
+}
+
+void CAudioNetCtrl::OnFrame(uint16_t code, tagETCFRAME* frame)
+{
+    if (!frame)
+        return;
+    if (!m_hWnd || !m_pClient || !m_bConnected || frame->length == 0 || m_bFailed) {
+        ProcessBlockHeap().release(frame);
+        return;
+    }
+    if (code != FRAME_AUDIO) {
+        ProcessBlockHeap().release(frame);
+        Fail();
+        return;
+    }
+    if (m_nRow >= 0 && m_nChannel != 255 && g_pMainPanel && g_pMainPanel->View())
+        g_pMainPanel->View()->AppendToRecordings(m_nRow, m_nChannel, *frame);
+    // Nothing plays the ring without a player: the sound is not kept.
+    if (m_audio.IsOpen() && m_audio.Player().IsCreated()) {
+        // A block longer than a ring block is cut to it by the ring's
+        // decoder.
+        if (!m_audio.Queue(*frame))
+            ++m_nDropped;
+    }
+    ProcessBlockHeap().release(frame);
+    if (!m_bFirstAudio.exchange(true) && m_pOwner && m_pOwner->m_hWnd)
+        m_pOwner->PostMessage(WM_AUDIO_FIRSTBLOCK);
+}

@@ -1,0 +1,175 @@
+// The live program's main panel in a frame of this process, with its
+// site file in a folder of its own and recorder simulators on loopback:
+// what the panel tests share.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include "moravel/windows/FormatSettings.h"
+#include "moravel/windows/MainFrame.h"
+#include "moravel/windows/SiteInfo.h"
+#include "moravel/windows/SystemHelpers.h"
+#include "peers/RecorderSim.h"
+#include "quillon/LiveApp.h"
+#include "quillon/LiveMainWnd.h"
+#include "quillon/LiveSettings.h"
+#include "quillon/MultiViewDlg.h"
+#include "support/Gtest.h"
+#include "support/TitledWnd.h"
+#include "tests/orbisk/SiteFixtures.h"
+#include "tests/orbisk/WinSiteFolder.h"
+#include "tools/sample_archive/SampleMedia.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kGuardMs = 30000;  // a bound for a hang, not a speed check
+constexpr uint32_t kSiteVersion = 0x1000003;
+
+const std::vector<SamplePicture>& Pictures()
+{
+    static const std::vector<SamplePicture> pictures = EncodeSamplePictures(352, 240, 30, 30, 3);
+    return pictures;
+}
+
+// A recorder simulator with `channels` marked video channels streaming
+// the sample pictures at ten a second.
+void ScriptRecorder(CRecorderSim& sim, int channels)
+{
+    tagSimScript& s = sim.Script();
+    s.content.clear();
+    for (int c = 1; c <= channels; ++c)
+        s.content.push_back({static_cast<uint16_t>((3 << 10) | 0x200 | c), {}});
+    s.liveFps = 10;
+    s.liveVideo = [](uint8_t channel, int n) {
+        VideoPayloadSpec spec;
+        spec.channel = channel;
+        const SamplePicture& p = Pictures()[n % Pictures().size()];
+        spec.keyFrame = p.keyFrame;
+        spec.pictureTime = 1700000000 + n / 10;
+        spec.pictureMs = (n % 10) * 100;
+        return MakeVideoPayload(spec, p.bitstream);
+    };
+}
+
+FixtureRecord SiteRecorder(uint32_t no, const char* name, const char* serial, uint8_t macLast, int port,
+                           const char* user)
+{
+    FixtureRecord r(no, 0, name, false);
+    r.serial = serial;
+    r.ip = 0x7F000001;
+    r.address = "127.0.0.1";
+    r.mac[0] = 0x00;
+    r.mac[1] = 0x1C;
+    r.mac[5] = macLast;
+    r.port1 = r.port2 = r.port3 = static_cast<uint32_t>(port);
+    r.login0 = {"admin", ""};
+    r.logins1 = {{"viewer", ""}};
+    if (user)
+        r.logins2 = {{user, ""}};
+    return r;
+}
+
+class CTestPanel : public CLiveMainWnd {
+public:
+    std::vector<std::string> started;
+    std::unique_ptr<CTitledWnd> startedWindow;
+    bool playbackWindowComes = true;
+    int* hangUps = nullptr;  // counts hang-ups; outlives the panel
+
+protected:
+    bool StartPlaybackProgram(const CString& path) override
+    {
+        started.push_back(static_cast<LPCSTR>(path));
+        if (!playbackWindowComes)
+            return true;  // started, but its window never shows
+        // The started program's window comes up.
+        startedWindow.reset(new CTitledWnd);
+        return startedWindow->Make("Moravel") != FALSE;
+    }
+    void HangUpDialUp() override
+    {
+        if (hangUps)
+            ++*hangUps;
+    }
+};
+
+class LivePanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(AfxSocketInit());
+        ASSERT_FALSE(Pictures().empty());
+        g_LiveSettings = tagLiveSettings();
+        std::snprintf(g_LiveSettings.installDir, sizeof g_LiveSettings.installDir, "%s", folder.path().c_str());
+        SetInstallDir(folder.path().c_str());
+    }
+    void TearDown() override
+    {
+        if (frame) {
+            if (frame->m_hWnd)
+                frame->DestroyWindow();
+            delete frame;
+        }
+        SetInstallDir(nullptr);
+        g_LiveSettings = tagLiveSettings();
+    }
+    static void SetInstallDir(const char* path)
+    {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSuiteRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            return;
+        if (path)
+            RegSetValueExA(key, "InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                           static_cast<DWORD>(std::strlen(path) + 1));
+        else
+            RegDeleteValueA(key, "InstallDir");
+        RegCloseKey(key);
+    }
+    void WriteSite(const std::vector<FixtureRecord>& records)
+    {
+        const std::vector<uint8_t> bytes = SiteFileBytes(kSiteVersion, records);
+        ASSERT_TRUE(WriteFileBytes(folder.Path("zdvr.info").c_str(), bytes.data(), bytes.size()));
+    }
+    void Open(const std::function<void(CTestPanel&)>& beforeCreate = nullptr)
+    {
+        panel = new CTestPanel;
+        if (beforeCreate)
+            beforeCreate(*panel);
+        frame = new CMainFrame(std::unique_ptr<CFrameContent>(panel), kLiveFrameLook);
+        ASSERT_TRUE(frame->CreateFrame("live panel test"));
+        frame->ShowWindow(SW_SHOW);
+        if (!expectChildren)
+            return;
+        ASSERT_NE(panel->View(), nullptr);
+        ASSERT_NE(panel->SiteTree(), nullptr);
+    }
+    CRecorderTable& Table() { return panel->View()->Table(); }
+    int ConnectedWindows()
+    {
+        int n = 0;
+        for (int i = 0; i < kChannelWindows; ++i)
+            n += panel->View()->Window(i)->IsConnected() ? 1 : 0;
+        return n;
+    }
+    int WindowsWithPictures(int count)
+    {
+        int n = 0;
+        for (int i = 0; i < count; ++i)
+            n += panel->View()->Window(i)->m_nPictures > 0 ? 1 : 0;
+        return n;
+    }
+
+    CWinSiteFolder folder;
+    bool expectChildren = true;
+    CTestPanel* panel = nullptr;
+    CMainFrame* frame = nullptr;
+};
+
+}  // namespace
