@@ -121,13 +121,11 @@ void CAudioNetCtrl::OnFrame(uint16_t code, tagETCFRAME* frame)
     }
     if (m_nRow >= 0 && m_nChannel != 255 && g_pMainPanel && g_pMainPanel->View())
         g_pMainPanel->View()->AppendToRecordings(m_nRow, m_nChannel, *frame);
-    // Nothing plays the ring without a player: the sound is not kept.
-    if (m_audio.IsOpen() && m_audio.Player().IsCreated()) {
-        // A block longer than a ring block is cut to it by the ring's
-        // decoder.
-        if (!m_audio.Queue(*frame))
-            ++m_nDropped;
-    }
+    // A block longer than a ring block is cut to it by the ring's decoder.
+    // Without a player the ring fills and then drops at once: the wait for
+    // a free block is only for a player that plays.
+    if (m_audio.IsOpen() && !m_audio.Queue(*frame))
+        ++m_nDropped;
     ProcessBlockHeap().release(frame);
     if (!m_bFirstAudio.exchange(true) && m_pOwner && m_pOwner->m_hWnd)
         m_pOwner->PostMessage(WM_AUDIO_FIRSTBLOCK);

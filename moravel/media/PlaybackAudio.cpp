@@ -96,7 +96,8 @@ void CPlaybackAudio::Commit()
 bool CPlaybackAudio::Queue(const tagETCFRAME& frame)
 {
     uint8_t* block = GetFreeBlock();
-    if (!block && m_hFreed) {
+    // Only a player frees blocks: without one, waiting is in vain.
+    if (!block && m_hFreed && m_player.IsCreated()) {
         m_bWaiting = true;
         WaitForSingleObject(m_hFreed, m_traits.freeBlockWaitMs);
         m_bWaiting = false;

@@ -16,6 +16,7 @@
 #include "quillon/MultiViewDlg.h"
 #include "support/Gtest.h"
 #include "support/TitledWnd.h"
+#include "support/WindowCapture.h"
 #include "tests/orbisk/SiteFixtures.h"
 #include "tests/orbisk/WinSiteFolder.h"
 #include "tools/sample_archive/SampleMedia.h"
