@@ -117,11 +117,12 @@ void CFrameJitterQueue::Push(const tagVIDEOFRAME* frame)
         }
     }
     std::memcpy(slot.header + offsetof(tagVIDEOFRAME, length), &kept, sizeof kept);
+    slot.pushedAt = m_clock();
     slot.occupied = true;
     m_nWrite = (m_nWrite + 1) % kSlots;
 }
 
-bool CFrameJitterQueue::Pop(tagVIDEOFRAME* out)
+bool CFrameJitterQueue::Pop(tagVIDEOFRAME* out, double* pushedAt)
 {
     if (!out)
         return false;
@@ -155,6 +156,8 @@ bool CFrameJitterQueue::Pop(tagVIDEOFRAME* out)
         std::memcpy(out->data, slot.data, out->length);
     else
         out->length = 0;
+    if (pushedAt)
+        *pushedAt = slot.pushedAt;
     Release(slot);
     m_nRead = (m_nRead + 1) % kSlots;
     return true;

@@ -30,8 +30,11 @@ public:
     // for its own length.
     void Push(const tagVIDEOFRAME* frame);
     // When the oldest frame is due: copies it into `out` (its data area
-    // cleared first), frees its slot and returns true.
-    bool Pop(tagVIDEOFRAME* out);
+    // cleared first), frees its slot and returns true; `pushedAt`, when
+    // given, gets the clock at which the frame was pushed.
+    bool Pop(tagVIDEOFRAME* out, double* pushedAt = nullptr);
+    // The queue's clock now.
+    double Now() const { return m_clock(); }
     bool IsEmpty();
     // Empties the queue and forgets the timing.
     void Reset();
@@ -44,6 +47,7 @@ private:
         bool occupied = false;
         uint8_t header[kVideoFrameHeaderSize] = {};
         uint8_t* data = nullptr;  // its own block of the header's length, or null
+        double pushedAt = 0;
     };
 
     void Flush();

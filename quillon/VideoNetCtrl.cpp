@@ -217,8 +217,19 @@ void CVideoNetCtrl::DecodeLoop()
 void CVideoNetCtrl::PopAndDecode()
 {
     std::memset(m_pFrameBuffer.get(), 0, kVideoFrameHeaderSize);
-    if (m_pQueue->Pop(m_pFrameBuffer.get()))
-        Decode(m_pFrameBuffer.get());
+    double pushedAt = 0;
+    if (!m_pQueue->Pop(m_pFrameBuffer.get(), &pushedAt))
+        return;
+    const int drawnBefore = m_nDecoded;
+    Decode(m_pFrameBuffer.get());
+    if (m_nDecoded != drawnBefore) {
+        const int64_t us = static_cast<int64_t>((m_pQueue->Now() - pushedAt) * 1e6);
+        ++m_nLatencyCount;
+        m_nLatencySumUs += us;
+        int64_t max = m_nLatencyMaxUs;
+        while (us > max && !m_nLatencyMaxUs.compare_exchange_weak(max, us)) {
+        }
+    }
 }
 
 bool CVideoNetCtrl::Decode(tagVIDEOFRAME* frame)

@@ -64,6 +64,11 @@ public:
     std::atomic<int> m_nDecodeErrors{0};
     std::atomic<int> m_nCorrupted{0};     // tag mismatches
     std::atomic<int> m_nShortDropped{0};  // data shorter than its sub-header
+    // From a frame's push into the jitter queue to its picture drawn
+    // (pacing hold included): count, sum and largest, in microseconds.
+    std::atomic<int> m_nLatencyCount{0};
+    std::atomic<int64_t> m_nLatencySumUs{0};
+    std::atomic<int64_t> m_nLatencyMaxUs{0};
 
 protected:
     BOOL Prepare(const tagDVrInfo* record);

@@ -246,4 +246,24 @@ TEST_F(JitterQueue, ResetEmptiesAndForgetsTheTiming)
     EXPECT_EQ(released[0] - start, 100);
 }
 
+// The benchmark's push-to-draw latency starts at the push: each frame
+// released says when it was pushed.
+TEST_F(JitterQueue, EachReleasedFrameCarriesTheClockOfItsPush)
+{
+    const int64_t first = clock->ms;
+    Push(kT0, true, 40, 1);
+    clock->ms += 20;
+    Push(kT0 + 33, false, 40, 2);
+    std::vector<double> pushed;
+    for (int t = 0; t < 400 && pushed.size() < 2; ++t, ++clock->ms) {
+        double at = -1;
+        if (queue.Pop(out.get(), &at))
+            pushed.push_back(at);
+    }
+    ASSERT_EQ(pushed.size(), 2u);
+    EXPECT_DOUBLE_EQ(pushed[0], first * 0.001);
+    EXPECT_DOUBLE_EQ(pushed[1], (first + 20) * 0.001);
+    EXPECT_DOUBLE_EQ(queue.Now(), clock->ms * 0.001);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -148,7 +149,24 @@ int main(int argc, char** argv)
             drawn += w->m_nPictures;
         }
     };
+    // Push-to-draw latency over the measured seconds: count, sum, largest.
+    auto latency = [&](int& count, int64_t& sumUs, int64_t& maxUs) {
+        count = 0;
+        sumUs = maxUs = 0;
+        for (int i = 0; i < kChannelWindows; ++i) {
+            CVideoNetCtrl* s = view.Window(i)->Stream();
+            if (!s)
+                continue;
+            count += s->m_nLatencyCount;
+            sumUs += s->m_nLatencySumUs;
+            maxUs = std::max<int64_t>(maxUs, s->m_nLatencyMaxUs);
+            s->m_nLatencyMaxUs = 0;
+        }
+    };
     int seen0, drawn0, seen1, drawn1;
+    int latencyCount0, latencyCount1;
+    int64_t latencySum0, latencySum1, latencyMax;
+    latency(latencyCount0, latencySum0, latencyMax);
     totals(seen0, drawn0);
     const double cpu0 = ProcessCpuSeconds(), sim0 = sim.LiveCpuSeconds();
     const Clock::time_point t0 = Clock::now();
@@ -156,6 +174,7 @@ int main(int argc, char** argv)
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = ProcessCpuSeconds() - cpu0 - (sim.LiveCpuSeconds() - sim0);
     totals(seen1, drawn1);
+    latency(latencyCount1, latencySum1, latencyMax);
     const int seen = seen1 - seen0, drawn = drawn1 - drawn0;
     const int shown = drawn0 > 0 || drawn1 > 0 ? 1 : 0;
     (void)shown;
@@ -174,6 +193,11 @@ int main(int argc, char** argv)
            decodeEach * 1e6, decodeCpu / wall * 100);
     printf("live: work beyond decoding / decoding = %.2f (1.00 or less meets it)\n",
            decodeCpu > 0 ? (cpu - decodeCpu) / decodeCpu : -1.0);
+    const int latencyCount = latencyCount1 - latencyCount0;
+    printf("live: push-to-draw latency (jitter queue's pacing included) mean %.1f ms, largest %.1f ms over %d "
+           "pictures\n",
+           latencyCount ? (latencySum1 - latencySum0) / 1000.0 / latencyCount : 0.0, latencyMax / 1000.0,
+           latencyCount);
     for (int i = 0; i < kChannelWindows; ++i)
         view.CloseWindow(i);
     view.DestroyWindow();
