@@ -272,3 +272,22 @@ TEST_F(ProfilesPageTest, ValuesOutsideTheirRangesAreShownAsNumbersAndGoBackUncha
     EXPECT_EQ(sent[0].body, Table(entries));
     EXPECT_EQ(sent[1].body, DateTime({9, 200, 25, 61, 19, 0}, 0, false));
 }
+
+TEST_F(ProfilesPageTest, AClickOnARowShowsItsEntry)
+{
+    CRect cell;
+    ASSERT_TRUE(page->Grid().GetCellRect(1, 2, &cell));
+    const LPARAM at = MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y);
+    page->Grid().PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    page->Grid().PostMessage(WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(PumpUntil([&] { return page->SelectedEntry() == 0; }, 3000));
+    EXPECT_EQ(WindowText(Item(IDC_PROF_HOURS)), "1");
+    EXPECT_EQ(WindowText(Item(IDC_PROF_MINUTES)), "30");
+    SYSTEMTIME t{};
+    ::SendMessageA(Item(IDC_PROF_START), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t));
+    EXPECT_EQ(t.wMonth, 12);
+    EXPECT_EQ(t.wDay, 24);
+    EXPECT_EQ(t.wHour, 18);
+    // Selecting a row is no change.
+    EXPECT_FALSE(page->ApplyEnabled());
+}

@@ -287,3 +287,35 @@ TEST_F(RecordingPageTest, AChangedSharedValueGoesToEveryCamera)
         EXPECT_EQ(sent[static_cast<size_t>(n)], expected) << n;
     }
 }
+
+TEST_F(RecordingPageTest, ClickingARateCellOpensTheListOfItsCamerasStandard)
+{
+    CGridCtrl& grid = page->Grid();
+    CRect cell;
+    ASSERT_TRUE(grid.GetCellRect(2, 1, &cell));
+    const LPARAM at = MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y);
+    // The first click makes the cell the focus cell, the second opens its list.
+    for (int click = 0; click < 2; ++click) {
+        grid.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        grid.PostMessage(WM_LBUTTONUP, 0, at);
+        PumpUntil([] { return false; }, 100);
+    }
+    HWND editor = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (editor = ::GetDlgItem(grid.m_hWnd, 8)) != nullptr; }, 3000));
+    // Camera 2 is on PAL: the six choices after "0".
+    HWND list = ::IsWindow(editor) ? editor : nullptr;
+    ASSERT_NE(list, nullptr);
+    // The list holds the PAL choices (and, first, the cell's own text when
+    // that is not one of them: camera 1's "1").
+    std::vector<std::string> items;
+    for (int k = 0; k < ::SendMessageA(list, CB_GETCOUNT, 0, 0); ++k) {
+        char item[16] = {};
+        ::SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(item));
+        items.push_back(item);
+    }
+    const std::vector<std::string> pal = {"0.75", "1.5", "3", "6", "12.5", "25"};
+    ASSERT_GE(items.size(), pal.size());
+    EXPECT_EQ(std::vector<std::string>(items.end() - 6, items.end()), pal);
+    EXPECT_EQ(Options(1), pal);
+    EXPECT_TRUE(page->ApplyEnabled());
+}
