@@ -112,6 +112,14 @@ bool ParseReal(const CString& text, double& value)
     return true;
 }
 
+// An edit's text is set only when it differs: an unchanged field keeps its
+// caret and selection and sends no change notice.
+void SetTextWhenDifferent(HWND control, const char* text)
+{
+    if (ControlText(control) != text)
+        ::SetWindowTextA(control, text);
+}
+
 template <class T>
 void ExchangeSigned(CDataExchange* pDX, int nIDC, T& value, long long minValue, long long maxValue)
 {
@@ -124,7 +132,7 @@ void ExchangeSigned(CDataExchange* pDX, int nIDC, T& value, long long minValue, 
     } else {
         char text[32];
         snprintf(text, sizeof(text), "%lld", static_cast<long long>(value));
-        ::SetWindowTextA(control, text);
+        SetTextWhenDifferent(control, text);
     }
 }
 
@@ -140,7 +148,7 @@ void ExchangeUnsigned(CDataExchange* pDX, int nIDC, T& value, unsigned long long
     } else {
         char text[32];
         snprintf(text, sizeof(text), "%llu", static_cast<unsigned long long>(value));
-        ::SetWindowTextA(control, text);
+        SetTextWhenDifferent(control, text);
     }
 }
 
@@ -156,7 +164,7 @@ void ExchangeReal(CDataExchange* pDX, int nIDC, T& value, int digits)
     } else {
         char text[64];
         snprintf(text, sizeof(text), "%.*g", digits, static_cast<double>(value));
-        ::SetWindowTextA(control, text);
+        SetTextWhenDifferent(control, text);
     }
 }
 
@@ -203,7 +211,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
     if (pDX->m_bSaveAndValidate)
         value = ControlText(control);
     else
-        ::SetWindowTextA(control, value);
+        SetTextWhenDifferent(control, value);
 }
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value)

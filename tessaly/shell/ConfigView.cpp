@@ -943,6 +943,7 @@ void CConfigView::StartAddressChange(uint32_t newAddress, const CString& passwor
     m_strNewAddress = text;
     FormatDottedAddress(g_SessionDevice.ip, text, sizeof(text));
     m_strOldAddress = text;
+    m_nOldAddress = g_SessionDevice.ip;
     m_strChangePassword = password;
 
     CCamSelPane* pane = GetPane();
@@ -976,7 +977,7 @@ void CConfigView::OnAddressChanged(const RES_DISCOVER_IVREL* answer)
         return;
     }
     FinishAddressChange(IDS_ADDRESS_CHANGED);
-    if (!RunArpDelete(m_strOldAddress)) {
+    if (!RunArpDelete(m_nOldAddress)) {
         PauseStatusTimer();
         AfxMessageBox("exec error", MB_OK);
         ResumeStatusTimer();
@@ -987,14 +988,38 @@ void CConfigView::OnAddressChanged(const RES_DISCOVER_IVREL* answer)
     m_changeAddressBtn.EnableWindow(FALSE);
 }
 
-bool CConfigView::RunArpDelete(const char* oldAddress)
+namespace {
+CString& ArpProgramOverride()
 {
-    char line[64];
-    std::snprintf(line, sizeof(line), "arp -d %s", oldAddress);
+    static CString path;
+    return path;
+}
+}  // namespace
+
+void CConfigView::SetArpProgram(const char* path)
+{
+    ArpProgramOverride() = path ? path : "";
+}
+
+bool CConfigView::RunArpDelete(uint32_t oldAddress)
+{
+    char program[MAX_PATH + 16] = {};
+    if (!ArpProgramOverride().IsEmpty()) {
+        lstrcpynA(program, ArpProgramOverride(), MAX_PATH);
+    } else {
+        const UINT n = ::GetSystemDirectoryA(program, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH)
+            return false;
+        lstrcatA(program, "\\arp.exe");
+    }
+    char dotted[32];
+    FormatDottedAddress(oldAddress, dotted, sizeof(dotted));
+    char line[MAX_PATH + 64];
+    std::snprintf(line, sizeof(line), "\"%s\" -d %s", program, dotted);
     STARTUPINFOA start = {};
     start.cb = sizeof(start);
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &start, &info))
+    if (!CreateProcessA(program, line, nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &start, &info))
         return false;
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);

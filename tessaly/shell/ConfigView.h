@@ -95,6 +95,14 @@ public:
 
     // The left pane; null until the frame has both panes.
     CCamSelPane* GetPane() const;
+    // Starts the system's "arp -d <old address>" detached, by its full path
+    // in the system folder (never found on the search path), the address
+    // written from the number; false when it cannot start. Used by the
+    // address change of the login panel and of the Connectivity page.
+    static bool RunArpDelete(uint32_t oldAddress);
+    // The program started instead of the system's arp (tests); empty or
+    // null: the system's own.
+    static void SetArpProgram(const char* path);
 
     // Selection notices.
     void OnSelectDevice(const DVR_SELECT_INFO* record, bool clear);
@@ -168,8 +176,6 @@ protected:
     void EnableLoginPanel(bool enable);
     void FillSummary(const DVR_SELECT_INFO& record);
     void FinishAddressChange(UINT textId);
-    // Starts "arp -d oldAddress" detached; false when it cannot start.
-    virtual bool RunArpDelete(const char* oldAddress);
     void OnStatusTimer();
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -228,6 +234,7 @@ protected:
     uint32_t m_nNewAddress = 0;
     CString m_strNewAddress;
     CString m_strOldAddress;
+    uint32_t m_nOldAddress = 0;
     CString m_strChangePassword;
     bool m_bProbePending = false;
     UINT m_nLastAddressResult = 0;

@@ -28,6 +28,11 @@ CCfgPeer::~CCfgPeer() { Stop(); }
 
 bool CCfgPeer::Start(uint16_t port)
 {
+    return Start(port, INADDR_LOOPBACK);
+}
+
+bool CCfgPeer::Start(uint16_t port, uint32_t address)
+{
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
         return false;
@@ -36,7 +41,7 @@ bool CCfgPeer::Start(uint16_t port)
         return false;
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = htonl(address);
     addr.sin_port = htons(port);
     int size = sizeof(addr);
     if (bind(m_hListen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == SOCKET_ERROR ||
@@ -156,6 +161,12 @@ void CCfgPeer::Answer(SOCKET s)
     ReadNetMsgHeader(r, header);
     req.code = header.command;
     req.flags = header.status;
+    sockaddr_in local = {};
+    int localSize = sizeof(local);
+    if (getsockname(s, reinterpret_cast<sockaddr*>(&local), &localSize) == 0) {
+        req.localAddress = ntohl(local.sin_addr.s_addr);
+        req.localPort = ntohs(local.sin_port);
+    }
     req.length = header.length;
     if (req.length > kMaxRequestLength)
         return;

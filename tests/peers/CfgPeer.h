@@ -30,6 +30,8 @@ struct tagCfgPeerRequest {
     uint32_t length = 0;
     bool digestsMatch = false;
     std::vector<uint8_t> body;  // after the 40-byte head (after the header for 0x0101)
+    uint32_t localAddress = 0;  // where the request came in (host order)
+    uint16_t localPort = 0;
 };
 
 class CCfgPeer {
@@ -37,8 +39,10 @@ public:
     CCfgPeer(const char* user, const char* password);
     ~CCfgPeer();
 
-    // On the port given, or on one the system picks (0).
+    // On the port given, or on one the system picks (0); on 127.0.0.1, or
+    // on the address given (host order; 0: every address of the host).
     bool Start(uint16_t port = 0);
+    bool Start(uint16_t port, uint32_t address);
     void Stop();
     uint16_t Port() const { return m_nPort; }
 

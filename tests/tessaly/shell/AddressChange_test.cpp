@@ -10,6 +10,7 @@
 #include "support/UnixCommand.h"
 #include "tests/peers/DiscoveryAnswer.h"
 #include "tests/peers/DiscoveryResponder.h"
+#include "tests/tessaly/shell/ArpStandIn.h"
 
 #include <algorithm>
 #include <string>
@@ -22,37 +23,6 @@ namespace {
 constexpr uint32_t kOldAddress = 0x7F000009;  // 127.0.0.9
 constexpr uint32_t kNewAddress = 0x7F000001;  // 127.0.0.1, where the responder is
 const uint8_t kRecorderMac[6] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
-
-// A stand-in for the system's "arp" that writes down its arguments. The
-// search for a program looks in the current folder before the system's
-// (where Wine keeps an arp of its own), so the stand-in's folder is made
-// the current one while it lives.
-class CArpStandIn {
-public:
-    CArpStandIn()
-    {
-        m_folder = RunUnixCommand("mktemp -d /tmp/arp.XXXXXX");
-        m_folder.erase(m_folder.find_last_not_of("\n") + 1);
-        RunUnixCommand("printf '#!/bin/sh\\necho \"$*\" >> " + m_folder + "/calls\\n' > " + m_folder +
-                       "/arp.exe && chmod +x " + m_folder + "/arp.exe");
-        char current[MAX_PATH] = {};
-        GetCurrentDirectoryA(sizeof(current), current);
-        m_savedFolder = current;
-        std::string windowsFolder = "Z:" + m_folder;
-        std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
-        SetCurrentDirectoryA(windowsFolder.c_str());
-    }
-    ~CArpStandIn()
-    {
-        SetCurrentDirectoryA(m_savedFolder.c_str());
-        RunUnixCommand("rm -rf " + m_folder);
-    }
-    std::string Calls() { return RunUnixCommand("test -f " + m_folder + "/calls && cat " + m_folder + "/calls"); }
-
-private:
-    std::string m_folder;
-    std::string m_savedFolder;
-};
 
 class AddressChangeTest : public TessalyFrameTest {
 protected:
@@ -132,6 +102,20 @@ TEST_F(AddressChangeTest, RecorderFoundAtTheNewAddressEndsWithSuccessAndDropsThe
     const int probes = RequestsOf(REQ_DISCOVERY);
     Pump([] { return false; }, 2500);
     EXPECT_EQ(RequestsOf(REQ_DISCOVERY), probes);
+}
+
+TEST_F(AddressChangeTest, ArpIsTheSystemFoldersNeverOneFoundOnTheSearchPath)
+{
+    // A program named arp in the current folder: a start that searched the
+    // path would take it before the system folder's.
+    CArpStandIn planted(false);
+    view->StartAddressChange(kNewAddress, "1234");
+    ASSERT_TRUE(Pump([&] { return RequestsOf(REQ_CHANGE_IP) == 1; }, 10000));
+    responder.Script(REQ_DISCOVERY, {AnswerWith(kRecorderMac)});
+    RunToTheEnd();
+    ASSERT_EQ(view->GetLastAddressChangeResult(), static_cast<UINT>(IDS_ADDRESS_CHANGED));
+    Pump([] { return false; }, 1500);
+    EXPECT_EQ(planted.Calls(), "") << "the planted arp was not started";
 }
 
 TEST_F(AddressChangeTest, SilenceEndsWithFailureAndTheSessionKeepsItsAddress)
