@@ -12,7 +12,9 @@
 #include "protocol/DiscoveryRecords.h"
 #include "protocol/WireFormat.h"
 #include "solvik/DVrProtocol.h"
+#include "tessaly/pages/connectivity/SerialRecords.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -328,6 +330,45 @@ void NlxSeeds(const std::string& root)
     }
 }
 
+// The Connectivity page's serial records: a selector byte (0 device list,
+// 1 settings, 2 initial command), then the reply body.
+void SerialRecordSeeds(const std::string& root)
+{
+    CSeedFolder folder(root, "serial_records");
+    auto entry = [](Bytes& b, uint8_t kind, const std::string& name) {
+        b.push_back(kind);
+        Bytes field(kSerialNameSize, 0);
+        std::memcpy(field.data(), name.data(), std::min(name.size(), field.size()));
+        b.insert(b.end(), field.begin(), field.end());
+    };
+    Bytes list = {0, 0, 4};
+    entry(list, 0, "none");
+    entry(list, 1, "modem");
+    entry(list, 2, "pos-a");
+    entry(list, 2, "pos-b");
+    folder.Write("device-list", list);
+    Bytes cut = list;
+    cut[2] = 200;
+    cut.resize(cut.size() - 7);
+    folder.Write("device-list-cut", cut);
+    Bytes bad = {0, 0, 2};
+    entry(bad, 1, "modem");
+    entry(bad, 5, "odd");
+    folder.Write("device-list-bad-kind", bad);
+    tagSerialPortParm parm{};
+    parm.device = 1;
+    parm.valueA = 0x1234;
+    parm.parity = 2;
+    parm.stopBits = 2;
+    parm.dataBits = 2;
+    parm.baudRate = 6;
+    const std::vector<uint8_t> written = EncodeSerialPort(parm);
+    folder.Write("settings", Prefixed({1}, Bytes(written.begin() + 1, written.end() - 1)));
+    folder.Write("settings-short", {1, 2, 0, 7});
+    folder.Write("command", Prefixed({2}, Bytes{'A', 'T', '&', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    folder.Write("command-full", Prefixed({2}, Bytes(25, 'A')));
+}
+
 }  // namespace
 
 void WriteWireSeeds(const std::string& root)
@@ -337,4 +378,5 @@ void WriteWireSeeds(const std::string& root)
     RecorderSeeds(root);
     CameraSeeds(root);
     NlxSeeds(root);
+    SerialRecordSeeds(root);
 }

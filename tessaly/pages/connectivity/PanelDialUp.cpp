@@ -2,6 +2,8 @@
 
 #include "tessaly/pages/connectivity/PanelDialUp.h"
 
+#include "tessaly/pages/SettingsGrid.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -76,32 +78,11 @@ BOOL CPanelDialUp::OnInitDialog()
         text.LoadString(kCommandTexts[i]);
         lstrcpynA(m_commandNames[i], text, static_cast<int>(kNameBlock));
     }
-    m_grid.SetBkColor(RGB(205, 216, 244));
-    m_grid.SetGridColor(RGB(205, 216, 244));
-    m_grid.SetFixedBkColor(RGB(70, 114, 203));
-    m_grid.SetTextBkColor(RGB(255, 255, 255));
-    m_grid.EnableDragAndDrop(FALSE);
-    m_grid.SetListMode(FALSE);
-    m_grid.SetRowResize(FALSE);
-    m_grid.SetColumnResize(FALSE);
-    m_grid.SetSortOnClick(FALSE);
-    m_grid.SetEditable(TRUE);
-    m_grid.SetSingleSelection(TRUE);
+    SetSettingsGridLook(m_grid, TRUE, TRUE);
     if (!m_grid.Create(CRect(5, 233, 5 + 460, 233 + 178), this, kGridId, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP))
         return TRUE;
-    TRY
-    {
-        m_grid.SetRowCount(kScriptLines + 1);
-        m_grid.SetColumnCount(3);
-        m_grid.SetFixedRowCount(1);
-        m_grid.SetFixedColumnCount(1);
-    }
-    CATCH(CMemoryException, e)
-    {
-        e->ReportError();
+    if (!SetSettingsGridSize(m_grid, kScriptLines + 1, 3))
         return TRUE;
-    }
-    END_CATCH
     const UINT headers[3] = {IDS_SCRIPT_NO, IDS_SCRIPT_COMMAND, IDS_SCRIPT_ARGUMENT};
     for (int col = 0; col < 3; ++col) {
         CString text;
@@ -151,8 +132,8 @@ void CPanelDialUp::ShowDialUp()
             if (m_held.commands[line] < kCommandCount)
                 m_grid.SetItemText(row, 1, m_commandNames[m_held.commands[line]]);
             m_grid.SetItemText(row, 2, FieldText(m_held.arguments[line], sizeof(m_held.arguments[line])).c_str());
-            m_grid.SetItemFormat(row, 1, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-            m_grid.SetItemFormat(row, 2, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            m_grid.SetItemFormat(row, 1, kSettingsCellFormat);
+            m_grid.SetItemFormat(row, 2, kSettingsCellFormat);
         }
         m_grid.ResetScrollBars();
     }

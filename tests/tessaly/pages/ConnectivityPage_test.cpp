@@ -11,7 +11,9 @@
 
 #include "tessaly/pages/Page3NetworkVelkoDvr.h"
 #include "tessaly/shell/CfgSession.h"
+#include "support/WindowCapture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -770,6 +772,132 @@ TEST_F(ConnectivityPageTest, ImageCountStaysWithinZeroToFive)
     ::SendMessageA(notify, WM_NOTIFY, IDC_NOTIFY_IMAGE_SPIN, reinterpret_cast<LPARAM>(&up));
     EXPECT_EQ(TextIn(notify, IDC_NOTIFY_IMAGES), "5");
     EXPECT_EQ(::SendDlgItemMessageA(notify, IDC_NOTIFY_DVR_NAME, EM_GETLIMITTEXT, 0, 0), 4);
+}
+
+// ---------------------------------------------------------------------------
+// The page's cycle
+
+TEST_F(ConnectivityPageTest, SwitchingTabsSendsNothingAndKeepsWhatWasEdited)
+{
+    Open();
+    HWND notify = PanelWindow(CPage3NetworkVelkoDvr::kTabNotify);
+    TypeIn(notify, IDC_NOTIFY_SMTP, "mail.example.org");
+    const size_t mark = Mark();
+    for (int tab : {CPage3NetworkVelkoDvr::kTabNotify, CPage3NetworkVelkoDvr::kTabComPort, CPage3NetworkVelkoDvr::kTabXdsl,
+                    CPage3NetworkVelkoDvr::kTabNotify}) {
+        Page()->SelectTab(tab);
+        EXPECT_EQ(Page()->GetShownPanel(), tab);
+        EXPECT_FALSE(Page()->PanelDialUp().IsWindowVisible());
+    }
+    EXPECT_TRUE(Since(mark).empty());
+    EXPECT_EQ(TextIn(notify, IDC_NOTIFY_SMTP), "mail.example.org");
+    EXPECT_TRUE(ApplyEnabled(kConnectivityTab));
+}
+
+TEST_F(ConnectivityPageTest, LeavingWithAChangeAsksAndOkSendsIt)
+{
+    Open();
+    TypeIn(PanelWindow(CPage3NetworkVelkoDvr::kTabNotify), IDC_NOTIFY_RECIPIENT, "night@example.net");
+    boxMark = boxes.Texts().size();
+    const size_t mark = Mark();
+    ShowPage(0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Do you want to save your settings?");
+    const std::vector<uint16_t> codes = CodesOf(Since(mark));
+    EXPECT_NE(std::find(codes.begin(), codes.end(), REQ_SET_NOTIFY), codes.end());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), REQ_SET_NET_ADDR), codes.end());
+}
+
+TEST_F(ConnectivityPageTest, LeavingWithoutAChangeAsksNothing)
+{
+    Open();
+    boxMark = boxes.Texts().size();
+    const size_t mark = Mark();
+    ShowPage(0);
+    EXPECT_TRUE(Boxes().empty());
+    for (uint16_t code : CodesOf(Since(mark)))
+        EXPECT_NE(code, REQ_SET_NET_ADDR);
+}
+
+TEST_F(ConnectivityPageTest, AReadChainFailingAtThePortsKeepsWhatWasReadBefore)
+{
+    Open();
+    // A second activation: new network values, the ports refused.
+    net.gateway = 0x7F000002;
+    peer.Script(REQ_GET_NET_ADDR, Reply(NetAddrBody(net)));
+    peer.Script(REQ_GET_NOTIFY, Reply(NotifyBody(0, "changed@example.net", "", 0, 0)));
+    peer.Script(REQ_GET_PORTS, Reply({}, ERR_INVALID_VALUE));
+    ShowPage(0);
+    QueueGenericReads(peer);
+    Page()->SendMessage(WM_PAGE_READ_ALL);
+    EXPECT_EQ(Dotted(AddressIn(PanelWindow(CPage3NetworkVelkoDvr::kTabNetwork), IDC_NET_GATEWAY)), "127.0.0.2");
+    EXPECT_EQ(TextIn(PanelWindow(CPage3NetworkVelkoDvr::kTabNotify), IDC_NOTIFY_RECIPIENT), "ops@example.net")
+        << "the panels after the failure keep the previous activation's values";
+}
+
+TEST_F(ConnectivityPageTest, BandwidthTypedBeyondItsRangeIsRefusedAndSetToTheBound)
+{
+    Open();
+    HWND network = PanelWindow(CPage3NetworkVelkoDvr::kTabNetwork);
+    boxMark = boxes.Texts().size();
+    TypeIn(network, IDC_NET_BANDWIDTH, "250");
+    EXPECT_EQ(TextIn(network, IDC_NET_BANDWIDTH), "100");
+    EXPECT_EQ(Boxes().size(), 1u) << "the framework's range message";
+    EXPECT_TRUE(ApplyEnabled(kConnectivityTab));
+    const size_t mark = Mark();
+    EXPECT_TRUE(Apply());
+    const std::optional<tagCfgPeerRequest> block = Find(Since(mark), REQ_SET_NET_ADDR);
+    ASSERT_TRUE(block.has_value());
+    ASSERT_EQ(block->body.size(), 114u);
+    EXPECT_EQ(block->body[113], 99) << "100 Mbps";
+}
+
+TEST_F(ConnectivityPageTest, TheRecordersNameTakesFourTypedCharactersOfTheFilter)
+{
+    Open();
+    HWND name = ::GetDlgItem(PanelWindow(CPage3NetworkVelkoDvr::kTabNotify), IDC_NOTIFY_DVR_NAME);
+    ::SetWindowTextA(name, "");
+    for (char c : std::string("A%b-9Z"))
+        ::SendMessageA(name, WM_CHAR, static_cast<WPARAM>(c), 0);
+    char text[32] = {};
+    ::GetWindowTextA(name, text, sizeof(text));
+    EXPECT_STREQ(text, "Ab-9") << "% is dropped, the fifth character refused";
+}
+
+TEST_F(ConnectivityPageTest, ALongRecorderNameIsShownWholeAndOnlyWrittenWhenChanged)
+{
+    peer.Script(REQ_GET_NOTIFY_NAME, Reply(CWireBuilder().Text("Warehouse North Gate 24c", 24).bytes()));
+    Open();
+    HWND notify = PanelWindow(CPage3NetworkVelkoDvr::kTabNotify);
+    EXPECT_EQ(TextIn(notify, IDC_NOTIFY_DVR_NAME), "Warehouse North Gate 24c");
+    size_t mark = Mark();
+    EXPECT_TRUE(Apply());
+    EXPECT_FALSE(Find(Since(mark), REQ_SET_NOTIFY_NAME).has_value());
+    TypeIn(notify, IDC_NOTIFY_DVR_NAME, "GATE");
+    mark = Mark();
+    EXPECT_TRUE(Apply());
+    const std::optional<tagCfgPeerRequest> name = Find(Since(mark), REQ_SET_NOTIFY_NAME);
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(name->length, 56u);
+    EXPECT_EQ(name->body, CWireBuilder().Text("GATE", 24).bytes());
+}
+
+TEST_F(ConnectivityPageTest, PanelsPaintOnThePagesDarkGround)
+{
+    Open();
+    for (int tab = 0; tab < CPage3NetworkVelkoDvr::kTabCount; ++tab) {
+        SCOPED_TRACE(tab);
+        Page()->SelectTab(tab);
+        HWND panel = PanelWindow(tab);
+        ::RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN);
+        CWindowCapture shot;
+        ASSERT_TRUE(shot.Capture(panel));
+        CRect client;
+        ::GetClientRect(panel, &client);
+        // The far corner holds no control.
+        const CRect corner(client.right - 40, client.bottom - 30, client.right - 5, client.bottom - 5);
+        EXPECT_GT(shot.CountColor(corner, RGB(15, 56, 164), 4), 500) << shot.SaveForFailure("connectivity_panel");
+    }
 }
 
 // ---------------------------------------------------------------------------
