@@ -1,7 +1,6 @@
 #include "moravel/media/ExportBlocks.h"
 
 #include "moravel/media/ArchiveFormat.h"
-#include "protocol/ByteReader.h"
 
 #include <algorithm>
 
@@ -20,29 +19,21 @@ bool FindLogBlockEnds(const uint8_t* data, uint32_t size, tagLogBlockKey& key)
     // Each record is 16 bytes and its extra length; the walk stops at the
     // data size, so an extra length that runs past it reads nothing more.
     for (uint64_t at = 0; at + kLogRecordSize <= size;) {
-        CByteReader r(data + at, kLogRecordSize);
-        uint32_t seconds = 0, code = 0;
-        uint16_t millis = 0, extra = 0, channel = 0;
-        uint8_t reserved = 0, category = 0;
-        r.GetU32(seconds);
-        r.GetU16(millis);
-        r.GetU16(extra);
-        r.GetU8(reserved);
-        r.GetU8(category);
-        r.GetU16(channel);
-        r.GetU32(code);
+        tagLOGRECORD r;
+        if (!DecodeLogRecord(data + at, kLogRecordSize, r))
+            break;
         if (!any) {
-            key.firstSeconds = seconds;
-            key.firstMillis = millis;
-            key.firstChannel = channel;
-            key.firstCode = code;
+            key.firstSeconds = r.seconds;
+            key.firstMillis = r.millis;
+            key.firstChannel = r.channel;
+            key.firstCode = r.eventCode;
         }
-        key.lastSeconds = seconds;
-        key.lastMillis = millis;
-        key.lastChannel = channel;
-        key.lastCode = code;
+        key.lastSeconds = r.seconds;
+        key.lastMillis = r.millis;
+        key.lastChannel = r.channel;
+        key.lastCode = r.eventCode;
         any = true;
-        at += kLogRecordSize + static_cast<uint64_t>(extra);
+        at += kLogRecordSize + static_cast<uint64_t>(r.extraLength);
     }
     return any;
 }
