@@ -719,7 +719,7 @@ void CArchiveDlg::OnClose()
     if (m_bExporting && Ask(kTextAskStop, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     Finish();
-    if (m_bConnectIssued)
+    if (connectIssued)
         Disconnect();
     else
         RequestDestroy();
@@ -727,9 +727,9 @@ void CArchiveDlg::OnClose()
 
 void CArchiveDlg::Disconnect()
 {
-    if (!m_bConnectIssued)
+    if (!connectIssued)
         return;
-    m_bConnectIssued = false;
+    connectIssued = false;
     Finish();
     delete m_pClient;
     m_pClient = nullptr;

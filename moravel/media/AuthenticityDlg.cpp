@@ -48,37 +48,37 @@ CAuthenticityDlg::CAuthenticityDlg(const tagJobSource& source, CHDDManageCtrl* t
     : CJobDlg(IDD, kIcon, source, thread)
 {
     for (int i = 0; i < kChannelBoxes; ++i)
-        m_nChannelCheck[i] = source.channelFlags[i] ? 1 : 0;
+        channelChecks[i] = source.channelFlags[i] ? 1 : 0;
 }
 
 void CAuthenticityDlg::DoDataExchange(CDataExchange* pDX)
 {
     CJobDlg::DoDataExchange(pDX);
-    DDX_Control(pDX, kListId, m_list);
-    DDX_Control(pDX, kProgressId, m_progress);
+    DDX_Control(pDX, kListId, resultList);
+    DDX_Control(pDX, kProgressId, progress);
     for (int i = 0; i < kChannelBoxes; ++i)
-        DDX_Check(pDX, kFirstBox + i, m_nChannelCheck[i]);
+        DDX_Check(pDX, kFirstBox + i, channelChecks[i]);
 }
 
 BOOL CAuthenticityDlg::OnInitDialog()
 {
     CJobDlg::OnInitDialog();
 
-    m_progress.SetShowText(FALSE);
-    m_progress.SetBarColor(kProgressColour);
-    m_progress.SetTextColor(kProgressColour);
-    m_progress.SetShowText(TRUE);
-    m_progress.SetRange(0, 100);
-    m_progress.SetPos(0);
-    m_progress.SetWindowText("0%");
+    progress.SetShowText(FALSE);
+    progress.SetBarColor(kProgressColour);
+    progress.SetTextColor(kProgressColour);
+    progress.SetShowText(TRUE);
+    progress.SetRange(0, 100);
+    progress.SetPos(0);
+    progress.SetWindowText("0%");
 
-    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    resultList.SetExtendedStyle(resultList.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     CRect client;
-    m_list.GetClientRect(&client);
-    m_list.InsertColumn(0, LoadJobText(61238), LVCFMT_CENTER, 44);
-    m_list.InsertColumn(1, LoadJobText(IDS_PRINT_CHANNEL), LVCFMT_CENTER, 65);
-    m_list.InsertColumn(2, LoadJobText(61007), LVCFMT_CENTER, client.Width() - 240);
-    m_list.InsertColumn(3, LoadJobText(61008), LVCFMT_CENTER, 114);
+    resultList.GetClientRect(&client);
+    resultList.InsertColumn(0, LoadJobText(61238), LVCFMT_CENTER, 44);
+    resultList.InsertColumn(1, LoadJobText(IDS_PRINT_CHANNEL), LVCFMT_CENTER, 65);
+    resultList.InsertColumn(2, LoadJobText(61007), LVCFMT_CENTER, client.Width() - 240);
+    resultList.InsertColumn(3, LoadJobText(61008), LVCFMT_CENTER, 114);
 
     for (int i = 0; i < kChannelBoxes; ++i) {
         bool video = false;
@@ -103,15 +103,15 @@ LRESULT CAuthenticityDlg::OnLogin(WPARAM zone, LPARAM dst)
     if (CWnd* start = GetDlgItem(kStartId))
         start->EnableWindow(TRUE);
     ReqRegionSize();
-    m_askedFrom = -1;
+    askedFrom = -1;
     return 0;
 }
 
 LRESULT CAuthenticityDlg::OnRegionSize(WPARAM second, LPARAM first)
 {
-    if (m_askedFrom == -1)
+    if (askedFrom == -1)
         ReqRegionSize();
-    m_bRangeHasData = static_cast<int32_t>(second) >= 0 && static_cast<int32_t>(first) >= 0;
+    rangeHasData = static_cast<int32_t>(second) >= 0 && static_cast<int32_t>(first) >= 0;
     StartRegionWait();
     return 0;
 }
@@ -132,7 +132,7 @@ void CAuthenticityDlg::OnStart()
 {
     if (!m_bLoggedIn && !m_pClient)
         return;
-    if (!m_bRangeHasData) {
+    if (!rangeHasData) {
         Ask(kTextNoData, MB_OK | MB_ICONWARNING);
         return;
     }
@@ -151,7 +151,7 @@ void CAuthenticityDlg::StartCheck()
     for (uint8_t& b : m_channelBytes)
         b = 0xFF;
     for (int i = 0; i < kChannelBoxes; ++i)
-        if (m_nChannelCheck[i])
+        if (channelChecks[i])
             m_channelBytes[count++] = static_cast<uint8_t>(i + 1);
     m_request.command = kPlayForward;
     m_request.speed = 0;
@@ -166,7 +166,7 @@ void CAuthenticityDlg::StartCheck()
     SetDlgItemText(kStartId, LoadJobText(kTextStop));
     m_shown.Reset();
     m_nFailures = 0;
-    m_list.DeleteAllItems();
+    resultList.DeleteAllItems();
     m_bStalled = false;
     m_lastEnd = CheckEnd::None;
     StartWatch();
@@ -232,13 +232,13 @@ void CAuthenticityDlg::ListFailure(const tagJobFrameHeader& frame)
     const int row = m_nFailures++;
     char text[kDateTextSize];
     std::snprintf(text, sizeof(text), "No.%d", m_nFailures);
-    m_list.InsertItem(row, text);
-    m_list.SetItemText(row, 1, JobChannelName(m_source, frame.channel));
+    resultList.InsertItem(row, text);
+    resultList.SetItemText(row, 1, JobChannelName(m_source, frame.channel));
     FormatTimeTextMs(text, frame.picWord0, static_cast<int>(frame.milliseconds), static_cast<int16_t>(frame.picHigh16),
                      frame.picByte1);
-    m_list.SetItemText(row, 2, text);
-    m_list.SetItemText(row, 3, LoadJobText(kTextNotAuthentic));
-    m_list.EnsureVisible(row, FALSE);
+    resultList.SetItemText(row, 2, text);
+    resultList.SetItemText(row, 3, LoadJobText(kTextNotAuthentic));
+    resultList.EnsureVisible(row, FALSE);
 }
 
 void CAuthenticityDlg::ShowProgress(double t)
@@ -246,10 +246,10 @@ void CAuthenticityDlg::ShowProgress(double t)
     double percent = 0;
     if (!m_shown.Advance(t, m_from, m_to, percent))
         return;
-    m_progress.SetPos(static_cast<int>(percent));
+    progress.SetPos(static_cast<int>(percent));
     char text[16];
     std::snprintf(text, sizeof(text), "%.1f%%", percent);
-    m_progress.SetWindowText(text);
+    progress.SetWindowText(text);
 }
 
 LRESULT CAuthenticityDlg::OnPosition(WPARAM, LPARAM position)
@@ -286,8 +286,8 @@ void CAuthenticityDlg::StopCheck()
         ShowProgress(static_cast<double>(m_to));
         Ask(kTextCompleted, MB_OK | MB_ICONINFORMATION);
     }
-    m_progress.SetPos(0);
-    m_progress.SetWindowText("0.0%");
+    progress.SetPos(0);
+    progress.SetWindowText("0.0%");
     SetDlgItemText(kStartId, LoadJobText(kTextStart));
     m_bIncomplete = false;
     m_bStalled = false;
@@ -330,7 +330,7 @@ void CAuthenticityDlg::OnClose()
         return;
     // Without a connection (the server could not open the archive) there
     // is nothing to end: the window closes all the same.
-    if (m_bConnectIssued)
+    if (connectIssued)
         Disconnect();
     else
         RequestDestroy();
@@ -338,9 +338,9 @@ void CAuthenticityDlg::OnClose()
 
 void CAuthenticityDlg::Disconnect()
 {
-    if (!m_bConnectIssued)
+    if (!connectIssued)
         return;
-    m_bConnectIssued = false;
+    connectIssued = false;
     if (m_bChecking)
         StopCheck();
     delete m_pClient;

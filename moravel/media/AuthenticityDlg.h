@@ -23,12 +23,12 @@ public:
     CAuthenticityDlg(const tagJobSource& source, CHDDManageCtrl* thread);
 
     bool IsChecking() const { return m_bChecking; }
-    bool RangeHasData() const { return m_bRangeHasData; }
+    bool RangeHasData() const { return rangeHasData; }
     CheckEnd LastEnd() const { return m_lastEnd; }
     const tagPBCtrlParm& Request() const { return m_request; }
     int Failures() const { return m_nFailures; }
-    CProgressBar& Progress() { return m_progress; }
-    CListCtrl& List() { return m_list; }
+    CProgressBar& Progress() { return progress; }
+    CListCtrl& List() { return resultList; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -53,15 +53,15 @@ protected:
     void ListFailure(const tagJobFrameHeader& frame);
     void ShowProgress(double t);
 
-    CListCtrl m_list;
-    CProgressBar m_progress;
-    int m_nChannelCheck[kChannelBoxes] = {};
+    CListCtrl resultList;
+    CProgressBar progress;
+    int channelChecks[kChannelBoxes] = {};
     uint8_t m_channelBytes[kChannelBoxes] = {0xFF, 0xFF, 0xFF, 0xFF};
 
     bool m_bChecking = false;
     bool m_bIncomplete = false;
     bool m_bStalled = false;
-    bool m_bRangeHasData = false;
+    bool rangeHasData = false;
     CheckEnd m_lastEnd = CheckEnd::None;
 
     tagPBCtrlParm m_request = {};

@@ -43,8 +43,8 @@ CString JobChannelName(const tagJobSource& source, int channel)
     return name;
 }
 
-CHDDManageCtrl::CHDDManageCtrl(const tagJobSource& source, std::shared_ptr<tagJobLink> link, int mode)
-    : m_source(source), m_link(std::move(link)), m_nMode(mode)
+CHDDManageCtrl::CHDDManageCtrl(const tagJobSource& source, std::shared_ptr<tagJobLink> link, int jobMode)
+    : m_source(source), m_link(std::move(link)), mode(jobMode)
 {
     m_bAutoDelete = TRUE;
     CreateThread(CREATE_SUSPENDED);
@@ -70,7 +70,7 @@ CHDDManageCtrl::~CHDDManageCtrl()
 CDialog* CHDDManageCtrl::MakeDialog()
 {
     CJobDlg* dialog = nullptr;
-    if (m_nMode == kCheck)
+    if (mode == kCheck)
         dialog = new CAuthenticityDlg(m_source, this);
     else
         dialog = new CArchiveDlg(m_source, this);
@@ -93,7 +93,7 @@ BOOL CHDDManageCtrl::InitInstance()
     m_pMainWnd = m_pDlg;
     if (m_link) {
         std::lock_guard<std::mutex> hold(m_link->lock);
-        (m_nMode == kCheck ? m_link->checkDialog : m_link->archiveDialog) = m_pDlg->m_hWnd;
+        (mode == kCheck ? m_link->checkDialog : m_link->archiveDialog) = m_pDlg->m_hWnd;
     }
     m_pDlg->ShowWindow(SW_SHOW);
     return TRUE;

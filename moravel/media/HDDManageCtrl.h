@@ -56,7 +56,7 @@ public:
     enum { kCheck = 0, kExport = 1 };
 
     // Created suspended; the creator resumes it.
-    CHDDManageCtrl(const tagJobSource& source, std::shared_ptr<tagJobLink> link, int mode);
+    CHDDManageCtrl(const tagJobSource& source, std::shared_ptr<tagJobLink> link, int jobMode);
     ~CHDDManageCtrl() override;
 
     BOOL InitInstance() override;
@@ -64,7 +64,7 @@ public:
 
     // On the thread: the job's dialog window is gone.
     void OnDialogGone(CWnd* dialog);
-    int Mode() const { return m_nMode; }
+    int Mode() const { return mode; }
 
 protected:
     // The job's dialog, created modeless without a parent; null when it
@@ -73,7 +73,7 @@ protected:
 
     tagJobSource m_source;
     std::shared_ptr<tagJobLink> m_link;
-    int m_nMode;
+    int mode;
     CDialog* m_pDlg = nullptr;
 };
 

@@ -44,10 +44,10 @@ CJobDlg::~CJobDlg()
 {
     delete m_pClient;
     m_pClient = nullptr;
-    if (m_pServer) {
-        m_pServer->Stop();
-        delete m_pServer;
-        m_pServer = nullptr;
+    if (localServer) {
+        localServer->Stop();
+        delete localServer;
+        localServer = nullptr;
     }
     if (m_hIcon)
         ::DestroyIcon(m_hIcon);
@@ -101,17 +101,17 @@ void CJobDlg::Connect()
         if (port < 0) {
             server->Stop();
             delete server;
-            m_bConnectIssued = false;
+            connectIssued = false;
             return;
         }
-        m_pServer = server;
+        localServer = server;
     }
     const tagMsgHandlerInfo owner = {0, reinterpret_cast<DWORD_PTR>(m_hWnd), PostFrameToDialog,
                                      reinterpret_cast<DWORD_PTR>(m_hWnd)};
     char address[sizeof(m_source.login.address) + 1] = {};
     std::memcpy(address, m_source.login.address, sizeof(m_source.login.address));
     m_pClient = new CDVrPBNetCtrl(owner);
-    m_bConnectIssued = m_pClient->Login(&m_credentials, address, port, 0) != FALSE;
+    connectIssued = m_pClient->Login(&m_credentials, address, port, 0) != FALSE;
 }
 
 void CJobDlg::OnDestroy()
@@ -123,8 +123,8 @@ void CJobDlg::OnDestroy()
 
 void CJobDlg::ReqRegionSize()
 {
-    m_askedFrom = m_from;
-    m_askedTo = m_to;
+    askedFrom = m_from;
+    askedTo = m_to;
     if (m_bLoggedIn && m_pClient)
         m_pClient->ReqRegionSize(m_from, m_to);
 }
@@ -139,7 +139,7 @@ bool CJobDlg::OnJobTimer(UINT_PTR id)
 {
     if (id == kRegionTimer) {
         KillTimer(kRegionTimer);
-        if (m_askedFrom == m_from && m_askedTo == m_to)
+        if (askedFrom == m_from && askedTo == m_to)
             StartRegionWait();
         else
             ReqRegionSize();  // its answer starts the wait again

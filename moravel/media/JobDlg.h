@@ -49,7 +49,7 @@ public:
     bool IsLoggedIn() const { return m_bLoggedIn; }
     int32_t From() const { return m_from; }
     int32_t To() const { return m_to; }
-    CArchiveServer* Server() { return m_pServer; }
+    CArchiveServer* Server() { return localServer; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -105,16 +105,16 @@ protected:
     CString m_strCaption;
     int m_nPcStandardOffset = 0;
     CDVrPBNetCtrl* m_pClient = nullptr;
-    CArchiveServer* m_pServer = nullptr;
-    bool m_bConnectIssued = false;
+    CArchiveServer* localServer = nullptr;
+    bool connectIssued = false;
     bool m_bLoggedIn = false;
     bool m_bSettingPickers = false;
     int m_nOpenBoxes = 0;
     bool m_bDestroyPending = false;
     int32_t m_from = 0;
     int32_t m_to = 0;
-    int32_t m_askedFrom = -1;
-    int32_t m_askedTo = -1;
+    int32_t askedFrom = -1;
+    int32_t askedTo = -1;
     CCheckWatchdog m_watchdog;
 
     DECLARE_MESSAGE_MAP()
