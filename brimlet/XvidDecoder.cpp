@@ -10,7 +10,7 @@ CXvidDecoder::~CXvidDecoder()
     Destroy();
 }
 
-bool CXvidDecoder::InitLibrary()
+bool CXvidDecoder::xvid_init()
 {
     static std::once_flag once;
     static bool ok = false;
@@ -26,7 +26,7 @@ bool CXvidDecoder::InitLibrary()
 bool CXvidDecoder::Create(int width, int height)
 {
     Destroy();
-    if (!InitLibrary() || width <= 0 || height <= 0)
+    if (!xvid_init() || width <= 0 || height <= 0)
         return false;
     xvid_dec_create_t create;
     std::memset(&create, 0, sizeof(create));

@@ -13,7 +13,7 @@ public:
     CXvidDecoder& operator=(const CXvidDecoder&) = delete;
 
     // Sets the library up once per process; false when it refuses.
-    static bool InitLibrary();
+    static bool xvid_init();
 
     bool Create(int width, int height);
     void Destroy();

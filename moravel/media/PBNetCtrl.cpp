@@ -112,7 +112,7 @@ bool CPBNetCtrl::Connect(tagPBLoginInfo* login)
     m_pClient = new CDVrPBNetCtrl(m_handler);
     m_bConnectIssued = m_pClient->Login(&m_credentials, m_host, m_nPort, dialOut ? 1 : 0) != FALSE;
     if (dialOut)
-        m_nLogSpan = kDialOutLogSpan;
+        logSpan = kDialOutLogSpan;
     return m_bConnectIssued;
 }
 
@@ -141,7 +141,7 @@ void CPBNetCtrl::Play(uint32_t command)
     if (m_pView)
         m_pView->FindRecordedTime(static_cast<int>(command));
     m_request.command = command;
-    m_request.position = m_bPositionReported ? static_cast<uint32_t>(m_nCurrentTime.load()) : kNoPosition;
+    m_request.position = m_bPositionReported ? static_cast<uint32_t>(currentTime.load()) : kNoPosition;
     m_bPositionReported = false;
     SendPlayCtrl(m_request);
     if (m_nTimerPeriod != kPlayingPeriod) {
@@ -175,11 +175,11 @@ void CPBNetCtrl::Pause()
     EmptyAudio();
     m_request.flags &= ~kSoundFlag;
     if (m_pView)
-        m_pView->MarkIdlePanes(m_nCurrentTime, false);
+        m_pView->MarkIdlePanes(currentTime, false);
     m_request.position = kNoPosition;
     m_request.command = PB_SHOW;
     m_pClient->PBPlayCtrl(&m_request);  // unchanged: no speed or sound adjustment
-    m_request.position = static_cast<uint32_t>(m_nCurrentTime.load());
+    m_request.position = static_cast<uint32_t>(currentTime.load());
     if (m_nTimerPeriod != kStoppedPeriod) {
         m_nTimerPeriod = kStoppedPeriod;
         if (m_pView)
@@ -191,7 +191,7 @@ void CPBNetCtrl::Locate(int32_t t)
 {
     if (!m_pClient || t <= 0)
         return;
-    m_nCurrentTime = t;
+    currentTime = t;
     m_request.position = static_cast<uint32_t>(t);
     m_request.command = PB_SHOW;
     SendPlayCtrl(m_request);
@@ -228,13 +228,13 @@ void CPBNetCtrl::JumpTo(int32_t t)
 {
     if (m_pView)
         m_pView->StopWaitTimer();
-    m_nCurrentTime = t;
+    currentTime = t;
     SeekTo(t);
 }
 
 void CPBNetCtrl::PlayChannelAt(int32_t t, uint8_t channel)
 {
-    m_nCurrentTime = t;
+    currentTime = t;
     if (Playing() || channel == 255) {
         JumpTo(t);
         return;
@@ -290,10 +290,10 @@ void CPBNetCtrl::SetChannels(int count, const uint8_t* channels)
     std::memcpy(m_requestChannels, m_channels, sizeof(m_requestChannels));
     m_request.channelCount = static_cast<uint32_t>(count);
     if (Playing()) {
-        m_request.position = static_cast<uint32_t>(m_nCurrentTime.load());
+        m_request.position = static_cast<uint32_t>(currentTime.load());
         SendPlayCtrl(m_request);
     } else {
-        Locate(m_nCurrentTime);
+        Locate(currentTime);
     }
     EmptyAudio();
 }
@@ -302,7 +302,7 @@ void CPBNetCtrl::EnableAudio(bool on)
 {
     m_bAudioEnabled = on;
     if (m_request.command == PB_PLAY && m_nSpeed == 1) {
-        m_request.position = static_cast<uint32_t>(m_nCurrentTime.load());
+        m_request.position = static_cast<uint32_t>(currentTime.load());
         SendPlayCtrl(m_request);
     }
 }
@@ -323,7 +323,7 @@ void CPBNetCtrl::SetSpeedStep(int step)
 void CPBNetCtrl::RequestLog(int32_t start, uint32_t span)
 {
     m_request.windowStart = static_cast<uint32_t>(start);
-    m_request.windowEnd = static_cast<uint32_t>(start) + m_nLogSpan;
+    m_request.windowEnd = static_cast<uint32_t>(start) + logSpan;
     PostThreadMessage(WM_PB_LOADLOG, static_cast<WPARAM>(static_cast<uint32_t>(start)), static_cast<LPARAM>(span));
 }
 
@@ -532,13 +532,13 @@ void CPBNetCtrl::InitPlayRange()
     }
     if (!have || t < earliest || t > latest) {
         const int32_t d = latest - earliest;
-        t = d < static_cast<int32_t>(m_nLogSpan) ? latest - d / 2 : latest - static_cast<int32_t>(m_nLogSpan / 2);
+        t = d < static_cast<int32_t>(logSpan) ? latest - d / 2 : latest - static_cast<int32_t>(logSpan / 2);
     }
     if (!m_pView)
         return;
     Locate(t);
     m_pView->UpdateMediaRange(t, true);
-    m_pView->ActivateTimeSpan(m_nLogSpan);
+    m_pView->ActivateTimeSpan(logSpan);
     m_pView->ActivateDiskPanel();
     m_pView->PostPlayTime(t, 0);
 }
@@ -564,13 +564,13 @@ void CPBNetCtrl::UpdatePlayRange()
             located = true;
         }
     } else if (m >= latest) {
-        p = latest - static_cast<int32_t>(m_nLogSpan);
+        p = latest - static_cast<int32_t>(logSpan);
         Locate(latest);
         located = true;
     }
     m_pView->UpdateMediaRange(p, false);
     if (latest >= p && latest <= e) {
-        RequestLog(p, m_nLogSpan);
+        RequestLog(p, logSpan);
         m_pView->PostRangeChanged(false);
         m_pView->ShowRange(p, latest);
     }
@@ -585,7 +585,7 @@ void CPBNetCtrl::UpdatePlayRange()
     }
     if (located) {
         m_pView->SetPlayMark(static_cast<int32_t>(m_request.position));
-        m_pView->SetTimeSpan(m_nLogSpan);
+        m_pView->SetTimeSpan(logSpan);
     }
 }
 
@@ -598,7 +598,7 @@ void CPBNetCtrl::OnPosition(uint32_t w, int32_t t)
 {
     if (t <= 0)
         return;
-    m_nCurrentTime = t;
+    currentTime = t;
     m_bPositionReported = true;
     if (!m_pView)
         return;
@@ -617,11 +617,11 @@ void CPBNetCtrl::OnRequestLog(int32_t start, uint32_t span)
 {
     if (!m_pView || !m_bRangeKnown)
         return;
-    m_nLogSpan = span;
+    logSpan = span;
     m_pView->SetLogWindow(start, start + static_cast<int32_t>(span));
     const int32_t from = start - kLogMargin;
     const int32_t to = start + static_cast<int32_t>(span) + kLogMargin;
-    const int32_t loadedFrom = m_nLogFrom, loadedTo = m_nLogTo;
+    const int32_t loadedFrom = logFrom, loadedTo = logTo;
     if (loadedFrom == 0 || loadedTo == 0 || to < loadedFrom || from > loadedTo) {
         m_pView->PostLogClear();
         ReqLog(from, to);
@@ -678,10 +678,10 @@ void CPBNetCtrl::OnData(DWORD kind, void* block)
     case FRAME_LOG: {
         int32_t first = 0, last = 0;
         if (m_pView->LoadLogBlock(static_cast<tagETCFRAME*>(block), first, last)) {
-            if (first < m_nLogFrom || m_nLogFrom == 0)
-                m_nLogFrom = first;
-            if (last > m_nLogTo || m_nLogTo == 0)
-                m_nLogTo = last;
+            if (first < logFrom || logFrom == 0)
+                logFrom = first;
+            if (last > logTo || logTo == 0)
+                logTo = last;
             m_pView->PostRangeChanged(true);
         }
         return;
@@ -724,12 +724,12 @@ void CPBNetCtrl::OnAudioFrame(tagETCFRAME* frame)
     m_audio.Queue(*frame);  // a full ring drops this frame's sound
     if (m_pView) {
         const double when = frame->seconds + frame->subSeconds * 0.000001;
-        m_nCurrentTime = static_cast<int32_t>(when);
-        m_pView->PostPlayTime(m_nCurrentTime, 0);
-        m_pView->ClearIdlePanes(m_nCurrentTime, 2);
-        m_nLastAudioTick = WallSeconds();
-        if (!m_bAudioSeen) {
-            m_bAudioSeen = true;
+        currentTime = static_cast<int32_t>(when);
+        m_pView->PostPlayTime(currentTime, 0);
+        m_pView->ClearIdlePanes(currentTime, 2);
+        lastAudioTick = WallSeconds();
+        if (!audioSeen) {
+            audioSeen = true;
             m_pView->SetAudioBlink(true);
         }
     }

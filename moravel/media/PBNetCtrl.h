@@ -89,25 +89,25 @@ public:
     void HoldAt(int32_t t)
     {
         m_bPositionReported = true;
-        m_nCurrentTime = t;
+        currentTime = t;
     }
     // The error reports of this connection are not shown any more.
     void ClearConnectIssued() { m_bConnectIssued = false; }
     // The event log emptied its list: nothing is loaded any more.
-    void ClearLoadedLog() { m_nLogFrom = m_nLogTo = 0; }
+    void ClearLoadedLog() { logFrom = logTo = 0; }
     // A text frame tells the time being played.
-    void SetCurrentTime(int32_t t) { m_nCurrentTime = t; }
+    void SetCurrentTime(int32_t t) { currentTime = t; }
     // The event log trimmed its list: what lies outside is loaded again
     // when the window comes back to it.
     void RaiseLoadedFrom(int32_t t)
     {
-        if (t > m_nLogFrom)
-            m_nLogFrom = t;
+        if (t > logFrom)
+            logFrom = t;
     }
     void LowerLoadedTo(int32_t t)
     {
-        if (t < m_nLogTo)
-            m_nLogTo = t;
+        if (t < logTo)
+            logTo = t;
     }
 
     // Audio ring.
@@ -126,10 +126,10 @@ public:
     bool IsRangeKnown() const { return m_bRangeKnown; }
     const tagPBCtrlParm& Request() const { return m_request; }
     uint32_t Speed() const { return m_nSpeed; }
-    int32_t CurrentTime() const { return m_nCurrentTime; }
+    int32_t CurrentTime() const { return currentTime; }
     bool IsStepPending() const { return m_bStepPending; }
-    uint32_t LogSpan() const { return m_nLogSpan; }
-    void LoadedLog(int32_t& from, int32_t& to) const { from = m_nLogFrom; to = m_nLogTo; }
+    uint32_t LogSpan() const { return logSpan; }
+    void LoadedLog(int32_t& from, int32_t& to) const { from = logFrom; to = logTo; }
     uint32_t TimerPeriod() const { return m_nTimerPeriod; }
     const tagPBVersion& Version() const { return m_version; }
     const uint8_t* VideoChannels() const { return m_videoChannels; }
@@ -141,10 +141,10 @@ public:
     const CAudioRing& Ring() const { return m_audio.Ring(); }
     CSoundPlayer& Player() { return m_audio.Player(); }
     CDVrPBNetCtrl* Client() { return m_pClient; }
-    int32_t LastAudioTick() const { return m_nLastAudioTick; }
-    bool AudioSeen() const { return m_bAudioSeen; }
-    void ClearAudioSeen() { m_bAudioSeen = false; }
-    void ClearLastAudioTick() { m_nLastAudioTick = 0; }
+    int32_t LastAudioTick() const { return lastAudioTick; }
+    bool AudioSeen() const { return audioSeen; }
+    void ClearAudioSeen() { audioSeen = false; }
+    void ClearLastAudioTick() { lastAudioTick = 0; }
     // A still picture is what the next seek asks for.
     void ShowStill() { m_request.command = PB_SHOW; }
     // The time line's play mark: the position of the next play request.
@@ -192,7 +192,7 @@ protected:
     uint8_t m_videoChannels[kVideoChannelSlots] = {};
     uint8_t m_nSingleChannel = 255;
     uint8_t m_channels[kMaxPlayedChannels] = {1, 2, 3, 4};
-    uint32_t m_nLogSpan = 3600;
+    uint32_t logSpan = 3600;
     uint8_t m_recorderChannels[kMaxPlayedChannels] = {255, 255, 255, 255};
     uint32_t m_nSpeed = 1;
     uint8_t m_requestChannels[kMaxPlayedChannels] = {1, 2, 3, 4};
@@ -200,15 +200,15 @@ protected:
     std::atomic<bool> m_bPositionReported{false};
     std::atomic<bool> m_bStepPending{false};
     int32_t m_nStepTime = 0;
-    std::atomic<int32_t> m_nCurrentTime{0};
-    int32_t m_nLogFrom = 0;
-    int32_t m_nLogTo = 0;
+    std::atomic<int32_t> currentTime{0};
+    int32_t logFrom = 0;
+    int32_t logTo = 0;
     uint32_t m_nLastNfsTime = 0;
     uint32_t m_nTimerPeriod = 10000;
 
     // Audio.
-    std::atomic<int32_t> m_nLastAudioTick{0};
-    std::atomic<bool> m_bAudioSeen{false};
+    std::atomic<int32_t> lastAudioTick{0};
+    std::atomic<bool> audioSeen{false};
     std::atomic<bool> m_bAudioEnabled{true};
     std::atomic<int> m_nVolume{kFullVolume};
     // Sound starts once more than 3 blocks wait; a full ring drops at once.

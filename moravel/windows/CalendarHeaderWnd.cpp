@@ -6,7 +6,6 @@
 #include "resources/moravel/MoravelRes.h"
 
 namespace {
-constexpr int kPartHeight = 16;
 constexpr int kImageWidth = 10;
 constexpr int kImagePartWidth = 18;
 constexpr int kRepeatsBeforeFast = 11;
@@ -57,12 +56,12 @@ int CCalendarHeaderWnd::OnCreate(LPCREATESTRUCT create)
 void CCalendarHeaderWnd::OnSize(UINT nType, int w, int h)
 {
     CWnd::OnSize(nType, w, h);
-    const int top = 2 + (h - 2 - kPartHeight) / 2;
-    parts[0] = CRect(10, top, 10 + kImagePartWidth, top + kPartHeight);
-    parts[1] = CRect(parts[0].right + 1, top, parts[0].right + 1 + kImagePartWidth, top + kPartHeight);
-    parts[4] = CRect(w - 10 - kImagePartWidth, top, w - 10, top + kPartHeight);
-    parts[3] = CRect(parts[4].left - 1 - kImagePartWidth, top, parts[4].left - 1, top + kPartHeight);
-    parts[2] = CRect(parts[1].right + 1, top, parts[3].left - 1, top + kPartHeight);
+    const int top = 2 + (h - 2 - partHeight) / 2;
+    parts[0] = CRect(10, top, 10 + kImagePartWidth, top + partHeight);
+    parts[1] = CRect(parts[0].right + 1, top, parts[0].right + 1 + kImagePartWidth, top + partHeight);
+    parts[4] = CRect(w - 10 - kImagePartWidth, top, w - 10, top + partHeight);
+    parts[3] = CRect(parts[4].left - 1 - kImagePartWidth, top, parts[4].left - 1, top + partHeight);
+    parts[2] = CRect(parts[1].right + 1, top, parts[3].left - 1, top + partHeight);
     if (tooltip.m_hWnd)
         for (int i : {0, 1, 3, 4})
             tooltip.SetToolRect(this, static_cast<UINT_PTR>(i + 1), &parts[i]);

@@ -14,6 +14,7 @@ public:
     static constexpr int kParts = 5;
     static constexpr UINT_PTR kRepeatTimer = 1;
     static constexpr int kBarHeight = 18;
+    static constexpr int partHeight = 16;  // the parts' height within the bar
 
     BOOL Create(CCalendarWnd* calendar);
     // The parts enabled for a selected date within the range's months.

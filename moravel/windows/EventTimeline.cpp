@@ -22,6 +22,11 @@ std::string Text(const char* format, int64_t t)
     return out;
 }
 
+// The scale's labels, in the recorder's local time.
+std::string MinuteText(int64_t t) { return Text("%M", t); }
+std::string HourMinuteText(int64_t t) { return Text("%H:%M", t); }
+std::string DayText(int64_t t) { return Text("%d.%a", t); }
+
 int64_t CeilTo(int64_t v, int64_t step)
 {
     int64_t q = v / step;
@@ -135,19 +140,19 @@ std::vector<CEventTimeline::tagScaleTick> CEventTimeline::ScaleTicks(int width, 
             tagScaleTick tick = {t, xOf(t), 0, {}, 0, false};
             if (t % 3600 == 0) {
                 tick.length = 14;
-                tick.label = Text("%H:%M", t);
+                tick.label = HourMinuteText(t);
                 tick.labelY = 4;
                 hourSeen = true;
             } else if (t % (step * n) != 0) {
                 tick.length = 8;
             } else if (!hourSeen && !labelSeen) {
                 tick.length = 12;
-                tick.label = Text("%H:%M", t);
+                tick.label = HourMinuteText(t);
                 tick.labelY = 6;
                 tick.clampLeft = true;
             } else {
                 tick.length = 10;
-                tick.label = Text("%M", t);
+                tick.label = MinuteText(t);
                 tick.labelY = 8;
                 tick.clampLeft = true;
             }
@@ -159,7 +164,7 @@ std::vector<CEventTimeline::tagScaleTick> CEventTimeline::ScaleTicks(int width, 
         for (int64_t t = CeilTo(static_cast<int64_t>(viewStart) + 1, 1800); t < end; t += 1800) {
             tagScaleTick tick = {t, xOf(t), t % 3600 == 0 ? 14 : 8, {}, 4, true};
             if (t % 10800 == 0)
-                tick.label = Text("%H:%M", t);
+                tick.label = HourMinuteText(t);
             ticks.push_back(tick);
         }
     } else {
@@ -170,7 +175,7 @@ std::vector<CEventTimeline::tagScaleTick> CEventTimeline::ScaleTicks(int width, 
             tagScaleTick tick = {t, xOf(t), 8, {}, 4, true};
             if (local % 43200 == 0) {
                 tick.length = 14;
-                tick.label = local % 86400 == 0 ? Text("%d.%a", t) : Text("%H:%M", t);
+                tick.label = local % 86400 == 0 ? DayText(t) : HourMinuteText(t);
             }
             ticks.push_back(tick);
         }

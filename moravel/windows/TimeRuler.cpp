@@ -35,6 +35,16 @@ std::string Text(const char* format, int64_t t)
     return out;
 }
 
+// The ruler's labels, in the recorder's local time.
+std::string MonthDayText(int64_t t) { return Text("%m/%d", t); }
+// A day's label: its month too on the first day of a month.
+std::string RulerDayText(int64_t t)
+{
+    const std::string day = Text("%d", t);
+    return day == "01" ? MonthDayText(t) : day;
+}
+std::string HourText(int64_t t) { return Text("%H", t); }
+
 }  // namespace
 
 void TileSkinStrip(CDC* pDC, int width, int y)
@@ -126,16 +136,10 @@ std::vector<CTimeRuler::tagTick> CTimeRuler::Ticks(int width, int32_t start, int
         havePrevious = true;
         previous = tick.time;
         if (tick.kind == kDayLabelled) {
-            if (monthEveryDay || firstDayLabel) {
-                tick.label = Text("%m/%d", tick.time);
-            } else {
-                tick.label = Text("%d", tick.time);
-                if (tick.label == "01")
-                    tick.label = Text("%m/%d", tick.time);
-            }
+            tick.label = monthEveryDay || firstDayLabel ? MonthDayText(tick.time) : RulerDayText(tick.time);
             firstDayLabel = false;
         } else if (tick.kind == kHourLabelled) {
-            tick.label = Text("%H", tick.time) + ":00";
+            tick.label = HourText(tick.time) + ":00";
         }
         ticks.push_back(tick);
     }
