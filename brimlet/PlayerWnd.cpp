@@ -10,6 +10,7 @@
 #include "brimlet/PlayerTexts.h"
 #include "brimlet/VideoDlg.h"
 #include "moravel/media/ArchiveLoginDlg.h"
+#include "moravel/windows/BufferedPaint.h"
 #include "moravel/windows/DibBitmap.h"
 #include "moravel/windows/SkinFrames.h"
 #include "resources/brimlet/BrimletRes.h"
@@ -164,24 +165,14 @@ BOOL CPlayerWnd::OnEraseBkgnd(CDC* pDC)
 // that resizing does not flicker.
 void CPlayerWnd::PaintSkin(CDC* pDC)
 {
-    CRect client;
-    GetClientRect(&client);
-    const int w = client.Width(), h = client.Height();
-    if (w <= 0 || h <= 0)
-        return;
-    CDC memory;
-    CBitmap bitmap;
-    if (!memory.CreateCompatibleDC(pDC) || !bitmap.CreateCompatibleBitmap(pDC, w, h))
-        return;
-    CBitmap* old = memory.SelectObject(&bitmap);
-    memory.FillSolidRect(&client, kSkin);
-    DrawOuterFrame(memory.m_hDC, client.left, client.top, client.right, client.bottom);
-    DrawPanelFrame(memory.m_hDC, 15, 24, w - 16, h - 76);
-    CDibBitmap logo;
-    if (logo.LoadResource(IDB_LOGO))
-        logo.Draw(&memory, client.right - 186, 6);
-    pDC->BitBlt(0, 0, w, h, &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
+    PaintBuffered(*this, pDC, [](CDC& memory, const CRect& client) {
+        memory.FillSolidRect(&client, kSkin);
+        DrawOuterFrame(memory.m_hDC, client.left, client.top, client.right, client.bottom);
+        DrawPanelFrame(memory.m_hDC, 15, 24, client.Width() - 16, client.Height() - 76);
+        CDibBitmap logo;
+        if (logo.LoadResource(IDB_LOGO))
+            logo.Draw(&memory, client.right - 186, 6);
+    });
 }
 
 void CPlayerWnd::OnPaint()

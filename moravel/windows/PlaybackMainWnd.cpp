@@ -4,6 +4,7 @@
 
 #include "moravel/media/ArchiveFormat.h"
 #include "moravel/windows/AboutDlg.h"
+#include "moravel/windows/BufferedPaint.h"
 #include "moravel/windows/ChannelBarDlg.h"
 #include "moravel/windows/DibBitmap.h"
 #include "moravel/windows/DiskInfoDlg.h"
@@ -443,29 +444,19 @@ BOOL CPlaybackMainWnd::OnEraseBkgnd(CDC* dc)
 
 void CPlaybackMainWnd::PaintSkin(CDC* dc)
 {
-    CRect client;
-    GetClientRect(&client);
-    const int w = client.Width(), h = client.Height();
-    if (w <= 0 || h <= 0)
-        return;
-    CDC memory;
-    CBitmap bitmap;
-    if (!memory.CreateCompatibleDC(dc) || !bitmap.CreateCompatibleBitmap(dc, w, h))
-        return;
-    CBitmap* old = memory.SelectObject(&bitmap);
-    memory.FillSolidRect(&client, kPanelColour);
-    CDibBitmap plate;
-    if (plate.LoadResource(IDB_PB_NAMEPLATE))
-        plate.Draw(&memory, client.right - 8 - 219, 31);
-    DrawOuterFrame(memory.m_hDC, client.left, client.top, client.right, client.bottom);
-    const int W = m_layout.W, H = m_layout.H;
-    DrawVideoFrame(memory.m_hDC, 15, 24, 2 * W + 34, 2 * H + 53);
-    CDibBitmap box;
-    if (box.LoadResource(IDB_PB_SIDEBOX))
-        box.Draw(&memory, client.right - 214, 88);
-    DrawPanelFrame(memory.m_hDC, 15, client.bottom - 176, 2 * W + 34, client.bottom - 10);
-    dc->BitBlt(0, 0, w, h, &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
+    PaintBuffered(*this, dc, [this](CDC& memory, const CRect& client) {
+        memory.FillSolidRect(&client, kPanelColour);
+        CDibBitmap plate;
+        if (plate.LoadResource(IDB_PB_NAMEPLATE))
+            plate.Draw(&memory, client.right - 8 - 219, 31);
+        DrawOuterFrame(memory.m_hDC, client.left, client.top, client.right, client.bottom);
+        const int W = m_layout.W, H = m_layout.H;
+        DrawVideoFrame(memory.m_hDC, 15, 24, 2 * W + 34, 2 * H + 53);
+        CDibBitmap box;
+        if (box.LoadResource(IDB_PB_SIDEBOX))
+            box.Draw(&memory, client.right - 214, 88);
+        DrawPanelFrame(memory.m_hDC, 15, client.bottom - 176, 2 * W + 34, client.bottom - 10);
+    });
 }
 
 void CPlaybackMainWnd::OnSize(UINT type, int cx, int cy)
