@@ -383,6 +383,24 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
             if (script.unpacedEnd)
                 out.push_back(Reply(header.command, ST_NO_DATA));
         }
+        if (script.playVideo) {
+            if (words[4] != 0xFFFFFFFFu)
+                session.playPosition = words[4];
+            std::vector<uint8_t> played;
+            if (padded)
+                played.push_back(channel);
+            for (uint32_t i = 1; i < padded && i < 16; ++i) {
+                uint8_t more = 0;
+                if (reader.GetU8(more) && more >= 1 && more <= 16)
+                    played.push_back(more);
+            }
+            const int frames = words[0] == 64 ? 1 : script.playFrames;  // 64: show the picture and stop
+            for (int n = 0; n < frames; ++n)
+                for (uint8_t c : played) {
+                    const uint32_t seconds = session.playPosition + static_cast<uint32_t>(n);
+                    out.push_back(VideoPayloadMessage(c, {script.playVideo(c, seconds, n)}, seconds));
+                }
+        }
         break;
     }
     case REQ_PTZ_LOGIN:

@@ -84,6 +84,14 @@ struct tagSimScript {
     // these kinds, the frame messages serviceFrames(kind, channel) gives
     // are sent on that connection, in order.
     std::function<std::vector<std::vector<uint8_t>>(uint32_t kind, uint8_t channel)> serviceFrames;
+
+    // Played video: with playVideo set, a still request (command 64) is
+    // answered with one frame of every channel it names at its position,
+    // and a play request with playFrames frames a channel, one a second from
+    // there (the position of a play that names none is the last one asked).
+    // playVideo(channel, seconds, n) makes frame n's recorder payload.
+    std::function<std::vector<uint8_t>(uint8_t channel, uint32_t seconds, int n)> playVideo;
+    int playFrames = 10;
 };
 
 using tagSimRequest = tagPeerRequest;
@@ -138,6 +146,7 @@ private:
         std::vector<std::vector<uint8_t>> held;  // frames waiting for acknowledgements
         std::vector<HANDLE> live;                // live video senders, ended with the session
         volatile LONG liveStop = 0;
+        uint32_t playPosition = 0;               // the last play position asked for
     };
     struct LiveJob {
         CRecorderSim* sim;

@@ -1,0 +1,270 @@
+// The playback program itself, started as a process of its own, against the
+// recorder simulator: logged in by the live program's launch text, a moment
+// searched on the time line, played; the pictures checked on the screen and
+// the requests where the recorder sees them.
+#include "framework/Framework.h"
+
+#include "moravel/windows/SiteInfo.h"
+#include "peers/RecorderSim.h"
+#include "resources/moravel/MoravelRes.h"
+#include "solvik/DVrProtocol.h"
+#include "support/DialogAnswerer.h"
+#include "support/Gtest.h"
+#include "support/TitledWnd.h"
+#include "support/WindowCapture.h"
+#include "tools/sample_archive/SampleMedia.h"
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kGuardMs = 60000;  // a bound for a broken program, not a speed check
+constexpr uint32_t kFirst = 1709251200;  // 2024-03-01 00:00:00 UTC
+constexpr uint32_t kLast = kFirst + 86400;
+constexpr uint32_t kSearched = kFirst + 36030;  // 10:00:30
+constexpr UINT kJumpTo = WM_USER + 302;  // the media range panel's jump
+constexpr int kGroup = 30;
+// Where the frame is put for the screen checks: its first pane lies where
+// no other test's always-on-top window is.
+constexpr int kFrameX = 810, kFrameY = 330;
+
+struct ProcessWindowSearch {
+    DWORD process;
+    std::string title;  // empty: a visible dialog box
+    HWND found;
+};
+
+BOOL CALLBACK FindProcessWindow(HWND w, LPARAM p)
+{
+    auto* search = reinterpret_cast<ProcessWindowSearch*>(p);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(w, &process);
+    if (process != search->process)
+        return TRUE;
+    const bool match = search->title.empty() ? ClassOf(w) == "#32770" && ::IsWindowVisible(w)
+                                             : TextOf(w) == search->title;
+    if (!match)
+        return TRUE;
+    search->found = w;
+    return FALSE;
+}
+
+HWND ProcessWindow(DWORD process, const std::string& title)
+{
+    ProcessWindowSearch search = {process, title, nullptr};
+    ::EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+struct ChildSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK FindChildById(HWND w, LPARAM p)
+{
+    auto* search = reinterpret_cast<ChildSearch*>(p);
+    if (::GetDlgCtrlID(w) != search->id)
+        return TRUE;
+    search->found = w;
+    return FALSE;
+}
+
+HWND ChildWithId(HWND top, int id)
+{
+    ChildSearch search = {id, nullptr};
+    ::EnumChildWindows(top, FindChildById, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+class PlaybackRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pictures = EncodeSamplePictures(352, 240, kGroup, kGroup, 7);
+        ASSERT_EQ(pictures.size(), static_cast<size_t>(kGroup));
+        tagSimScript& script = sim.Script();
+        script.content = {{0x0C01, {}}, {0x0C02, {}}, {0x0401, {}}};  // two video channels
+        script.hdd[2] = kFirst;
+        script.hdd[3] = kLast;
+        script.timeZone = 24;
+        script.dstFlag = 0;
+        std::vector<uint8_t> block;
+        CRecorderSim::LogRecord(block, kFirst + 36000, 0, 1, 0x1202);  // motion at 10:00 on channel 1
+        script.logBlocks = {block};
+        script.playVideo = [this](uint8_t channel, uint32_t seconds, int n) {
+            VideoPayloadSpec spec;
+            spec.channel = channel;
+            spec.keyFrame = n % kGroup == 0;
+            spec.gop = 1;
+            spec.pictureTime = seconds;
+            return MakeVideoPayload(spec, pictures[static_cast<size_t>(n % kGroup)].bitstream);
+        };
+        ASSERT_TRUE(sim.Start());
+
+        char temp[MAX_PATH] = {};
+        ::GetTempPathA(sizeof(temp), temp);
+        folder = std::string(temp) + "moravel_run_" + std::to_string(::GetCurrentProcessId());
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        ::DeleteFileA((folder + "\\recv_log.txt").c_str());
+        char self[MAX_PATH] = {};
+        ::GetModuleFileNameA(nullptr, self, sizeof(self));
+        std::string bin = self;
+        bin = bin.substr(0, bin.find_last_of("\\/") + 1);
+        std::string line = "\"" + bin + "Moravel.exe.so\"";
+        std::vector<char> buffer(line.begin(), line.end());
+        buffer.push_back(0);
+        STARTUPINFOA start = {};
+        start.cb = sizeof(start);
+        ASSERT_TRUE(::CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                                     &start, &program));
+        ::CloseHandle(program.hThread);
+        program.hThread = nullptr;
+        ASSERT_TRUE(PumpUntil([&] {
+            frame = ProcessWindow(program.dwProcessId, "Moravel");
+            view = frame ? ::FindWindowExA(frame, nullptr, nullptr, nullptr) : nullptr;
+            return view && ChildWithId(view, IDC_PC_PLAY);
+        }, kGuardMs));
+        ::SetWindowPos(frame, nullptr, kFrameX, kFrameY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    void TearDown() override
+    {
+        if (program.hProcess) {
+            // Close asks first while connected: Yes.
+            if (view)
+                ::PostMessageA(view, WM_COMMAND, 1003, 0);
+            HWND box = nullptr;
+            PumpUntil([&] {
+                if (!box && (box = ProcessWindow(program.dwProcessId, "")))
+                    CDialogAnswerer::Press(box, IDYES);
+                return ::WaitForSingleObject(program.hProcess, 0) == WAIT_OBJECT_0;
+            }, kGuardMs);
+            if (::WaitForSingleObject(program.hProcess, 0) != WAIT_OBJECT_0) {
+                ADD_FAILURE() << "the program did not end on Close";
+                ::TerminateProcess(program.hProcess, 1);
+                ::WaitForSingleObject(program.hProcess, kGuardMs);
+            }
+            ::CloseHandle(program.hProcess);
+        }
+        sim.Stop();
+        ::DeleteFileA((folder + "\\recv_log.txt").c_str());
+        ::DeleteFileA((folder + "\\log_trace.txt").c_str());
+        ::RemoveDirectoryA(folder.c_str());
+    }
+
+    // The play requests the recorder received: command and position.
+    std::vector<std::pair<uint32_t, uint32_t>> PlayRequests()
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (const tagSimRequest& r : sim.Requests())
+            if (r.header.command == REQ_PB_PLAYCTRL && r.body.size() >= 20) {
+                auto word = [&](size_t i) {
+                    return static_cast<uint32_t>(r.body[4 * i] << 24 | r.body[4 * i + 1] << 16 |
+                                                 r.body[4 * i + 2] << 8 | r.body[4 * i + 3]);
+                };
+                out.emplace_back(word(0), word(4));
+            }
+        return out;
+    }
+
+    // The colours of a grid of points over the first pane's picture, read
+    // from the screen.
+    std::set<COLORREF> FirstPaneColours()
+    {
+        // The panes lie at (22, 36) of the main window; the first pane at
+        // (2, 2) of them, 353 x 240 in the program's frame of 992 x 748.
+        std::set<COLORREF> colours;
+        HDC screen = ::GetDC(nullptr);
+        for (int i = 1; i < 10; ++i)
+            for (int j = 1; j < 8; ++j) {
+                POINT p = {22 + 2 + i * 353 / 10, 36 + 2 + j * 240 / 8};
+                ::ClientToScreen(view, &p);
+                colours.insert(::GetPixel(screen, p.x, p.y));
+            }
+        ::ReleaseDC(nullptr, screen);
+        return colours;
+    }
+
+    bool ShowsAPicture()
+    {
+        const std::set<COLORREF> colours = FirstPaneColours();
+        return colours.size() >= 4;
+    }
+
+    CRecorderSim sim;
+    std::vector<SamplePicture> pictures;
+    std::string folder;
+    PROCESS_INFORMATION program = {};
+    HWND frame = nullptr;
+    HWND view = nullptr;
+};
+
+TEST_F(PlaybackRun, ARecordingIsSearchedAndPlayed)
+{
+    // Black panes before any connection.
+    ASSERT_TRUE(PumpUntil([&] { return FirstPaneColours() == std::set<COLORREF>{RGB(0, 0, 0)}; }, kGuardMs))
+        << FirstPaneColours().size() << " colours";
+
+    // The live program's launch text: recorder "Yard" at the simulator, all
+    // channels.
+    CTitledWnd live;
+    ASSERT_TRUE(live.Make("Quillon"));
+    const std::string text = "auto Yard 77 127.0.0.1 none 00:11:22:33:44:55 none admin secret " +
+                             std::to_string(sim.Port()) + " 255 0";
+    COPYDATASTRUCT copy = {COPYDATA_COMMAND, static_cast<DWORD>(text.size() + 1), const_cast<char*>(text.c_str())};
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(::SendMessageTimeoutA(frame, WM_COPYDATA, reinterpret_cast<WPARAM>(live.m_hWnd),
+                                      reinterpret_cast<LPARAM>(&copy), SMTO_NORMAL, kGuardMs, &answer));
+
+    // Logged in, the recording's range known: the picture at the middle of
+    // the shown hour is asked for and shown.
+    ASSERT_TRUE(PumpUntil([&] { return sim.CountRequests(REQ_PB_LOGIN) > 0; }, kGuardMs));
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& r : PlayRequests())
+            if (r.first == 64)
+                return true;
+        return false;
+    }, kGuardMs));
+    ASSERT_TRUE(PumpUntil([&] { return ShowsAPicture(); }, kGuardMs)) << FirstPaneColours().size() << " colours";
+
+    // Search 10:00:30 on the time line: the still there, and the event log
+    // of the hour around it asked for and received.
+    HWND range = ::GetParent(ChildWithId(view, IDC_MR_SCROLL));
+    ASSERT_NE(range, nullptr);
+    const int logsBefore = sim.CountRequests(REQ_PB_LOG);
+    ::PostMessageA(range, kJumpTo, 0, static_cast<LPARAM>(kSearched));
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto requests = PlayRequests();
+        return !requests.empty() && requests.back() == std::make_pair(64u, kSearched);
+    }, kGuardMs));
+    ASSERT_TRUE(PumpUntil([&] { return sim.CountRequests(REQ_PB_LOG) > logsBefore; }, kGuardMs));
+    ASSERT_TRUE(PumpUntil([&] {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        return ::GetFileAttributesExA((folder + "\\recv_log.txt").c_str(), GetFileExInfoStandard, &data) &&
+               data.nFileSizeLow > 0;
+    }, kGuardMs)) << "the received log block is traced in the program's folder";
+    EXPECT_TRUE(ShowsAPicture());
+
+    // Play from there: a play request at the searched second, and pictures.
+    HWND play = ChildWithId(view, IDC_PC_PLAY);
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(play) != FALSE; }, kGuardMs));
+    const std::set<COLORREF> still = FirstPaneColours();
+    ::PostMessageA(::GetParent(play), WM_COMMAND, MAKEWPARAM(IDC_PC_PLAY, BN_CLICKED), reinterpret_cast<LPARAM>(play));
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& r : PlayRequests())
+            if (r.first == 1)
+                return true;
+        return false;
+    }, kGuardMs));
+    const auto requests = PlayRequests();
+    EXPECT_EQ(requests.back().first, 1u);
+    // The later pictures of the group differ from its key frame.
+    EXPECT_TRUE(PumpUntil([&] { return ShowsAPicture() && FirstPaneColours() != still; }, kGuardMs));
+}
+
+}  // namespace
