@@ -49,12 +49,12 @@ int DisplayBits()
     return bits == 32 || bits == 16 ? bits : 24;
 }
 
-// Draws an icon through its mask: the icon's black stays transparent.
-void DrawMasked(HDC hdc, int x, int y, int w, int h, HBITMAP icon, HBITMAP mask)
+// Draws an icon through its mask from the memory context mem: the icon's
+// black stays transparent.
+void DrawMasked(HDC hdc, HDC mem, int x, int y, int w, int h, HBITMAP icon, HBITMAP mask)
 {
-    if (!icon || !mask)
+    if (!icon || !mask || !mem)
         return;
-    HDC mem = ::CreateCompatibleDC(hdc);
     HGDIOBJ old = ::SelectObject(mem, mask);
     ::BitBlt(hdc, x, y, w, h, nullptr, 0, 0, DSTINVERT);
     ::BitBlt(hdc, x, y, w, h, mem, 0, 0, SRCPAINT);
@@ -62,7 +62,6 @@ void DrawMasked(HDC hdc, int x, int y, int w, int h, HBITMAP icon, HBITMAP mask)
     ::SelectObject(mem, icon);
     ::BitBlt(hdc, x, y, w, h, mem, 0, 0, SRCPAINT);
     ::SelectObject(mem, old);
-    ::DeleteDC(mem);
 }
 
 // Holds the pane's lock for a scope.
@@ -118,6 +117,10 @@ CVideoPaneDlg::~CVideoPaneDlg()
     }
     if (m_hBackBitmap)
         ::DeleteObject(m_hBackBitmap);
+    if (m_hIconDC)
+        ::DeleteDC(m_hIconDC);
+    if (m_hCaptionFont)
+        ::DeleteObject(m_hCaptionFont);
     m_Decoder[0].Destroy();
     m_Decoder[1].Destroy();
     ResetGop(true);
@@ -628,11 +631,11 @@ void CVideoPaneDlg::DrawEventMarks(HDC hdc, int height, uint32_t eventBits)
     int x = 5;
     const int y = height - 56;
     if (motion) {
-        DrawMasked(hdc, x, y, kIconWidth, kIconHeight, m_pContainer->m_hMotionIcon, m_pContainer->m_hMotionMask);
+        DrawMasked(hdc, IconDC(), x, y, kIconWidth, kIconHeight, m_pContainer->m_hMotionIcon, m_pContainer->m_hMotionMask);
         x += kIconStep;
     }
     if (alarm)
-        DrawMasked(hdc, x, y, kIconWidth, kIconHeight, m_pContainer->m_hAlarmIcon, m_pContainer->m_hAlarmMask);
+        DrawMasked(hdc, IconDC(), x, y, kIconWidth, kIconHeight, m_pContainer->m_hAlarmIcon, m_pContainer->m_hAlarmMask);
 }
 
 void CVideoPaneDlg::DrawClock(HDC hdc, int height, const tagPaneFrameHeader& h, const char* timeText)
@@ -649,15 +652,25 @@ void CVideoPaneDlg::DrawClock(HDC hdc, int height, const tagPaneFrameHeader& h, 
     ::GetTextExtentPoint32A(hdc, timeText, static_cast<int>(std::strlen(timeText)), &size);
     const int x = (size.cx + 20) / 10 * 10;
     if (m_pContainer)
-        DrawMasked(hdc, x, height - 22, kClockWidth, kClockHeight, m_pContainer->m_hClockIcon,
+        DrawMasked(hdc, IconDC(), x, height - 22, kClockWidth, kClockHeight, m_pContainer->m_hClockIcon,
                    m_pContainer->m_hClockMask);
     DrawOutlinedText(text, hdc, kWhite, x + 22, height - 20);
 }
 
+HDC CVideoPaneDlg::IconDC()
+{
+    // One memory context for the pane's life: making one for every icon of
+    // every picture cost more than drawing it.
+    if (!m_hIconDC)
+        m_hIconDC = ::CreateCompatibleDC(nullptr);
+    return m_hIconDC;
+}
+
 void CVideoPaneDlg::DrawCaptions(HDC hdc, int width, int height, const tagPaneFrameHeader& h)
 {
-    HFONT font = MakeFont(12, 6);
-    HGDIOBJ old = ::SelectObject(hdc, font);
+    if (!m_hCaptionFont)
+        m_hCaptionFont = MakeFont(12, 6);
+    HGDIOBJ old = ::SelectObject(hdc, m_hCaptionFont);
     DrawOutlinedText(ChannelCaption(h), hdc, kWhite, 5, 5);
     DrawEventMarks(hdc, height, h.gopNumber);
     IVideoPanesHost* host = Host();
@@ -668,7 +681,6 @@ void CVideoPaneDlg::DrawCaptions(HDC hdc, int width, int height, const tagPaneFr
     DrawOutlinedText(timeText, hdc, kWhite, 5, height - 20);
     DrawClock(hdc, height, h, timeText);
     ::SelectObject(hdc, old);
-    ::DeleteObject(font);
 }
 
 void CVideoPaneDlg::ShowCorrupted(const tagPaneFrameHeader& h)

@@ -116,6 +116,8 @@ public:
     CDDrawRenderer* m_pRenderer = nullptr;
     HDC m_hBackDC = nullptr;
     HBITMAP m_hBackBitmap = nullptr;
+    HFONT m_hCaptionFont = nullptr;  // made at the first caption, kept for every picture
+    HDC m_hIconDC = nullptr;         // the event and clock icons are drawn from it
     HGDIOBJ m_hOldBitmap = nullptr;
     int m_nBackWidth = 0;
     int m_nBackHeight = 0;
@@ -148,6 +150,7 @@ protected:
 
 private:
     IVideoPanesHost* Host() const;
+    HDC IconDC();
     void CreateDecoders();
     bool DecodePicture(const tagPaneFrameHeader& h, const uint8_t* data, uint8_t* out);
     bool GrowGop();
