@@ -12,7 +12,9 @@
 #include "support/Gtest.h"
 #include "support/TitledWnd.h"
 #include "support/WindowCapture.h"
+#include "tools/sample_archive/SampleArchive.h"
 #include "tools/sample_archive/SampleMedia.h"
+#include "tests/moravel/media/MediaTestSupport.h"
 
 #include <cstring>
 #include <set>
@@ -80,31 +82,12 @@ HWND ChildWithId(HWND top, int id)
     return search.found;
 }
 
-class PlaybackRun : public ::testing::Test {
+// The program started as a process of its own in a folder of its own,
+// its frame moved where the screen checks can read its first pane.
+class ProgramRun : public ::testing::Test {
 protected:
-    void SetUp() override
+    void StartProgram(const std::string& arguments)
     {
-        pictures = EncodeSamplePictures(352, 240, kGroup, kGroup, 7);
-        ASSERT_EQ(pictures.size(), static_cast<size_t>(kGroup));
-        tagSimScript& script = sim.Script();
-        script.content = {{0x0C01, {}}, {0x0C02, {}}, {0x0401, {}}};  // two video channels
-        script.hdd[2] = kFirst;
-        script.hdd[3] = kLast;
-        script.timeZone = 24;
-        script.dstFlag = 0;
-        std::vector<uint8_t> block;
-        CRecorderSim::LogRecord(block, kFirst + 36000, 0, 1, 0x1202);  // motion at 10:00 on channel 1
-        script.logBlocks = {block};
-        script.playVideo = [this](uint8_t channel, uint32_t seconds, int n) {
-            VideoPayloadSpec spec;
-            spec.channel = channel;
-            spec.keyFrame = n % kGroup == 0;
-            spec.gop = 1;
-            spec.pictureTime = seconds;
-            return MakeVideoPayload(spec, pictures[static_cast<size_t>(n % kGroup)].bitstream);
-        };
-        ASSERT_TRUE(sim.Start());
-
         char temp[MAX_PATH] = {};
         ::GetTempPathA(sizeof(temp), temp);
         folder = std::string(temp) + "moravel_run_" + std::to_string(::GetCurrentProcessId());
@@ -114,7 +97,7 @@ protected:
         ::GetModuleFileNameA(nullptr, self, sizeof(self));
         std::string bin = self;
         bin = bin.substr(0, bin.find_last_of("\\/") + 1);
-        std::string line = "\"" + bin + "Moravel.exe.so\"";
+        std::string line = "\"" + bin + "Moravel.exe.so\"" + (arguments.empty() ? "" : " " + arguments);
         std::vector<char> buffer(line.begin(), line.end());
         buffer.push_back(0);
         STARTUPINFOA start = {};
@@ -150,25 +133,9 @@ protected:
             }
             ::CloseHandle(program.hProcess);
         }
-        sim.Stop();
         ::DeleteFileA((folder + "\\recv_log.txt").c_str());
         ::DeleteFileA((folder + "\\log_trace.txt").c_str());
         ::RemoveDirectoryA(folder.c_str());
-    }
-
-    // The play requests the recorder received: command and position.
-    std::vector<std::pair<uint32_t, uint32_t>> PlayRequests()
-    {
-        std::vector<std::pair<uint32_t, uint32_t>> out;
-        for (const tagSimRequest& r : sim.Requests())
-            if (r.header.command == REQ_PB_PLAYCTRL && r.body.size() >= 20) {
-                auto word = [&](size_t i) {
-                    return static_cast<uint32_t>(r.body[4 * i] << 24 | r.body[4 * i + 1] << 16 |
-                                                 r.body[4 * i + 2] << 8 | r.body[4 * i + 3]);
-                };
-                out.emplace_back(word(0), word(4));
-            }
-        return out;
     }
 
     // The colours of a grid of points over the first pane's picture, read
@@ -189,18 +156,90 @@ protected:
         return colours;
     }
 
-    bool ShowsAPicture()
+    bool ShowsAPicture() { return FirstPaneColours().size() >= 4; }
+
+    void PressPlay()
     {
-        const std::set<COLORREF> colours = FirstPaneColours();
-        return colours.size() >= 4;
+        HWND play = ChildWithId(view, IDC_PC_PLAY);
+        ASSERT_NE(play, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(play) != FALSE; }, kGuardMs));
+        ::PostMessageA(::GetParent(play), WM_COMMAND, MAKEWPARAM(IDC_PC_PLAY, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(play));
     }
 
-    CRecorderSim sim;
-    std::vector<SamplePicture> pictures;
     std::string folder;
     PROCESS_INFORMATION program = {};
     HWND frame = nullptr;
     HWND view = nullptr;
+};
+
+// Against the recorder simulator, four channels of the test's pictures.
+class PlaybackRun : public ProgramRun {
+protected:
+    void SetUp() override
+    {
+        pictures = EncodeSamplePictures(352, 240, kGroup, kGroup, 7);
+        ASSERT_EQ(pictures.size(), static_cast<size_t>(kGroup));
+        tagSimScript& script = sim.Script();
+        script.content = {{0x0C01, {}}, {0x0C02, {}}, {0x0C03, {}}, {0x0C04, {}}, {0x0401, {}}};
+        script.hdd[2] = kFirst;
+        script.hdd[3] = kLast;
+        script.timeZone = 24;
+        script.dstFlag = 0;
+        std::vector<uint8_t> block;
+        CRecorderSim::LogRecord(block, kFirst + 36000, 0, 1, 0x1202);  // motion at 10:00 on channel 1
+        script.logBlocks = {block};
+        script.playVideo = [this](uint8_t channel, uint32_t seconds, int n) {
+            VideoPayloadSpec spec;
+            spec.channel = channel;
+            spec.keyFrame = n % kGroup == 0;
+            spec.gop = 1;
+            spec.pictureTime = seconds;
+            return MakeVideoPayload(spec, pictures[static_cast<size_t>(n % kGroup)].bitstream);
+        };
+        ASSERT_TRUE(sim.Start());
+        StartProgram("");
+    }
+
+    void TearDown() override
+    {
+        ProgramRun::TearDown();
+        sim.Stop();
+    }
+
+    // The play requests the recorder received: command, position and the
+    // channels named.
+    struct PlayRequest {
+        uint32_t command, position;
+        std::vector<uint8_t> channels;
+    };
+    std::vector<PlayRequest> PlayRequests()
+    {
+        std::vector<PlayRequest> out;
+        for (const tagSimRequest& r : sim.Requests())
+            if (r.header.command == REQ_PB_PLAYCTRL && r.body.size() >= 28) {
+                auto word = [&](size_t i) {
+                    return static_cast<uint32_t>(r.body[4 * i] << 24 | r.body[4 * i + 1] << 16 |
+                                                 r.body[4 * i + 2] << 8 | r.body[4 * i + 3]);
+                };
+                PlayRequest request = {word(0), word(4), {}};
+                for (size_t i = 28; i < r.body.size(); ++i)
+                    if (r.body[i] != 0)
+                        request.channels.push_back(r.body[i]);
+                out.push_back(request);
+            }
+        return out;
+    }
+    bool Asked(uint32_t command)
+    {
+        for (const PlayRequest& r : PlayRequests())
+            if (r.command == command)
+                return true;
+        return false;
+    }
+
+    CRecorderSim sim;
+    std::vector<SamplePicture> pictures;
 };
 
 TEST_F(PlaybackRun, ARecordingIsSearchedAndPlayed)
@@ -221,11 +260,12 @@ TEST_F(PlaybackRun, ARecordingIsSearchedAndPlayed)
                                       reinterpret_cast<LPARAM>(&copy), SMTO_NORMAL, kGuardMs, &answer));
 
     // Logged in, the recording's range known: the picture at the middle of
-    // the shown hour is asked for and shown.
+    // the shown hour is asked for, for the four channels, and shown.
     ASSERT_TRUE(PumpUntil([&] { return sim.CountRequests(REQ_PB_LOGIN) > 0; }, kGuardMs));
+    const std::vector<uint8_t> four = {1, 2, 3, 4};
     ASSERT_TRUE(PumpUntil([&] {
-        for (const auto& r : PlayRequests())
-            if (r.first == 64)
+        for (const PlayRequest& r : PlayRequests())
+            if (r.command == 64 && r.channels == four)
                 return true;
         return false;
     }, kGuardMs));
@@ -239,7 +279,7 @@ TEST_F(PlaybackRun, ARecordingIsSearchedAndPlayed)
     ::PostMessageA(range, kJumpTo, 0, static_cast<LPARAM>(kSearched));
     ASSERT_TRUE(PumpUntil([&] {
         const auto requests = PlayRequests();
-        return !requests.empty() && requests.back() == std::make_pair(64u, kSearched);
+        return !requests.empty() && requests.back().command == 64 && requests.back().position == kSearched;
     }, kGuardMs));
     ASSERT_TRUE(PumpUntil([&] { return sim.CountRequests(REQ_PB_LOG) > logsBefore; }, kGuardMs));
     ASSERT_TRUE(PumpUntil([&] {
@@ -247,24 +287,39 @@ TEST_F(PlaybackRun, ARecordingIsSearchedAndPlayed)
         return ::GetFileAttributesExA((folder + "\\recv_log.txt").c_str(), GetFileExInfoStandard, &data) &&
                data.nFileSizeLow > 0;
     }, kGuardMs)) << "the received log block is traced in the program's folder";
-    EXPECT_TRUE(ShowsAPicture());
+    EXPECT_TRUE(PumpUntil([&] { return ShowsAPicture(); }, kGuardMs));
 
-    // Play from there: a play request at the searched second, and pictures.
-    HWND play = ChildWithId(view, IDC_PC_PLAY);
-    ASSERT_NE(play, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(play) != FALSE; }, kGuardMs));
+    // Play from there: a play request for the four channels, and the later
+    // pictures of the group, which differ from its key frame.
     const std::set<COLORREF> still = FirstPaneColours();
-    ::PostMessageA(::GetParent(play), WM_COMMAND, MAKEWPARAM(IDC_PC_PLAY, BN_CLICKED), reinterpret_cast<LPARAM>(play));
-    ASSERT_TRUE(PumpUntil([&] {
-        for (const auto& r : PlayRequests())
-            if (r.first == 1)
-                return true;
-        return false;
-    }, kGuardMs));
-    const auto requests = PlayRequests();
-    EXPECT_EQ(requests.back().first, 1u);
-    // The later pictures of the group differ from its key frame.
+    PressPlay();
+    ASSERT_TRUE(PumpUntil([&] { return Asked(1); }, kGuardMs));
+    EXPECT_EQ(PlayRequests().back().command, 1u);
+    EXPECT_EQ(PlayRequests().back().channels, four);
     EXPECT_TRUE(PumpUntil([&] { return ShowsAPicture() && FirstPaneColours() != still; }, kGuardMs));
+}
+
+// An archive file named on the command line, served by the program's own
+// local archive server.
+class ArchiveRun : public ProgramRun {
+protected:
+    void SetUp() override
+    {
+        SampleArchiveSpec spec;
+        spec.seconds = 20;
+        spec.channels = 2;
+        ASSERT_EQ(WriteSampleArchive(archiveFolder.Win().c_str(), "yard.dv4", spec), 0);
+        StartProgram("\"" + archiveFolder.Win("yard.dv4") + "\"");
+    }
+    CScratchFolder archiveFolder;
+};
+
+TEST_F(ArchiveRun, AnArchiveOnTheCommandLineShowsAndPlays)
+{
+    ASSERT_TRUE(PumpUntil([&] { return ShowsAPicture(); }, kGuardMs)) << FirstPaneColours().size() << " colours";
+    const std::set<COLORREF> first = FirstPaneColours();
+    PressPlay();
+    EXPECT_TRUE(PumpUntil([&] { return ShowsAPicture() && FirstPaneColours() != first; }, kGuardMs));
 }
 
 }  // namespace
