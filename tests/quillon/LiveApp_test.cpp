@@ -42,7 +42,42 @@ CRect RegionBox(HWND window)
 
 class LiveFrame : public ::testing::Test {
 protected:
-    void SetUp() override { g_LiveSettings = tagLiveSettings(); }
+    // The panel's files (site, groups, channel names) go to a folder of the
+    // test's own, never into the current folder.
+    void SetUp() override
+    {
+        g_LiveSettings = tagLiveSettings();
+        char temp[MAX_PATH] = {};
+        ::GetTempPathA(sizeof temp, temp);
+        std::snprintf(m_folder, sizeof m_folder, "%slive_frame_%lu_%lu", temp,
+                      static_cast<unsigned long>(::GetCurrentProcessId()), static_cast<unsigned long>(::GetTickCount()));
+        ASSERT_TRUE(::CreateDirectoryA(m_folder, nullptr));
+        std::snprintf(g_LiveSettings.installDir, sizeof g_LiveSettings.installDir, "%s", m_folder);
+        SetInstallDir(m_folder);
+    }
+    static void SetInstallDir(const char* path)
+    {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSuiteRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            return;
+        if (path)
+            RegSetValueExA(key, "InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                           static_cast<DWORD>(std::strlen(path) + 1));
+        else
+            RegDeleteValueA(key, "InstallDir");
+        RegCloseKey(key);
+    }
+    void RemoveFolder()
+    {
+        SetInstallDir(nullptr);
+        for (const char* name : {"zdvr.info", "group.info", "chname.info"}) {
+            std::string path = std::string(m_folder) + "\\" + name;
+            ::DeleteFileA(path.c_str());
+        }
+        ::RemoveDirectoryA(m_folder);
+    }
+    char m_folder[MAX_PATH] = {};
     void Open()
     {
         panel = new CLiveMainWnd;
@@ -60,6 +95,7 @@ protected:
         }
         EXPECT_EQ(g_pMainPanel, nullptr);
         g_LiveSettings = tagLiveSettings();
+        RemoveFolder();
     }
     LRESULT Send(DWORD kind, const void* data, DWORD size)
     {
