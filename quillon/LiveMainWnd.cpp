@@ -21,6 +21,11 @@
 #include "moravel/windows/ToolTipRelay.h"
 #include "quillon/LiveSettings.h"
 #include "quillon/RecordDrives.h"
+#include "moravel/media/DvrLoginDlg.h"
+#include "orbisk/ExploreMessages.h"
+#include "orbisk/tree/DVrNodeInfo.h"
+#include "resources/quillon/QuillonRes.h"
+#include "tessaly/shell/DialOutDlg.h"
 #include "tessaly/shell/RasDial.h"
 
 #include <cstring>
@@ -145,6 +150,19 @@ BEGIN_MESSAGE_MAP(CLiveMainWnd, CWnd)
     ON_COMMAND(IDC_LIVE_CLOSE, OnCloseCommand)
     ON_COMMAND(IDC_LIVE_FULLSCREEN, OnFullscreenCommand)
     ON_COMMAND_RANGE(IDC_LIVE_LAYOUT1, IDC_LIVE_LAYOUT1 + 4, OnLayoutCommand)
+    ON_COMMAND(IDC_LIVE_ADD, OnAddCommand)
+    ON_COMMAND(IDC_LIVE_DELETE, OnDeleteCommand)
+    ON_COMMAND(IDC_LIVE_EDIT, OnEditCommand)
+    ON_COMMAND(IDC_LIVE_REFRESH, OnRefreshCommand)
+    ON_MESSAGE(WM_TREE_ITEM_CLICK, OnTreeItemClick)
+    ON_MESSAGE(WM_INSERT_DVR, OnInsertDvr)
+    ON_MESSAGE(WM_DVR_ADDED, OnDvrAdded)
+    ON_MESSAGE(WM_MOVE_ITEM, OnMoveItem)
+    ON_MESSAGE(WM_DELETE_ITEM, OnDeleteItem)
+    ON_MESSAGE(WM_EDIT_ITEM, OnEditItem)
+    ON_MESSAGE(WM_RENAME_DVR, OnRenameDvr)
+    ON_MESSAGE(WM_DIALUP, OnDialup)
+    ON_MESSAGE(WM_ITEM_LOGIN, OnItemLogin)
 END_MESSAGE_MAP()
 
 CLiveMainWnd::CLiveMainWnd()
@@ -265,7 +283,10 @@ bool CLiveMainWnd::AskClosePstn()
 
 void CLiveMainWnd::HangUpDialUp()
 {
-    CRasDial::HangUpAll();
+    // The program's own line; other dial-up connections of the computer stay.
+    char entry[sizeof m_szDialUpPhone + 1] = {};
+    std::memcpy(entry, m_szDialUpPhone, sizeof m_szDialUpPhone);
+    CRasDial::HangUpEntry(entry);
 }
 
 void CLiveMainWnd::PostNcDestroy()
@@ -912,4 +933,535 @@ void CLiveMainWnd::OnFrameCopyData(CWnd*, const COPYDATASTRUCT* data)
         frame->ActivateFrame();
         frame->SetForegroundWindow();
     }
+}
+
+// ---- Recorder commands and the site tree's notices ----
+
+namespace {
+
+constexpr UINT IDS_DVR_EXISTS = 61111;
+constexpr UINT IDS_FOLDER_NOT_CHANGED = 61112;
+constexpr UINT IDS_WRONG_LOGIN = 61018;
+constexpr UINT IDS_CONNECTION_CLOSED = 61020;
+
+// The recorder and the live login of a record from a site-tree item.
+tagDVrInfo RecordOf(const CItemInfo& item)
+{
+    tagDVrInfo record = {};
+    DvrInfoFromItemInfo(record, item);
+    return record;
+}
+
+// The channel-name identity of a recorder.
+tagChNameRecord ChannelNameKey(const char* serial, const uint8_t* mac, const char* address, int port, int dialOut,
+                               const char* phone, size_t phoneSize)
+{
+    tagChNameRecord key = {};
+    std::memcpy(key.szSerial, serial, strnlen(serial, sizeof key.szSerial - 1));
+    std::memcpy(key.Mac, mac, sizeof key.Mac);
+    std::memcpy(key.szAddress, address, strnlen(address, sizeof key.szAddress - 1));
+    key.nPort = port;
+    key.bDialOut = dialOut;
+    std::memcpy(key.szPhone, phone, strnlen(phone, std::min(phoneSize, sizeof key.szPhone - 1)));
+    return key;
+}
+
+// A record from the tree's click record.
+void DvrInfoFromNodeInfo(tagDVrInfo& record, const tagDVrNodeInfo& node)
+{
+    record = {};
+    std::memcpy(record.name, node.label, strnlen(node.label, sizeof record.name - 1));
+    std::memcpy(record.serial, node.serial, strnlen(node.serial, sizeof record.serial - 1));
+    std::memcpy(record.mac, node.mac, sizeof record.mac);
+    std::memcpy(record.address, node.address, strnlen(node.address, sizeof record.address - 1));
+    std::memcpy(record.phone, node.extraText, strnlen(node.extraText, std::min(sizeof node.extraText, size_t(32))));
+    record.livePort = record.port2 = record.port3 = static_cast<int32_t>(node.livePort);
+    record.connection = node.flag ? 1 : 0;
+}
+
+void CopyItem(CItemInfo& to, CItemInfo& from)
+{
+    to.CopyObjects(&from);
+    to.SetItemText(from.GetItemText());
+}
+
+bool SameText(const char* a, const char* b, size_t n)
+{
+    return std::strncmp(a, b, n) == 0;
+}
+
+}  // namespace
+
+const tagDialOutLook kLiveDialOutLook = {IDD_LIVE_DIALOUT,       IDC_LIVE_DIALOUT_STATUS,      IDS_LIVE_DIALOUT_CANCELED,
+                                         IDS_LIVE_DIALOUT_ERROR,  IDS_LIVE_DIALOUT_LINE_BUSY_ASK, IDS_LIVE_DIALOUT_CAPTION,
+                                         IDS_LIVE_DIALOUT_DIALING, IDS_LIVE_DIALOUT_NO_MODEM};
+
+void CLiveMainWnd::TakeSelection(CItemInfo& selection)
+{
+    m_pSiteTree->GetSelectedCam(&selection);
+    CopyItem(m_selectedItem, selection);
+    CopyItem(m_currentItem, selection);
+}
+
+bool CLiveMainWnd::RunDvrEntry(tagDVrInfo& record, int mode)
+{
+    CDvrLoginDlg dialog(&record, mode, this, DvrLoginPair::kLive);
+    return dialog.DoModal() == IDOK;
+}
+
+bool CLiveMainWnd::RunDialOut(const char* user, const char* password, const char* phone, bool& dialled)
+{
+    CDialOutDlg dialog(this, kLiveDialOutLook);
+    std::memcpy(dialog.user, user, strnlen(user, sizeof dialog.user));
+    std::memcpy(dialog.password, password, strnlen(password, sizeof dialog.password));
+    std::memcpy(dialog.entry, phone, strnlen(phone, sizeof dialog.entry - 1));
+    const bool ok = dialog.DoModal() == IDOK;
+    dialled = dialog.dialled;
+    return ok;
+}
+
+int CLiveMainWnd::ShowMessage(UINT id, UINT type)
+{
+    CString text;
+    text.LoadString(id);
+    return MessageBoxA(text, g_strProgramTitle, type);
+}
+
+tagPollParam* CLiveMainWnd::MakePollParam(const tagDVrInfo& record)
+{
+    tagPollParam* param = NewPollParam();
+    if (!param)
+        return nullptr;
+    param->panel = m_hWnd;
+    std::memcpy(&param->record, &record, sizeof record);
+    param->record.contentItems = nullptr;
+    param->record.channelMap = nullptr;
+    param->record.channelNames = nullptr;
+    param->record.logStream = nullptr;
+    param->record.textStream = nullptr;
+    std::memset(param->record.contentDescriptions, 0, sizeof param->record.contentDescriptions);
+    CRecorderTable& table = m_pView->Table();
+    table.GetChannelMask(param->record);
+    const int row = table.FindRecorder(param->record);
+    if (const tagDVrInfo* stored = table.GetRecord(row)) {
+        param->inTable = true;
+        param->tableStatus = stored->status;
+        param->storedLogin = stored->liveLogin;
+        param->shown = m_pView->IsRecorderShown(param->record);
+    }
+    return param;
+}
+
+int CLiveMainWnd::PollAndApply(const tagDVrInfo& record)
+{
+    tagPollParam* param = MakePollParam(record);
+    if (!param)
+        return kPollUnreachable;
+    SetCapture();
+    HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    const int status = PollRecorder(*param);
+    param->record.status = status;
+    SendMessage(WM_POLL_RESULT, 0, reinterpret_cast<LPARAM>(param));
+    ::SetCursor(old);
+    ReleaseCapture();
+    return status;
+}
+
+void CLiveMainWnd::PollOneRecorder(CItemInfo* item)
+{
+    if (!item || !m_pView)
+        return;
+    tagPollParam* param = MakePollParam(RecordOf(*item));
+    if (!param)
+        return;
+    SetCapture();
+    HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    param->record.status = PollRecorder(*param);
+    if (!PostMessage(WM_POLL_RESULT, 0, reinterpret_cast<LPARAM>(param)))
+        FreePollParam(param);
+    ::SetCursor(old);
+    ReleaseCapture();
+}
+
+bool CLiveMainWnd::SelectDialupLine(tagDVrInfo& record, int row)
+{
+    char phone[33] = {};
+    std::memcpy(phone, record.phone, strnlen(record.phone, 32));
+    char user[17] = {}, password[17] = {};
+    std::memcpy(user, record.liveLogin.user, sizeof record.liveLogin.user);
+    std::memcpy(password, record.liveLogin.password, sizeof record.liveLogin.password);
+    bool dialled = false;
+    const bool ok = RunDialOut(user, password, phone, dialled);
+    SecureZeroMemory(password, sizeof password);
+    if (!ok) {
+        m_nDialUpRow = -1;
+        std::memset(m_szDialUpPhone, 0, sizeof m_szDialUpPhone);
+        return false;
+    }
+    std::memcpy(m_szDialUpPhone, phone, std::min(sizeof m_szDialUpPhone, sizeof phone - 1));
+    // A new line leaves the recorder that used the old one without video.
+    if (dialled && m_nDialUpRow >= 0 && m_nDialUpRow != row && m_pView)
+        m_pView->OnConnectionFailed(m_nDialUpRow, 1);
+    m_nDialUpRow = row;
+    record.connection = 1;
+    if (m_pView)
+        if (tagDVrInfo* stored = m_pView->Table().GetRecord(row))
+            stored->connection = 1;
+    return true;
+}
+
+bool CLiveMainWnd::LoginRecorder(CItemInfo* item, int mode)
+{
+    if (!item || !m_pView || !m_pSiteTree || !m_pSiteTree->m_hWnd)
+        return false;
+    // The recorder as the tree holds it; each round starts from what the
+    // operator typed last. (The tree may change the items it is handed.)
+    tagDVrInfo base = RecordOf(*item);
+    for (;;) {
+        tagDVrInfo record = base;
+        if (!RunDvrEntry(record, mode))
+            return false;
+        CRecorderTable& table = m_pView->Table();
+        const int changed = table.MergeRecorder(record, false);
+        CItemInfo current, edited;
+        ItemInfoFromDvrInfo(current, base);
+        ItemInfoFromDvrInfo(edited, record);
+        if (!m_pSiteTree->ModifyDVR(&current, &edited, false))
+            return false;
+        table.UpdateRecorderAddress(base, record);
+        ItemInfoFromDvrInfo(current, base);
+        ItemInfoFromDvrInfo(edited, record);
+        BroadcastSiteChange(kSiteOriginLive, &current, &edited, g_LiveSettings.installDir);
+        base = record;
+
+        const int row = table.FindRecorder(record);
+        if (changed)
+            m_pView->OnConnectionFailed(row, 0);
+        int status = kPollUnreachable;
+        if (row >= 0) {
+            if (record.connection != 0 && !SelectDialupLine(record, row))
+                return false;
+            status = PollAndApply(record);
+        }
+        if (status == kPollOnline)
+            return true;
+        if (status != kPollRefused) {
+            ShowMessage(IDS_CONNECTION_CLOSED, MB_ICONWARNING);
+            return false;
+        }
+        ShowMessage(IDS_WRONG_LOGIN, MB_ICONWARNING);
+    }
+}
+
+bool CLiveMainWnd::FindMyRecorder(CItemInfo* item)
+{
+    if (!item || !m_pSiteTree || !m_pSiteTree->m_hWnd)
+        return false;
+    m_pSiteTree->ResetMyDVR();
+    if (m_pSiteTree->GetMyItemCount() <= 0)
+        return false;
+    static const uint8_t zero[6] = {};
+    for (tagMyDvrNode* node = m_pSiteTree->m_pMyDvrHead; node; node = node->pNext) {
+        CItemInfo* entry = node->pItem;
+        if (!entry)
+            continue;
+        bool match;
+        if (item->serial[0])
+            match = SameText(item->serial, entry->serial, sizeof item->serial);
+        else if (std::memcmp(item->mac, zero, 6) != 0)
+            match = std::memcmp(item->mac, entry->mac, 6) == 0;
+        else if (item->dialOut)
+            match = SameText(item->phone, entry->phone, sizeof item->phone);
+        else
+            match = item->ip != 0 && item->ip == entry->ip && item->port3 == entry->port3;
+        if (match) {
+            CopyItem(m_currentItem, *entry);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CLiveMainWnd::RenameRecorder(const char* oldName, const char* newName)
+{
+    // The audio, relay and event panels' entries and the groups take the
+    // new name as those are built; nothing else holds the name.
+    (void)oldName;
+    (void)newName;
+    return true;
+}
+
+void CLiveMainWnd::OnAddCommand()
+{
+    m_bAutoShow = false;
+    if (!m_pView || !m_pSiteTree || !m_pSiteTree->m_hWnd)
+        return;
+    tagDVrInfo record = {};
+    if (!RunDvrEntry(record, CDvrLoginDlg::kModeAdd))
+        return;
+    CRecorderTable& table = m_pView->Table();
+    if (table.FindRecorder(record) >= 0) {
+        ShowMessage(IDS_DVR_EXISTS, MB_ICONWARNING);
+        return;
+    }
+    const int row = table.AddRecorder(record);
+    if (row >= 0) {
+        if (record.connection != 0)
+            SelectDialupLine(record, row);
+        CItemInfo item;
+        ItemInfoFromDvrInfo(item, record);
+        m_pSiteTree->AddDVR(&item);
+    }
+    m_pView->RefreshWindows();
+}
+
+void CLiveMainWnd::OnEditCommand()
+{
+    m_bAutoShow = false;
+    if (!m_pView || !m_pSiteTree || !m_pSiteTree->m_hWnd)
+        return;
+    CItemInfo selection;
+    TakeSelection(selection);
+    if (selection.folder) {
+        ShowMessage(IDS_FOLDER_NOT_CHANGED, MB_ICONWARNING);
+        return;
+    }
+    if (!FindMyRecorder(&m_selectedItem))
+        return;
+    tagDVrInfo record = RecordOf(m_currentItem);
+    if (!RunDvrEntry(record, CDvrLoginDlg::kModeEdit))
+        return;
+    CRecorderTable& table = m_pView->Table();
+    const int changed = table.MergeRecorder(record, false);
+    CItemInfo edited;
+    ItemInfoFromDvrInfo(edited, record);
+    const tagDVrInfo old = RecordOf(m_currentItem);
+    if (!m_pSiteTree->ModifyDVR(&m_currentItem, &edited, false))
+        return;
+    table.UpdateRecorderAddress(old, record);
+    // The tree keeps the identity of the edited item to itself.
+    ItemInfoFromDvrInfo(edited, record);
+    BroadcastSiteChange(kSiteOriginLive, &m_currentItem, &edited, g_LiveSettings.installDir);
+
+    const int row = table.FindRecorder(record);
+    if (changed)
+        m_pView->OnConnectionFailed(row, 0);
+    if (row >= 0) {
+        if (record.connection != 0 && !SelectDialupLine(record, row))
+            return;
+        PollAndApply(record);
+    }
+    m_pView->RefreshWindows();
+}
+
+void CLiveMainWnd::OnDeleteCommand()
+{
+    m_bAutoShow = false;
+    if (!m_pSiteTree || !m_pSiteTree->m_hWnd)
+        return;
+    CItemInfo selection;
+    TakeSelection(selection);
+    // The tree answers with WM_DELETE_ITEM for a recorder it removed.
+    m_pSiteTree->DeleteItem(&m_currentItem);
+}
+
+void CLiveMainWnd::OnRefreshCommand()
+{
+    if (m_pSiteTree && m_pSiteTree->m_hWnd)
+        m_pSiteTree->Refresh();
+    KillTimer(kPollTimer);
+    SetTimer(kPollTimer, 10, nullptr);
+}
+
+LRESULT CLiveMainWnd::OnInsertDvr(WPARAM, LPARAM)
+{
+    OnAddCommand();
+    return 0;
+}
+
+LRESULT CLiveMainWnd::OnDvrAdded(WPARAM, LPARAM item)
+{
+    if (item)
+        PollOneRecorder(reinterpret_cast<CItemInfo*>(item));
+    return 0;
+}
+
+LRESULT CLiveMainWnd::OnMoveItem(WPARAM into, LPARAM item)
+{
+    auto* moved = reinterpret_cast<CItemInfo*>(item);
+    if (!moved)
+        return 0;
+    CopyItem(m_currentItem, *moved);
+    if (into == 1)
+        OnEditCommand();
+    else if (into == 0)
+        SendMessage(WM_DELETE_ITEM, 0, item);
+    return 0;
+}
+
+LRESULT CLiveMainWnd::OnEditItem(WPARAM, LPARAM item)
+{
+    delete reinterpret_cast<CItemInfo*>(item);
+    OnEditCommand();
+    return 0;
+}
+
+LRESULT CLiveMainWnd::OnDeleteItem(WPARAM, LPARAM lParam)
+{
+    const auto* item = reinterpret_cast<const CItemInfo*>(lParam);
+    if (!item || !m_pView)
+        return 0;
+    tagDVrInfo record = {};
+    static const uint8_t zero[6] = {};
+    if (item->serial[0])
+        std::memcpy(record.serial, item->serial, sizeof record.serial - 1);
+    if (std::memcmp(item->mac, zero, 6) != 0)
+        std::memcpy(record.mac, item->mac, 6);
+    if (item->address[0])
+        std::memcpy(record.address, item->address, sizeof record.address - 1);
+    record.port3 = static_cast<int32_t>(item->port3);
+    record.connection = item->dialOut ? 1 : 0;
+    std::memcpy(record.phone, item->phone, strnlen(item->phone, sizeof record.phone - 1));
+    const int row = m_pView->Table().FindRecorder(record);
+    if (row >= 0)
+        m_pView->OnConnectionFailed(row, -1);
+    m_pView->Table().RemoveRecorder(record);
+
+    if (m_pView->Table().GetUsedCount() == 0 && m_pViewMode)
+        m_pViewMode->EnableSequenceButton(false);
+
+    m_channelNames.RemoveRecord(ChannelNameKey(item->serial, item->mac, item->address,
+                                               static_cast<int>(item->port3), item->dialOut, item->phone,
+                                               sizeof item->phone));
+
+    // Only the line this program opened is offered for hanging up, and only
+    // that line goes.
+    if (item->dialOut && m_nDialUpRow >= 0 && m_szDialUpPhone[0] &&
+        SameText(item->phone, m_szDialUpPhone, sizeof m_szDialUpPhone) && AskClosePstn())
+        HangUpDialUp();
+    std::memset(m_szDialUpPhone, 0, sizeof m_szDialUpPhone);
+    m_nDialUpRow = -1;
+    return 0;
+}
+
+LRESULT CLiveMainWnd::OnRenameDvr(WPARAM wParam, LPARAM)
+{
+    auto* item = reinterpret_cast<CItemInfo*>(wParam);
+    if (!item || item->folder || item->GetItemText().IsEmpty() || !m_pView)
+        return 0;
+    const CString label = item->GetItemText();
+    if (item->channelNo != 0) {
+        m_channelNames.SetChannelName(ChannelNameKey(item->serial, item->mac, item->address,
+                                                     static_cast<int>(item->port3), item->dialOut, item->phone,
+                                                     sizeof item->phone),
+                                      static_cast<int>(item->channelNo), label);
+        return 0;
+    }
+    const tagDVrInfo record = RecordOf(*item);
+    tagDVrInfo* stored = m_pView->Table().GetRecord(m_pView->Table().FindRecorder(record));
+    if (!stored)
+        return 0;
+    char oldName[sizeof stored->name + 1] = {};
+    std::memcpy(oldName, stored->name, sizeof stored->name);
+    std::memset(stored->name, 0, sizeof stored->name);
+    std::memcpy(stored->name, static_cast<LPCSTR>(label),
+                std::min<size_t>(static_cast<size_t>(label.GetLength()), sizeof stored->name - 1));
+    RenameRecorder(oldName, stored->name);
+    return 0;
+}
+
+LRESULT CLiveMainWnd::OnDialup(WPARAM, LPARAM)
+{
+    if (!m_pSiteTree || !m_pSiteTree->m_hWnd || !m_pView)
+        return 0;
+    CItemInfo selection;
+    m_pSiteTree->GetSelectedCam(&selection);
+    if (!selection.dialOut)
+        return 0;
+    const int row = m_pView->Table().FindRecorderByPhone(selection.phone);
+    tagDVrInfo* stored = m_pView->Table().GetRecord(row);
+    if (!stored)
+        return 0;
+    tagDVrInfo record = RecordOf(selection);
+    SelectDialupLine(record, row);
+    return 0;
+}
+
+LRESULT CLiveMainWnd::OnItemLogin(WPARAM, LPARAM)
+{
+    m_bAutoShow = false;
+    if (!m_pSiteTree || !m_pSiteTree->m_hWnd || !m_pView)
+        return 0;
+    CItemInfo selection;
+    m_pSiteTree->GetSelectedCam(&selection);
+    if (selection.folder || selection.channelNo != 0)
+        return 0;
+    CRecorderTable& table = m_pView->Table();
+    const int row = table.FindRecorder(RecordOf(selection));
+    const tagDVrInfo* stored = table.GetRecord(row);
+    if (!stored)
+        return 0;
+    if (stored->status >= kPollOnline) {
+        m_pView->ShowRecorder(row);
+        return 0;
+    }
+    CItemInfo item;
+    ItemInfoFromDvrInfo(item, *stored);
+    if (LoginRecorder(&item, CDvrLoginDlg::kModeLogin))
+        m_pView->ShowRecorder(row);
+    return 0;
+}
+
+LRESULT CLiveMainWnd::OnTreeItemClick(WPARAM nodeRecord, LPARAM kind)
+{
+    m_bAutoShow = false;
+    if (!m_pView || !m_pSiteTree || !m_pSiteTree->m_hWnd)
+        return 0;
+    CItemInfo selection;
+    TakeSelection(selection);
+    SetNodeKind(static_cast<int>(kind));
+    const auto* node = reinterpret_cast<const tagDVrNodeInfo*>(nodeRecord);
+    if (kind > 1 || !node)
+        return 0;
+    tagDVrInfo record;
+    DvrInfoFromNodeInfo(record, *node);
+    CRecorderTable& table = m_pView->Table();
+    const int row = table.FindRecorder(record);
+    const tagDVrInfo* stored = table.GetRecord(row);
+    if (!stored)
+        return 0;
+    if (node->channelNo != 0) {
+        const int channel = static_cast<int>(node->channelNo);
+        if (stored->status >= kPollOnline) {
+            if (node->switchedOn) {
+                if (stored->connection != 0)
+                    m_pView->OnConnectionFailed(row, -1);
+                m_pView->AssignChannel(row, channel);
+            } else {
+                m_pView->CloseChannel(row, channel);
+            }
+            return 0;
+        }
+        CItemInfo item;
+        ItemInfoFromDvrInfo(item, *stored);
+        if (LoginRecorder(&item, CDvrLoginDlg::kModeLogin)) {
+            m_pView->ShowRecorder(row);
+        } else {
+            ItemInfoFromDvrInfo(item, *table.GetRecord(row));
+            if (CItemInfo* found = m_pSiteTree->FindItem(&item))
+                m_pSiteTree->SetChStatus(found, channel, false);
+        }
+        return 0;
+    }
+    if (kind == 1) {
+        if (stored->status >= kPollOnline) {
+            m_pView->ShowRecorder(row);
+        } else {
+            CItemInfo item;
+            ItemInfoFromDvrInfo(item, *stored);
+            if (LoginRecorder(&item, CDvrLoginDlg::kModeLogin))
+                m_pView->ShowRecorder(row);
+        }
+    }
+    return 0;
 }

@@ -11,6 +11,7 @@
 #include "moravel/windows/SkinLabel.h"
 #include "moravel/windows/SiteInfo.h"
 #include "quillon/GroupStore.h"
+#include "orbisk/ItemInfo.h"
 #include "quillon/LiveLayout.h"
 #include "quillon/StatusPoll.h"
 
@@ -94,8 +95,10 @@ public:
     // at creation.
     CGroupStore& Groups() { return m_groups; }
 
-    // The dial-up line this program opened (row -1: none): at shutdown the
-    // operator is asked whether to hang it up.
+    // The one dial-up line this program holds: the row of its recorder (-1
+    // none) and the phone-book entry it dialled (32 characters, not always
+    // ended). At shutdown and when its recorder leaves the site the operator
+    // is asked whether to hang it up; only that line goes.
     int m_nDialUpRow = -1;
     char m_szDialUpPhone[32] = {};
 
@@ -122,6 +125,23 @@ public:
     bool m_bAutoShow = true;
     CChannelNameStore& ChannelNames() { return m_channelNames; }
 
+    // Recorder commands (Add, Delete, Edit, Refresh) and what the site tree
+    // reports. LoginRecorder asks for credentials until the recorder takes
+    // them or the operator cancels.
+    bool LoginRecorder(CItemInfo* item, int mode);
+    bool FindMyRecorder(CItemInfo* item);
+    bool RenameRecorder(const char* oldName, const char* newName);
+    // Opens the dial-up line of a dial-up recorder given a row; false when
+    // the operator cancelled (the program then holds no line).
+    bool SelectDialupLine(tagDVrInfo& record, int row);
+    // A synchronous poll of one recorder of the site tree (a recorder just
+    // added); the result follows as WM_POLL_RESULT.
+    void PollOneRecorder(CItemInfo* item);
+    void SetNodeKind(int kind) { m_nNodeKind = kind; }
+    int GetNodeKind() const { return m_nNodeKind; }
+    CItemInfo m_selectedItem;
+    CItemInfo m_currentItem;
+
     // What reached the panel (read by tests until the handlers behind them
     // are built).
     int m_nOpenMonitorRequests = 0;
@@ -132,6 +152,34 @@ protected:
     // replace the second).
     virtual bool AskClosePstn();
     virtual void HangUpDialUp();
+    // The modal steps of the commands; tests answer them.
+    virtual bool RunDvrEntry(tagDVrInfo& record, int mode);
+    // The dial-out dialog; dialled tells whether a new line was dialled.
+    virtual bool RunDialOut(const char* user, const char* password, const char* phone, bool& dialled);
+    virtual int ShowMessage(UINT id, UINT type);
+
+    afx_msg void OnAddCommand();
+    afx_msg void OnDeleteCommand();
+    afx_msg void OnEditCommand();
+    afx_msg void OnRefreshCommand();
+    afx_msg LRESULT OnTreeItemClick(WPARAM nodeRecord, LPARAM kind);
+    afx_msg LRESULT OnInsertDvr(WPARAM, LPARAM);
+    afx_msg LRESULT OnDvrAdded(WPARAM, LPARAM item);
+    afx_msg LRESULT OnMoveItem(WPARAM into, LPARAM item);
+    afx_msg LRESULT OnDeleteItem(WPARAM, LPARAM item);
+    afx_msg LRESULT OnEditItem(WPARAM, LPARAM item);
+    afx_msg LRESULT OnRenameDvr(WPARAM item, LPARAM);
+    afx_msg LRESULT OnDialup(WPARAM, LPARAM);
+    afx_msg LRESULT OnItemLogin(WPARAM, LPARAM);
+    // Sends the record's poll to the panel and waits; the record is the
+    // caller's.
+    int PollAndApply(const tagDVrInfo& record);
+    // Copies the site tree's selection into the selected and current items.
+    void TakeSelection(CItemInfo& selection);
+    // Starts a poll parameter for a record with what the table holds of it.
+    tagPollParam* MakePollParam(const tagDVrInfo& record);
+    int m_nNodeKind = -1;
+
     // Starts the playback program (no arguments); false when it cannot.
     virtual bool StartPlaybackProgram(const CString& path);
     // "InstallDir\Moravel.exe", or Moravel.exe beside this program.
@@ -197,6 +245,10 @@ constexpr UINT WM_OPEN_PLAYBACK = WM_USER + 202;  // wParam channel, lParam the 
 
 // The time of the event last chosen in the event panel (0: none).
 extern uint32_t g_nEventTime;
+
+// The live program's dial-out form (dialog 134, progress line 1071).
+struct tagDialOutLook;
+extern const tagDialOutLook kLiveDialOutLook;
 
 // The live program's one main panel; null outside its lifetime.
 extern CLiveMainWnd* g_pMainPanel;

@@ -29,9 +29,13 @@ BEGIN_MESSAGE_MAP(CDialOutDlg, CDialog)
 END_MESSAGE_MAP()
 
 CDialOutDlg::CDialOutDlg(CWnd* parent, const tagDialOutLook& look)
-    : CDialog(look.dialog, parent), dial(nullptr), user(), password(), entry(), statusText("Dialing ..."),
+    : CDialog(look.dialog, parent), dial(nullptr), user(), password(), entry(), statusText(),
       m_look(look)
 {
+    statusText.LoadString(look.dialing);
+    if (statusText.IsEmpty())
+        statusText = "Dialing";
+    statusText += " ...";
 }
 
 CDialOutDlg::~CDialOutDlg()
@@ -81,7 +85,8 @@ BOOL CDialOutDlg::OnInitDialog()
     dial->cancel = false;
     statusText.Format("%s %s ...", static_cast<LPCSTR>(LoadText(m_look.dialing)), entry);
     ShowStatus();
-    if (!dial->Dial(entry, user, password, true)) {
+    dialled = dial->Dial(entry, user, password, true);
+    if (!dialled) {
         // The dial never started, so no event will end the dialog: it says
         // why and ends here.
         statusText = dial->statusText;

@@ -35,6 +35,9 @@ public:
     char password[16];
     char entry[32];
     CString statusText;
+    // A new line was dialled (false when the line was up already): the
+    // caller then releases what used the line before.
+    bool dialled = false;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -11,11 +11,20 @@ CWinSiteFolder::CWinSiteFolder()
     static int serial = 0;
     char name[MAX_PATH];
     wsprintfA(name, "%ssitefile-%lu-%d", temp, ::GetCurrentProcessId(), ++serial);
-    ::CreateDirectoryA(name, nullptr);
     m_path = name;
+    // Process numbers repeat between sessions of one prefix: a folder left
+    // by a test program that was killed is emptied, not reused as it is.
+    Empty();
+    ::CreateDirectoryA(name, nullptr);
 }
 
 CWinSiteFolder::~CWinSiteFolder()
+{
+    Empty();
+    ::RemoveDirectoryA(m_path.c_str());
+}
+
+void CWinSiteFolder::Empty()
 {
     WIN32_FIND_DATAA found;
     HANDLE find = ::FindFirstFileA(Path("*").c_str(), &found);
@@ -31,7 +40,6 @@ CWinSiteFolder::~CWinSiteFolder()
         } while (::FindNextFileA(find, &found));
         ::FindClose(find);
     }
-    ::RemoveDirectoryA(m_path.c_str());
 }
 
 std::vector<uint8_t> WinReadBytes(const std::string& path)

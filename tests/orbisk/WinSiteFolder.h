@@ -17,6 +17,7 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
+    void Empty();
     std::string m_path;
 };
 

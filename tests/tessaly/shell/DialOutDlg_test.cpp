@@ -388,3 +388,38 @@ TEST_F(DialOutDlgTest, HangUpEntryEndsOnlyThatEntrysLine)
 }
 
 }  // namespace
+
+namespace {
+
+// The dialled flag tells the caller whether a new line came up, so that
+// it releases what used the line before.
+TEST_F(DialOutDlgTest, ALineAlreadyUpLeavesTheDialledFlagClear)
+{
+    auto modem = Line("Test Modem", {{RASCS_Connected, 0, false}});
+    RasSetLines({modem});
+    Connect("5554100", "Test Modem");
+    CDialOutDlg dialog;
+    lstrcpyA(dialog.entry, "5554100");
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(dialog.dialled);
+}
+
+TEST_F(DialOutDlgTest, AConfirmedBusyLineIsDialledAnewWithTheFlagSet)
+{
+    auto modem = Line("Test Modem", {{RASCS_Connected, 0, false}});
+    auto other = Line("Other Modem", {{RASCS_Connected, 0, false}});
+    RasSetLines({modem, other});
+    Connect("5554299", "Other Modem");
+    COperator op({COperator::Answer(kQuestionCaption, IDOK)});
+    CDialOutDlg dialog;
+    lstrcpyA(dialog.user, "dialer");
+    lstrcpynA(dialog.entry, Entry("5554200"), sizeof(dialog.entry));
+    EXPECT_FALSE(dialog.dialled);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    op.Finish();
+    EXPECT_TRUE(dialog.dialled);
+    EXPECT_TRUE(other->WasHungUp());
+    EXPECT_EQ(Entries(), std::vector<std::string>{"5554200"});
+}
+
+}  // namespace

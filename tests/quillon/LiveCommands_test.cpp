@@ -1,0 +1,472 @@
+// The main panel's recorder commands and the site tree's notices, with the
+// recorder simulator on loopback: adding a recorder the table knows, editing
+// a folder, the login loop after a refused password, renames, the removal
+// of the dial-up recorder and the poll of a recorder the tree just added.
+#include "framework/Framework.h"
+
+#include "moravel/media/DvrLoginDlg.h"
+#include "moravel/windows/ChannelNameStore.h"
+#include "moravel/windows/FormatSettings.h"
+#include "moravel/windows/MainFrame.h"
+#include "moravel/windows/SystemHelpers.h"
+#include "orbisk/ExploreMessages.h"
+#include "orbisk/dialogs/DlgExplore.h"
+#include "orbisk/tree/DVrNodeInfo.h"
+#include "peers/RecorderSim.h"
+#include "quillon/DvrItemInfo.h"
+#include "quillon/LiveApp.h"
+#include "quillon/LiveMainWnd.h"
+#include "quillon/LiveSettings.h"
+#include "quillon/MultiViewDlg.h"
+#include "quillon/ViewModeDlg.h"
+#include "support/DialogAnswerer.h"
+#include "support/Gtest.h"
+#include "support/WindowCapture.h"
+#include "tests/orbisk/SiteFixtures.h"
+#include "tests/orbisk/WinSiteFolder.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kGuardMs = 30000;  // a bound for a hang, not a speed check
+constexpr uint32_t kSiteVersion = 0x1000003;
+
+FixtureRecord Recorder(uint32_t no, const char* name, const char* serial, uint8_t macLast, int port)
+{
+    FixtureRecord r(no, 0, name, false);
+    r.serial = serial;
+    r.ip = 0x7F000001;
+    r.address = "127.0.0.1";
+    r.mac[1] = 0x1C;
+    r.mac[5] = macLast;
+    r.port1 = r.port2 = r.port3 = static_cast<uint32_t>(port);
+    r.login0 = {"admin", ""};
+    r.logins1 = {{"viewer", ""}};
+    r.logins2 = {{"viewer", ""}};
+    return r;
+}
+
+// The panel with its modal steps answered by the test.
+class CCommandPanel : public CLiveMainWnd {
+public:
+    // Fills the form's record; false is Cancel.
+    std::function<bool(tagDVrInfo&, int mode)> entry;
+    std::vector<int> entryModes;
+    std::vector<UINT> messages;
+    int answer = IDOK;
+    std::vector<std::string> hungUp;
+    std::vector<std::string> dialled;
+    bool dialOk = true;
+    bool dialNew = true;
+
+protected:
+    bool RunDvrEntry(tagDVrInfo& record, int mode) override
+    {
+        entryModes.push_back(mode);
+        return entry && entry(record, mode);
+    }
+    bool RunDialOut(const char*, const char*, const char* phone, bool& isNew) override
+    {
+        dialled.push_back(phone);
+        isNew = dialNew;
+        return dialOk;
+    }
+    int ShowMessage(UINT id, UINT) override
+    {
+        messages.push_back(id);
+        return answer;
+    }
+    bool AskClosePstn() override { return ShowMessage(61058, MB_YESNO) == IDYES; }
+    void HangUpDialUp() override { hungUp.push_back(std::string(m_szDialUpPhone, strnlen(m_szDialUpPhone, 32))); }
+};
+
+class LiveCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(AfxSocketInit());
+        g_LiveSettings = tagLiveSettings();
+        std::snprintf(g_LiveSettings.installDir, sizeof g_LiveSettings.installDir, "%s", folder.path().c_str());
+        SetInstallDir(folder.path().c_str());
+        ASSERT_TRUE(sim.Start());
+        sim.Script().content = {{static_cast<uint16_t>((3 << 10) | 0x200 | 1), {}},
+                                {static_cast<uint16_t>((3 << 10) | 0x200 | 2), {}}};
+    }
+    void TearDown() override
+    {
+        if (frame) {
+            if (frame->m_hWnd)
+                frame->DestroyWindow();
+            delete frame;
+        }
+        SetInstallDir(nullptr);
+        g_LiveSettings = tagLiveSettings();
+    }
+    static void SetInstallDir(const char* path)
+    {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSuiteRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            return;
+        if (path)
+            RegSetValueExA(key, "InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                           static_cast<DWORD>(std::strlen(path) + 1));
+        else
+            RegDeleteValueA(key, "InstallDir");
+        RegCloseKey(key);
+    }
+    // The site file holds the folder "Lot" and the recorder "Yard" at the
+    // simulator; the panel opens and polls it.
+    void Open(bool waitOnline = true)
+    {
+        const std::vector<uint8_t> bytes =
+            SiteFileBytes(kSiteVersion, {FixtureRecord(2, 0, "Lot", true), Recorder(1, "Yard", "SN1", 1, sim.Port())});
+        ASSERT_TRUE(WriteFileBytes(folder.Path("zdvr.info").c_str(), bytes.data(), bytes.size()));
+        panel = new CCommandPanel;
+        frame = new CMainFrame(std::unique_ptr<CFrameContent>(panel), kLiveFrameLook);
+        ASSERT_TRUE(frame->CreateFrame("live commands test"));
+        frame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(PumpUntil([&] { return Table().FindRecorderBySerial("SN1") >= 0; }, kGuardMs));
+        if (waitOnline) {
+            ASSERT_TRUE(PumpUntil([&] { return Yard().status == 2; }, kGuardMs));
+        }
+    }
+    CRecorderTable& Table() { return panel->View()->Table(); }
+    // The recorder's row; a zero record (and a failure) when it is gone.
+    tagDVrInfo& Yard()
+    {
+        static tagDVrInfo none;
+        tagDVrInfo* row = Table().GetRecord(Table().FindRecorderBySerial("SN1"));
+        if (!row) {
+            ADD_FAILURE() << "SN1 is not in the table";
+            none = {};
+            return none;
+        }
+        return *row;
+    }
+    CTreeItem* Node(const char* text) { return panel->SiteTree()->Grid()->SearchTreeItem(text); }
+    void Select(const char* text)
+    {
+        CTreeItem* node = Node(text);
+        ASSERT_NE(node, nullptr) << text;
+        panel->SiteTree()->Grid()->currentNode = node;
+    }
+    int ConnectedWindows()
+    {
+        int n = 0;
+        for (int i = 0; i < kChannelWindows; ++i)
+            n += panel->View()->Window(i)->IsConnected() ? 1 : 0;
+        return n;
+    }
+
+    CWinSiteFolder folder;
+    CRecorderSim sim;
+    CCommandPanel* panel = nullptr;
+    CMainFrame* frame = nullptr;
+};
+
+// A recorder that the table knows by its serial, its MAC or its address
+// and port is not added again.
+struct tagKnownCase {
+    const char* name;
+    const char* serial;
+    uint8_t macLast;
+    const char* address;
+    bool samePort;
+};
+
+TEST_F(LiveCommands, AddingARecorderTheTableKnowsSaysSoAndAddsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const tagKnownCase cases[] = {
+        {"by serial", "SN1", 0, "10.9.9.9", false},
+        {"by MAC", "", 1, "10.9.9.9", false},
+        {"by address and port", "", 0, "127.0.0.1", true},
+    };
+    for (const tagKnownCase& c : cases) {
+        panel->messages.clear();
+        panel->entry = [&](tagDVrInfo& r, int mode) {
+            EXPECT_EQ(mode, CDvrLoginDlg::kModeAdd);
+            std::strcpy(r.name, "Again");
+            std::strcpy(r.serial, c.serial);
+            if (c.macLast) {
+                r.mac[1] = 0x1C;
+                r.mac[5] = c.macLast;
+            }
+            std::strcpy(r.address, c.address);
+            r.livePort = r.port2 = r.port3 = c.samePort ? sim.Port() : 9;
+            std::strcpy(r.liveLogin.user, "viewer");
+            return true;
+        };
+        panel->m_bAutoShow = true;
+        panel->SendMessage(WM_COMMAND, IDC_LIVE_ADD);
+        EXPECT_EQ(panel->messages, std::vector<UINT>{61111}) << c.name;
+        EXPECT_EQ(Table().GetUsedCount(), 1) << c.name;
+        EXPECT_FALSE(panel->m_bAutoShow) << "a command ends the start-up's showing";
+    }
+}
+
+TEST_F(LiveCommands, ANewRecorderGetsARowAndIsPolledOnceTheTreeHasIt)
+{
+    CRecorderSim second;
+    ASSERT_TRUE(second.Start());
+    second.Script().content = sim.Script().content;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    panel->entry = [&](tagDVrInfo& r, int) {
+        std::strcpy(r.name, "Dock");
+        std::strcpy(r.serial, "SN2");
+        r.mac[5] = 2;
+        std::strcpy(r.address, "127.0.0.1");
+        r.livePort = r.port2 = r.port3 = second.Port();
+        std::strcpy(r.liveLogin.user, "viewer");
+        return true;
+    };
+    panel->SendMessage(WM_COMMAND, IDC_LIVE_ADD);
+    EXPECT_TRUE(panel->messages.empty());
+    const int row = Table().FindRecorderBySerial("SN2");
+    ASSERT_GE(row, 0);
+    // The tree answers the add with WM_DVR_ADDED; the poll's result marks
+    // the recorder online.
+    ASSERT_TRUE(PumpUntil([&] { return Table().GetRecord(row)->status == 2; }, kGuardMs));
+    EXPECT_GE(second.CountRequests(REQ_LIVE_VERSION), 1);
+    EXPECT_NE(Node("Dock"), nullptr);
+    EXPECT_TRUE(panel->dialled.empty()) << "an Ethernet recorder dials nothing";
+}
+
+TEST_F(LiveCommands, EditingAFolderSaysItCannotAndOpensNoForm)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Select("Lot");
+    panel->SendMessage(WM_COMMAND, IDC_LIVE_EDIT);
+    EXPECT_EQ(panel->messages, std::vector<UINT>{61112});
+    EXPECT_TRUE(panel->entryModes.empty());
+}
+
+TEST_F(LiveCommands, EditingARecorderRenamesItInTheTableAndAsksItAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Select("Yard");
+    const int before = sim.CountRequests(REQ_LIVE_VERSION);
+    panel->entry = [&](tagDVrInfo& r, int mode) {
+        EXPECT_EQ(mode, CDvrLoginDlg::kModeEdit);
+        EXPECT_STREQ(r.name, "Yard");
+        std::strcpy(r.name, "Back Yard");
+        return true;
+    };
+    panel->SendMessage(WM_COMMAND, IDC_LIVE_EDIT);
+    EXPECT_TRUE(panel->messages.empty());
+    EXPECT_STREQ(Yard().name, "Back Yard");
+    EXPECT_EQ(Yard().status, 2);
+    EXPECT_EQ(sim.CountRequests(REQ_LIVE_VERSION), before + 1);
+    EXPECT_NE(Node("Back Yard"), nullptr);
+}
+
+TEST_F(LiveCommands, ARefusedPasswordAsksAgainUntilTheRecorderTakesIt)
+{
+    sim.Script().loginStatus = ST_AUTH_FAILED;
+    ASSERT_NO_FATAL_FAILURE(Open(false));
+    ASSERT_TRUE(PumpUntil([&] { return Yard().status == 1; }, kGuardMs));
+    CItemInfo item;
+    ItemInfoFromDvrInfo(item, Yard());
+    int forms = 0;
+    panel->entry = [&](tagDVrInfo& r, int mode) {
+        EXPECT_EQ(mode, CDvrLoginDlg::kModeLogin);
+        if (++forms > 5)
+            return false;  // a loop that never ends fails here
+        std::strcpy(r.liveLogin.user, "viewer");
+        std::strcpy(r.liveLogin.password, forms == 1 ? "wrong" : "right");
+        if (forms == 2) {
+            std::lock_guard<std::mutex> hold(sim.Lock());
+            sim.Script().loginStatus = 0;
+        }
+        return true;
+    };
+    EXPECT_TRUE(panel->LoginRecorder(&item, CDvrLoginDlg::kModeLogin));
+    EXPECT_EQ(forms, 2);
+    EXPECT_EQ(panel->messages, std::vector<UINT>{61018});
+    EXPECT_EQ(Yard().status, 2);
+    EXPECT_STREQ(Yard().liveLogin.password, "right");
+}
+
+TEST_F(LiveCommands, CancellingTheLoginFormEndsTheLoop)
+{
+    sim.Script().loginStatus = ST_AUTH_FAILED;
+    ASSERT_NO_FATAL_FAILURE(Open(false));
+    ASSERT_TRUE(PumpUntil([&] { return Yard().status == 1; }, kGuardMs));
+    CItemInfo item;
+    ItemInfoFromDvrInfo(item, Yard());
+    int forms = 0;
+    panel->entry = [&](tagDVrInfo& r, int) {
+        std::strcpy(r.liveLogin.user, "viewer");
+        return ++forms == 1;
+    };
+    EXPECT_FALSE(panel->LoginRecorder(&item, CDvrLoginDlg::kModeLogin));
+    EXPECT_EQ(forms, 2);
+    EXPECT_EQ(panel->messages, std::vector<UINT>{61018});
+}
+
+TEST_F(LiveCommands, AnUnreachableRecorderEndsTheLoginWithConnectionClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    CItemInfo item;
+    ItemInfoFromDvrInfo(item, Yard());
+    sim.Stop();
+    panel->entry = [&](tagDVrInfo& r, int) {
+        std::strcpy(r.liveLogin.user, "viewer");
+        return true;
+    };
+    EXPECT_FALSE(panel->LoginRecorder(&item, CDvrLoginDlg::kModeLogin));
+    EXPECT_EQ(panel->messages, std::vector<UINT>{61020});
+    EXPECT_EQ(panel->entryModes.size(), 1u);
+}
+
+TEST_F(LiveCommands, AChannelRenameChangesOnlyTheChannelNameFile)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    CItemInfo item;
+    ItemInfoFromDvrInfo(item, Yard());
+    item.channelNo = 2;
+    item.SetItemText("Door");
+    panel->SendMessage(WM_RENAME_DVR, reinterpret_cast<WPARAM>(&item), 0);
+    EXPECT_STREQ(Yard().name, "Yard");
+    CChannelNameStore store;
+    store.SetPath(folder.Path("chname.info").c_str());
+    store.Load();
+    tagChNameRecord key = {};
+    std::strcpy(key.szSerial, "SN1");
+    key.Mac[1] = 0x1C;
+    key.Mac[5] = 1;
+    std::strcpy(key.szAddress, "127.0.0.1");
+    key.nPort = sim.Port();
+    const CChannelNameStore::ChannelNames* names = store.FindNames(key);
+    ASSERT_NE(names, nullptr);
+    EXPECT_STREQ((*names)[1], "Door");
+    EXPECT_STREQ((*names)[0], "");
+}
+
+TEST_F(LiveCommands, ARecorderRenameRenamesTheTablesRecord)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    CItemInfo item;
+    ItemInfoFromDvrInfo(item, Yard());
+    item.SetItemText("A name longer than the thirty-one characters a record holds");
+    panel->SendMessage(WM_RENAME_DVR, reinterpret_cast<WPARAM>(&item), 0);
+    EXPECT_STREQ(Yard().name, "A name longer than the thirty-o");
+    // Nothing for a folder or an empty label.
+    item.SetItemText("");
+    panel->SendMessage(WM_RENAME_DVR, reinterpret_cast<WPARAM>(&item), 0);
+    EXPECT_STREQ(Yard().name, "A name longer than the thirty-o");
+}
+
+TEST_F(LiveCommands, RemovingTheRecorderClosesItsWindowsAndDisablesTheSequence)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(PumpUntil([&] { return ConnectedWindows() == 2; }, kGuardMs));
+    panel->ViewModePanel()->EnableSequenceButton(true);
+    CItemInfo item;
+    ItemInfoFromDvrInfo(item, Yard());
+    panel->SendMessage(WM_DELETE_ITEM, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(Table().FindRecorderBySerial("SN1"), -1);
+    EXPECT_EQ(Table().GetUsedCount(), 0);
+    EXPECT_EQ(ConnectedWindows(), 0);
+    EXPECT_FALSE(panel->ViewModePanel()->IsSequenceEnabled());
+    EXPECT_TRUE(panel->messages.empty()) << "no line to close";
+}
+
+TEST_F(LiveCommands, RemovingTheDialupRecorderOffersToHangUpOnlyThisProgramsLine)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    CItemInfo item;
+    ItemInfoFromDvrInfo(item, Yard());
+    item.dialOut = 1;
+    std::strcpy(item.phone, "5557100");
+    struct tagCase {
+        const char* held;  // the program's line
+        int answer;
+        std::vector<UINT> asked;
+        std::vector<std::string> hungUp;
+    } cases[] = {
+        {"5557100", IDYES, {61058}, {"5557100"}},
+        {"5557100", IDNO, {61058}, {}},
+        {"5557999", IDYES, {}, {}},  // another recorder's line stays
+        {"", IDYES, {}, {}},         // no line held
+    };
+    for (const tagCase& c : cases) {
+        panel->messages.clear();
+        panel->hungUp.clear();
+        panel->answer = c.answer;
+        std::memset(panel->m_szDialUpPhone, 0, sizeof panel->m_szDialUpPhone);
+        std::strcpy(panel->m_szDialUpPhone, c.held);
+        panel->m_nDialUpRow = c.held[0] ? 0 : -1;
+        panel->SendMessage(WM_DELETE_ITEM, 0, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(panel->messages, c.asked) << c.held << " " << c.answer;
+        EXPECT_EQ(panel->hungUp, c.hungUp) << c.held << " " << c.answer;
+        EXPECT_EQ(panel->m_nDialUpRow, -1);
+        EXPECT_STREQ(panel->m_szDialUpPhone, "");
+    }
+}
+
+TEST_F(LiveCommands, ANewLineReleasesTheRecorderThatHeldTheOldOne)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(PumpUntil([&] { return ConnectedWindows() == 2; }, kGuardMs));
+    const int row = Table().FindRecorderBySerial("SN1");
+    tagDVrInfo other = {};
+    std::strcpy(other.phone, "5557200");
+    panel->m_nDialUpRow = row;
+    std::strcpy(panel->m_szDialUpPhone, "5557100");
+    panel->dialNew = true;
+    EXPECT_TRUE(panel->SelectDialupLine(other, row + 1));
+    EXPECT_EQ(panel->dialled, std::vector<std::string>{"5557200"});
+    EXPECT_EQ(panel->m_nDialUpRow, row + 1);
+    EXPECT_STREQ(panel->m_szDialUpPhone, "5557200");
+    EXPECT_EQ(other.connection, 1);
+    EXPECT_EQ(ConnectedWindows(), 0) << "the old line's recorder lost its windows";
+
+    // Cancelled: the program holds no line.
+    panel->dialOk = false;
+    EXPECT_FALSE(panel->SelectDialupLine(other, row + 1));
+    EXPECT_EQ(panel->m_nDialUpRow, -1);
+    EXPECT_STREQ(panel->m_szDialUpPhone, "");
+}
+
+TEST_F(LiveCommands, AClickOnAnOfflineRecordersChannelLogsInFirst)
+{
+    sim.Script().loginStatus = ST_AUTH_FAILED;
+    ASSERT_NO_FATAL_FAILURE(Open(false));
+    ASSERT_TRUE(PumpUntil([&] { return Yard().status == 1; }, kGuardMs));
+    panel->entry = [&](tagDVrInfo& r, int) {
+        std::strcpy(r.liveLogin.user, "viewer");
+        std::lock_guard<std::mutex> hold(sim.Lock());
+        sim.Script().loginStatus = 0;
+        return true;
+    };
+    Select("Yard");
+    tagDVrNodeInfo node = {};
+    std::strcpy(node.label, "Yard");
+    std::strcpy(node.serial, "SN1");
+    node.mac[1] = 0x1C;
+    node.mac[5] = 1;
+    std::strcpy(node.address, "127.0.0.1");
+    node.livePort = static_cast<uint32_t>(sim.Port());
+    panel->SendMessage(WM_TREE_ITEM_CLICK, reinterpret_cast<WPARAM>(&node), 1);
+    EXPECT_EQ(panel->entryModes, std::vector<int>{CDvrLoginDlg::kModeLogin});
+    EXPECT_EQ(Yard().status, 2);
+    EXPECT_EQ(panel->GetNodeKind(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return ConnectedWindows() == 2; }, kGuardMs));
+}
+
+TEST_F(LiveCommands, RefreshPollsAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const int before = sim.CountRequests(REQ_LIVE_VERSION);
+    panel->SendMessage(WM_COMMAND, IDC_LIVE_REFRESH);
+    EXPECT_TRUE(PumpUntil([&] { return sim.CountRequests(REQ_LIVE_VERSION) > before; }, kGuardMs));
+}
+
+}  // namespace
