@@ -7,6 +7,7 @@
 #include "moravel/windows/ProcessTexts.h"
 #include "moravel/windows/SystemHelpers.h"
 #include "quillon/LiveSettings.h"
+#include "resources/quillon/QuillonRes.h"
 #include "tessaly/shell/RasDial.h"
 
 #include <cstring>
@@ -36,6 +37,11 @@ const StatusText kDisabled = {61016, "Disabled channel."};
 const StatusText kNoPermission = {61017, "You have no permission."};
 const StatusText kAlreadyConnected = {61015, "You are already connected."};
 const StatusText kLoading = {61055, "Loading ..."};
+const StatusText kRecordStart = {61119, "REC Start"};
+const StatusText kRecordStop = {61120, "REC Stop"};
+const StatusText kRecordFolderFailed = {IDS_RECORD_FOLDER_FAILED, "Failed to create instant recording folder."};
+const StatusText kRecordFileFailed = {IDS_RECORD_FILE_FAILED, "Failed to create instant recording file."};
+const COLORREF kRecordCaptionColour = RGB(255, 0, 0);
 
 CString Text(const StatusText& s)
 {
@@ -58,6 +64,8 @@ BEGIN_MESSAGE_MAP(CChannelViewDlg, CDialog)
     ON_WM_LBUTTONDBLCLK()
     ON_WM_ERASEBKGND()
     ON_WM_SETCURSOR()
+    ON_WM_CONTEXTMENU()
+    ON_COMMAND(ID_CHANNEL_RECORD, OnRecord)
 END_MESSAGE_MAP()
 
 CChannelViewDlg::CChannelViewDlg(int number, CWnd* view) : m_nNumber(number), m_pView(view) {}
@@ -65,6 +73,9 @@ CChannelViewDlg::CChannelViewDlg(int number, CWnd* view) : m_nNumber(number), m_
 CChannelViewDlg::~CChannelViewDlg()
 {
     m_pStream.reset();
+    m_recording.Stop();
+    if (m_hMenu)
+        DestroyMenu(m_hMenu);
     m_pRenderer.reset();
     if (m_hDrawMutex)
         CloseHandle(m_hDrawMutex);
@@ -83,6 +94,8 @@ BOOL CChannelViewDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_hDrawMutex = CreateMutexA(nullptr, FALSE, nullptr);
+    m_hMenu = ::LoadMenuA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_CHANNEL_MENU), RT_MENU),
+                          MAKEINTRESOURCEA(IDR_CHANNEL_MENU));
     m_captionFont = CreateFontA(-12, 6, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_STRING_PRECIS,
                                 CLIP_STROKE_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
     m_corruptedFont = CreateFontA(-32, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_STRING_PRECIS,
@@ -185,6 +198,7 @@ void CChannelViewDlg::Disconnect(bool clearStatus)
     m_bConnected = false;
     if (m_pStream)
         m_pStream->Stop();
+    m_recording.Stop();
     m_nFrames = 0;
     m_bFrameArrived = false;
     if (m_hWnd) {
@@ -362,6 +376,11 @@ void CChannelViewDlg::DrawOverlays(HDC dc, int width, int height)
         FormatTimeText(time, h.picWord0, static_cast<int16_t>(h.picHigh16), h.picByte1);
         DrawOutlinedText(dc, time, RGB(255, 255, 255), 5, height - 20, m_captionFont);
     }
+    // Drawn on the decode thread: ten minutes after the start this picture
+    // stops the recording and reads "REC END".
+    const std::string recording = m_recording.Caption(m_recordClock());
+    if (!recording.empty())
+        DrawOutlinedText(dc, recording.c_str(), kRecordCaptionColour, width - 70, 5, m_captionFont);
 }
 
 void CChannelViewDlg::DrawPictureGdi()
@@ -538,8 +557,16 @@ void CChannelViewDlg::OnTimer(UINT_PTR id)
         const double seconds = now - m_dRateClock;
         if (seconds > 0) {
             const float rate = static_cast<float>(m_nFrames / seconds + 0.5);
-            if (rate != m_fRate)
+            if (rate != m_fRate) {
                 m_fRate = rate;
+                // An archive recording notes the new rate at the last
+                // picture's delivery time.
+                WaitForSingleObject(m_hDrawMutex, INFINITE);
+                const uint32_t lastSeconds = m_lastHeader.seconds;
+                const uint16_t lastMs = static_cast<uint16_t>(m_lastHeader.milliseconds);
+                ReleaseMutex(m_hDrawMutex);
+                m_recording.RecordFrameRate(m_nChannel, static_cast<int>(rate), lastSeconds, lastMs);
+            }
         }
         m_dRateClock = now;
         m_nFrames = 0;
@@ -550,6 +577,19 @@ void CChannelViewDlg::OnTimer(UINT_PTR id)
     } else {
         CDialog::OnTimer(id);
     }
+}
+
+void CChannelViewDlg::RecreateDisplay()
+{
+    WaitForSingleObject(m_hDrawMutex, INFINITE);
+    if (g_LiveSettings.displayMode) {
+        if (!CreateRenderer(m_lastHeader.ntsc ? 240 : 288))
+            m_pRenderer.reset();
+    } else {
+        m_pRenderer.reset();
+    }
+    ReleaseMutex(m_hDrawMutex);
+    Redraw();
 }
 
 bool CChannelViewDlg::CreateRenderer(int height)
@@ -604,4 +644,70 @@ void CChannelViewDlg::ShowFailure()
     m_bStatusShown = true;
     m_strStatus = Text(kConnectFailed);
     Redraw();
+}
+
+void CChannelViewDlg::RecordFrame(const tagVIDEOFRAME& frame)
+{
+    m_recording.WriteVideo(frame);
+}
+
+bool CChannelViewDlg::AppendRecordedBlock(const tagETCFRAME& block)
+{
+    return m_recording.AddFrames(static_cast<int>(block.kind), &block, 1) != 0;
+}
+
+void CChannelViewDlg::ShowRecordFailure(UINT id)
+{
+    const CString text = Text(id == IDS_RECORD_FOLDER_FAILED ? kRecordFolderFailed : kRecordFileFailed);
+    ::MessageBoxA(m_hWnd, text, g_strProgramTitle, MB_ICONEXCLAMATION);
+}
+
+void CChannelViewDlg::OnRecord()
+{
+    if (m_recording.IsRecording()) {
+        m_recording.Stop();
+        return;
+    }
+    const tagDVrInfo* record = m_recordOf ? m_recordOf(m_nRow) : nullptr;
+    if (!record)
+        return;
+    WaitForSingleObject(m_hDrawMutex, INFINITE);
+    const uint32_t lastSeconds = m_lastHeader.seconds;
+    const uint16_t lastMs = static_cast<uint16_t>(m_lastHeader.milliseconds);
+    const bool ntsc = m_lastHeader.ntsc != 0;
+    ReleaseMutex(m_hDrawMutex);
+    tagRecordPlace place;
+    place.folder = RecordBaseFolder();
+    place.type = g_LiveSettings.recordType ? 1 : 0;
+    const int result = m_recording.Start(record, m_nChannel, static_cast<int>(m_fRate), lastSeconds, lastMs, ntsc,
+                                         place, m_recordClock());
+    if (result == CInstantRecording::kFolderFailed)
+        ShowRecordFailure(IDS_RECORD_FOLDER_FAILED);
+    else if (result == CInstantRecording::kFileFailed)
+        ShowRecordFailure(IDS_RECORD_FILE_FAILED);
+}
+
+HMENU CChannelViewDlg::PrepareContextMenu()
+{
+    if (!m_hMenu)
+        return nullptr;
+    const bool picture = m_bConnected && m_bPictureShown;
+    HMENU popup = ::GetSubMenu(m_hMenu, picture ? 0 : 1);
+    if (popup && picture)
+        ::ModifyMenuA(popup, ID_CHANNEL_RECORD, MF_BYCOMMAND | MF_STRING, ID_CHANNEL_RECORD,
+                      Text(m_recording.IsRecording() ? kRecordStop : kRecordStart));
+    return popup;
+}
+
+void CChannelViewDlg::OnContextMenu(CWnd*, CPoint point)
+{
+    HMENU popup = PrepareContextMenu();
+    if (!popup)
+        return;
+    if (point.x == -1 && point.y == -1) {
+        // From the keyboard: at the window's corner.
+        point = CPoint(0, 0);
+        ClientToScreen(&point);
+    }
+    ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, point.x, point.y, 0, m_hWnd, nullptr);
 }

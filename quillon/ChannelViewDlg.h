@@ -7,6 +7,7 @@
 #include "framework/Framework.h"
 
 #include "moravel/windows/ScreenSize.h"
+#include "quillon/InstantRecording.h"
 #include "quillon/VideoNetCtrl.h"
 
 #include <atomic>
@@ -37,6 +38,10 @@ public:
     void Disconnect(bool clearStatus);
     BOOL Reconnect();
     void SetDisplaySuspended(bool on);
+    // Draws again in the drawing mode now set ("DisplayMode"): the
+    // DirectDraw renderer is made or dropped.
+    void RecreateDisplay();
+    bool HasRenderer() const { return m_pRenderer != nullptr; }
     void Redraw();
     void Repaint();
     // "Connection failed." on a closed window (the view's connection
@@ -63,6 +68,19 @@ public:
     void ShowPicture(const uint8_t* bits, const BITMAPINFOHEADER& info, const tagVIDEOFRAME& header) override;
     void ShowCorrupted(const tagVIDEOFRAME& header) override;
     void OnServiceAccepted() override;
+    void RecordFrame(const tagVIDEOFRAME& frame) override;
+
+    // Instant recording (the context menu's "REC Start" / "REC Stop").
+    void OnRecord();
+    // The popup the context menu shows now: the recording entry while a
+    // picture is shown ("REC Start" / "REC Stop"), else the empty one.
+    HMENU PrepareContextMenu();
+    CInstantRecording& Recording() { return m_recording; }
+    // An audio or log block of the window's recorder: appended to an
+    // archive recording (an AVI recording takes none). Any thread.
+    bool AppendRecordedBlock(const tagETCFRAME& block);
+    // The clock of recordings (tests set their own).
+    std::function<time_t()> m_recordClock = [] { return std::time(nullptr); };
 
     int m_nNumber;             // place in the view, 0..15
     int m_nRow = -1;           // row of the recorder table, -1 none
@@ -93,6 +111,9 @@ protected:
     void PaintStatus(CDC& dc);
     CString NameCaption() const;
 
+    // A recording that cannot start says why (tests answer it).
+    virtual void ShowRecordFailure(UINT id);
+    afx_msg void OnContextMenu(CWnd* window, CPoint point);
     afx_msg LRESULT OnStatus(WPARAM status, LPARAM value);
     afx_msg LRESULT OnCurrent(WPARAM on, LPARAM);
     afx_msg void OnPaint();
@@ -140,6 +161,8 @@ protected:
     HFONT m_captionFont = nullptr;    // made once per window
     HFONT m_corruptedFont = nullptr;
     std::unique_ptr<CDDrawRenderer> m_pRenderer;
+    HMENU m_hMenu = nullptr;
+    CInstantRecording m_recording;
     int m_nRendererHeight = 0;
     CScreenSize m_screen;
     int m_nScreenWidth = 0;  // the screen's size when the renderer was made

@@ -20,6 +20,7 @@
 #include "moravel/windows/AboutDlg.h"
 #include "moravel/windows/ToolTipRelay.h"
 #include "quillon/LiveSettings.h"
+#include "quillon/OptionsDlg.h"
 #include "quillon/RecordDrives.h"
 #include "moravel/media/DvrLoginDlg.h"
 #include "orbisk/ExploreMessages.h"
@@ -154,6 +155,7 @@ BEGIN_MESSAGE_MAP(CLiveMainWnd, CWnd)
     ON_COMMAND(IDC_LIVE_DELETE, OnDeleteCommand)
     ON_COMMAND(IDC_LIVE_EDIT, OnEditCommand)
     ON_COMMAND(IDC_LIVE_REFRESH, OnRefreshCommand)
+    ON_COMMAND(IDC_LIVE_OPTIONS, OnOptionsCommand)
     ON_MESSAGE(WM_TREE_ITEM_CLICK, OnTreeItemClick)
     ON_MESSAGE(WM_INSERT_DVR, OnInsertDvr)
     ON_MESSAGE(WM_DVR_ADDED, OnDvrAdded)
@@ -1271,6 +1273,12 @@ void CLiveMainWnd::OnRefreshCommand()
         m_pSiteTree->Refresh();
     KillTimer(kPollTimer);
     SetTimer(kPollTimer, 10, nullptr);
+}
+
+void CLiveMainWnd::OnOptionsCommand()
+{
+    COptionsDlg dialog(this);
+    dialog.DoModal();
 }
 
 LRESULT CLiveMainWnd::OnInsertDvr(WPARAM, LPARAM)

@@ -162,6 +162,7 @@ protected:
     afx_msg void OnDeleteCommand();
     afx_msg void OnEditCommand();
     afx_msg void OnRefreshCommand();
+    afx_msg void OnOptionsCommand();
     afx_msg LRESULT OnTreeItemClick(WPARAM nodeRecord, LPARAM kind);
     afx_msg LRESULT OnInsertDvr(WPARAM, LPARAM);
     afx_msg LRESULT OnDvrAdded(WPARAM, LPARAM item);

@@ -180,8 +180,10 @@ void CVideoNetCtrl::OnFrame(uint16_t kind, tagVIDEOFRAME* frame)
             m_pOwner->PostStatus(kind, 0);
         } else {
             m_pOwner->CountFrame();
-            if (kind == FRAME_VIDEO)
+            if (kind == FRAME_VIDEO) {
                 ++m_nFramesSeen;
+                m_pOwner->RecordFrame(*frame);
+            }
             if (m_bWaitKeyFrame && frame->keyFrame)
                 m_bWaitKeyFrame = false;
             if (!m_bWaitKeyFrame && m_pQueue) {

@@ -34,6 +34,8 @@ public:
     virtual void ShowCorrupted(const tagVIDEOFRAME& header) = 0;
     // "Loading ..." once the recorder accepted the service.
     virtual void OnServiceAccepted() = 0;
+    // Every video frame as it arrives (client's thread), for a recording.
+    virtual void RecordFrame(const tagVIDEOFRAME&) {}
 };
 
 class CVideoNetCtrl : public CWnd {

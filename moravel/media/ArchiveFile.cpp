@@ -416,6 +416,41 @@ bool CArchiveFile::AppendLogData(const uint8_t* data, uint32_t size)
     return true;
 }
 
+void CArchiveFile::RecordFrameRate(uint16_t channel, uint16_t rate, uint32_t seconds, uint16_t milliseconds)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_channelValues.find(channel);
+        if (found != m_channelValues.end() && found->second == rate)
+            return;
+        m_channelValues[channel] = rate;
+    }
+    AppendFrameRateRecord(channel, rate, seconds, milliseconds);
+}
+
+uint32_t CArchiveFile::AppendFrameRateRecord(uint16_t channel, uint16_t rate, uint32_t seconds,
+                                             uint16_t milliseconds)
+{
+    tagLOGRECORD record = {};
+    record.seconds = seconds;
+    record.millis = milliseconds;
+    record.category = kFrameRateCategory;
+    record.channel = channel;
+    record.eventCode = (static_cast<uint32_t>(rate) + kFrameRateCodeBase) << 8;
+    uint8_t bytes[kLogRecordSize];
+    EncodeLogRecord(record, bytes);
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_bOpen || m_nMode != 0)
+        return 0;
+    RegisterStream(MakeStreamKey(KIND_LOG, 0, 0));
+    if (!WriteLogLocked(bytes, sizeof bytes)) {
+        AbortLocked();
+        return 0;
+    }
+    m_header.totalSize += kLogRecordSize;
+    return kLogRecordSize;
+}
+
 void CArchiveFile::SetPassword(const char* text)
 {
     ArchivePasswordDigest(text, m_header.passwordDigest);

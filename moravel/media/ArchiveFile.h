@@ -28,6 +28,12 @@ struct tagARCHIVEREADSTATS {
     int64_t frameReads;
 };
 
+// The live program's frame-rate records in the log area: category 3 and
+// event code (rate + 0x40) << 8, a code the log filter keeps out of the
+// recorder's own blocks.
+constexpr uint8_t kFrameRateCategory = 3;
+constexpr uint32_t kFrameRateCodeBase = 0x40;
+
 class CArchiveFile {
 public:
     CArchiveFile();
@@ -46,6 +52,12 @@ public:
     void SetPassword(const char* text);
     void SetContentTable(const uint32_t* words, int count);
     void SetNfsTime(uint32_t seconds);
+    // The live program's frame-rate records: one in the log area whenever a
+    // channel's rate differs from the last one written for it.
+    void RecordFrameRate(uint16_t channel, uint16_t rate, uint32_t seconds, uint16_t milliseconds);
+    // Appends one frame-rate record; 16, or 0 when the file is not being
+    // written (or the write failed).
+    uint32_t AppendFrameRateRecord(uint16_t channel, uint16_t rate, uint32_t seconds, uint16_t milliseconds);
     int Close();
     int Abort();
 

@@ -123,6 +123,11 @@ void SetupTimeFormats(int chinese)
     snprintf(g_szAfternoon, sizeof(g_szAfternoon), "%s", " \xCE\xE7\xE1\xE1");
 }
 
+const char* HalfDayTextAt(int hour)
+{
+    return hour <= 12 ? g_szMorning : g_szAfternoon;
+}
+
 void SetDateTimeFormats(int dateFormat, int timeFormat)
 {
     g_nDateFormat = (dateFormat >= 0 && dateFormat < kDateFormatCount) ? dateFormat : 0;

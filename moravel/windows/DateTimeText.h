@@ -24,6 +24,9 @@ void SetDateTimeFormats(int dateFormat, int timeFormat);
 int CurrentDateFormat();
 int CurrentTimeFormat();
 
+// The morning text for hours 0 to 12, the afternoon text for 13 to 23 (both
+// empty unless SetupTimeFormats(1) filled them).
+const char* HalfDayTextAt(int hour);
 // The entries themselves, for the options dialog's examples; "" outside.
 const char* DateFormatEntry(int index);
 const char* TimeFormatEntry(int index);

@@ -577,4 +577,61 @@ TEST_F(ArchiveFileTest, RefusesMissingIncompatibleAndDamagedFiles)
     EXPECT_FALSE(g.ReadIndex(-1, past, &e));
 }
 
+// The live program's frame-rate records: a record only when a channel's
+// rate changes, written past the log filter, read back as any log record.
+TEST_F(ArchiveFileTest, FrameRateRecordsAreWrittenWhenTheRateChanges)
+{
+    CArchiveFile w;
+    ASSERT_EQ(w.Open(folder.Win().c_str(), "r.dv4", 0, 0, 0), 0);
+    w.m_bLogFilter = true;
+    VideoBlock v = MakeVideoBlock(Video(2, true, 0), 100, 0, Picture(100, 1));
+    w.AddFrames(FRAME_VIDEO, v.get(), 1);
+    w.RecordFrameRate(2, 25, 100, 40);
+    w.RecordFrameRate(2, 25, 120, 0);  // unchanged: nothing
+    w.RecordFrameRate(2, 12, 140, 500);
+    w.RecordFrameRate(3, 12, 140, 600);  // another channel keeps its own rate
+    EXPECT_EQ(w.AppendFrameRateRecord(2, 31, 150, 0), 16u);
+    ASSERT_EQ(w.Close(), 0);
+    EXPECT_EQ(w.AppendFrameRateRecord(2, 5, 160, 0), 0u) << "nothing once the file is closed";
+
+    CArchiveFile r;
+    ASSERT_EQ(r.Open(folder.Win().c_str(), "r.dv4", 1, 0, 0), 0);
+    ASSERT_EQ(r.LogRecordCount(), 4);
+    const struct {
+        uint32_t seconds;
+        uint16_t millis;
+        uint16_t channel;
+        uint32_t code;
+    } expected[] = {{100, 40, 2, 0x5900}, {140, 500, 2, 0x4C00}, {140, 600, 3, 0x4C00}, {150, 0, 2, 0x5F00}};
+    for (int64_t i = 0; i < 4; ++i) {
+        tagLOGRECORD rec;
+        int64_t slot = i;
+        ASSERT_TRUE(r.ReadLogRecord(slot, rec)) << i;
+        EXPECT_EQ(rec.seconds, expected[i].seconds) << i;
+        EXPECT_EQ(rec.millis, expected[i].millis) << i;
+        EXPECT_EQ(rec.category, 3) << i;
+        EXPECT_EQ(rec.channel & 0xFF, expected[i].channel) << i;
+        EXPECT_EQ(rec.eventCode, expected[i].code) << i;
+        EXPECT_EQ(rec.extraLength, 0) << i;
+    }
+    // The log stream is listed with the video.
+    const std::vector<uint16_t>& keys = r.StreamKeys();
+    EXPECT_NE(std::find(keys.begin(), keys.end(), MakeStreamKey(KIND_LOG, 0, 0)), keys.end());
+}
+
+// A new file starts without the rates of the one before.
+TEST_F(ArchiveFileTest, ANewFileWritesTheFirstRateAgain)
+{
+    CArchiveFile w;
+    ASSERT_EQ(w.Open(folder.Win().c_str(), "a.dv4", 0, 0, 0), 0);
+    w.RecordFrameRate(1, 25, 10, 0);
+    ASSERT_EQ(w.Close(), 0);
+    ASSERT_EQ(w.Open(folder.Win().c_str(), "b.dv4", 0, 0, 0), 0);
+    w.RecordFrameRate(1, 25, 20, 0);
+    ASSERT_EQ(w.Close(), 0);
+    CArchiveFile r;
+    ASSERT_EQ(r.Open(folder.Win().c_str(), "b.dv4", 1, 0, 0), 0);
+    EXPECT_EQ(r.LogRecordCount(), 1);
+}
+
 }  // namespace
