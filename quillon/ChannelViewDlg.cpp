@@ -42,6 +42,19 @@ const StatusText kRecordStop = {61120, "REC Stop"};
 const StatusText kRecordFolderFailed = {IDS_RECORD_FOLDER_FAILED, "Failed to create instant recording folder."};
 const StatusText kRecordFileFailed = {IDS_RECORD_FILE_FAILED, "Failed to create instant recording file."};
 const COLORREF kRecordCaptionColour = RGB(255, 0, 0);
+// Icons: motion (image 294, mask 296) and input alarm (293, 295).
+constexpr UINT kIconImages[2] = {294, 293};
+constexpr UINT kIconMasks[2] = {296, 295};
+constexpr int kIconWidth = 42;
+constexpr int kIconHeight = 32;
+constexpr int kIconStep = 47;
+constexpr uint32_t kMotionKind = 0x12;
+constexpr uint32_t kAlarmKind = 0x10;
+
+HBITMAP LoadIconBitmap(UINT id)
+{
+    return ::LoadBitmapA(AfxFindResourceHandle(MAKEINTRESOURCEA(id), RT_BITMAP), MAKEINTRESOURCEA(id));
+}
 
 CString Text(const StatusText& s)
 {
@@ -76,6 +89,12 @@ CChannelViewDlg::~CChannelViewDlg()
     m_recording.Stop();
     if (m_hMenu)
         DestroyMenu(m_hMenu);
+    for (int i = 0; i < 2; ++i) {
+        if (m_iconImage[i])
+            DeleteObject(m_iconImage[i]);
+        if (m_iconMask[i])
+            DeleteObject(m_iconMask[i]);
+    }
     m_pRenderer.reset();
     if (m_hDrawMutex)
         CloseHandle(m_hDrawMutex);
@@ -96,6 +115,12 @@ BOOL CChannelViewDlg::OnInitDialog()
     m_hDrawMutex = CreateMutexA(nullptr, FALSE, nullptr);
     m_hMenu = ::LoadMenuA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_CHANNEL_MENU), RT_MENU),
                           MAKEINTRESOURCEA(IDR_CHANNEL_MENU));
+    // Each window its own icons: its decode thread selects them into its
+    // own memory DC, which a shared bitmap would not allow.
+    for (int i = 0; i < 2; ++i) {
+        m_iconImage[i] = LoadIconBitmap(kIconImages[i]);
+        m_iconMask[i] = LoadIconBitmap(kIconMasks[i]);
+    }
     m_captionFont = CreateFontA(-12, 6, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_STRING_PRECIS,
                                 CLIP_STROKE_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
     m_corruptedFont = CreateFontA(-32, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_STRING_PRECIS,
@@ -177,6 +202,7 @@ void CChannelViewDlg::Connect(const tagDVrInfo* record)
         channel.Format(" CH%d", m_nChannel);
     m_strSecondLine += channel;
     m_bDialUp = record->connection != 0;
+    std::memcpy(m_contentTable, record->contentTable, sizeof m_contentTable);
     if (m_pStream->Start(record, m_nChannel)) {
         m_bConnected = true;
         m_strStatus = Text(kLoading);
@@ -371,6 +397,8 @@ void CChannelViewDlg::DrawOverlays(HDC dc, int width, int height)
     }
     if (g_LiveSettings.captionName || g_LiveSettings.captionChannel)
         DrawOutlinedText(dc, NameCaption(), RGB(255, 255, 255), 5, 5, m_captionFont);
+    if (g_LiveSettings.captionEvent)
+        DrawEventIcons(dc, height);
     if (g_LiveSettings.captionTime) {
         char time[kDateTextSize];
         FormatTimeText(time, h.picWord0, static_cast<int16_t>(h.picHigh16), h.picByte1);
@@ -644,6 +672,37 @@ void CChannelViewDlg::ShowFailure()
     m_bStatusShown = true;
     m_strStatus = Text(kConnectFailed);
     Redraw();
+}
+
+void CChannelViewDlg::DrawEventIcons(HDC dc, int height)
+{
+    bool shown[2] = {false, false};  // motion, input alarm
+    const uint32_t bits = m_lastHeader.gopNumber;
+    for (int i = 0; i < 31 && i < kEventCodeCount; ++i) {
+        if (!(bits & (1u << i)))
+            continue;
+        const uint32_t kind = (m_contentTable[i] >> 8) & 0xFF;
+        if (kind == kMotionKind)
+            shown[0] = true;
+        else if (kind == kAlarmKind)
+            shown[1] = true;
+    }
+    if (!shown[0] && !shown[1])
+        return;
+    HDC memory = ::CreateCompatibleDC(dc);
+    int x = 5;
+    for (int i = 0; i < 2; ++i) {
+        if (!shown[i] || !m_iconImage[i] || !m_iconMask[i])
+            continue;
+        // Transparent: the mask clears the icon's shape, the image fills it.
+        HGDIOBJ old = ::SelectObject(memory, m_iconMask[i]);
+        ::BitBlt(dc, x, height - 56, kIconWidth, kIconHeight, memory, 0, 0, SRCAND);
+        ::SelectObject(memory, m_iconImage[i]);
+        ::BitBlt(dc, x, height - 56, kIconWidth, kIconHeight, memory, 0, 0, SRCPAINT);
+        ::SelectObject(memory, old);
+        x += kIconStep;
+    }
+    ::DeleteDC(memory);
 }
 
 void CChannelViewDlg::RecordFrame(const tagVIDEOFRAME& frame)

@@ -107,6 +107,8 @@ protected:
     void EnsureBackBuffer();
     void DrawPictureGdi();
     void DrawOverlays(HDC dc, int width, int height);
+    // The motion and input-alarm icons of the last frame's event bits.
+    void DrawEventIcons(HDC dc, int height);
     void DrawOutlinedText(HDC dc, LPCSTR text, COLORREF color, int x, int y, HFONT font);
     void PaintStatus(CDC& dc);
     CString NameCaption() const;
@@ -162,6 +164,11 @@ protected:
     HFONT m_corruptedFont = nullptr;
     std::unique_ptr<CDDrawRenderer> m_pRenderer;
     HMENU m_hMenu = nullptr;
+    // The recorder's content table (copied at Connect) names the kind of
+    // each event bit; icons of motion and input alarm, images and masks.
+    uint32_t m_contentTable[kEventCodeCount] = {};
+    HBITMAP m_iconImage[2] = {};
+    HBITMAP m_iconMask[2] = {};
     CInstantRecording m_recording;
     int m_nRendererHeight = 0;
     CScreenSize m_screen;

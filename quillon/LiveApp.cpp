@@ -9,6 +9,7 @@
 #include "moravel/windows/SiteInfo.h"
 #include "quillon/LiveMainWnd.h"
 #include "quillon/LiveSettings.h"
+#include "tessaly/shell/RasDial.h"
 
 #include <cstring>
 #include <memory>
@@ -41,6 +42,8 @@ BOOL CLiveApp::InitInstance()
     g_LiveSettings.chinese = std::strcmp(language, "Chinese") == 0 ? 1 : 0;
     SetupTimeFormats(g_LiveSettings.chinese);
     ReadLiveSettings(g_LiveSettings);
+    // The dial-up progress texts under the viewers' string numbers.
+    CRasDial::SetTexts(kViewerDialTexts);
 
     CString title;
     if (!title.LoadString(kTitleString) || title.IsEmpty())

@@ -279,6 +279,65 @@ protected:
     std::atomic<int> screenHeight{1024};
 };
 
+// Event icons: the frame's event bits name content-table words; a motion
+// word shows the motion icon at (5, height - 56), an input alarm the alarm
+// icon, 47 pixels further when both show.
+TEST_F(ChannelView, EventBitsShowTheirIconsSideBySide)
+{
+    g_LiveSettings.captionEvent = true;
+    sim.Script().liveFrames = 0;  // connected, but the pictures come from the test
+    record.contentTable[3] = 0x1201;  // motion, channel 1
+    record.contentTable[5] = 0x1002;  // input alarm 2
+    record.contentTable[6] = 0x1402;  // another kind
+    window->Connect(&record);
+    ASSERT_TRUE(window->IsConnected());
+    // A mid-grey picture with the given event bits, drawn as the decode
+    // thread draws.
+    std::vector<uint8_t> grey(352 * 240 * 3, 0x80);
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = 352;
+    info.biHeight = 240;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    auto show = [&](uint32_t bits) {
+        tagVIDEOFRAME header = {};
+        header.kind = FRAME_VIDEO;
+        header.ntsc = 1;
+        header.gopNumber = bits;
+        WaitForSingleObject(window->DrawingMutex(), INFINITE);
+        window->ShowPicture(grey.data(), info, header);
+        ReleaseMutex(window->DrawingMutex());
+    };
+    const COLORREF motion = RGB(0x30, 0xE0, 0x30), alarm = RGB(0xFF, 0xD0, 0x00);
+    const CRect first(5, 240 - 56, 5 + 42, 240 - 24), second(52, 240 - 56, 52 + 42, 240 - 24);
+    CWindowCapture shot;
+    const struct {
+        uint32_t bits;
+        int motionFirst, alarmFirst, alarmSecond;  // counts expected above 0 (1) or 0 (0)
+    } cases[] = {
+        {(1u << 3) | (1u << 5), 1, 0, 1},
+        {1u << 5, 0, 1, 0},
+        {1u << 3, 1, 0, 0},
+        {1u << 6, 0, 0, 0},
+        {0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        show(c.bits);
+        ASSERT_TRUE(shot.Capture(window->m_hWnd)) << c.bits;
+        EXPECT_EQ(shot.CountColor(first, motion, 8) > 40, c.motionFirst == 1) << shot.SaveForFailure("icons") << c.bits;
+        EXPECT_EQ(shot.CountColor(first, alarm, 8) > 40, c.alarmFirst == 1) << c.bits;
+        EXPECT_EQ(shot.CountColor(second, alarm, 8) > 40, c.alarmSecond == 1) << c.bits;
+        // Around the icons the picture shows through.
+        EXPECT_EQ(shot.Pixel(1, 240 - 50), RGB(0x80, 0x80, 0x80)) << c.bits;
+    }
+    // Caption bit 8 off: no icons.
+    g_LiveSettings.captionEvent = false;
+    show((1u << 3) | (1u << 5));
+    ASSERT_TRUE(shot.Capture(window->m_hWnd));
+    EXPECT_EQ(shot.CountColor(first, motion, 8), 0);
+}
+
 }  // namespace
 
 TEST_F(DirectDrawChannelView, TheRendererIsMadeAgainOnlyWhenTheScreenSizeChanges)

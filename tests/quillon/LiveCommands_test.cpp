@@ -20,6 +20,9 @@
 #include "quillon/MultiViewDlg.h"
 #include "quillon/ViewModeDlg.h"
 #include "support/DialogAnswerer.h"
+#include "tessaly/shell/DialOutDlg.h"
+#include "tessaly/shell/RasDial.h"
+#include "tests/peers/ScriptedRasLine.h"
 #include "support/Gtest.h"
 #include "support/WindowCapture.h"
 #include "tests/orbisk/SiteFixtures.h"
@@ -467,6 +470,47 @@ TEST_F(LiveCommands, RefreshPollsAtOnce)
     const int before = sim.CountRequests(REQ_LIVE_VERSION);
     panel->SendMessage(WM_COMMAND, IDC_LIVE_REFRESH);
     EXPECT_TRUE(PumpUntil([&] { return sim.CountRequests(REQ_LIVE_VERSION) > before; }, kGuardMs));
+}
+
+// The live program's own dial-out form: its progress line is control 1071
+// of dialog 134, its texts the live program's; a cancelled dial says so.
+TEST(LiveDialOut, TheFormShowsItsProgressInItsOwnLineAndACancelSaysSo)
+{
+    auto modem = std::make_shared<CScriptedRasLine>(
+        "Live Modem", std::vector<tagScriptStep>{{RASCS_ConnectDevice, 0, true}, {RASCS_Connected, 0, false}});
+    RasSetLines({modem});
+    RasDeleteEntry(nullptr, "5557300");
+    std::vector<std::string> seen;
+    CDialogAnswerer answerer([&](HWND w) {
+        const std::string caption = TextOf(w);
+        if (caption == "Connecting via Dial-out connection...") {
+            if (!modem->WaitHeldOrEnded(kGuardMs))
+                return false;
+            char text[128] = {};
+            for (DWORD start = GetTickCount(); GetTickCount() - start < kGuardMs; Sleep(20)) {
+                ::GetDlgItemTextA(w, 1071, text, sizeof text);
+                if (std::strstr(text, "5557300"))
+                    break;
+            }
+            seen.push_back(text);
+            CDialogAnswerer::Press(w, IDCANCEL);
+            return true;
+        }
+        seen.push_back(caption + "|" + CDialogAnswerer::ReadBox(w).text);
+        CDialogAnswerer::Press(w, IDOK);
+        return true;
+    });
+    CDialOutDlg dialog(nullptr, kLiveDialOutLook);
+    std::strcpy(dialog.user, "viewer");
+    std::strcpy(dialog.entry, "5557300");
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dialog.dialled) << "a dial was started";
+    EXPECT_EQ(seen, (std::vector<std::string>{"Dialing 5557300 ...",
+                                              "Dial-out Connection Error|Dial-out Connection Canceled."}));
+    EXPECT_TRUE(modem->WasHungUp());
+    CRasDial::HangUpAll();
+    RasUseConfiguredLines();
+    RasDeleteEntry(nullptr, "5557300");
 }
 
 }  // namespace
