@@ -50,13 +50,6 @@ public:
 
     bool IsConnected() const { return m_bConnected; }
     bool IsPictureShown() const { return m_bPictureShown; }
-    // An audio or log block of the window's recorder for its archive
-    // recording (recorder client's thread); false while none runs.
-    bool AppendRecordedBlock(const tagETCFRAME& frame)
-    {
-        (void)frame;
-        return false;
-    }
     CString StatusText();
 
     // IVideoOwner.

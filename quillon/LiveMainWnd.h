@@ -137,8 +137,6 @@ public:
     // A synchronous poll of one recorder of the site tree (a recorder just
     // added); the result follows as WM_POLL_RESULT.
     void PollOneRecorder(CItemInfo* item);
-    void SetNodeKind(int kind) { m_nNodeKind = kind; }
-    int GetNodeKind() const { return m_nNodeKind; }
     CItemInfo m_selectedItem;
     CItemInfo m_currentItem;
 
@@ -179,7 +177,6 @@ protected:
     void TakeSelection(CItemInfo& selection);
     // Starts a poll parameter for a record with what the table holds of it.
     tagPollParam* MakePollParam(const tagDVrInfo& record);
-    int m_nNodeKind = -1;
 
     // Starts the playback program (no arguments); false when it cannot.
     virtual bool StartPlaybackProgram(const CString& path);
