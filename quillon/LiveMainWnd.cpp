@@ -1186,11 +1186,24 @@ bool CLiveMainWnd::FindMyRecorder(CItemInfo* item)
 
 bool CLiveMainWnd::RenameRecorder(const char* oldName, const char* newName)
 {
-    // The audio, relay and event panels' entries and the groups take the
-    // new name as those are built; nothing else holds the name.
-    (void)oldName;
-    (void)newName;
-    return true;
+    if (m_pAudioPanel && m_pAudioPanel->m_hWnd)
+        m_pAudioPanel->RenameEntries(oldName, newName);
+    if (m_pRelayPanel && m_pRelayPanel->m_hWnd)
+        m_pRelayPanel->RenameEntries(oldName, newName);
+    if (m_pEventPanel && m_pEventPanel->m_hWnd)
+        m_pEventPanel->RenameEntries(oldName, newName);
+    CGroupList& groups = m_groups.Groups();
+    for (int g = 0; g < groups.GetCount(); ++g) {
+        tagGroupRecord& group = groups.Group(g);
+        for (int e = 0; e < group.nEntryCount && e < kMaxGroupMembers; ++e) {
+            tagGroupMember& member = group.Entries[e];
+            if (std::strncmp(member.szName, oldName, sizeof member.szName) != 0)
+                continue;
+            std::memset(member.szName, 0, sizeof member.szName);
+            std::memcpy(member.szName, newName, strnlen(newName, sizeof member.szName));
+        }
+    }
+    return m_groups.SaveGroups();
 }
 
 void CLiveMainWnd::OnAddCommand()
@@ -1334,6 +1347,17 @@ LRESULT CLiveMainWnd::OnDeleteItem(WPARAM, LPARAM lParam)
     if (row >= 0)
         m_pView->OnConnectionFailed(row, -1);
     m_pView->Table().RemoveRecorder(record);
+
+    tagGroupMember member = {};
+    std::memcpy(member.szName, static_cast<LPCSTR>(item->GetItemText()),
+                std::min<size_t>(static_cast<size_t>(item->GetItemText().GetLength()), sizeof member.szName));
+    std::memcpy(member.szSerial, record.serial, sizeof member.szSerial);
+    std::memcpy(member.Mac, record.mac, sizeof member.Mac);
+    std::memcpy(member.szAddress, record.address, sizeof member.szAddress);
+    member.nPort3 = static_cast<uint16_t>(record.port3);
+    member.nConnection = record.connection;
+    std::memcpy(member.szPhone, record.phone, sizeof member.szPhone);
+    m_groups.RemoveRecorderFromGroups(member);
 
     if (m_pView->Table().GetUsedCount() == 0 && m_pViewMode)
         m_pViewMode->EnableSequenceButton(false);

@@ -20,6 +20,7 @@
 #include "quillon/MultiViewDlg.h"
 #include "quillon/ViewModeDlg.h"
 #include "support/DialogAnswerer.h"
+#include "tests/quillon/GroupFixtures.h"
 #include "tessaly/shell/DialOutDlg.h"
 #include "tessaly/shell/RasDial.h"
 #include "tests/peers/ScriptedRasLine.h"
@@ -470,6 +471,43 @@ TEST_F(LiveCommands, RefreshPollsAtOnce)
     const int before = sim.CountRequests(REQ_LIVE_VERSION);
     panel->SendMessage(WM_COMMAND, IDC_LIVE_REFRESH);
     EXPECT_TRUE(PumpUntil([&] { return sim.CountRequests(REQ_LIVE_VERSION) > before; }, kGuardMs));
+}
+
+// A recorder's new name reaches its group entries (and the groups' file);
+// a recorder that leaves the site leaves its groups.
+TEST_F(LiveCommands, GroupEntriesFollowARenameAndLeaveWithTheRecorder)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    tagGroupMember yard = {};
+    std::strcpy(yard.szName, "Yard");
+    std::strcpy(yard.szSerial, "SN1");
+    yard.Windows[0] = 1;
+    tagGroupMember other = {};
+    std::strcpy(other.szName, "Yard");  // the same name, another recorder
+    std::strcpy(other.szSerial, "SN9");
+    other.Windows[1] = 2;
+    ASSERT_TRUE(panel->Groups().Groups().Add(Group("Front", {yard, other})));
+    ASSERT_TRUE(panel->Groups().Groups().Add(Group("Back", {yard})));
+
+    CItemInfo item;
+    ItemInfoFromDvrInfo(item, Yard());
+    item.SetItemText("Gate");
+    panel->SendMessage(WM_RENAME_DVR, reinterpret_cast<WPARAM>(&item), 0);
+    const CGroupList& groups = panel->Groups().Groups();
+    EXPECT_STREQ(groups.Group(0).Entries[0].szName, "Gate");
+    EXPECT_STREQ(groups.Group(0).Entries[1].szName, "Gate") << "entries go by the old name";
+    EXPECT_STREQ(groups.Group(1).Entries[0].szName, "Gate");
+    CGroupStore saved;
+    saved.SetInstallDir(folder.path().c_str());
+    ASSERT_EQ(saved.LoadGroups(), CGroupStore::kLoaded);
+    EXPECT_STREQ(saved.Groups().Group(1).Entries[0].szName, "Gate");
+
+    panel->SendMessage(WM_DELETE_ITEM, 0, reinterpret_cast<LPARAM>(&item));
+    ASSERT_EQ(groups.GetCount(), 1) << "the group of only this recorder went";
+    EXPECT_EQ(groups.Group(0).nEntryCount, 1);
+    EXPECT_STREQ(groups.Group(0).Entries[0].szSerial, "SN9");
+    ASSERT_EQ(saved.LoadGroups(), CGroupStore::kLoaded);
+    EXPECT_EQ(saved.Groups().GetCount(), 1);
 }
 
 // The live program's own dial-out form: its progress line is control 1071
