@@ -67,6 +67,7 @@ public:
     std::vector<std::string> dialled;
     bool dialOk = true;
     bool dialNew = true;
+    bool realHangUp = false;  // the computer's dial-up layer hangs up too
 
 protected:
     bool RunDvrEntry(tagDVrInfo& record, int mode) override
@@ -86,7 +87,12 @@ protected:
         return answer;
     }
     bool AskClosePstn() override { return ShowMessage(61058, MB_YESNO) == IDYES; }
-    void HangUpDialUp() override { hungUp.push_back(std::string(m_szDialUpPhone, strnlen(m_szDialUpPhone, 32))); }
+    void HangUpDialUp() override
+    {
+        hungUp.push_back(std::string(m_szDialUpPhone, strnlen(m_szDialUpPhone, 32)));
+        if (realHangUp)
+            CLiveMainWnd::HangUpDialUp();
+    }
 };
 
 class LiveCommands : public ::testing::Test {
@@ -508,6 +514,64 @@ TEST_F(LiveCommands, GroupEntriesFollowARenameAndLeaveWithTheRecorder)
     EXPECT_STREQ(groups.Group(0).Entries[0].szSerial, "SN9");
     ASSERT_EQ(saved.LoadGroups(), CGroupStore::kLoaded);
     EXPECT_EQ(saved.Groups().GetCount(), 1);
+}
+
+// An established line of a phone-book entry on the scripted modem.
+void ConnectLine(const char* number, const char* device)
+{
+    RasDeleteEntry(nullptr, number);
+    RASENTRY entry = {};
+    entry.dwSize = sizeof(entry);
+    lstrcpyA(entry.szLocalPhoneNumber, number);
+    lstrcpyA(entry.szDeviceType, "modem");
+    lstrcpyA(entry.szDeviceName, device);
+    ASSERT_EQ(RasSetEntryProperties(nullptr, number, &entry, sizeof(entry), nullptr, 0), 0u);
+    RASDIALPARAMS params = {};
+    params.dwSize = sizeof(params);
+    lstrcpyA(params.szEntryName, number);
+    HRASCONN connection = nullptr;
+    ASSERT_EQ(RasDial(nullptr, nullptr, &params, 0, nullptr, &connection), 0u);
+}
+
+std::vector<std::string> OpenLines()
+{
+    std::vector<std::string> names;
+    int count = 0;
+    RASCONN list[kRasDialMaxConnections];
+    if (CRasDial::EnumConnections(&count, list))
+        for (int i = 0; i < count; ++i)
+            names.push_back(list[i].szEntryName);
+    return names;
+}
+
+// The program's own line goes when its recorder leaves; another dial-up
+// connection of the computer stays up.
+TEST_F(LiveCommands, OnlyTheProgramsOwnLineIsHungUp)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto ours = std::make_shared<CScriptedRasLine>("Live Modem", std::vector<tagScriptStep>{{RASCS_Connected, 0, false}});
+    auto theirs = std::make_shared<CScriptedRasLine>("Other Modem", std::vector<tagScriptStep>{{RASCS_Connected, 0, false}});
+    RasSetLines({ours, theirs});
+    ASSERT_NO_FATAL_FAILURE(ConnectLine("5557499", "Other Modem"));
+    ASSERT_NO_FATAL_FAILURE(ConnectLine("5557400", "Live Modem"));
+    ASSERT_EQ(OpenLines().size(), 2u);
+    panel->realHangUp = true;
+    panel->answer = IDYES;
+    panel->m_nDialUpRow = 0;
+    std::strcpy(panel->m_szDialUpPhone, "5557400");
+    CItemInfo item;
+    ItemInfoFromDvrInfo(item, Yard());
+    item.dialOut = 1;
+    std::strcpy(item.phone, "5557400");
+    panel->SendMessage(WM_DELETE_ITEM, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(panel->messages, std::vector<UINT>{61058});
+    EXPECT_EQ(OpenLines(), std::vector<std::string>{"5557499"});
+    EXPECT_TRUE(ours->WasHungUp());
+    EXPECT_FALSE(theirs->WasHungUp());
+    CRasDial::HangUpAll();
+    RasUseConfiguredLines();
+    RasDeleteEntry(nullptr, "5557400");
+    RasDeleteEntry(nullptr, "5557499");
 }
 
 // The live program's own dial-out form: its progress line is control 1071
