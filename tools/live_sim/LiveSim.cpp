@@ -10,11 +10,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "moravel/windows/SystemHelpers.h"
 #include "peers/RecorderSim.h"
+#include "solvik/FrameBlock.h"
 #include "tests/orbisk/SiteFixtures.h"
 #include "tools/sample_archive/SampleMedia.h"
 
@@ -45,6 +47,10 @@ int main(int argc, char** argv)
     script.content.clear();
     for (int c = 1; c <= channels; ++c)
         script.content.push_back({static_cast<uint16_t>((3 << 10) | 0x200 | c), {}});
+    // A log (events and relays) and text input beside the pictures.
+    script.content.push_back({static_cast<uint16_t>(FRAME_LOG << 10), {}});
+    script.content.push_back({static_cast<uint16_t>(FRAME_TEXT << 10), {}});
+    script.relayReplyBits = 0x1;
     script.liveFps = fps;
     script.liveVideo = [fps](uint8_t channel, int n) {
         VideoPayloadSpec spec;
@@ -75,7 +81,20 @@ int main(int argc, char** argv)
     printf("LiveSim: recorder \"Simulated\" on 127.0.0.1:%d, %d channels at %d a second; %s written\n", sim.Port(),
            channels, fps, path.c_str());
     fflush(stdout);
-    Sleep(static_cast<DWORD>(seconds) * 1000);
+    // Every three seconds an event of a channel, now and then a relay
+    // change and a line of text input.
+    const uint32_t codes[] = {0x1201, 0x1002, 0x1403, 0x1205, 0x1503, 0x3003};
+    for (int t = 0, n = 0; t < seconds; t += 3, ++n) {
+        Sleep(3000);
+        const uint32_t now = static_cast<uint32_t>(time(nullptr));
+        std::vector<uint8_t> block;
+        CRecorderSim::LogRecord(block, now, 0, static_cast<uint8_t>(1 + n % channels), codes[n % 6], 1);
+        sim.SendToService(FRAME_LOG, CRecorderSim::LiveLogMessage(block, now));
+        if (n % 2 == 0) {
+            const std::string line = "Till " + std::to_string(1 + n % 4) + ": sale " + std::to_string(100 + n) + "\r\n";
+            sim.SendToService(FRAME_TEXT, CRecorderSim::TextFrameMessage(1, now, 0, std::vector<uint8_t>(line.begin(), line.end())));
+        }
+    }
     sim.Stop();
     return 0;
 }
