@@ -54,6 +54,12 @@ TEST_F(ViewerPtzTest, CentrePressAndReleaseSteerTheCamera)
     CTarqinViewer* viewer = ReadyViewer(4);
     ASSERT_TRUE(viewer->IsPtzReady());
     ASSERT_NE(viewer->GetZoomBar(), nullptr);
+    // The held button follows the pointer's moves: the real pointer is put
+    // on the pressed point, so that a move the display reports meanwhile
+    // (a window appearing under it) keeps the press's speeds.
+    POINT pressed = {176, 120};
+    ::ClientToScreen(viewer->GetSafeHwnd(), &pressed);
+    ::SetCursorPos(pressed.x, pressed.y);
     viewer->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(176, 120));
     ASSERT_TRUE(Pump([&] { return m_sim.CountRequests(REQ_PTZ_PRESS) == 1; }));
     // Held: repeated every 300 ms with the speeds of the point.
