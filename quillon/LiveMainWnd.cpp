@@ -11,6 +11,7 @@
 #include "quillon/LaunchText.h"
 #include "quillon/AudioPanelDlg.h"
 #include "quillon/EventPanelDlg.h"
+#include "quillon/GroupTree.h"
 #include "quillon/MultiViewDlg.h"
 #include "quillon/RelayPanelDlg.h"
 #include "quillon/ViewModeDlg.h"
@@ -62,6 +63,7 @@ const tagPanelButton kPanelButtons[kLiveButtons] = {
 };
 constexpr UINT kSiteTreeTemplate = 103;
 constexpr UINT_PTR kPollTimer = 289;
+constexpr UINT_PTR kSequenceTimer = 290;
 constexpr UINT kFirstPollMs = 1000;
 constexpr UINT kRediscoverMs = 600000;
 constexpr int kLiveLoginSlot = 2;
@@ -137,6 +139,8 @@ BEGIN_MESSAGE_MAP(CLiveMainWnd, CWnd)
     ON_WM_TIMER()
     ON_MESSAGE(WM_POLL_RESULT, OnPollResultMessage)
     ON_MESSAGE(WM_OPEN_PLAYBACK, OpenPlayback)
+    ON_MESSAGE(WM_GROUP_SELECT, OnGroupSelect)
+    ON_MESSAGE(WM_LIVE_SHOWEVENT, OnShowEvent)
     ON_WM_ERASEBKGND()
     ON_WM_SIZE()
     ON_WM_LBUTTONDOWN()
@@ -232,6 +236,10 @@ int CLiveMainWnd::OnCreate(LPCREATESTRUCT create)
         m_pSiteTree->ShowWindow(SW_SHOW);
     }
     SetTimer(kPollTimer, kFirstPollMs, nullptr);
+    // The camera groups' tree takes the site tree's place in group mode.
+    m_pGroupTree = new CGroupTree(&m_groups.Groups(), this);
+    m_pGroupTree->m_sequenceRunning = [this] { return m_bSequence; };
+    m_pGroupTree->CreateTree(this);
 
     CreateButtons();
     CreateToolTips();
@@ -312,6 +320,12 @@ void CLiveMainWnd::PostNcDestroy()
             m_pSiteTree->DestroyWindow();
         delete m_pSiteTree;
         m_pSiteTree = nullptr;
+    }
+    if (m_pGroupTree) {
+        if (m_pGroupTree->m_hWnd)
+            m_pGroupTree->DestroyWindow();
+        delete m_pGroupTree;
+        m_pGroupTree = nullptr;
     }
     // A dial-up line this program opened: the operator decides whether it
     // stays up.
@@ -492,6 +506,10 @@ void CLiveMainWnd::OnTimer(UINT_PTR id)
         EndStartupWait();
         return;
     }
+    if (id == kSequenceTimer) {
+        SequenceTick();
+        return;
+    }
     if (id == kPollTimer) {
         KillTimer(kPollTimer);
         StartPoll();
@@ -642,14 +660,21 @@ void CLiveMainWnd::LayoutChildren()
     }
     if (m_pSiteTree && m_pSiteTree->m_hWnd)
         m_pSiteTree->MoveWindow2(r.left + 6, r.top + 45, r.right - r.left - 10, r.bottom - r.top - 50);
+    if (m_pGroupTree && m_pGroupTree->m_hWnd)
+        m_pGroupTree->MoveWindow(r.left + 6, r.top + 46, r.right - r.left - 10, r.bottom - r.top - 52);
     if (Button(IDC_LIVE_ABOUT).m_hWnd)
         PlaceButtons();
 }
 
 void CLiveMainWnd::ShowPanels(int show)
 {
-    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        // Of the two trees only the mode's own shows.
+        if (show != SW_HIDE && child->m_hWnd == (m_nMode == 1 ? (m_pSiteTree ? m_pSiteTree->m_hWnd : nullptr)
+                                                                : (m_pGroupTree ? m_pGroupTree->m_hWnd : nullptr)))
+            continue;
         child->ShowWindow(show);
+    }
 }
 
 void CLiveMainWnd::OnSize(UINT type, int cx, int cy)
@@ -1495,5 +1520,180 @@ LRESULT CLiveMainWnd::OnTreeItemClick(WPARAM nodeRecord, LPARAM kind)
                 m_pView->ShowRecorder(row);
         }
     }
+    return 0;
+}
+
+void CLiveMainWnd::EnableRecorderCommands(bool on)
+{
+    for (UINT id : {IDC_LIVE_ADD, IDC_LIVE_EDIT, IDC_LIVE_DELETE, IDC_LIVE_REFRESH})
+        if (Button(id).m_hWnd)
+            Button(id).EnableWindow(on);
+}
+
+int CLiveMainWnd::CycleCount()
+{
+    if (m_nMode == 1)
+        return m_groups.Groups().GetCount();
+    return m_pView ? m_pView->Table().GetUsedCount() : 0;
+}
+
+void CLiveMainWnd::ChangeMode()
+{
+    if (!m_pViewMode || !m_pViewMode->m_hWnd)
+        return;
+    const int mode = m_pViewMode->GetMode();
+    if (mode == m_nMode)
+        return;
+    if (m_pView && m_pView->m_hWnd)
+        m_pView->CloseAllWindows();
+    const bool wasRunning = m_bSequence;
+    if (wasRunning)
+        ToggleSequence();
+    m_nMode = mode;
+    const bool groups = m_nMode == 1;
+    const UINT tips[3][2] = {{IDC_LIVE_ADD, groups ? 61106u : 61011u},
+                             {IDC_LIVE_DELETE, groups ? 61108u : 61105u},
+                             {IDC_LIVE_EDIT, groups ? 61107u : 61012u}};
+    if (m_toolTip.m_hWnd)
+        for (const auto& tip : tips)
+            m_toolTip.UpdateTipText(PanelText(tip[1]), &Button(tip[0]));
+    if (m_pSiteTree && m_pSiteTree->m_hWnd)
+        m_pSiteTree->ShowWindow(groups ? SW_HIDE : SW_SHOW);
+    if (m_pGroupTree && m_pGroupTree->m_hWnd) {
+        if (groups)
+            m_pGroupTree->Refresh();
+        m_pGroupTree->ShowWindow(groups ? SW_SHOW : SW_HIDE);
+    }
+    const int cycle = CycleCount();
+    if (wasRunning) {
+        if (cycle > 0) {
+            ToggleSequence();
+            return;
+        }
+        m_pViewMode->Reset();
+        return;
+    }
+    m_pViewMode->EnableSequenceButton(cycle > 0);
+    EnableRecorderCommands(true);
+    EnableLayoutButtons(!groups);
+    if (Button(IDC_LIVE_REFRESH).m_hWnd)
+        Button(IDC_LIVE_REFRESH).EnableWindow(!groups);
+}
+
+void CLiveMainWnd::ToggleSequence()
+{
+    if (m_bSequence) {
+        m_bSequence = false;
+        m_nDwell = 0;
+        KillTimer(kSequenceTimer);
+    } else {
+        m_bSequence = true;
+        m_nDwell = m_pViewMode ? m_pViewMode->GetDwell() : 5;
+        if (m_nMode == 1) {
+            if (m_pGroupTree && m_nCurrentGroup >= 0)
+                m_pGroupTree->SelectGroupItem(m_nCurrentGroup, false);
+            ShowSequenceGroup(0);
+        } else if (m_pView && m_pView->m_hWnd) {
+            m_pView->CloseAllWindows();
+            m_pView->SequenceStep(true);
+        }
+        SetTimer(kSequenceTimer, static_cast<UINT>(m_nDwell > 0 ? m_nDwell * 1000 : 1000), nullptr);
+    }
+    if (m_pSiteTree && m_pSiteTree->m_hWnd)
+        m_pSiteTree->SetPopupMenu(!m_bSequence);
+    EnableRecorderCommands(!m_bSequence);
+    EnableLayoutButtons(!m_bSequence && m_nMode == 0);
+}
+
+void CLiveMainWnd::ShowSequenceGroup(int index)
+{
+    CGroupList& groups = m_groups.Groups();
+    if (index < 0 || index >= groups.GetCount() || !m_pView || !m_pView->m_hWnd)
+        return;
+    m_nCurrentGroup = index;
+    m_pView->ShowGroup(groups.Group(index));
+    if (m_pGroupTree && m_pGroupTree->m_hWnd)
+        m_pGroupTree->SelectGroupItem(index, true);
+}
+
+void CLiveMainWnd::SequenceTick()
+{
+    KillTimer(kSequenceTimer);
+    if (!m_bCreated || !m_bSequence)
+        return;
+    if (m_nMode == 0) {
+        if (m_pView && m_pView->m_hWnd)
+            m_pView->SequenceStep(false);
+    } else if (m_groups.Groups().GetCount() > 1 && m_pView && m_pView->m_hWnd) {
+        m_pView->CloseAllWindows();
+        if (m_pGroupTree && m_pGroupTree->m_hWnd && m_nCurrentGroup >= 0)
+            m_pGroupTree->SelectGroupItem(m_nCurrentGroup, false);
+        ShowSequenceGroup((m_nCurrentGroup + 1) % m_groups.Groups().GetCount());
+    }
+    SetTimer(kSequenceTimer, static_cast<UINT>(m_nDwell > 0 ? m_nDwell * 1000 : 1000), nullptr);
+}
+
+LRESULT CLiveMainWnd::OnGroupSelect(WPARAM flag, LPARAM n)
+{
+    const int shown = static_cast<int>(n);
+    const int wanted = static_cast<int>(flag);
+    CGroupList& groups = m_groups.Groups();
+    auto nameOf = [&](int g) {
+        CString name;
+        if (g >= 0 && g < groups.GetCount())
+            for (size_t i = 0; i < sizeof groups.Group(g).szName && groups.Group(g).szName[i]; ++i)
+                name += groups.Group(g).szName[i];
+        return name;
+    };
+    LRESULT result = TRUE;
+    if (shown == 0) {
+        m_strGroupName = nameOf(wanted);
+    } else if (shown >= 1) {
+        const int g = shown - 1;
+        if (wanted != 0) {
+            result = FALSE;
+            if (g < groups.GetCount() && m_pView && m_pView->m_hWnd) {
+                m_nCurrentGroup = g;
+                m_pView->CloseAllWindows();
+                m_pView->ShowGroup(groups.Group(g));
+                result = TRUE;
+            }
+        } else {
+            m_nCurrentGroup = -1;
+            if (m_pView && m_pView->m_hWnd)
+                m_pView->CloseAllWindows();
+        }
+        m_strGroupName = nameOf(g);
+    }
+    if (!m_bSequence && wanted != -1 && shown != 0)
+        for (UINT id : {IDC_LIVE_DELETE, IDC_LIVE_EDIT})
+            if (Button(id).m_hWnd)
+                Button(id).EnableWindow(TRUE);
+    if (!m_bSequence && shown == -1)
+        for (UINT id : {IDC_LIVE_DELETE, IDC_LIVE_EDIT})
+            if (Button(id).m_hWnd)
+                Button(id).EnableWindow(wanted != -1);
+    return result;
+}
+
+LRESULT CLiveMainWnd::OnShowEvent(WPARAM layout, LPARAM lParam)
+{
+    // An event's channels are shown: the sequence stops and the recorder
+    // mode returns.
+    if (m_bSequence) {
+        if (m_pViewMode && m_pViewMode->IsRunning())
+            m_pViewMode->FlipSequenceButton();
+        ToggleSequence();
+    }
+    if (m_nMode == 1 && m_pViewMode) {
+        m_pViewMode->SetMode(0);
+        ChangeMode();
+    }
+    if (static_cast<int>(layout) > 0)
+        SetLayout(static_cast<int>(layout), true);
+    const auto* event = reinterpret_cast<const tagEVENTITEM*>(lParam);
+    const tagDVrInfo* record = event && m_pView ? m_pView->Table().GetRecord(event->recorder) : nullptr;
+    if (record && record->name[0] && m_pRelayPanel && m_pRelayPanel->m_hWnd)
+        m_pRelayPanel->SendMessage(WM_LIVE_RELAYSELECT, 0, reinterpret_cast<LPARAM>(record));
     return 0;
 }

@@ -22,6 +22,7 @@
 class CAudioPanelDlg;
 class CDlgExplore;
 class CEventPanelDlg;
+class CGroupTree;
 class CMultiViewDlg;
 class CRelayPanelDlg;
 class CViewModeDlg;
@@ -101,6 +102,18 @@ public:
     // is asked whether to hang it up; only that line goes.
     int m_nDialUpRow = -1;
     char m_szDialUpPhone[32] = {};
+
+    // The view-mode panel's mode list changed: recorders or camera groups.
+    void ChangeMode();
+    // Starts or stops the timed sequence (the view-mode panel's button).
+    void ToggleSequence();
+    // One dwell of the sequence is over (timer 290).
+    void SequenceTick();
+    int GetMode() const { return m_nMode; }
+    bool IsSequenceRunning() const { return m_bSequence; }
+    int GetDwell() const { return m_nDwell; }
+    int CurrentGroup() const { return m_nCurrentGroup; }
+    CGroupTree* GroupTree() { return m_pGroupTree; }
 
     const tagLivePanelRects& Rects() const { return m_rects; }
     CMultiViewDlg* View() { return m_pView; }
@@ -190,6 +203,12 @@ protected:
     void EndStartupWait();
     BOOL PreTranslateMessage(MSG* msg) override;
     void PlaceButtons();
+    // What the sequence cycles through in the current mode.
+    int CycleCount();
+    void EnableRecorderCommands(bool on);
+    void ShowSequenceGroup(int index);
+    afx_msg LRESULT OnGroupSelect(WPARAM flag, LPARAM n);
+    afx_msg LRESULT OnShowEvent(WPARAM layout, LPARAM event);
     afx_msg void OnLayoutCommand(UINT id);
     void RecalcRects();
     void LayoutChildren();
@@ -221,6 +240,12 @@ protected:
     CGroupStore m_groups;
     bool m_bStartupWait = false;  // the wait cursor of the start-up shows
     int m_nNodeKind = -1;
+    int m_nMode = 0;  // 0 recorders, 1 camera groups
+    bool m_bSequence = false;
+    int m_nDwell = 0;
+    int m_nCurrentGroup = -1;
+    CString m_strGroupName;
+    CGroupTree* m_pGroupTree = nullptr;
     CSkinLabel m_clock;
     CString m_weekdays[7];
     CDlgExplore* m_pSiteTree = nullptr;

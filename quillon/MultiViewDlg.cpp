@@ -12,6 +12,8 @@
 #include "quillon/RelayPanelDlg.h"
 #include "quillon/TextNetCtrl.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -28,6 +30,7 @@ BEGIN_MESSAGE_MAP(CMultiViewDlg, CDialog)
     ON_MESSAGE(WM_VIEW_DROP, OnDropWindow)
     ON_MESSAGE(WM_CHANNEL_STATUS, OnWindowStatus)
     ON_MESSAGE(WM_LIVE_LOGENDED, OnLogStreamEnded)
+    ON_MESSAGE(WM_LIVE_SHOWEVENT, OnShowEventChannel)
     ON_MESSAGE(WM_LIVE_TEXTENDED, OnTextStreamEnded)
     ON_WM_TIMER()
     ON_WM_PAINT()
@@ -720,5 +723,170 @@ LRESULT CMultiViewDlg::OnTextStreamEnded(WPARAM row, LPARAM)
     const tagDVrInfo* record = m_table.GetRecord(static_cast<int>(row));
     if (m_hWnd && record && m_table.GetUsedCount() > 0 && record->textFlag)
         DeleteTextStream(static_cast<int>(row));
+    return 0;
+}
+
+std::vector<int> CMultiViewDlg::EnabledChannels(int row, bool dialupFirstOnly)
+{
+    std::vector<int> channels;
+    const tagDVrInfo* record = m_table.GetRecord(row);
+    for (int c = 1; record && c <= 16; ++c)
+        if (record->chEnabled[c - 1] && (!dialupFirstOnly || record->connection == 0 || channels.empty()))
+            channels.push_back(c);
+    return channels;
+}
+
+void CMultiViewDlg::SelectLayout(int layout)
+{
+    // Through the main panel, whose layout buttons follow.
+    if (g_pMainPanel && g_pMainPanel->View() == this)
+        g_pMainPanel->SetLayout(layout, true);
+    else
+        SetLayout(layout);
+}
+
+void CMultiViewDlg::ShowGroup(tagGroupRecord& group)
+{
+    DrawGrid(false);
+    SelectLayout(LayoutForCount(group.nWindowCount));
+    ShowWindows(m_nLayout, true);
+    DrawFocus(false);
+    DrawGrid(true);
+    for (int e = 0; e < group.nEntryCount && e < kMaxGroupMembers; ++e) {
+        tagGroupMember& member = group.Entries[e];
+        tagDVrInfo key = {};
+        std::memcpy(key.name, member.szName, sizeof key.name);
+        std::memcpy(key.serial, member.szSerial, sizeof key.serial);
+        std::memcpy(key.address, member.szAddress, sizeof key.address);
+        std::memcpy(key.mac, member.Mac, sizeof key.mac);
+        key.port3 = member.nPort3;
+        key.connection = member.nConnection;
+        std::memcpy(key.phone, member.szPhone, sizeof key.phone);
+        const int row = m_table.FindRecorder(key);
+        if (row < 0)
+            continue;
+        for (int c = 1; c <= kGroupChannels; ++c) {
+            const int window = member.Windows[c - 1];
+            if (window < 1 || window > kChannelWindows)
+                continue;
+            m_nCurrent = window - 1;
+            AssignChannel(row, c);
+            m_windows[window - 1]->m_pGroupByte = &member.Windows[c - 1];
+        }
+    }
+}
+
+void CMultiViewDlg::SequenceStep(bool restart)
+{
+    const int capacity = m_table.GetCapacity();
+    if (capacity <= 0)
+        return;
+    auto online = [this](int row) {
+        const tagDVrInfo* r = m_table.GetRecord(row);
+        return r && m_table.IsRecorderOnline(*r);
+    };
+    if (restart) {
+        m_nSequenceLastRow = -1;
+        m_nSequenceChannel = 0;
+        m_nSequenceRow = 0;
+        for (int row = 0; row < capacity; ++row)
+            if (online(row)) {
+                m_nSequenceRow = row;
+                break;
+            }
+    } else {
+        int count = 0, only = -1;
+        for (int row = 0; row < capacity; ++row)
+            if (online(row)) {
+                ++count;
+                only = row;
+            }
+        if (count == 1 && only == m_nSequenceLastRow &&
+            LayoutForCount(static_cast<int>(EnabledChannels(only, true).size())) == m_nLayout)
+            return;
+    }
+    if (m_nLayout > 4)
+        SelectLayout(4);
+    CloseAllWindows();
+    ShowWindows(m_nLayout, false);
+    if (m_nZoomed >= 0) {
+        m_nZoomed = -1;
+        LayoutWindows(m_nLayout);
+    }
+    ShowWindows(m_nLayout, true);
+
+    int window = 0;
+    bool shown = false;
+    m_nSequenceRow %= capacity;
+    for (int looked = 0; looked < capacity && window < m_nLayout; ++looked) {
+        const int row = m_nSequenceRow;
+        const tagDVrInfo* record = m_table.GetRecord(row);
+        if (!online(row) || !record || record->videoChCount <= 0) {
+            m_nSequenceRow = (row + 1) % capacity;
+            m_nSequenceChannel = 0;
+            continue;
+        }
+        const std::vector<int> channels = EnabledChannels(row, m_nLayout != 1);
+        while (m_nSequenceChannel < static_cast<int>(channels.size()) && window < m_nLayout) {
+            const int channel = channels[static_cast<size_t>(m_nSequenceChannel++)];
+            m_nCurrent = window++;
+            TellSiteTree(row, channel, true);
+            AssignChannel(row, channel);
+            shown = true;
+        }
+        m_nSequenceLastRow = row;
+        if (m_nSequenceChannel < static_cast<int>(channels.size()))
+            break;  // the windows are full; the recorder's next channels come next time
+        m_nSequenceChannel = 0;
+        m_nSequenceRow = (row + 1) % capacity;
+        if (shown)
+            break;
+    }
+}
+
+LRESULT CMultiViewDlg::OnShowEventChannel(WPARAM mode, LPARAM lParam)
+{
+    auto* event = reinterpret_cast<tagEVENTITEM*>(lParam);
+    if (!event)
+        return 0;
+    const int row = event->recorder;
+    std::vector<int> wanted;
+    if (row >= 0 && m_table.GetRecord(row)) {
+        if (event->channel == 255)
+            wanted = EnabledChannels(row, false);
+        else if (event->channel >= 1 && event->channel <= 16)
+            wanted.push_back(event->channel);
+    }
+    if (!wanted.empty()) {
+        const int layout = LayoutForCount(static_cast<int>(wanted.size()));
+        if (mode != 0 || layout != m_nLayout) {
+            if (g_pMainPanel && g_pMainPanel->m_hWnd)
+                g_pMainPanel->SendMessage(WM_LIVE_SHOWEVENT, static_cast<WPARAM>(layout), lParam);
+            ShowWindows(m_nLayout, false);
+            for (int i = 0; i < kChannelWindows; ++i) {
+                CChannelViewDlg& window = *m_windows[i];
+                const bool keep = window.m_nRow == row &&
+                                  std::find(wanted.begin(), wanted.end(), window.m_nChannel) != wanted.end();
+                if (window.IsConnected() && !keep)
+                    CloseWindow(i);
+            }
+            for (size_t k = 0; k < wanted.size() && k < kChannelWindows; ++k)
+                for (int i = 0; i < kChannelWindows; ++i)
+                    if (m_windows[i]->m_nRow == row && m_windows[i]->m_nChannel == wanted[k] &&
+                        i != static_cast<int>(k))
+                        SwapWindows(i, static_cast<int>(k));
+            for (size_t k = 0; k < wanted.size() && k < kChannelWindows; ++k) {
+                if (m_windows[k]->m_nRow == row && m_windows[k]->m_nChannel == wanted[k])
+                    continue;
+                m_nCurrent = static_cast<int>(k);
+                TellSiteTree(row, wanted[k], true);
+                AssignChannel(row, wanted[k]);
+            }
+            SetLayout(layout);
+            ShowWindows(m_nLayout, true);
+        }
+    }
+    if (mode == 2)
+        delete event;
     return 0;
 }

@@ -7,11 +7,13 @@
 #include "framework/Framework.h"
 
 #include "quillon/ChannelViewDlg.h"
+#include "quillon/GroupFile.h"
 #include "quillon/LiveLayout.h"
 #include "quillon/RecorderTable.h"
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class CDlgExplore;
 
@@ -46,6 +48,15 @@ public:
     void ShowRecorder(int row);
     void SelectNextFreeWindow();
     void SwapWindows(int a, int b);
+    // The group's channels in their windows; the windows keep the group's
+    // bytes, so a swap writes the new window numbers back.
+    void ShowGroup(tagGroupRecord& group);
+    // The recorder sequence: from the first online recorder (restart) or
+    // on from where the last step ended, one recorder's channels a step.
+    void SequenceStep(bool restart);
+    // The enabled channels of a row (a dial-up recorder's first only).
+    std::vector<int> EnabledChannels(int row, bool dialupFirstOnly);
+    afx_msg LRESULT OnShowEventChannel(WPARAM mode, LPARAM event);
     // Every window of the row on an enabled channel closes; mode 0 shows
     // "Connection failed." in them; mode >= 0 also stops the recorder's
     // streams and marks it offline.
@@ -83,6 +94,7 @@ protected:
     void DrawFocus(bool lit);
     void SetCurrent(int n);
     void TellSiteTree(int row, int channel, bool on);
+    void SelectLayout(int layout);
 
     afx_msg LRESULT OnSelectWindow(WPARAM n, LPARAM);
     afx_msg LRESULT OnZoomWindow(WPARAM n, LPARAM);
@@ -102,5 +114,8 @@ protected:
     int m_nCurrent = 0;
     int m_nZoomed = -1;
     bool m_bFullScreen = false;
+    int m_nSequenceRow = 0;
+    int m_nSequenceChannel = 0;
+    int m_nSequenceLastRow = -1;
     CRect m_focus;
 };

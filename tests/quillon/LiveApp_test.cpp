@@ -143,7 +143,8 @@ TEST_F(LiveFrame, IsAPopupWithMaximiseBoxWhosePanelFillsIt)
     EXPECT_EQ(view, CRect(22, 36, 732, 522));
 
     // The event panel inside the lower left frame, the panel colour at the
-    // top of the right column, and the video frame's dark edge above the
+    // top of the right column between the view-mode list and its sequence
+    // button, and the video frame's dark edge above the
     // view.
     const tagLiveRect& v = expected.video;
     const tagLiveRect& l = expected.lowerLeft;
@@ -156,7 +157,7 @@ TEST_F(LiveFrame, IsAPopupWithMaximiseBoxWhosePanelFillsIt)
     CWindowCapture shot;
     ASSERT_TRUE(PumpUntil([&] {
         return shot.Capture(panel->m_hWnd) &&
-               shot.AllColor(CRect(r.left + 30, r.top + 24, r.right - 30, r.top + 40), kPanelColour);
+               shot.AllColor(CRect(r.left + 90, r.top + 22, r.left + 110, r.top + 40), kPanelColour);
     })) << shot.SaveForFailure("live_panel");
     EXPECT_GT(shot.CountColor(CRect(v.left, v.top, v.right, v.top + 3), RGB(0x1B, 0x2E, 0x6B)), v.Width() / 2)
         << shot.SaveForFailure("live_panel_frame");
