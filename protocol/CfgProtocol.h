@@ -346,11 +346,17 @@ struct tagCfgGroupList {
     tagCfgGroupEntry* entries;  // groups one after the other
 };
 
+struct tagMonitorParm {  // 0x1348, 0x0349 (5)
+    uint8_t bytes[5];
+};
+static_assert(sizeof(tagMonitorParm) == 5, "monitor record");
+
 struct tagInOutParm {  // 0x1338, 0x0339 (65)
     uint8_t inputs[32];
     uint8_t outputs[32];
     uint8_t dwell;
 };
+static_assert(sizeof(tagInOutParm) == 65, "in- and outputs record");
 
 struct tagProfileEntry {  // 7 bytes on the wire, 8 in memory
     uint8_t month;

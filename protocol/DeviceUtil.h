@@ -63,3 +63,12 @@ time_t OleDateToTime(const TDate& date)
     return DateFieldsToTime(date.GetYear(), date.GetMonth(), date.GetDay(), date.GetHour(), date.GetMinute(),
                             date.GetSecond(), date.GetDayOfWeek() - 1, date.GetDayOfYear() - 1);
 }
+
+// Calendar arithmetic (proleptic Gregorian, UTC), shared by the programs
+// that break recorder clocks down. Fields are 64-bit, so that no value a
+// rule or a caller holds overflows the sums.
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
+void CivilFromDays(int64_t days, int& year, int& month, int& day);
+// Seconds since 1970-01-01 00:00 of calendar fields, no zone or daylight
+// saving applied (a wall clock read as UTC).
+int64_t TimeFromUtcFields(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second);

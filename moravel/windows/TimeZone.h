@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/DeviceUtil.h"
+
 constexpr int kZoneCount = 74;
 constexpr int kMaxDstRules = 100;
 constexpr int kMaxDstLine = 255;  // characters of a "dst.cfg" line that count
@@ -60,11 +62,8 @@ int GetZoneBias(int zone);
 // fields are out of range).
 int GetDstOffset(int64_t t, int zone);
 
-// Calendar arithmetic (proleptic Gregorian, UTC). Fields are 64-bit, so
-// that no value a rule or a caller holds overflows the sums.
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
-void CivilFromDays(int64_t days, int& year, int& month, int& day);
-int64_t TimeFromUtcFields(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second);
+// Calendar arithmetic (proleptic Gregorian, UTC): DaysFromCivil,
+// CivilFromDays and TimeFromUtcFields come from the protocol core.
 int DaysInMonth(int year, int month);
 // 0..6 with Sunday 0; -1 when the date does not exist.
 int WeekdayOf(int year, int month, int day);

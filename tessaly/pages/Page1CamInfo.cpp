@@ -60,31 +60,6 @@ CString LoadText(UINT id)
     return text;
 }
 
-// Days since 1970-01-01 to a civil date (proleptic Gregorian).
-void CivilFromDays(int64_t days, int& year, int& month, int& day)
-{
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t doe = days - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
-
-uint32_t ZoneRuleIndex(const TIME_ZONE_RECORD& zone)
-{
-    uint32_t rule = 0;
-    std::memcpy(&rule, zone.name + sizeof(zone.name) - sizeof(rule), sizeof(rule));
-    return rule;
-}
-
-void SetZoneRuleIndex(TIME_ZONE_RECORD& zone, uint32_t rule)
-{
-    std::memcpy(zone.name + sizeof(zone.name) - sizeof(rule), &rule, sizeof(rule));
-}
 
 }  // namespace
 

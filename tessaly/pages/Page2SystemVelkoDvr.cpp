@@ -2,7 +2,10 @@
 
 #include "tessaly/pages/Page2SystemVelkoDvr.h"
 
+#include "tessaly/pages/system/PanelAudio.h"
 #include "tessaly/pages/system/PanelBeeper.h"
+#include "tessaly/pages/system/PanelDateTime.h"
+#include "tessaly/pages/system/PanelInOut.h"
 #include "tessaly/pages/system/PanelLanguage.h"
 #include "tessaly/pages/system/PanelMisc.h"
 #include "tessaly/pages/system/PanelMonitor.h"
@@ -10,6 +13,7 @@
 #include "tessaly/pages/system/PanelTimeSync.h"
 #include "tessaly/shell/CfgSession.h"
 #include "tessaly/shell/ConfigView.h"
+#include "tessaly/shell/TimeZoneTables.h"
 
 #include <cstring>
 
@@ -27,7 +31,14 @@ constexpr struct {
     {IDS_TAB_TIME_SYNC, IDD_PANEL_TIME_SYNC}, {IDS_TAB_BEEPER, IDD_PANEL_BEEPER},
     {IDS_TAB_MISC, IDD_PANEL_MISC},
 };
-enum { kTabLanguage = 1, kTabText = 3, kTabMonitor = 5, kTabTimeSync = 6, kTabBeeper = 7, kTabMisc = 8 };
+enum {
+    kTabTime = 0, kTabLanguage = 1, kTabAudio = 2, kTabText = 3, kTabInOut = 4, kTabMonitor = 5, kTabTimeSync = 6,
+    kTabBeeper = 7, kTabMisc = 8
+};
+// The highest zone index a read takes (the table itself has 74 rows).
+constexpr uint32_t kLastZoneIndexRead = 75;
+// How long the recorder takes to settle after a zone change.
+constexpr DWORD kZoneSettleMs = 1000;
 } // namespace
 
 CPage2SystemVelkoDvr::CPage2SystemVelkoDvr() : CTabbedSettingsPage(IDD)
@@ -40,6 +51,9 @@ CPage2SystemVelkoDvr::CPage2SystemVelkoDvr() : CTabbedSettingsPage(IDD)
         case kTabText: m_panels[i] = std::make_unique<CPanelTextDevice>(); break;
         case kTabTimeSync: m_panels[i] = std::make_unique<CPanelTimeSync>(); break;
         case kTabMisc: m_panels[i] = std::make_unique<CPanelMisc>(this); break;
+        case kTabTime: m_panels[i] = std::make_unique<CPanelDateTime>(this); break;
+        case kTabAudio: m_panels[i] = std::make_unique<CPanelAudio>(); break;
+        case kTabInOut: m_panels[i] = std::make_unique<CPanelInOut>(); break;
         default: m_panels[i] = std::make_unique<CSettingsPanel>(kTabs[i].panel); break;
         }
     }
@@ -77,6 +91,21 @@ CPanelTextDevice& CPage2SystemVelkoDvr::PanelTextDevice() const
     return static_cast<CPanelTextDevice&>(*m_panels[kTabText]);
 }
 
+CPanelDateTime& CPage2SystemVelkoDvr::PanelDateTime() const
+{
+    return static_cast<CPanelDateTime&>(*m_panels[kTabTime]);
+}
+
+CPanelAudio& CPage2SystemVelkoDvr::PanelAudio() const
+{
+    return static_cast<CPanelAudio&>(*m_panels[kTabAudio]);
+}
+
+CPanelInOut& CPage2SystemVelkoDvr::PanelInOut() const
+{
+    return static_cast<CPanelInOut&>(*m_panels[kTabInOut]);
+}
+
 void CPage2SystemVelkoDvr::InsertTabs()
 {
     UINT captions[kTabCount];
@@ -107,7 +136,8 @@ BOOL CPage2SystemVelkoDvr::OnSetActive()
 
 bool CPage2SystemVelkoDvr::ReadChain()
 {
-    return ReadCameraCount() && ReadLanguage() && ReadTextDevice() && ReadTimeSync() && ReadMonitor() && ReadBeeper();
+    return ReadCameraCount() && ReadTimeZone(true) && ReadDateTime() && ReadLanguage() && ReadAudio() &&
+           ReadTextDevice() && ReadTimeSync() && ReadInOut() && ReadMonitor() && ReadBeeper();
 }
 
 bool CPage2SystemVelkoDvr::ReadSettings()
@@ -135,7 +165,128 @@ bool CPage2SystemVelkoDvr::Apply()
 
 bool CPage2SystemVelkoDvr::WriteSettings()
 {
-    return WriteLanguage() && WriteTextDevice() && WriteTimeSync() && WriteMonitor() && WriteBeeper();
+    return WriteTimeZone() && WriteDateTime() && WriteLanguage() && WriteAudio() && WriteTextDevice() &&
+           WriteTimeSync() && WriteInOut() && WriteMonitor() && WriteBeeper();
+}
+
+void CPage2SystemVelkoDvr::OnTabChange(int tab)
+{
+    if (tab == kTabTime && ReadTimeZone(true))
+        PanelDateTime().RefreshTimeZone();
+}
+
+bool CPage2SystemVelkoDvr::ReadTimeZone(bool withList)
+{
+    if (withList) {
+        if (!Get(REQ_GET_TIME_ZONE_FLAGS))
+            return false;
+        const tagTimeZoneFlagsParm& flags = m_pReply->parm.timeZoneFlags;
+        for (uint32_t i = 0; i < flags.count && i < static_cast<uint32_t>(kTimeZoneCount); ++i)
+            SetZoneRuleIndex(g_TimeZones[i], flags.flags[i]);
+        // The zone names and rules are not used here.
+        const bool listed = Get(REQ_GET_TIME_ZONE_LIST);
+        FreeCfgReply(*m_pReply);
+        if (!listed)
+            return false;
+    }
+    if (!Get(REQ_GET_TIME_ZONE))
+        return false;
+    const tagTimeZoneParm zone = m_pReply->parm.timeZone;
+    if (zone.index > kLastZoneIndexRead)
+        return false;
+    PanelDateTime().SetTimeZone(zone);
+    return true;
+}
+
+bool CPage2SystemVelkoDvr::WriteTimeZone()
+{
+    tagTimeZoneParm zone{};
+    if (!PanelDateTime().GetTimeZone(&zone))
+        return true;
+    // Without a zone there is nothing to send: the operator is told, and
+    // the rest of the chain goes on.
+    if (!PanelDateTime().HasZoneSelected()) {
+        PanelMessageBox(IDS_ZONE_NOT_SET, MB_OK | MB_ICONINFORMATION);
+        return true;
+    }
+    if (PanelMessageBox(IDS_ZONE_CHANGE_WARNING, MB_YESNO | MB_ICONWARNING) != IDYES) {
+        // What the recorder holds is shown again.
+        ReadTimeZone(false);
+        ReadDateTime();
+        return true;
+    }
+    Request(REQ_SET_TIME_ZONE, 16).parm.timeZone = zone;
+    if (!Send())
+        return false;
+    ::Sleep(kZoneSettleMs);
+    ReadTimeZone(false);
+    return true;
+}
+
+bool CPage2SystemVelkoDvr::ReadDateTime()
+{
+    if (!Get(REQ_GET_DATE_TIME))
+        return false;
+    PanelDateTime().SetDateTime(m_pReply->parm.dateTime);
+    return true;
+}
+
+bool CPage2SystemVelkoDvr::WriteDateTime()
+{
+    tagDateTimeParm dateTime{};
+    if (!PanelDateTime().GetDateTime(&dateTime))
+        return true;
+    Request(REQ_SET_DATE_TIME, 27).parm.dateTime = dateTime;
+    return Send();
+}
+
+bool CPage2SystemVelkoDvr::ReadAudio()
+{
+    tagAudioParm audio{};
+    for (uint8_t c = 0; c < kAudioChannels; ++c) {
+        const uint8_t channel = c;
+        Request(REQ_GENERIC, 7).parm.generic = {4, 5, 1, &channel};
+        if (!Send())
+            return false;
+        const tagGenericReply& g = m_pReply->parm.generic;
+        DecodeAudioChannel(g.body, g.body ? g.length : 0, audio.entries[c]);
+        FreeCfgReply(*m_pReply);
+    }
+    PanelAudio().SetAudio(kAudioChannels, &audio);
+    return true;
+}
+
+bool CPage2SystemVelkoDvr::WriteAudio()
+{
+    tagAudioParm audio{};
+    int channels = 0;
+    PanelAudio().GetAudio(&channels, &audio);
+    for (int c = 0; c < channels; ++c) {
+        const std::vector<uint8_t> body = EncodeAudioChannel(static_cast<uint8_t>(c), audio.entries[c]);
+        Request(REQ_GENERIC, static_cast<uint32_t>(6 + body.size())).parm.generic = {4, 6, static_cast<uint16_t>(body.size()), body.data()};
+        const bool ok = Send();
+        FreeCfgReply(*m_pReply);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool CPage2SystemVelkoDvr::ReadInOut()
+{
+    if (!Get(REQ_GET_IN_OUT))
+        return false;
+    PanelInOut().SetInOut(m_pReply->parm.inOut);
+    return true;
+}
+
+bool CPage2SystemVelkoDvr::WriteInOut()
+{
+    tagInOutParm inOut{};
+    if (!PanelInOut().GetInOut(&inOut))
+        return true;
+    Request(REQ_SET_IN_OUT, sizeof(inOut)).parm.inOut = inOut;
+    return Send();
 }
 
 bool CPage2SystemVelkoDvr::ReadLanguage()
@@ -216,7 +367,9 @@ bool CPage2SystemVelkoDvr::ReadMonitor()
 {
     if (!Get(REQ_GET_MONITOR))
         return false;
-    const uint8_t* b = m_pReply->parm.bytes;
+    tagMonitorParm monitor{};
+    std::memcpy(monitor.bytes, m_pReply->parm.bytes, sizeof(monitor.bytes));
+    const uint8_t* b = monitor.bytes;
     const uint32_t first = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
     PanelMonitor().SetMonitor(first, b[4]);
     return true;
@@ -224,9 +377,9 @@ bool CPage2SystemVelkoDvr::ReadMonitor()
 
 bool CPage2SystemVelkoDvr::WriteMonitor()
 {
-    uint8_t monitor[CPanelMonitor::kBytes] = {};
-    PanelMonitor().GetMonitor(monitor);
-    std::memcpy(Request(REQ_SET_MONITOR, sizeof(monitor)).parm.bytes, monitor, sizeof(monitor));
+    tagMonitorParm monitor{};
+    PanelMonitor().GetMonitor(monitor.bytes);
+    std::memcpy(Request(REQ_SET_MONITOR, sizeof(monitor)).parm.bytes, monitor.bytes, sizeof(monitor.bytes));
     return Send();
 }
 

@@ -15,6 +15,9 @@ class CPanelBeeper;
 class CPanelMisc;
 class CPanelTimeSync;
 class CPanelTextDevice;
+class CPanelDateTime;
+class CPanelAudio;
+class CPanelInOut;
 
 class CPage1CamInfo;
 class CPage2SystemVelkoDvr : public CTabbedSettingsPage {
@@ -44,8 +47,28 @@ public:
     CPanelMisc& PanelMisc() const;
     CPanelTimeSync& PanelTimeSync() const;
     CPanelTextDevice& PanelTextDevice() const;
+    CPanelDateTime& PanelDateTime() const;
+    CPanelAudio& PanelAudio() const;
+    CPanelInOut& PanelInOut() const;
+
+    // The page's buttons (Apply 1271, Cancel 1272, the hidden OK 1273).
+    void OnApplyButton() { OnApplyBtn(); }
+    void OnCancelButton() { OnPageCancel(); }
+    void OnOkButton() { OnPageOk(); }
 
     bool ReadCameraCount();
+    // The zone table's daylight-saving flags and the zone list (withList),
+    // then the recorder's zone. A zone index above 75 fails the read.
+    bool ReadTimeZone(bool withList);
+    // Only a changed zone, after the operator agreed to the warning.
+    bool WriteTimeZone();
+    bool ReadDateTime();
+    bool WriteDateTime();
+    bool ReadAudio();
+    // One request per channel, on every Apply.
+    bool WriteAudio();
+    bool ReadInOut();
+    bool WriteInOut();
     bool ReadTextDevice();
     bool WriteTextDevice();
     bool ReadLanguage();
@@ -63,6 +86,8 @@ protected:
     bool ReadSettings() override;
     bool WriteSettings() override;
     void InsertTabs();
+    // The Time tab reads the time zone again each time it is chosen.
+    void OnTabChange(int tab) override;
 
 private:
     bool ReadChain();

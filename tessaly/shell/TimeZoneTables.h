@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 constexpr int kTimeZoneCount = 74;
 constexpr int kTimeZoneGroupCount = 33;
@@ -35,6 +36,19 @@ static_assert(sizeof(TIME_ZONE_GROUP_RECORD) == 308, "zone group record");
 static_assert(offsetof(TIME_ZONE_RECORD, name) == 8, "zone name offset");
 
 extern TIME_ZONE_RECORD g_TimeZones[kTimeZoneCount];
+
+// A zone row's daylight-saving flag (the recorder's rule index for the
+// zone, 0 for none), kept in the last four bytes of its name field.
+inline uint32_t ZoneRuleIndex(const TIME_ZONE_RECORD& zone)
+{
+    uint32_t rule = 0;
+    std::memcpy(&rule, zone.name + sizeof(zone.name) - sizeof(rule), sizeof(rule));
+    return rule;
+}
+inline void SetZoneRuleIndex(TIME_ZONE_RECORD& zone, uint32_t rule)
+{
+    std::memcpy(zone.name + sizeof(zone.name) - sizeof(rule), &rule, sizeof(rule));
+}
 extern TIME_ZONE_GROUP_RECORD g_TimeZoneGroups[kTimeZoneGroupCount];
 
 // Copies both resources of `module` into the tables. False when either is

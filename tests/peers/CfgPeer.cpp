@@ -87,6 +87,22 @@ void CCfgPeer::ChangePasswordAfter(uint16_t code, const char* newPassword)
     m_strNewPassword = newPassword;
 }
 
+void CCfgPeer::ScriptGeneric(uint16_t classCode, uint16_t subCode, const tagCfgPeerReply& reply)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_generic[(static_cast<uint32_t>(classCode) << 16) | subCode] = reply;
+}
+
+const tagCfgPeerReply* CCfgPeer::GenericScript(const tagCfgPeerRequest& req) const
+{
+    if (req.code != REQ_GENERIC || req.body.size() < 4)
+        return nullptr;
+    // The body starts with the class and the sub-code, big-endian.
+    const uint32_t key = (static_cast<uint32_t>(req.body[0]) << 24) | (req.body[1] << 16) | (req.body[2] << 8) | req.body[3];
+    auto found = m_generic.find(key);
+    return found == m_generic.end() ? nullptr : &found->second;
+}
+
 std::vector<tagCfgPeerRequest> CCfgPeer::Requests()
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -201,6 +217,8 @@ void CCfgPeer::Answer(SOCKET s)
         if (!queued.empty()) {
             reply = queued.front();
             queued.pop_front();
+        } else if (const tagCfgPeerReply* generic = GenericScript(req)) {
+            reply = *generic;
         } else if (found != m_scripts.end()) {
             reply = found->second;
         }

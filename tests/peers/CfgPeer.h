@@ -51,6 +51,9 @@ public:
     // A reply for the next request of this code only; queued replies go
     // before the standing script, in order.
     void Queue(uint16_t code, const tagCfgPeerReply& reply);
+    // The reply to every later generic request (REQ_GENERIC) of this class
+    // and sub-code; it goes before a script of the code itself.
+    void ScriptGeneric(uint16_t classCode, uint16_t subCode, const tagCfgPeerReply& reply);
 
     // Once a request of this code has been taken with good digests, the
     // account's password becomes the new one (a recorder whose
@@ -65,6 +68,8 @@ private:
     void Serve();
     void Answer(SOCKET s);
     bool ReadExactly(SOCKET s, uint8_t* to, int n);
+    // The generic script for a request, or null (the lock held).
+    const tagCfgPeerReply* GenericScript(const tagCfgPeerRequest& req) const;
 
     std::string m_strUser;
     std::string m_strPassword;
@@ -78,6 +83,7 @@ private:
     uint16_t m_nChangeCode = 0;
     std::string m_strNewPassword;
     std::map<uint16_t, std::deque<tagCfgPeerReply>> m_queued;
+    std::map<uint32_t, tagCfgPeerReply> m_generic;  // class << 16 | sub-code
     std::vector<tagCfgPeerRequest> m_requests;
     int m_nConnections = 0;
 };

@@ -13,6 +13,7 @@
 #include "protocol/WireFormat.h"
 #include "solvik/DVrProtocol.h"
 #include "tessaly/pages/connectivity/SerialRecords.h"
+#include "tessaly/pages/system/SystemRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -369,6 +370,31 @@ void SerialRecordSeeds(const std::string& root)
     folder.Write("command-full", Prefixed({2}, Bytes(25, 'A')));
 }
 
+// The System Settings page's generic bodies: a text device record as the
+// page writes it (less its device byte), short and long ones, and audio
+// channels of one to five entries.
+void SystemRecordSeeds(const std::string& root)
+{
+    CSeedFolder folder(root, "system_records");
+    tagTextDeviceParm text{};
+    text.flags = kTextRecording | kTextOneCamera;
+    text.cameraIndex = 2;
+    std::memcpy(text.header1, "STX", 3);
+    std::memcpy(text.delimiter, "0d0a", 4);
+    text.timeout = 500;
+    text.lines = 2;
+    const Bytes written = EncodeTextDevice(text);
+    const Bytes body(written.begin() + 1, written.end());
+    folder.Write("text-whole", Prefixed({0}, body));
+    folder.Write("text-short", Prefixed({0}, Bytes(body.begin(), body.begin() + 40)));
+    folder.Write("text-long", Prefixed({0}, Pattern(200, 3)));
+    tagAudioEntry entries[kAudioPeriods] = {{0, 0x1000, 5, 0}, {0, 0x3000, 12, 1}, {0, 0x1001, 9, 0}, {0, 0, 0, 7}};
+    const Bytes audio = EncodeAudioChannel(1, entries);
+    folder.Write("audio-four", Prefixed({1}, Bytes(audio.begin() + 1, audio.end())));
+    folder.Write("audio-one", Prefixed({1}, Bytes(audio.begin() + 1, audio.begin() + 5)));
+    folder.Write("audio-five", Prefixed({1}, Pattern(21, 9)));
+}
+
 }  // namespace
 
 void WriteWireSeeds(const std::string& root)
@@ -379,4 +405,5 @@ void WriteWireSeeds(const std::string& root)
     CameraSeeds(root);
     NlxSeeds(root);
     SerialRecordSeeds(root);
+    SystemRecordSeeds(root);
 }

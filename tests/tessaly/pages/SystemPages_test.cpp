@@ -10,7 +10,10 @@
 #include "support/WindowCapture.h"
 #include "tessaly/pages/Page2SystemVelkoDvr.h"
 #include "tessaly/pages/Page3NetworkVelkoDvr.h"
+#include "tessaly/pages/system/PanelAudio.h"
 #include "tessaly/pages/system/PanelBeeper.h"
+#include "tessaly/pages/system/PanelDateTime.h"
+#include "tessaly/pages/system/PanelInOut.h"
 #include "tessaly/pages/system/PanelLanguage.h"
 #include "tessaly/pages/system/PanelMisc.h"
 #include "tessaly/pages/system/PanelMonitor.h"
@@ -18,6 +21,7 @@
 #include "tessaly/pages/system/PanelTimeSync.h"
 #include "tessaly/shell/CfgSession.h"
 #include "tessaly/shell/ThemeBrushes.h"
+#include "tessaly/shell/TimeZoneTables.h"
 
 #include <cstring>
 #include <memory>
@@ -85,6 +89,43 @@ std::vector<uint8_t> TextDevice(uint16_t flags, uint8_t camera, const char* head
     return b.bytes();
 }
 
+// One audio channel's read body: four entries of u16 flags, spare 0, gain.
+std::vector<uint8_t> AudioChannel(std::initializer_list<uint16_t> flags, std::initializer_list<uint8_t> gains)
+{
+    CWireBuilder b;
+    auto gain = gains.begin();
+    for (uint16_t f : flags)
+        b.U16(f).U8(0).U8(gain != gains.end() ? *gain++ : 0);
+    return b.bytes();
+}
+
+// A date-time reply: the format byte, bytes 1 to 26 numbered 1 to 26, and
+// byte 27 (the profile in force).
+std::vector<uint8_t> DateTime(uint8_t format)
+{
+    std::vector<uint8_t> b{format};
+    for (uint8_t i = 1; i <= 27; ++i)
+        b.push_back(i);
+    return b;
+}
+
+// An in/out reply: every input mode, every output mode, the dwell index.
+std::vector<uint8_t> InOut(uint8_t input, uint8_t output, uint8_t dwell)
+{
+    std::vector<uint8_t> b(32, input);
+    b.insert(b.end(), 32, output);
+    b.push_back(dwell);
+    return b;
+}
+
+// Zones of the program's table: Berlin keeps daylight saving (rule 2),
+// West Central Africa has none.
+constexpr uint32_t kZoneBerlin = 26;
+constexpr uint32_t kZoneWestAfrica = 30;
+constexpr int32_t kBerlinOffset = 3600;
+// 2024-07-15 10:20:30 UTC.
+constexpr uint32_t kClock = 1721038830;
+
 // The page with its tab table open to the test.
 class CTestSystemPage : public CPage2SystemVelkoDvr {
 public:
@@ -110,6 +151,13 @@ protected:
         std::strcpy(g_SessionDevice.swVersion, "2.1.07");
         peer.Script(REQ_GET_CAMERA_COUNT, Body({4, 4, 1}));
         peer.Script(REQ_GENERIC, Body(Generic(TextDevice(0x9000, 0, "STX", "0d0a", 500, 2))));
+        peer.ScriptGeneric(4, 5, Body(Generic(AudioChannel({0x1000, 0x2000, 0x3000, 0}, {5, 6, 7, 8}))));
+        peer.ScriptGeneric(4, 6, Body({}));
+        peer.ScriptGeneric(5, 6, Body({}));
+        ASSERT_TRUE(LoadTimeZoneTables(::GetModuleHandleA(nullptr)));
+        ScriptZone(kClock, kZoneBerlin, kBerlinOffset, 1, 0, {});
+        peer.Script(REQ_GET_DATE_TIME, Body(DateTime(0x10)));
+        peer.Script(REQ_GET_IN_OUT, Body(InOut(1, 2, 3)));
         peer.Script(REQ_GET_LANGUAGE, Body(Word(2)));
         peer.Script(REQ_GET_MONITOR, Body({3, 1, 0, 0, 1}));
         peer.Script(REQ_GET_TIME_SYNC, Body(TimeSyncShort(1, 0, 0x0A000005, 60)));
@@ -131,6 +179,24 @@ protected:
         peer.Stop();
         g_CfgDeviceKind = 0;
         g_CfgErrorPending = false;
+    }
+
+    // The three time-zone replies: the daylight-saving flags (one per row,
+    // Berlin's rule 2 when none are given), an empty zone list, the zone.
+    void ScriptZone(uint32_t time, uint32_t zone, uint32_t offset, uint32_t autoAdjust, uint32_t dst,
+                    std::vector<uint8_t> flags)
+    {
+        if (flags.empty()) {
+            flags.assign(74, 0);
+            flags[kZoneBerlin] = 2;
+        }
+        CWireBuilder f;
+        f.U32(static_cast<uint32_t>(flags.size()));
+        for (uint8_t v : flags)
+            f.U8(v);
+        peer.Script(REQ_GET_TIME_ZONE_FLAGS, Body(f.bytes()));
+        peer.Script(REQ_GET_TIME_ZONE_LIST, Body(Word(0)));
+        peer.Script(REQ_GET_TIME_ZONE, Body(CWireBuilder().U32(time).U32(zone).U32(offset).U32(autoAdjust).U32(dst).bytes()));
     }
 
     std::vector<tagCfgPeerRequest> Of(uint16_t code)
@@ -323,13 +389,14 @@ TEST_F(SystemPagesTest, ApplySendsLanguageMonitorAndBeeperWithTheValuesShown)
     const size_t mark = peer.Requests().size();
     Click(IDC_PAGE_APPLY);
     const auto sent = Since(mark);
-    ASSERT_EQ(CodesOf(sent), (std::vector<uint16_t>{REQ_SET_LANGUAGE, REQ_SET_MONITOR, REQ_SET_BEEPER}));
+    // Language, the four audio channels, monitor and beeper go on every Apply.
+    ASSERT_EQ(CodesOf(sent), (std::vector<uint16_t>{REQ_SET_LANGUAGE, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_SET_MONITOR, REQ_SET_BEEPER}));
     EXPECT_EQ(sent[0].length, 36u);
     EXPECT_EQ(sent[0].body, Word(2));
-    EXPECT_EQ(sent[1].length, 37u);
-    EXPECT_EQ(sent[1].body, (std::vector<uint8_t>{3, 1, 0, 2, 1}));
-    EXPECT_EQ(sent[2].length, 36u);
-    EXPECT_EQ(sent[2].body, Word(1));
+    EXPECT_EQ(sent[5].length, 37u);
+    EXPECT_EQ(sent[5].body, (std::vector<uint8_t>{3, 1, 0, 2, 1}));
+    EXPECT_EQ(sent[6].length, 36u);
+    EXPECT_EQ(sent[6].body, Word(1));
     EXPECT_FALSE(page->ApplyEnabled());
     EXPECT_FALSE(page->HasPendingChanges());
 }
@@ -343,10 +410,10 @@ TEST_F(SystemPagesTest, ListsWithoutASelectionSendWhatWasRead)
     const size_t mark = peer.Requests().size();
     EXPECT_TRUE(page->Apply());
     const auto sent = Since(mark);
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), 7u);
     EXPECT_EQ(sent[0].body, Word(2));
-    EXPECT_EQ(sent[1].body, (std::vector<uint8_t>{3, 1, 0, 0, 1}));
-    EXPECT_EQ(sent[2].body, Word(1));
+    EXPECT_EQ(sent[5].body, (std::vector<uint8_t>{3, 1, 0, 0, 1}));
+    EXPECT_EQ(sent[6].body, Word(1));
 }
 
 TEST_F(SystemPagesTest, ApplyWithTheFlagClearSendsNothing)
@@ -363,7 +430,7 @@ TEST_F(SystemPagesTest, AFailedWriteReportsFailureAndKeepsApply)
     const size_t mark = peer.Requests().size();
     EXPECT_FALSE(page->Apply());
     // The chain stops at the refused monitor settings.
-    EXPECT_EQ(CodesOf(Since(mark)), (std::vector<uint16_t>{REQ_SET_LANGUAGE, REQ_SET_MONITOR}));
+    EXPECT_EQ(CodesOf(Since(mark)), (std::vector<uint16_t>{REQ_SET_LANGUAGE, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_SET_MONITOR}));
     EXPECT_TRUE(page->ApplyEnabled());
     EXPECT_TRUE(page->HasPendingChanges());
 }
@@ -375,7 +442,8 @@ TEST_F(SystemPagesTest, AFailedReadStopsTheChainAndClearsTheFlag)
     peer.Script(REQ_GET_LANGUAGE, Body({}, 1));
     const size_t mark = peer.Requests().size();
     page->SendMessage(WM_USER + 200);
-    EXPECT_EQ(CodesOf(Since(mark)), (std::vector<uint16_t>{REQ_GET_CAMERA_COUNT, REQ_GET_LANGUAGE}));
+    EXPECT_EQ(CodesOf(Since(mark)), (std::vector<uint16_t>{REQ_GET_CAMERA_COUNT, REQ_GET_TIME_ZONE_FLAGS, REQ_GET_TIME_ZONE_LIST,
+                                                            REQ_GET_TIME_ZONE, REQ_GET_DATE_TIME, REQ_GET_LANGUAGE}));
     EXPECT_FALSE(page->ApplyEnabled());
     EXPECT_FALSE(page->HasPendingChanges());
 }
@@ -451,8 +519,9 @@ TEST_F(SystemPagesTest, FactoryResetReadsEverythingAgain)
     const auto seen = FactoryReset(page->PanelMisc(), IDYES);
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_EQ(CodesOf(Since(mark)),
-              (std::vector<uint16_t>{REQ_FACTORY_DEFAULT, REQ_GET_CAMERA_COUNT, REQ_GET_LANGUAGE, REQ_GENERIC, REQ_GET_TIME_SYNC, REQ_GET_MONITOR,
-                                     REQ_GET_BEEPER}));
+              (std::vector<uint16_t>{REQ_FACTORY_DEFAULT, REQ_GET_CAMERA_COUNT, REQ_GET_TIME_ZONE_FLAGS, REQ_GET_TIME_ZONE_LIST,
+                                     REQ_GET_TIME_ZONE, REQ_GET_DATE_TIME, REQ_GET_LANGUAGE, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC,
+                                     REQ_GET_TIME_SYNC, REQ_GET_IN_OUT, REQ_GET_MONITOR, REQ_GET_BEEPER}));
     EXPECT_FALSE(page->ApplyEnabled());
     EXPECT_FALSE(page->HasPendingChanges());
 }
@@ -501,11 +570,11 @@ TEST_F(SystemPagesTest, ShortTimeSyncReplyGoesBackInTheLongForm)
     mark = peer.Requests().size();
     ASSERT_TRUE(page->Apply());
     const auto sent = Since(mark);
-    ASSERT_EQ(CodesOf(sent), (std::vector<uint16_t>{REQ_SET_LANGUAGE, REQ_SET_TIME_SYNC, REQ_SET_MONITOR, REQ_SET_BEEPER}));
-    EXPECT_EQ(sent[1].length, 104u);
+    ASSERT_EQ(CodesOf(sent), (std::vector<uint16_t>{REQ_SET_LANGUAGE, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_SET_TIME_SYNC, REQ_SET_MONITOR, REQ_SET_BEEPER}));
+    EXPECT_EQ(sent[5].length, 104u);
     CWireBuilder expected;
     expected.U8(1).U8(0).U8(0).U8(7).Text("ntp.example.net", 64).U32(60);
-    EXPECT_EQ(sent[1].body, expected.bytes());
+    EXPECT_EQ(sent[5].body, expected.bytes());
 }
 
 TEST_F(SystemPagesTest, LongServerNameIsSentWhole)
@@ -520,11 +589,12 @@ TEST_F(SystemPagesTest, LongServerNameIsSentWhole)
     const size_t mark = peer.Requests().size();
     ASSERT_TRUE(page->Apply());
     const auto sent = Since(mark);
-    ASSERT_EQ(sent.size(), 4u);
-    ASSERT_EQ(sent[1].body.size(), 72u);
-    EXPECT_EQ(std::string(sent[1].body.begin() + 4, sent[1].body.begin() + 67), name);
-    EXPECT_EQ(sent[1].body[67], 0);
-    EXPECT_EQ(sent[1].body[2], 1);  // the server location as read
+    ASSERT_EQ(sent.size(), 8u);
+    ASSERT_EQ(sent[5].code, REQ_SET_TIME_SYNC);
+    ASSERT_EQ(sent[5].body.size(), 72u);
+    EXPECT_EQ(std::string(sent[5].body.begin() + 4, sent[5].body.begin() + 67), name);
+    EXPECT_EQ(sent[5].body[67], 0);
+    EXPECT_EQ(sent[5].body[2], 1);  // the server location as read
 }
 
 TEST_F(SystemPagesTest, SynchronizeAsksAtOnceAndChangesNothing)
@@ -568,11 +638,11 @@ TEST_F(SystemPagesTest, TextSyncListHoldsAllAndEveryCamera)
     EXPECT_EQ(ItemText(*sync, 1), "Camera 1");
     EXPECT_EQ(ItemText(*sync, 8), "Camera 8");
     EXPECT_EQ(sync->GetCurSel(), 0);
-    // The read asks for device 0.
+    // The read asks for device 0 (after the four audio channels).
     const auto reads = Of(REQ_GENERIC);
-    ASSERT_FALSE(reads.empty());
-    EXPECT_EQ(reads[0].length, 39u);
-    EXPECT_EQ(reads[0].body, (std::vector<uint8_t>{0, 5, 0, 5, 0, 1, 0}));
+    ASSERT_GE(reads.size(), 5u);
+    EXPECT_EQ(reads[4].length, 39u);
+    EXPECT_EQ(reads[4].body, (std::vector<uint8_t>{0, 5, 0, 5, 0, 1, 0}));
 }
 
 TEST_F(SystemPagesTest, TextFlagsAndCameraShowAndGoBack)
@@ -638,7 +708,7 @@ TEST_F(SystemPagesTest, TextDelimiterIsCheckedAsHexAndARefusalStaysPending)
     EXPECT_TRUE(page->Apply());
     std::vector<uint8_t> body;
     EXPECT_FALSE(TextWrite(Since(mark), &body));
-    EXPECT_EQ(CodesOf(Since(mark)), (std::vector<uint16_t>{REQ_SET_LANGUAGE, REQ_SET_MONITOR, REQ_SET_BEEPER}));
+    EXPECT_EQ(CodesOf(Since(mark)), (std::vector<uint16_t>{REQ_SET_LANGUAGE, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_SET_MONITOR, REQ_SET_BEEPER}));
     {
         std::lock_guard<std::mutex> hold(lock);
         ASSERT_EQ(seen.size(), 1u);

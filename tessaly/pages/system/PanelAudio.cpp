@@ -1,0 +1,188 @@
+#include "framework/Framework.h"
+
+#include "tessaly/pages/system/PanelAudio.h"
+
+#include "tessaly/shell/ThemeBrushes.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+const UINT kPeriodCaptions[kAudioPeriods] = {IDS_PERIOD_WEEKDAY_DAY, IDS_PERIOD_WEEKDAY_NIGHT, IDS_PERIOD_WEEKEND_DAY,
+                                             IDS_PERIOD_WEEKEND_NIGHT};
+const char* const kGains[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+constexpr UINT kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;  // 37
+static_assert(kCentred == 37, "cell format");
+}  // namespace
+
+CPanelAudio::CPanelAudio() : CSettingsPanel(IDD) {}
+
+CPanelAudio::~CPanelAudio() = default;
+
+BOOL CPanelAudio::OnInitDialog()
+{
+    CSettingsPanel::OnInitDialog();
+    if (m_periods.SubclassDlgItem(IDC_AUDIO_PERIODS, this))
+        m_periods.MoveWindow(0, 0, 470, 167);
+    InsertTabs();
+    SetupGrid();
+    if (m_periods.m_hWnd)
+        m_periods.SetCurSel(0);
+    return TRUE;
+}
+
+void CPanelAudio::InsertTabs()
+{
+    if (!m_periods.m_hWnd)
+        return;
+    for (int p = 0; p < kAudioPeriods; ++p) {
+        CString name, caption;
+        name.LoadString(kPeriodCaptions[p]);
+        caption.Format(" %s ", static_cast<LPCSTR>(name));
+        m_periods.InsertItem(p, caption);
+    }
+}
+
+bool CPanelAudio::SetupGrid()
+{
+    m_grid.SetBkColor(kLightBackColor);
+    m_grid.SetGridColor(kLightBackColor);
+    m_grid.SetFixedBkColor(RGB(70, 114, 203));
+    m_grid.SetTextBkColor(RGB(255, 255, 255));
+    m_grid.EnableDragAndDrop(FALSE);
+    m_grid.SetListMode(FALSE);
+    m_grid.SetRowResize(FALSE);
+    m_grid.SetColumnResize(FALSE);
+    m_grid.SetSortOnClick(FALSE);
+    m_grid.SetEditable(TRUE);
+    m_grid.SetSingleSelection(FALSE);
+    m_grid.SetEditFlags(false, false);
+    const CRect place(14, 36, 14 + 441, 36 + 101);
+    if (!m_grid.Create(place, this, kGridId, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP))
+        return false;
+    if (m_images.Create(kGridCheckBitmap, 16, 2, RGB(255, 0, 0)))
+        m_grid.SetImageList(&m_images);
+    TRY {
+        m_grid.SetRowCount(1 + kAudioChannels);
+        m_grid.SetColumnCount(4);
+        m_grid.SetFixedRowCount(1);
+        m_grid.SetFixedColumnCount(1);
+    }
+    CATCH (CMemoryException, e) {
+        e->ReportError();
+        return false;
+    }
+    END_CATCH
+    const UINT headings[4] = {IDS_AUDIO_CHANNEL, IDS_AUDIO_MONITORING, IDS_AUDIO_RECORDING, IDS_AUDIO_GAIN};
+    for (int col = 0; col < 4; ++col) {
+        CString heading;
+        heading.LoadString(headings[col]);
+        m_grid.SetItemText(0, col, heading);
+        m_grid.SetColumnWidth(col, 110);
+    }
+    for (int row = 0; row <= kAudioChannels; ++row) {
+        m_grid.SetRowHeight(row, 20);
+        for (int col = 0; col < 4; ++col)
+            m_grid.SetItemFormat(row, col, kCentred);
+        if (row == 0)
+            continue;
+        CString number;
+        number.Format("%d", row);
+        m_grid.SetItemText(row, kColChannel, number);
+        m_grid.SetItemImage(row, kColMonitoring, 0);
+        m_grid.SetItemImage(row, kColRecording, 0);
+    }
+    m_grid.SetColumnOptions(kColGain, const_cast<const char**>(kGains), 10);
+    m_grid.MoveWindow(&place);
+    m_grid.ShowWindow(SW_SHOW);
+    m_grid.ResetScrollBars();
+    return true;
+}
+
+void CPanelAudio::SetAudio(int channels, const tagAudioParm* parm)
+{
+    m_nChannels = channels < 0 ? 0 : channels > kAudioChannels ? kAudioChannels : channels;
+    if (parm)
+        m_audio = *parm;
+    m_nShownPeriod = -1;
+    ShowPeriod();
+}
+
+void CPanelAudio::GetAudio(int* channels, tagAudioParm* out)
+{
+    TakePeriod();
+    if (channels)
+        *channels = m_nChannels;
+    if (out)
+        std::memcpy(out, &m_audio, static_cast<size_t>(m_nChannels) * sizeof(m_audio.entries[0]));
+}
+
+void CPanelAudio::ShowPeriod()
+{
+    const int period = m_periods.m_hWnd ? m_periods.GetCurSel() : 0;
+    if (period < 0 || period >= kAudioPeriods || !m_grid.m_hWnd)
+        return;
+    m_nShownPeriod = period;
+    for (int c = 0; c < kAudioChannels; ++c) {
+        const tagAudioEntry& e = m_audio.entries[c][period];
+        m_grid.SetItemImage(c + 1, kColMonitoring, (e.flags & kAudioMonitoring) ? 1 : 0);
+        m_grid.SetItemImage(c + 1, kColRecording, (e.flags & kAudioRecording) ? 1 : 0);
+        CString gain;
+        gain.Format("%d", e.gain);
+        m_grid.SetItemText(c + 1, kColGain, gain);
+    }
+    m_grid.Invalidate();
+}
+
+void CPanelAudio::TakePeriod()
+{
+    if (m_nShownPeriod < 0 || !m_grid.m_hWnd)
+        return;
+    // An open cell edit ends (storing its text) when the focus leaves it.
+    const HWND focus = ::GetFocus();
+    if (m_periods.m_hWnd && focus && (focus == m_grid.m_hWnd || ::IsChild(m_grid.m_hWnd, focus)))
+        m_periods.SetFocus();
+    for (int c = 0; c < kAudioChannels; ++c) {
+        tagAudioEntry& e = m_audio.entries[c][m_nShownPeriod];
+        // The cells stand for bits 12 and 13 only: every other bit read
+        // stays as the recorder sent it.
+        uint16_t flags = static_cast<uint16_t>(e.flags & ~(kAudioMonitoring | kAudioRecording));
+        if (m_grid.GetItemImage(c + 1, kColMonitoring) == 1)
+            flags |= kAudioMonitoring;
+        if (m_grid.GetItemImage(c + 1, kColRecording) == 1)
+            flags |= kAudioRecording;
+        e.flags = flags;
+        e.gain = static_cast<uint8_t>(std::strtol(m_grid.GetItemText(c + 1, kColGain), nullptr, 10));
+    }
+}
+
+BOOL CPanelAudio::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header && m_periods.m_hWnd && header->hwndFrom == m_periods.m_hWnd &&
+        header->code == static_cast<UINT>(TCN_SELCHANGE)) {
+        TakePeriod();
+        ShowPeriod();
+        return CSettingsPanel::OnNotify(wParam, lParam, pResult);
+    }
+    if (header && m_grid.m_hWnd && header->hwndFrom == m_grid.m_hWnd &&
+        header->code == static_cast<UINT>(GN_BEGINEDIT)) {
+        const auto* cell = reinterpret_cast<const tagGridNotify*>(lParam);
+        LRESULT answer = 0;
+        if (cell->row > 0 && (cell->col == kColMonitoring || cell->col == kColRecording)) {
+            // A check cell toggles on its own; no editor opens.
+            const int image = m_grid.GetItemImage(cell->row, cell->col);
+            if (image == 0 || image == 1)
+                m_grid.SetItemImage(cell->row, cell->col, 1 - image);
+            m_grid.RedrawCell(cell->row, cell->col);
+            answer = 1;
+            Modified();
+        } else if (cell->row > 0 && cell->col == kColGain) {
+            Modified();
+        }
+        if (pResult)
+            *pResult = answer;
+        return TRUE;
+    }
+    return CSettingsPanel::OnNotify(wParam, lParam, pResult);
+}
