@@ -43,20 +43,25 @@ void CPanelAudio::InsertTabs()
     }
 }
 
+void CPanelAudio::ApplyGridSettings(CGridCtrl& grid)
+{
+    grid.SetBkColor(kLightBackColor);
+    grid.SetGridColor(kLightBackColor);
+    grid.SetFixedBkColor(RGB(70, 114, 203));
+    grid.SetTextBkColor(RGB(255, 255, 255));
+    grid.EnableDragAndDrop(FALSE);
+    grid.SetListMode(FALSE);
+    grid.SetRowResize(FALSE);
+    grid.SetColumnResize(FALSE);
+    grid.SetSortOnClick(FALSE);
+    grid.SetEditable(TRUE);
+    grid.SetSingleSelection(FALSE);
+}
+
 bool CPanelAudio::SetupGrid()
 {
-    m_grid.SetBkColor(kLightBackColor);
-    m_grid.SetGridColor(kLightBackColor);
-    m_grid.SetFixedBkColor(RGB(70, 114, 203));
-    m_grid.SetTextBkColor(RGB(255, 255, 255));
-    m_grid.EnableDragAndDrop(FALSE);
-    m_grid.SetListMode(FALSE);
-    m_grid.SetRowResize(FALSE);
-    m_grid.SetColumnResize(FALSE);
-    m_grid.SetSortOnClick(FALSE);
-    m_grid.SetEditable(TRUE);
-    m_grid.SetSingleSelection(FALSE);
-    m_grid.SetEditFlags(false, false);
+    ApplyGridSettings(m_grid);
+    m_grid.SetEditFlags(false, false);  // no scroll bars
     const CRect place(14, 36, 14 + 441, 36 + 101);
     if (!m_grid.Create(place, this, kGridId, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP))
         return false;

@@ -27,6 +27,11 @@ public:
     // first count x 24 bytes of the record.
     void GetAudio(int* channels, tagAudioParm* out);
 
+    // The settings panels' grid look and behaviour before Create: light
+    // room and lines, blue fixed cells, white cells, editable, and no drag
+    // and drop, list mode, single selection, sorting or mouse resizing.
+    static void ApplyGridSettings(CGridCtrl& grid);
+
     CGridCtrl& Grid() { return m_grid; }
     CSkinTabCtrl& Periods() { return m_periods; }
     int ShownPeriod() const { return m_nShownPeriod; }

@@ -2,8 +2,8 @@
 
 #include "tessaly/pages/system/PanelInOut.h"
 
+#include "tessaly/pages/system/PanelAudio.h"
 #include "tessaly/shell/CfgSession.h"
-#include "tessaly/shell/ThemeBrushes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -67,17 +67,8 @@ bool CPanelInOut::SetupOutputGrid()
 
 bool CPanelInOut::SetupGrid(CGridCtrl& grid, int top)
 {
-    grid.SetBkColor(kLightBackColor);
-    grid.SetGridColor(kLightBackColor);
-    grid.SetFixedBkColor(RGB(70, 114, 203));
-    grid.SetTextBkColor(RGB(255, 255, 255));
-    grid.EnableDragAndDrop(FALSE);
-    grid.SetListMode(FALSE);
-    grid.SetRowResize(FALSE);
-    grid.SetColumnResize(FALSE);
-    grid.SetSortOnClick(FALSE);
-    grid.SetEditable(TRUE);
-    grid.SetSingleSelection(FALSE);
+    // As the audio grid, with the grid's own scrolling.
+    CPanelAudio::ApplyGridSettings(grid);
     if (!grid.Create(CRect(20, top, 20 + 100, top + 40), this, kGridId, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP))
         return false;
     TRY {
