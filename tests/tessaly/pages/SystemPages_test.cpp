@@ -832,3 +832,556 @@ TEST_F(ConnectivityPageTest, PanelChangeNoticeEnablesApply)
     page->SetModifiedFlag(false);
     EXPECT_FALSE(::IsWindowEnabled(apply));
 }
+
+// ---- date, time and time zone -----------------------------------------------------
+
+namespace {
+
+const std::vector<uint16_t> kAudioWrites{REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC};
+
+std::vector<uint16_t> Join(std::initializer_list<std::vector<uint16_t>> parts)
+{
+    std::vector<uint16_t> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Answers every box (OK, or the given answer where it asks Yes or No) and
+// keeps what each said.
+class CBoxAnswers {
+public:
+    explicit CBoxAnswers(int yesOrNo)
+        : m_answerer([this, yesOrNo](HWND w) {
+              {
+                  std::lock_guard<std::mutex> hold(m_lock);
+                  m_seen.push_back(CDialogAnswerer::ReadBox(w).text);
+              }
+              CDialogAnswerer::Press(w, ::GetDlgItem(w, IDYES) ? yesOrNo : IDOK);
+              return true;
+          })
+    {
+    }
+    std::vector<std::string> Texts()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_seen;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_seen;
+    CDialogAnswerer m_answerer;
+};
+
+SYSTEMTIME PickerTime(CPanelDateTime& panel)
+{
+    SYSTEMTIME st{};
+    panel.Picker().GetTime(&st);
+    return st;
+}
+
+std::vector<uint8_t> ZoneBody(uint32_t time, uint32_t index, int32_t offset, uint32_t autoAdjust)
+{
+    CWireBuilder b;
+    b.U32(time).U32(index).U32(static_cast<uint32_t>(offset)).U32(autoAdjust);
+    return b.bytes();
+}
+
+bool CheckBoxShown(CPanelDateTime& panel)
+{
+    return ::IsWindowVisible(::GetDlgItem(panel.m_hWnd, IDC_TIME_AUTO_ADJUST)) != FALSE;
+}
+
+bool CheckBoxChecked(CPanelDateTime& panel)
+{
+    return ::IsDlgButtonChecked(panel.m_hWnd, IDC_TIME_AUTO_ADJUST) == BST_CHECKED;
+}
+
+const char kZoneNotSet[] = "The timezone is not set. please set it!";
+
+}  // namespace
+
+TEST_F(SystemPagesTest, ActivationSendsFifteenReadsThenTheTimeTabsThree)
+{
+    const std::vector<uint16_t> zone{REQ_GET_TIME_ZONE_FLAGS, REQ_GET_TIME_ZONE_LIST, REQ_GET_TIME_ZONE};
+    EXPECT_EQ(Codes(), Join({{REQ_GET_CAMERA_COUNT}, zone, {REQ_GET_DATE_TIME, REQ_GET_LANGUAGE}, kAudioWrites,
+                             {REQ_GENERIC, REQ_GET_TIME_SYNC, REQ_GET_IN_OUT, REQ_GET_MONITOR, REQ_GET_BEEPER}, zone}));
+    // The audio reads ask for channels 0 to 3, one byte each.
+    const auto generic = Of(REQ_GENERIC);
+    ASSERT_GE(generic.size(), 4u);
+    for (uint8_t c = 0; c < 4; ++c) {
+        EXPECT_EQ(generic[c].length, 39u);
+        EXPECT_EQ(generic[c].body, (std::vector<uint8_t>{0, 4, 0, 5, 0, 1, c}));
+    }
+}
+
+TEST_F(SystemPagesTest, OnlyTheTimeTabReadsAgainWhenChosen)
+{
+    const size_t mark = peer.Requests().size();
+    for (int tab = 1; tab < 9; ++tab)
+        page->SelectTab(tab);
+    EXPECT_TRUE(Since(mark).empty());
+    page->SelectTab(0);
+    EXPECT_EQ(CodesOf(Since(mark)),
+              (std::vector<uint16_t>{REQ_GET_TIME_ZONE_FLAGS, REQ_GET_TIME_ZONE_LIST, REQ_GET_TIME_ZONE}));
+}
+
+TEST_F(SystemPagesTest, TimePanelShowsZoneClockAndFormats)
+{
+    CPanelDateTime& panel = page->PanelDateTime();
+    ASSERT_EQ(panel.ZoneList().GetCount(), 74);
+    EXPECT_EQ(ItemText(panel.ZoneList(), 0), "(GMT-12:00) Baker Island, Howland Island");
+    EXPECT_EQ(panel.ZoneList().GetCurSel(), static_cast<int>(kZoneBerlin));
+    EXPECT_EQ(panel.ZoneOffset(), kBerlinOffset);
+    // Berlin keeps daylight saving: the box shows the recorder's auto-adjust.
+    EXPECT_TRUE(CheckBoxShown(panel));
+    EXPECT_TRUE(CheckBoxChecked(panel));
+    // 10:20:30 UTC is 11:20:30 in Berlin while no daylight saving is in effect.
+    const SYSTEMTIME st = PickerTime(panel);
+    EXPECT_EQ(st.wYear, 2024);
+    EXPECT_EQ(st.wMonth, 7);
+    EXPECT_EQ(st.wDay, 15);
+    EXPECT_EQ(st.wHour, 11);
+    EXPECT_EQ(st.wMinute, 20);
+    EXPECT_EQ(st.wSecond, 30);
+    SYSTEMTIME days[2] = {};
+    ASSERT_TRUE(panel.Calendar().GetSelRange(days));
+    EXPECT_EQ(days[0].wDay, 15);
+    EXPECT_EQ(days[1].wDay, 15);
+    EXPECT_EQ(days[0].wMonth, 7);
+    // The recorder's clock is shown, not edited.
+    EXPECT_FALSE(panel.Calendar().IsWindowEnabled());
+    EXPECT_FALSE(panel.Picker().IsWindowEnabled());
+    // Format byte 0x10: date index 1, time index 0.
+    ASSERT_EQ(panel.DateFormatList().GetCount(), 3);
+    EXPECT_EQ(Shown(panel.DateFormatList()), "MM/DD/YYYY");
+    EXPECT_EQ(Shown(panel.TimeFormatList()), "24H");
+    EXPECT_STREQ(panel.PickerFormat(), "HH:mm:ss");
+}
+
+TEST_F(SystemPagesTest, DaylightSavingInEffectShowsMidnightUtcAsTwoOClock)
+{
+    ScriptZone(1710028800u, kZoneBerlin, kBerlinOffset, 1, 1, {});  // 2024-03-10 00:00 UTC
+    page->SendMessage(WM_USER + 200);
+    const SYSTEMTIME st = PickerTime(page->PanelDateTime());
+    EXPECT_EQ(st.wDay, 10);
+    EXPECT_EQ(st.wMonth, 3);
+    EXPECT_EQ(st.wHour, 2);
+    EXPECT_EQ(st.wMinute, 0);
+}
+
+TEST_F(SystemPagesTest, AClockIn1970LeavesCalendarAndPickerAsTheyWere)
+{
+    ScriptZone(0, kZoneBerlin, kBerlinOffset, 1, 0, {});
+    page->SendMessage(WM_USER + 200);
+    const SYSTEMTIME st = PickerTime(page->PanelDateTime());
+    EXPECT_EQ(st.wYear, 2024);
+    EXPECT_EQ(st.wHour, 11);
+}
+
+TEST_F(SystemPagesTest, ANegativeClockIsReportedHalfASecondLater)
+{
+    CBoxAnswers boxes(IDOK);
+    ScriptZone(0xFFFFFFF0u, kZoneBerlin, kBerlinOffset, 1, 0, {});
+    page->SendMessage(WM_USER + 200);
+    // Nothing yet: the report waits for the panel's timer.
+    EXPECT_TRUE(boxes.Texts().empty());
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Texts().empty(); }, 5000));
+    PumpUntil([] { return false; }, 700);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Time Error! Please reset the time. "}));
+    EXPECT_EQ(PickerTime(page->PanelDateTime()).wHour, 11);
+}
+
+TEST_F(SystemPagesTest, AutoAdjustIsHiddenForAZoneWithoutDaylightSaving)
+{
+    ScriptZone(kClock, kZoneWestAfrica, 3600, 1, 0, {});
+    page->SendMessage(WM_USER + 200);
+    CPanelDateTime& panel = page->PanelDateTime();
+    EXPECT_EQ(panel.ZoneList().GetCurSel(), static_cast<int>(kZoneWestAfrica));
+    EXPECT_FALSE(CheckBoxShown(panel));
+    EXPECT_FALSE(CheckBoxChecked(panel));
+}
+
+TEST_F(SystemPagesTest, ChoosingAZoneShowsTheCheckBoxOnlyWithDaylightSaving)
+{
+    CPanelDateTime& panel = page->PanelDateTime();
+    Choose(panel.ZoneList(), kZoneWestAfrica);
+    EXPECT_FALSE(CheckBoxShown(panel));
+    EXPECT_FALSE(CheckBoxChecked(panel));
+    EXPECT_TRUE(page->ApplyEnabled());
+    Choose(panel.ZoneList(), kZoneBerlin);
+    EXPECT_TRUE(CheckBoxShown(panel));
+    EXPECT_TRUE(CheckBoxChecked(panel));
+}
+
+TEST_F(SystemPagesTest, AmPmAloneSendsTheFormatByteAndNoWarning)
+{
+    CBoxAnswers boxes(IDNO);
+    CPanelDateTime& panel = page->PanelDateTime();
+    Choose(panel.TimeFormatList(), 1);
+    EXPECT_STREQ(panel.PickerFormat(), "tt hh:mm:ss");
+    EXPECT_TRUE(page->ApplyEnabled());
+    size_t mark = peer.Requests().size();
+    ASSERT_TRUE(page->Apply());
+    auto sent = Since(mark);
+    ASSERT_EQ(CodesOf(sent), Join({{REQ_SET_DATE_TIME, REQ_SET_LANGUAGE}, kAudioWrites, {REQ_SET_MONITOR, REQ_SET_BEEPER}}));
+    EXPECT_EQ(sent[0].length, 59u);
+    // Date index 1 x 16 + time index 1; bytes 1 to 26 as read, byte 27 not sent.
+    std::vector<uint8_t> expected = DateTime(0x11);
+    expected.pop_back();
+    EXPECT_EQ(sent[0].body, expected);
+    EXPECT_TRUE(boxes.Texts().empty());
+    // Sent once: the next Apply has no format to send.
+    page->SendMessage(WM_USER + 113);
+    mark = peer.Requests().size();
+    ASSERT_TRUE(page->Apply());
+    EXPECT_EQ(CodesOf(Since(mark)), Join({{REQ_SET_LANGUAGE}, kAudioWrites, {REQ_SET_MONITOR, REQ_SET_BEEPER}}));
+}
+
+TEST_F(SystemPagesTest, AZoneChangeAnsweredYesSendsItAndReadsTheZoneAgain)
+{
+    CBoxAnswers boxes(IDYES);
+    Choose(page->PanelDateTime().ZoneList(), kZoneWestAfrica);
+    const size_t mark = peer.Requests().size();
+    ASSERT_TRUE(page->Apply());
+    const auto sent = Since(mark);
+    ASSERT_EQ(CodesOf(sent), Join({{REQ_SET_TIME_ZONE, REQ_GET_TIME_ZONE, REQ_SET_LANGUAGE}, kAudioWrites,
+                                   {REQ_SET_MONITOR, REQ_SET_BEEPER}}));
+    EXPECT_EQ(sent[0].length, 48u);
+    // The clock left alone, the new row with its offset, the box unchecked.
+    EXPECT_EQ(sent[0].body, ZoneBody(0, kZoneWestAfrica, 3600, 0));
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Warning!  All images on disk will be deleted.  Continue?"}));
+}
+
+TEST_F(SystemPagesTest, AZoneChangeAnsweredNoSendsNothingAndShowsTheRecordersZone)
+{
+    CBoxAnswers boxes(IDNO);
+    CPanelDateTime& panel = page->PanelDateTime();
+    Choose(panel.ZoneList(), kZoneWestAfrica);
+    const size_t mark = peer.Requests().size();
+    ASSERT_TRUE(page->Apply());
+    EXPECT_EQ(CodesOf(Since(mark)), Join({{REQ_GET_TIME_ZONE, REQ_GET_DATE_TIME, REQ_SET_LANGUAGE}, kAudioWrites,
+                                          {REQ_SET_MONITOR, REQ_SET_BEEPER}}));
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(panel.ZoneList().GetCurSel(), static_cast<int>(kZoneBerlin));
+    EXPECT_FALSE(page->ApplyEnabled());
+}
+
+TEST_F(SystemPagesTest, ZoneIndexesBeyondTheTable)
+{
+    const struct {
+        uint32_t index;
+        bool read;
+    } cases[] = {{74, true}, {75, true}, {76, false}, {0xFFFFFFFFu, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        CBoxAnswers boxes(IDOK);
+        ScriptZone(kClock, c.index, 7200, 0, 0, {});
+        const size_t mark = peer.Requests().size();
+        page->SendMessage(WM_USER + 200);
+        CPanelDateTime& panel = page->PanelDateTime();
+        if (c.read) {
+            // Read, but no row of the table: nothing chosen, the recorder's
+            // own offset for the clock, and the operator is told.
+            EXPECT_EQ(Since(mark).back().code, REQ_GET_BEEPER);
+            EXPECT_EQ(panel.ZoneList().GetCurSel(), CB_ERR);
+            EXPECT_EQ(panel.ZoneOffset(), 7200);
+            EXPECT_EQ(PickerTime(panel).wHour, 12);
+            EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kZoneNotSet}));
+        } else {
+            // Refused without a message: the chain stops at the zone.
+            EXPECT_EQ(CodesOf(Since(mark)), (std::vector<uint16_t>{REQ_GET_CAMERA_COUNT, REQ_GET_TIME_ZONE_FLAGS,
+                                                                    REQ_GET_TIME_ZONE_LIST, REQ_GET_TIME_ZONE}));
+            EXPECT_TRUE(boxes.Texts().empty());
+        }
+    }
+}
+
+TEST_F(SystemPagesTest, ApplyWithoutAZoneSendsNoZoneAndGoesOn)
+{
+    CBoxAnswers boxes(IDYES);
+    ScriptZone(kClock, 74, 7200, 0, 0, {});
+    page->SendMessage(WM_USER + 200);
+    page->SendMessage(WM_USER + 113);
+    const size_t mark = peer.Requests().size();
+    EXPECT_TRUE(page->Apply());
+    EXPECT_EQ(CodesOf(Since(mark)), Join({{REQ_SET_LANGUAGE}, kAudioWrites, {REQ_SET_MONITOR, REQ_SET_BEEPER}}));
+    // Once for the read, once for the Apply; never the zone warning.
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kZoneNotSet, kZoneNotSet}));
+}
+
+TEST_F(SystemPagesTest, ZoneFlagsFromTheRecorderMarkTheTableRows)
+{
+    std::vector<uint8_t> flags(74, 0);
+    flags[kZoneWestAfrica] = 3;
+    ScriptZone(kClock, kZoneWestAfrica, 3600, 1, 0, flags);
+    page->SendMessage(WM_USER + 200);
+    EXPECT_EQ(ZoneRuleIndex(g_TimeZones[kZoneWestAfrica]), 3u);
+    EXPECT_EQ(ZoneRuleIndex(g_TimeZones[kZoneBerlin]), 0u);
+    EXPECT_TRUE(CheckBoxShown(page->PanelDateTime()));
+    EXPECT_TRUE(CheckBoxChecked(page->PanelDateTime()));
+}
+
+// ---- audio -----------------------------------------------------------------------
+
+namespace {
+
+// A click on a cell that is not the focus cell; the grid asks its owner
+// before any editor would open.
+void ClickCell(CGridCtrl& grid, int row, int col)
+{
+    CRect cell;
+    ASSERT_TRUE(grid.GetCellRect(row, col, &cell));
+    const LPARAM at = MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y);
+    ::PostMessageA(grid.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageA(grid.m_hWnd, WM_LBUTTONUP, 0, at);
+    PumpUntil([] { return false; }, 150);
+}
+
+// The audio writes of the last Apply: channel byte first, then the entries.
+std::vector<std::vector<uint8_t>> AudioWrites(const std::vector<tagCfgPeerRequest>& sent)
+{
+    std::vector<std::vector<uint8_t>> out;
+    for (const tagCfgPeerRequest& r : sent)
+        if (r.code == REQ_GENERIC && r.body.size() >= 6 && r.body[1] == 4 && r.body[3] == 6)
+            out.emplace_back(r.body.begin() + 6, r.body.end());
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SystemPagesTest, AudioGridShowsTheSelectedPeriod)
+{
+    CPanelAudio& panel = page->PanelAudio();
+    CGridCtrl& grid = panel.Grid();
+    ASSERT_EQ(grid.GetRowCount(), 5);
+    ASSERT_EQ(grid.GetColumnCount(), 4);
+    EXPECT_EQ(std::string(grid.GetItemText(0, 0)), "Ch.");
+    EXPECT_EQ(std::string(grid.GetItemText(0, 1)), "Monitoring");
+    EXPECT_EQ(std::string(grid.GetItemText(0, 2)), "Recording");
+    EXPECT_EQ(std::string(grid.GetItemText(0, 3)), "Gain");
+    EXPECT_EQ(std::string(grid.GetItemText(4, 0)), "4");
+    EXPECT_EQ(panel.Periods().GetItemCount(), 4);
+    EXPECT_EQ(TabText(panel.Periods(), 1), " Weekday Night ");
+    EXPECT_EQ(InWindow(grid.m_hWnd, panel.m_hWnd), CRect(14, 36, 14 + 441, 36 + 101));
+    // Period 0 of every channel: flags 0x1000, gain 5.
+    for (int row = 1; row <= 4; ++row) {
+        EXPECT_EQ(grid.GetItemImage(row, 1), 1);
+        EXPECT_EQ(grid.GetItemImage(row, 2), 0);
+        EXPECT_EQ(std::string(grid.GetItemText(row, 3)), "5");
+    }
+    // Period 3: flags 0, gain 8.
+    panel.Periods().SetCurSel(3);
+    EXPECT_EQ(panel.ShownPeriod(), 3);
+    EXPECT_EQ(grid.GetItemImage(2, 1), 0);
+    EXPECT_EQ(std::string(grid.GetItemText(2, 3)), "8");
+    EXPECT_FALSE(page->ApplyEnabled());
+}
+
+TEST_F(SystemPagesTest, AudioCheckCellsToggleWithoutAnEditor)
+{
+    CPanelAudio& panel = page->PanelAudio();
+    page->SelectTab(2);
+    CGridCtrl& grid = panel.Grid();
+    ClickCell(grid, 2, 1);
+    EXPECT_EQ(grid.GetItemImage(2, 1), 0);
+    EXPECT_EQ(::GetDlgItem(grid.m_hWnd, IDC_GRID_EDITOR), nullptr);
+    EXPECT_TRUE(page->ApplyEnabled());
+    ClickCell(grid, 3, 2);
+    EXPECT_EQ(grid.GetItemImage(3, 2), 1);
+    EXPECT_EQ(::GetDlgItem(grid.m_hWnd, IDC_GRID_EDITOR), nullptr);
+}
+
+TEST_F(SystemPagesTest, AudioPeriodsSurviveTabSwitchesAndGoInTheirEntries)
+{
+    CPanelAudio& panel = page->PanelAudio();
+    CGridCtrl& grid = panel.Grid();
+    // Weekday Night (0x2000 read): monitoring on for channel 1.
+    panel.Periods().SetCurSel(1);
+    grid.SetItemImage(1, 1, 1);
+    panel.Periods().SetCurSel(2);
+    EXPECT_EQ(grid.GetItemImage(1, 1), 1);  // Weekend Day reads 0x3000
+    grid.SetItemImage(1, 1, 0);
+    panel.Periods().SetCurSel(1);
+    EXPECT_EQ(grid.GetItemImage(1, 1), 1);
+    EXPECT_EQ(grid.GetItemImage(1, 2), 1);
+    page->SendMessage(WM_USER + 113);
+    const size_t mark = peer.Requests().size();
+    ASSERT_TRUE(page->Apply());
+    const auto sent = Since(mark);
+    const auto writes = AudioWrites(sent);
+    ASSERT_EQ(writes.size(), 4u);
+    for (const tagCfgPeerRequest& r : sent)
+        if (r.code == REQ_GENERIC)
+            EXPECT_EQ(r.length, 55u);
+    // Channel 0: periods 0 to 3 as flags, spare, gain.
+    EXPECT_EQ(writes[0], (std::vector<uint8_t>{0, 0x10, 0, 0, 5, 0x30, 0, 0, 6, 0x20, 0, 0, 7, 0, 0, 0, 8}));
+    EXPECT_EQ(writes[3][0], 3);
+    EXPECT_EQ(writes[3], (std::vector<uint8_t>{3, 0x10, 0, 0, 5, 0x20, 0, 0, 6, 0x30, 0, 0, 7, 0, 0, 0, 8}));
+}
+
+TEST_F(SystemPagesTest, AudioKeepsOtherFlagBitsAndAnyGain)
+{
+    // Channel entries: 0x1001 with gain 12, then 0x2003 with gain 200.
+    CWireBuilder b;
+    b.U16(0x1001).U8(9).U8(12).U16(0x2003).U8(0).U8(200);
+    peer.ScriptGeneric(4, 5, Body(Generic(b.bytes())));
+    page->SendMessage(WM_USER + 200);
+    CGridCtrl& grid = page->PanelAudio().Grid();
+    EXPECT_EQ(grid.GetItemImage(1, 1), 1);
+    EXPECT_EQ(std::string(grid.GetItemText(1, 3)), "12");
+    page->SendMessage(WM_USER + 113);
+    const size_t mark = peer.Requests().size();
+    ASSERT_TRUE(page->Apply());
+    const auto writes = AudioWrites(Since(mark));
+    ASSERT_EQ(writes.size(), 4u);
+    // The period shown and one never shown keep their other bits, the spare
+    // byte and the gain; the short reply left periods 2 and 3 at 0.
+    EXPECT_EQ(writes[1], (std::vector<uint8_t>{1, 0x10, 0x01, 9, 12, 0x20, 0x03, 0, 200, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(SystemPagesTest, AudioGainOpensItsChoiceList)
+{
+    CPanelAudio& panel = page->PanelAudio();
+    page->SelectTab(2);
+    CGridCtrl& grid = panel.Grid();
+    grid.SetFocusCell(1, 3);
+    ClickCell(grid, 1, 3);
+    const HWND editor = ::GetDlgItem(grid.m_hWnd, IDC_GRID_EDITOR);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(::SendMessageA(editor, CB_GETCOUNT, 0, 0), 10);
+    EXPECT_TRUE(page->ApplyEnabled());
+}
+
+// ---- in- and outputs -------------------------------------------------------------
+
+namespace {
+
+// The in/out write of the last Apply, or an empty body.
+std::vector<uint8_t> InOutWrite(const std::vector<tagCfgPeerRequest>& sent)
+{
+    for (const tagCfgPeerRequest& r : sent)
+        if (r.code == REQ_SET_IN_OUT)
+            return r.body;
+    return {};
+}
+
+}  // namespace
+
+TEST_F(SystemPagesTest, InOutGridsShowTheModesAndTheDwellTime)
+{
+    CPanelInOut& panel = page->PanelInOut();
+    ASSERT_EQ(panel.Columns(), 4);  // a login of an unknown class
+    for (CGridCtrl* grid : {&panel.InputGrid(), &panel.OutputGrid()}) {
+        ASSERT_EQ(grid->GetRowCount(), 2);
+        ASSERT_EQ(grid->GetColumnCount(), 4);
+        EXPECT_EQ(std::string(grid->GetItemText(0, 3)), "4");
+        EXPECT_EQ(grid->GetColumnWidth(2), 100);
+        EXPECT_EQ(grid->GetRowHeight(1), 18);
+    }
+    EXPECT_EQ(InWindow(panel.InputGrid().m_hWnd, panel.m_hWnd), CRect(20, 25, 20 + 402, 25 + 38));
+    EXPECT_EQ(InWindow(panel.OutputGrid().m_hWnd, panel.m_hWnd), CRect(20, 110, 20 + 402, 110 + 38));
+    EXPECT_EQ(std::string(panel.InputGrid().GetItemText(1, 0)), "N.O.");
+    EXPECT_EQ(std::string(panel.OutputGrid().GetItemText(1, 3)), "N.C.");
+    CComboBox& dwell = panel.DwellList();
+    ASSERT_EQ(dwell.GetCount(), 30);
+    EXPECT_EQ(ItemText(dwell, 0), "Off");
+    EXPECT_EQ(ItemText(dwell, 1), "Follows");
+    EXPECT_EQ(ItemText(dwell, 2), "1");
+    EXPECT_EQ(ItemText(dwell, 21), "20");
+    EXPECT_EQ(ItemText(dwell, 22), "25");
+    EXPECT_EQ(ItemText(dwell, 29), "60");
+    EXPECT_EQ(dwell.GetCurSel(), 3);
+}
+
+TEST_F(SystemPagesTest, OutputThreeNormallyClosedSendsByte34)
+{
+    peer.Script(REQ_GET_IN_OUT, Body(InOut(1, 1, 3)));
+    page->SendMessage(WM_USER + 200);
+    CPanelInOut& panel = page->PanelInOut();
+    // Nothing changed: no in/out request.
+    page->SendMessage(WM_USER + 113);
+    size_t mark = peer.Requests().size();
+    ASSERT_TRUE(page->Apply());
+    EXPECT_TRUE(InOutWrite(Since(mark)).empty());
+    // The operator's choice in the output grid's list.
+    panel.OutputGrid().SetItemText(1, 2, "N.C.");
+    page->SendMessage(WM_USER + 113);
+    mark = peer.Requests().size();
+    ASSERT_TRUE(page->Apply());
+    const auto sent = Since(mark);
+    const std::vector<uint8_t> body = InOutWrite(sent);
+    ASSERT_EQ(body.size(), 65u);
+    for (const tagCfgPeerRequest& r : sent)
+        if (r.code == REQ_SET_IN_OUT)
+            EXPECT_EQ(r.length, 97u);
+    std::vector<uint8_t> expected(65, 0);
+    for (int c = 0; c < 4; ++c)
+        expected[c] = expected[32 + c] = 1;
+    expected[34] = 2;
+    expected[64] = 3;
+    EXPECT_EQ(body, expected);
+}
+
+TEST_F(SystemPagesTest, InOutModesOutsideTheTwoTexts)
+{
+    std::vector<uint8_t> reply = InOut(1, 2, 5);
+    reply[0] = 0;   // shown as "N.O."
+    reply[1] = 7;   // shown by its number
+    peer.Script(REQ_GET_IN_OUT, Body(reply));
+    page->SendMessage(WM_USER + 200);
+    CPanelInOut& panel = page->PanelInOut();
+    EXPECT_EQ(std::string(panel.InputGrid().GetItemText(1, 0)), "N.O.");
+    EXPECT_EQ(std::string(panel.InputGrid().GetItemText(1, 1)), "7");
+    // Neither counts as a change.
+    tagInOutParm now{};
+    EXPECT_FALSE(panel.GetInOut(&now));
+    // Another change sends mode 7 back as it was, and the 0 as 1.
+    Choose(panel.DwellList(), 1);
+    EXPECT_TRUE(page->ApplyEnabled());
+    const size_t mark = peer.Requests().size();
+    ASSERT_TRUE(page->Apply());
+    const std::vector<uint8_t> body = InOutWrite(Since(mark));
+    ASSERT_EQ(body.size(), 65u);
+    EXPECT_EQ(body[0], 1);
+    EXPECT_EQ(body[1], 7);
+    EXPECT_EQ(body[64], 1);
+}
+
+TEST_F(SystemPagesTest, DwellListWithoutASelectionSendsTheIndexRead)
+{
+    CPanelInOut& panel = page->PanelInOut();
+    panel.DwellList().SetCurSel(-1);
+    panel.InputGrid().SetItemText(1, 0, "N.C.");
+    page->SendMessage(WM_USER + 113);
+    const size_t mark = peer.Requests().size();
+    ASSERT_TRUE(page->Apply());
+    const std::vector<uint8_t> body = InOutWrite(Since(mark));
+    ASSERT_EQ(body.size(), 65u);
+    EXPECT_EQ(body[0], 2);
+    EXPECT_EQ(body[64], 3);
+}
+
+TEST_F(SystemPagesTest, SixteenChannelLoginsShowSixteenColumnsCappedInWidth)
+{
+    for (int channelClass : {2, 3}) {
+        SCOPED_TRACE(channelClass);
+        g_SessionModelIndex = channelClass;
+        CPanelInOut panel;
+        ASSERT_TRUE(panel.CreatePanel(host.get()));
+        g_SessionModelIndex = -1;
+        EXPECT_EQ(panel.Columns(), 16);
+        EXPECT_EQ(panel.InputGrid().GetColumnCount(), 16);
+        int width = 0;
+        for (int c = 0; c < 16; ++c)
+            width += panel.OutputGrid().GetColumnWidth(c);
+        EXPECT_GT(width, 16 * 20);  // sized to the texts
+        const bool capped = width + 2 > 470;
+        const CRect r = InWindow(panel.OutputGrid().m_hWnd, panel.m_hWnd);
+        EXPECT_EQ(r.left, 20);
+        EXPECT_EQ(r.top, 110);
+        EXPECT_EQ(r.Width(), capped ? 472 : width + 2);
+        EXPECT_EQ(r.Height(), 18 + 18 + (capped ? 16 : 0) + 2);
+    }
+}
