@@ -2,17 +2,17 @@
 
 #include "tessaly/pages/system/PanelAudio.h"
 
-#include "tessaly/shell/ThemeBrushes.h"
+#include "resources/tessaly/SchedulePagesRes.h"
+#include "tessaly/pages/SettingsGrid.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-const UINT kPeriodCaptions[kAudioPeriods] = {IDS_PERIOD_WEEKDAY_DAY, IDS_PERIOD_WEEKDAY_NIGHT, IDS_PERIOD_WEEKEND_DAY,
-                                             IDS_PERIOD_WEEKEND_NIGHT};
+// The four recording profiles' names are the periods' captions.
+const UINT kPeriodCaptions[kAudioPeriods] = {IDS_PROFILE_WEEKDAY_DAY, IDS_PROFILE_WEEKDAY_NIGHT, IDS_PROFILE_WEEKEND_DAY,
+                                             IDS_PROFILE_WEEKEND_NIGHT};
 const char* const kGains[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-constexpr UINT kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;  // 37
-static_assert(kCentred == 37, "cell format");
 }  // namespace
 
 CPanelAudio::CPanelAudio() : CSettingsPanel(IDD) {}
@@ -43,41 +43,18 @@ void CPanelAudio::InsertTabs()
     }
 }
 
-void CPanelAudio::ApplyGridSettings(CGridCtrl& grid)
-{
-    grid.SetBkColor(kLightBackColor);
-    grid.SetGridColor(kLightBackColor);
-    grid.SetFixedBkColor(RGB(70, 114, 203));
-    grid.SetTextBkColor(RGB(255, 255, 255));
-    grid.EnableDragAndDrop(FALSE);
-    grid.SetListMode(FALSE);
-    grid.SetRowResize(FALSE);
-    grid.SetColumnResize(FALSE);
-    grid.SetSortOnClick(FALSE);
-    grid.SetEditable(TRUE);
-    grid.SetSingleSelection(FALSE);
-}
-
 bool CPanelAudio::SetupGrid()
 {
-    ApplyGridSettings(m_grid);
+    SetSettingsGridLook(m_grid, TRUE, FALSE);
     m_grid.SetEditFlags(false, false);  // no scroll bars
     const CRect place(14, 36, 14 + 441, 36 + 101);
     if (!m_grid.Create(place, this, kGridId, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP))
         return false;
-    if (m_images.Create(kGridCheckBitmap, 16, 2, RGB(255, 0, 0)))
+    // The settings grids' check images: 0 an empty box, 1 a checked one.
+    if (m_images.Create(IDB_GRID_CHECKS, 16, 2, RGB(255, 0, 0)))
         m_grid.SetImageList(&m_images);
-    TRY {
-        m_grid.SetRowCount(1 + kAudioChannels);
-        m_grid.SetColumnCount(4);
-        m_grid.SetFixedRowCount(1);
-        m_grid.SetFixedColumnCount(1);
-    }
-    CATCH (CMemoryException, e) {
-        e->ReportError();
+    if (!SetSettingsGridSize(m_grid, 1 + kAudioChannels, 4))
         return false;
-    }
-    END_CATCH
     const UINT headings[4] = {IDS_AUDIO_CHANNEL, IDS_AUDIO_MONITORING, IDS_AUDIO_RECORDING, IDS_AUDIO_GAIN};
     for (int col = 0; col < 4; ++col) {
         CString heading;
@@ -88,7 +65,7 @@ bool CPanelAudio::SetupGrid()
     for (int row = 0; row <= kAudioChannels; ++row) {
         m_grid.SetRowHeight(row, 20);
         for (int col = 0; col < 4; ++col)
-            m_grid.SetItemFormat(row, col, kCentred);
+            m_grid.SetItemFormat(row, col, kSettingsCellFormat);
         if (row == 0)
             continue;
         CString number;

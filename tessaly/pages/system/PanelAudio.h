@@ -11,9 +11,6 @@
 
 #include "resources/tessaly/TessalyRes.h"
 
-// The settings grids' check images: image 0 an empty box, 1 a checked one.
-constexpr UINT kGridCheckBitmap = 213;
-
 class CPanelAudio : public CSettingsPanel {
 public:
     enum { IDD = IDD_PANEL_AUDIO };
@@ -26,11 +23,6 @@ public:
     // Takes the period shown from the grid, then gives the count and the
     // first count x 24 bytes of the record.
     void GetAudio(int* channels, tagAudioParm* out);
-
-    // The settings panels' grid look and behaviour before Create: light
-    // room and lines, blue fixed cells, white cells, editable, and no drag
-    // and drop, list mode, single selection, sorting or mouse resizing.
-    static void ApplyGridSettings(CGridCtrl& grid);
 
     CGridCtrl& Grid() { return m_grid; }
     CSkinTabCtrl& Periods() { return m_periods; }

@@ -2,14 +2,14 @@
 
 #include "tessaly/pages/system/PanelInOut.h"
 
-#include "tessaly/pages/system/PanelAudio.h"
+#include "resources/tessaly/SchedulePagesRes.h"
+#include "tessaly/pages/SettingsGrid.h"
 #include "tessaly/shell/CfgSession.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-constexpr UINT kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;  // 37
 constexpr int kMaxGridWidth = 470;
 }  // namespace
 
@@ -39,9 +39,9 @@ BOOL CPanelInOut::OnInitDialog()
     if (m_dwell.SubclassDlgItem(IDC_INOUT_DWELL, this)) {
         m_dwell.ResetContent();
         CString text;
-        text.LoadString(IDS_DWELL_OFF);
+        text.LoadString(IDS_OFF);
         m_dwell.AddString(text);
-        text.LoadString(IDS_DWELL_FOLLOWS);
+        text.LoadString(IDS_EVENT_FOLLOWS);
         m_dwell.AddString(text);
         for (int seconds = 1; seconds <= 20; ++seconds) {
             text.Format("%d", seconds);
@@ -68,28 +68,20 @@ bool CPanelInOut::SetupOutputGrid()
 bool CPanelInOut::SetupGrid(CGridCtrl& grid, int top)
 {
     // As the audio grid, with the grid's own scrolling.
-    CPanelAudio::ApplyGridSettings(grid);
+    SetSettingsGridLook(grid, TRUE, FALSE);
     if (!grid.Create(CRect(20, top, 20 + 100, top + 40), this, kGridId, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP))
         return false;
-    TRY {
-        grid.SetRowCount(2);
-        grid.SetColumnCount(m_nColumns);
-        grid.SetFixedRowCount(1);
-        grid.SetFixedColumnCount(0);
-    }
-    CATCH (CMemoryException, e) {
-        e->ReportError();
+    if (!SetSettingsGridSize(grid, 2, m_nColumns))
         return false;
-    }
-    END_CATCH
+    grid.SetFixedColumnCount(0);
     const char* options[2] = {m_strOpen, m_strClosed};
     for (int c = 0; c < m_nColumns; ++c) {
         CString number;
         number.Format("%d", c + 1);
         grid.SetItemText(0, c, number);
-        grid.SetItemFormat(0, c, kCentred);
+        grid.SetItemFormat(0, c, kSettingsCellFormat);
         grid.SetItemText(1, c, m_strOpen);
-        grid.SetItemFormat(1, c, kCentred);
+        grid.SetItemFormat(1, c, kSettingsCellFormat);
         grid.SetColumnOptions(c, options, 2);
     }
     grid.AutoSize();
