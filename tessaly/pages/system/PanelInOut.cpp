@@ -103,6 +103,9 @@ bool CPanelInOut::SetupGrid(CGridCtrl& grid, int top)
         height += 16;  // room for the scroll bar
     }
     grid.MoveWindow(20, top, width + 2, height + 2);
+    // Bars left from the first, smaller window would keep the client too
+    // small for cells that fit: the grid decides afresh at its real size.
+    grid.ShowScrollBar(SB_BOTH, FALSE);
     grid.ResetScrollBars();
     return true;
 }

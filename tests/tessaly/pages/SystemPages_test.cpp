@@ -1279,6 +1279,8 @@ TEST_F(SystemPagesTest, InOutGridsShowTheModesAndTheDwellTime)
         EXPECT_EQ(std::string(grid->GetItemText(0, 3)), "4");
         EXPECT_EQ(grid->GetColumnWidth(2), 100);
         EXPECT_EQ(grid->GetRowHeight(1), 18);
+        // Four columns fit the window made for them: no scroll bars.
+        EXPECT_EQ(::GetWindowLongA(grid->m_hWnd, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
     }
     EXPECT_EQ(InWindow(panel.InputGrid().m_hWnd, panel.m_hWnd), CRect(20, 25, 20 + 402, 25 + 38));
     EXPECT_EQ(InWindow(panel.OutputGrid().m_hWnd, panel.m_hWnd), CRect(20, 110, 20 + 402, 110 + 38));
@@ -1384,4 +1386,33 @@ TEST_F(SystemPagesTest, SixteenChannelLoginsShowSixteenColumnsCappedInWidth)
         EXPECT_EQ(r.Width(), capped ? 472 : width + 2);
         EXPECT_EQ(r.Height(), 18 + 18 + (capped ? 16 : 0) + 2);
     }
+}
+
+TEST_F(SystemPagesTest, InOutTabPaintsItsGridsInTheSettingsColours)
+{
+    peer.Script(REQ_GET_IN_OUT, Body(InOut(1, 2, 3)));
+    page->SelectTab(4);
+    CPanelInOut& panel = page->PanelInOut();
+    ASSERT_TRUE(panel.IsWindowVisible());
+    CGridCtrl& grid = panel.OutputGrid();
+    CRect fixed, mode;
+    ASSERT_TRUE(grid.GetCellRect(0, 1, &fixed));
+    ASSERT_TRUE(grid.GetCellRect(1, 1, &mode));
+    // A small block inside each cell, away from the centred text.
+    const CRect fixedCorner(fixed.left + 3, fixed.top + 3, fixed.left + 9, fixed.top + 6);
+    const CRect modeCorner(mode.left + 3, mode.top + 3, mode.left + 9, mode.top + 6);
+    CWindowCapture shot;
+    const bool painted = PumpUntil(
+        [&] {
+            grid.Invalidate();
+            grid.UpdateWindow();
+            return shot.Capture(grid.m_hWnd) && shot.AllColor(fixedCorner, RGB(70, 114, 203)) &&
+                   shot.AllColor(modeCorner, RGB(255, 255, 255));
+        },
+        3000);
+    EXPECT_TRUE(painted) << shot.SaveForFailure("inout-grid");
+    // The panel around the groups in the dark colour.
+    CWindowCapture whole;
+    ASSERT_TRUE(whole.Capture(panel.m_hWnd));
+    EXPECT_EQ(whole.Pixel(460, 300), RGB(15, 56, 164));
 }
