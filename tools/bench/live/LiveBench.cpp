@@ -1,5 +1,5 @@
 // The live program's picture path, run by hand under a display
-// (/work/bin/wrun):
+// (a Wine session of tools/wine-session):
 //   LiveBench [SECONDS] [FPS]
 // Sixteen channel windows of the multi-channel view show sixteen channels
 // of 352 x 240 pictures at FPS (30) from a recorder simulator on loopback:

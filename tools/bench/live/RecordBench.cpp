@@ -1,5 +1,5 @@
 // Instant recording under load, run by hand under a display
-// (/work/bin/wrun):
+// (a Wine session of tools/wine-session):
 //   RecordBench [SECONDS] [FPS] [avi]
 // Sixteen channel windows show sixteen channels of 352 x 240 pictures at
 // FPS (30) from a recorder simulator on loopback and each records them,

@@ -7,7 +7,7 @@
 //                              "ffmpeg -i the-same.avi -c copy" in one run
 //   MediaBench display         the video display's picture path (GDI and
 //                              DirectDraw) beside xvid_decore alone; needs a
-//                              display (run it under /work/bin/wrun)
+//                              display (run it in a Wine session of tools/wine-session)
 // FOLDER is a Win32 path (Z:\tmp\bench) of a Unix folder for ffmpeg.
 #include "framework/Framework.h"
 
