@@ -176,18 +176,24 @@ bool CGroupList::RemoveEntry(int g, int e)
                     --other;
     }
     group.nWindowCount -= removed;
-    if (group.nEntryCount <= 1) {
-        for (int i = g; i + 1 < m_nGroupCount; ++i)
-            m_Groups[i] = m_Groups[i + 1];
-        memset(&m_Groups[m_nGroupCount - 1], 0, sizeof(tagGroupRecord));
-        --m_nGroupCount;
-        return true;
-    }
+    if (group.nEntryCount <= 1)
+        return RemoveGroup(g);
     for (int i = e; i + 1 < group.nEntryCount; ++i)
         group.Entries[i] = group.Entries[i + 1];
     memset(&group.Entries[group.nEntryCount - 1], 0, sizeof(tagGroupMember));
     --group.nEntryCount;
     return false;
+}
+
+bool CGroupList::RemoveGroup(int g)
+{
+    if (g < 0 || g >= m_nGroupCount)
+        return false;
+    for (int i = g; i + 1 < m_nGroupCount; ++i)
+        m_Groups[i] = m_Groups[i + 1];
+    memset(&m_Groups[m_nGroupCount - 1], 0, sizeof(tagGroupRecord));
+    --m_nGroupCount;
+    return true;
 }
 
 bool CGroupList::MemberMatches(const tagGroupMember& recorder, const tagGroupMember& entry)

@@ -84,6 +84,9 @@ public:
     // windows above them move down; a group left with no entry goes, and
     // the later groups move up one place. True when the group went.
     bool RemoveEntry(int g, int e);
+    // Removes group g: the later groups move up one place and the freed last
+    // record is zeroed. False for an index outside the count.
+    bool RemoveGroup(int g);
     // Removes the recorder from every group; returns the entries removed.
     int RemoveRecorder(const tagGroupMember& recorder);
     // Removes every entry for which isKnown is false.

@@ -208,6 +208,10 @@ int CGroupStore::LoadGroups()
 
 bool CGroupStore::SaveGroups()
 {
+    // Without an installation folder the groups live in memory only; they
+    // are never written into the root of the current drive.
+    if (m_strInstallDir.IsEmpty())
+        return true;
     std::vector<uint8_t> bytes = m_Groups.Encode();
     return ReplaceFileBytes(GetPath(), bytes.data(), bytes.size());
 }

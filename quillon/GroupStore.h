@@ -39,7 +39,8 @@ public:
     int LoadGroups();
     // Writes the header and every group to a temporary file that then
     // replaces the file; false when it cannot be written (the file is then
-    // left as it was).
+    // left as it was). Without an installation folder nothing is written
+    // (the groups are kept in memory only) and the result is true.
     bool SaveGroups();
     // Start-up: loads the groups; a missing file is created empty. A file
     // that cannot be used is moved aside (never overwritten) and replaced by

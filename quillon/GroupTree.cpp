@@ -76,6 +76,12 @@ int CGroupTree::PositionOf(HTREEITEM groupItem) const
     return 0;
 }
 
+int CGroupTree::SelectedGroup() const
+{
+    HTREEITEM item = GetSelectedItem();
+    return item && !GetParentItem(item) ? PositionOf(item) : 0;
+}
+
 LRESULT CGroupTree::Tell(WPARAM w, LPARAM l)
 {
     return m_pOwner && m_pOwner->m_hWnd ? m_pOwner->SendMessage(WM_GROUP_SELECT, w, l) : 0;

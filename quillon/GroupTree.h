@@ -32,6 +32,9 @@ public:
     HTREEITEM GroupItem(int index) const;
     int GetItemStateImage(HTREEITEM item) const;
     int ClickedPosition() const { return m_nClicked; }
+    // The 1-based position of the selected group item; 0 when nothing, or
+    // a recorder or channel item, is selected.
+    int SelectedGroup() const;
     // Whether a command of the shortcut menu is offered now: none while
     // the sequence runs, Add only while fewer than 16 groups exist.
     bool IsCommandEnabled(UINT id, bool onGroup) const;

@@ -11,6 +11,7 @@
 #include "quillon/LaunchText.h"
 #include "quillon/AudioPanelDlg.h"
 #include "quillon/EventPanelDlg.h"
+#include "quillon/GroupEditDlg.h"
 #include "quillon/GroupTree.h"
 #include "quillon/MultiViewDlg.h"
 #include "quillon/RelayPanelDlg.h"
@@ -140,6 +141,7 @@ BEGIN_MESSAGE_MAP(CLiveMainWnd, CWnd)
     ON_MESSAGE(WM_POLL_RESULT, OnPollResultMessage)
     ON_MESSAGE(WM_OPEN_PLAYBACK, OpenPlayback)
     ON_MESSAGE(WM_GROUP_SELECT, OnGroupSelect)
+    ON_MESSAGE(WM_GROUP_COMMAND, OnGroupCommand)
     ON_MESSAGE(WM_LIVE_SHOWEVENT, OnShowEvent)
     ON_WM_ERASEBKGND()
     ON_WM_SIZE()
@@ -970,6 +972,8 @@ constexpr UINT IDS_DVR_EXISTS = 61111;
 constexpr UINT IDS_FOLDER_NOT_CHANGED = 61112;
 constexpr UINT IDS_WRONG_LOGIN = 61018;
 constexpr UINT IDS_CONNECTION_CLOSED = 61020;
+constexpr UINT IDS_DELETE_GROUP = 61109;
+constexpr UINT IDS_GROUP_NOT_CHANGED = 61117;
 
 // The recorder and the live login of a record from a site-tree item.
 tagDVrInfo RecordOf(const CItemInfo& item)
@@ -1098,6 +1102,7 @@ void CLiveMainWnd::PollOneRecorder(CItemInfo* item)
 {
     if (!item || !m_pView)
         return;
+    EnableSequenceForPoll();
     tagPollParam* param = MakePollParam(RecordOf(*item));
     if (!param)
         return;
@@ -1234,6 +1239,10 @@ bool CLiveMainWnd::RenameRecorder(const char* oldName, const char* newName)
 void CLiveMainWnd::OnAddCommand()
 {
     m_bAutoShow = false;
+    if (m_nMode == 1) {
+        AddGroup();
+        return;
+    }
     if (!m_pView || !m_pSiteTree || !m_pSiteTree->m_hWnd)
         return;
     tagDVrInfo record = {};
@@ -1258,6 +1267,10 @@ void CLiveMainWnd::OnAddCommand()
 void CLiveMainWnd::OnEditCommand()
 {
     m_bAutoShow = false;
+    if (m_nMode == 1) {
+        EditGroup();
+        return;
+    }
     if (!m_pView || !m_pSiteTree || !m_pSiteTree->m_hWnd)
         return;
     CItemInfo selection;
@@ -1297,6 +1310,10 @@ void CLiveMainWnd::OnEditCommand()
 void CLiveMainWnd::OnDeleteCommand()
 {
     m_bAutoShow = false;
+    if (m_nMode == 1) {
+        DeleteGroup();
+        return;
+    }
     if (!m_pSiteTree || !m_pSiteTree->m_hWnd)
         return;
     CItemInfo selection;
@@ -1384,8 +1401,14 @@ LRESULT CLiveMainWnd::OnDeleteItem(WPARAM, LPARAM lParam)
     std::memcpy(member.szPhone, record.phone, sizeof member.szPhone);
     m_groups.RemoveRecorderFromGroups(member);
 
-    if (m_pView->Table().GetUsedCount() == 0 && m_pViewMode)
+    // The last recorder gone: a running sequence stops and cannot start.
+    if (m_pView->Table().GetUsedCount() == 0 && m_pViewMode) {
+        if (m_bSequence) {
+            m_pViewMode->Reset();
+            ToggleSequence();
+        }
         m_pViewMode->EnableSequenceButton(false);
+    }
 
     m_channelNames.RemoveRecord(ChannelNameKey(item->serial, item->mac, item->address,
                                                static_cast<int>(item->port3), item->dialOut, item->phone,
@@ -1652,7 +1675,7 @@ LRESULT CLiveMainWnd::OnGroupSelect(WPARAM flag, LPARAM n)
         const int g = shown - 1;
         if (wanted != 0) {
             result = FALSE;
-            if (g < groups.GetCount() && m_pView && m_pView->m_hWnd) {
+            if (g < groups.GetCount() && m_pView && m_pView->m_hWnd && PrepareGroup(g) && g < groups.GetCount()) {
                 m_nCurrentGroup = g;
                 m_pView->CloseAllWindows();
                 m_pView->ShowGroup(groups.Group(g));
@@ -1696,4 +1719,159 @@ LRESULT CLiveMainWnd::OnShowEvent(WPARAM layout, LPARAM lParam)
     if (record && record->name[0] && m_pRelayPanel && m_pRelayPanel->m_hWnd)
         m_pRelayPanel->SendMessage(WM_LIVE_RELAYSELECT, 0, reinterpret_cast<LPARAM>(record));
     return 0;
+}
+
+// ---- Group commands ----
+
+bool CLiveMainWnd::RunGroupEditor(CGroupEditDlg& dialog)
+{
+    return dialog.DoModal() == IDOK;
+}
+
+CString CLiveMainWnd::GroupNameAt(int index) const
+{
+    CString name;
+    const CGroupList& groups = m_groups.Groups();
+    if (index < 0 || index >= groups.GetCount())
+        return name;
+    const tagGroupRecord& group = groups.Group(index);
+    for (size_t i = 0; i < sizeof group.szName && group.szName[i]; ++i)
+        name += group.szName[i];
+    return name;
+}
+
+int CLiveMainWnd::SelectedGroupPosition() const
+{
+    return m_pGroupTree && m_pGroupTree->m_hWnd ? m_pGroupTree->SelectedGroup() : 0;
+}
+
+void CLiveMainWnd::MarkCurrentGroup()
+{
+    if (m_nCurrentGroup >= 0 && m_pGroupTree && m_pGroupTree->m_hWnd)
+        m_pGroupTree->SelectGroupItem(m_nCurrentGroup, true);
+}
+
+bool CLiveMainWnd::SaveGroupsOrSay()
+{
+    if (m_groups.SaveGroups())
+        return true;
+    ShowMessage(IDS_GROUP_NOT_CHANGED, MB_ICONWARNING);
+    return false;
+}
+
+void CLiveMainWnd::AddGroup()
+{
+    m_bAutoShow = false;
+    if (!m_pView)
+        return;
+    CGroupEditDlg dialog(&m_groups.Groups(), &m_pView->Table(), "", this);
+    if (!RunGroupEditor(dialog))
+        return;
+    if (m_pGroupTree && m_pGroupTree->m_hWnd)
+        m_pGroupTree->Refresh();
+    MarkCurrentGroup();
+    // The first group lets a sequence over groups start.
+    if (SaveGroupsOrSay() && m_groups.Groups().GetCount() == 1 && m_pViewMode)
+        m_pViewMode->EnableSequenceButton(true);
+}
+
+void CLiveMainWnd::EditGroup()
+{
+    m_bAutoShow = false;
+    const int index = SelectedGroupPosition() - 1;
+    const CString name = GroupNameAt(index);
+    if (name.IsEmpty() || !m_pView)
+        return;
+    SetFocus();
+    CGroupEditDlg dialog(&m_groups.Groups(), &m_pView->Table(), name, this);
+    if (!RunGroupEditor(dialog))
+        return;
+    // The shown group is shown again as it is now.
+    if (index == m_nCurrentGroup && m_pView->m_hWnd) {
+        m_pView->CloseAllWindows();
+        m_pView->ShowGroup(m_groups.Groups().Group(index));
+    }
+    if (m_pGroupTree && m_pGroupTree->m_hWnd)
+        m_pGroupTree->Refresh();
+    MarkCurrentGroup();
+    SaveGroupsOrSay();
+}
+
+void CLiveMainWnd::DeleteGroup()
+{
+    m_bAutoShow = false;
+    const CString name = GroupNameAt(SelectedGroupPosition() - 1);
+    if (name.IsEmpty())
+        return;
+    if (ShowMessage(IDS_DELETE_GROUP, MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
+        return;
+    CGroupList& groups = m_groups.Groups();
+    const CString current = GroupNameAt(m_nCurrentGroup);
+    int g = 0;
+    while (g < groups.GetCount() && GroupNameAt(g) != name)
+        ++g;
+    if (g >= groups.GetCount())
+        return;
+    if (g == m_nCurrentGroup) {
+        m_nCurrentGroup = -1;
+        if (m_pView && m_pView->m_hWnd)
+            m_pView->CloseAllWindows();
+    }
+    const int shown = m_nCurrentGroup;
+    groups.RemoveGroup(g);
+    // The shown group moved up one place: its windows keep its bytes.
+    if (shown > g && m_pView)
+        m_pView->MoveGroupBytes(groups.Group(shown), groups.Group(shown - 1));
+    if (m_pGroupTree && m_pGroupTree->m_hWnd)
+        m_pGroupTree->Refresh();
+    if (m_nCurrentGroup >= 0) {
+        m_nCurrentGroup = -1;
+        for (int i = 0; i < groups.GetCount() && m_nCurrentGroup < 0; ++i)
+            if (GroupNameAt(i) == current)
+                m_nCurrentGroup = i;
+        MarkCurrentGroup();
+    }
+    SaveGroupsOrSay();
+    if (groups.GetCount() == 0 && m_pViewMode)
+        m_pViewMode->EnableSequenceButton(false);
+}
+
+LRESULT CLiveMainWnd::OnGroupCommand(WPARAM command, LPARAM)
+{
+    switch (command) {
+    case 0:
+        AddGroup();
+        break;
+    case 1:
+        EditGroup();
+        break;
+    case 2:
+        DeleteGroup();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool CLiveMainWnd::PrepareGroup(int index)
+{
+    CGroupList& groups = m_groups.Groups();
+    if (index < 0 || index >= groups.GetCount() || !m_pView)
+        return true;
+    // A copy: the logins below may change the table and the groups.
+    const tagGroupRecord group = groups.Group(index);
+    CRecorderTable& table = m_pView->Table();
+    for (int e = 0; e < group.nEntryCount && e < kMaxGroupMembers; ++e) {
+        // Found by name, serial, address and port, connection and phone.
+        tagDVrInfo key = CMultiViewDlg::MemberKey(group.Entries[e]);
+        std::memset(key.mac, 0, sizeof key.mac);
+        const tagDVrInfo* stored = table.GetRecord(table.FindRecorder(key));
+        if (!stored || stored->status >= kPollOnline)
+            continue;
+        CItemInfo item;
+        ItemInfoFromDvrInfo(item, *stored);
+        LoginRecorder(&item, CDvrLoginDlg::kModeLogin);
+    }
+    return true;
 }

@@ -22,6 +22,7 @@
 class CAudioPanelDlg;
 class CDlgExplore;
 class CEventPanelDlg;
+class CGroupEditDlg;
 class CGroupTree;
 class CMultiViewDlg;
 class CRelayPanelDlg;
@@ -144,6 +145,10 @@ public:
     bool LoginRecorder(CItemInfo* item, int mode);
     bool FindMyRecorder(CItemInfo* item);
     bool RenameRecorder(const char* oldName, const char* newName);
+    // Before a group is shown: every recorder of the group that the table
+    // holds and that is not online is logged in to (the login form). The
+    // result is always true.
+    bool PrepareGroup(int index);
     // Opens the dial-up line of a dial-up recorder given a row; false when
     // the operator cancelled (the program then holds no line).
     bool SelectDialupLine(tagDVrInfo& record, int row);
@@ -168,6 +173,23 @@ protected:
     // The dial-out dialog; dialled tells whether a new line was dialled.
     virtual bool RunDialOut(const char* user, const char* password, const char* phone, bool& dialled);
     virtual int ShowMessage(UINT id, UINT type);
+    // The group editor, modal; true on OK (the group table was changed).
+    virtual bool RunGroupEditor(CGroupEditDlg& dialog);
+
+    // Group mode of Add, Edit and Delete, also the group tree's shortcut
+    // menu (WM_GROUP_COMMAND).
+    void AddGroup();
+    void EditGroup();
+    void DeleteGroup();
+    afx_msg LRESULT OnGroupCommand(WPARAM command, LPARAM);
+    // The name of group `index` (empty outside the table).
+    CString GroupNameAt(int index) const;
+    // The group tree's selected group, 1-based; 0 none.
+    int SelectedGroupPosition() const;
+    // The current group is shown marked in the group tree.
+    void MarkCurrentGroup();
+    // Saves the groups; on failure says "Can't change the group.".
+    bool SaveGroupsOrSay();
 
     afx_msg void OnAddCommand();
     afx_msg void OnDeleteCommand();

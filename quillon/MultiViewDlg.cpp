@@ -745,6 +745,19 @@ void CMultiViewDlg::SelectLayout(int layout)
         SetLayout(layout);
 }
 
+tagDVrInfo CMultiViewDlg::MemberKey(const tagGroupMember& member)
+{
+    tagDVrInfo key = {};
+    std::memcpy(key.name, member.szName, sizeof key.name);
+    std::memcpy(key.serial, member.szSerial, sizeof key.serial);
+    std::memcpy(key.address, member.szAddress, sizeof key.address);
+    std::memcpy(key.mac, member.Mac, sizeof key.mac);
+    key.port3 = member.nPort3;
+    key.connection = member.nConnection;
+    std::memcpy(key.phone, member.szPhone, sizeof key.phone);
+    return key;
+}
+
 void CMultiViewDlg::ShowGroup(tagGroupRecord& group)
 {
     DrawGrid(false);
@@ -754,15 +767,7 @@ void CMultiViewDlg::ShowGroup(tagGroupRecord& group)
     DrawGrid(true);
     for (int e = 0; e < group.nEntryCount && e < kMaxGroupMembers; ++e) {
         tagGroupMember& member = group.Entries[e];
-        tagDVrInfo key = {};
-        std::memcpy(key.name, member.szName, sizeof key.name);
-        std::memcpy(key.serial, member.szSerial, sizeof key.serial);
-        std::memcpy(key.address, member.szAddress, sizeof key.address);
-        std::memcpy(key.mac, member.Mac, sizeof key.mac);
-        key.port3 = member.nPort3;
-        key.connection = member.nConnection;
-        std::memcpy(key.phone, member.szPhone, sizeof key.phone);
-        const int row = m_table.FindRecorder(key);
+        const int row = m_table.FindRecorder(MemberKey(member));
         if (row < 0)
             continue;
         for (int c = 1; c <= kGroupChannels; ++c) {
@@ -773,6 +778,18 @@ void CMultiViewDlg::ShowGroup(tagGroupRecord& group)
             AssignChannel(row, c);
             m_windows[window - 1]->m_pGroupByte = &member.Windows[c - 1];
         }
+    }
+}
+
+void CMultiViewDlg::MoveGroupBytes(const tagGroupRecord& from, tagGroupRecord& to)
+{
+    const auto begin = reinterpret_cast<uintptr_t>(&from);
+    for (auto& window : m_windows) {
+        if (!window || !window->m_pGroupByte)
+            continue;
+        const auto byte = reinterpret_cast<uintptr_t>(window->m_pGroupByte);
+        if (byte >= begin && byte < begin + sizeof from)
+            window->m_pGroupByte = reinterpret_cast<uint8_t*>(&to) + (byte - begin);
     }
 }
 

@@ -51,6 +51,11 @@ public:
     // The group's channels in their windows; the windows keep the group's
     // bytes, so a swap writes the new window numbers back.
     void ShowGroup(tagGroupRecord& group);
+    // The table's key of a group member's recorder.
+    static tagDVrInfo MemberKey(const tagGroupMember& member);
+    // The shown group's record moved within the group table (an earlier
+    // group was deleted): the windows follow it to its new place.
+    void MoveGroupBytes(const tagGroupRecord& from, tagGroupRecord& to);
     // The recorder sequence: from the first online recorder (restart) or
     // on from where the last step ended, one recorder's channels a step.
     void SequenceStep(bool restart);

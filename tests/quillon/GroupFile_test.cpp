@@ -161,6 +161,31 @@ TEST(GroupFile, RemovingTheLastMemberRemovesTheGroup)
     EXPECT_EQ(memcmp(&list.Group(3), &zero, sizeof(zero)), 0);
 }
 
+TEST(GroupFile, RemovingAGroupMovesTheLaterOnesUp)
+{
+    CGroupList list;
+    list.Add(Group("first", {Member("X", "", 0, {{1, 1}})}));
+    list.Add(Group("second", {Member("Y", "", 0, {{1, 1}})}));
+    list.Add(Group("third", {Member("Z", "", 0, {{2, 1}})}));
+    EXPECT_FALSE(list.RemoveGroup(3));
+    EXPECT_FALSE(list.RemoveGroup(-1));
+    ASSERT_TRUE(list.RemoveGroup(0));
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_STREQ(list.Group(0).szName, "second");
+    EXPECT_STREQ(list.Group(1).szName, "third");
+    EXPECT_EQ(list.Group(1).Entries[0].Windows[1], 1);
+    tagGroupRecord zero;
+    memset(&zero, 0, sizeof(zero));
+    EXPECT_EQ(memcmp(&list.Group(2), &zero, sizeof(zero)), 0);
+    ASSERT_TRUE(list.RemoveGroup(1));
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_STREQ(list.Group(0).szName, "second");
+    EXPECT_EQ(memcmp(&list.Group(1), &zero, sizeof(zero)), 0);
+    ASSERT_TRUE(list.RemoveGroup(0));
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(memcmp(&list.Group(0), &zero, sizeof(zero)), 0);
+}
+
 // A text may fill its field: the texts of a member and the group's name
 // come back whole, and a file loaded and saved again is the same file.
 TEST(GroupFile, FullLengthTextsSurviveLoadAndSave)

@@ -53,6 +53,20 @@ protected:
     std::vector<std::string> m_Warnings;
 };
 
+// Without an installation folder the groups stay in memory: nothing is
+// written into the root of the current drive.
+TEST(GroupStoreWithoutFolder, WritesNothingIntoTheDrivesRoot)
+{
+    const char* rootFile = "\\group.info";
+    const bool wasThere = FileExists(rootFile);
+    CGroupStore store;
+    ASSERT_TRUE(store.Groups().Add(Group("Front", {Member("S1", "", 0, {1})})));
+    EXPECT_TRUE(store.SaveGroups());
+    EXPECT_EQ(FileExists(rootFile), wasThere);
+    if (!wasThere)
+        DeleteFileA(rootFile);
+}
+
 TEST_F(GroupStoreTest, TwelveByteFileLoadsAsNoGroups)
 {
     Write("group.info", std::vector<uint8_t>(kEmptyFile, kEmptyFile + 12));

@@ -10,6 +10,7 @@
 #include "moravel/windows/SiteInfo.h"
 #include "moravel/windows/SystemHelpers.h"
 #include "peers/RecorderSim.h"
+#include "quillon/GroupEditDlg.h"
 #include "quillon/LiveApp.h"
 #include "quillon/LiveMainWnd.h"
 #include "quillon/LiveSettings.h"
@@ -82,8 +83,24 @@ public:
     std::unique_ptr<CTitledWnd> startedWindow;
     bool playbackWindowComes = true;
     int* hangUps = nullptr;  // counts hang-ups; outlives the panel
+    // Answers of the modal steps; a null answer leaves the real one.
+    std::function<bool(CGroupEditDlg&)> groupEditor;
+    std::function<int(UINT id, UINT type)> message;
+    std::function<bool(tagDVrInfo&, int mode)> entry;
 
 protected:
+    bool RunGroupEditor(CGroupEditDlg& dialog) override
+    {
+        return groupEditor ? groupEditor(dialog) : CLiveMainWnd::RunGroupEditor(dialog);
+    }
+    int ShowMessage(UINT id, UINT type) override
+    {
+        return message ? message(id, type) : CLiveMainWnd::ShowMessage(id, type);
+    }
+    bool RunDvrEntry(tagDVrInfo& record, int mode) override
+    {
+        return entry ? entry(record, mode) : CLiveMainWnd::RunDvrEntry(record, mode);
+    }
     bool StartPlaybackProgram(const CString& path) override
     {
         started.push_back(static_cast<LPCSTR>(path));

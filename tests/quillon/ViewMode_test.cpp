@@ -4,8 +4,10 @@
 // mode taking the sequence over.
 #include "framework/Framework.h"
 
+#include "orbisk/ExploreMessages.h"
 #include "orbisk/dialogs/DlgExplore.h"
 #include "quillon/GroupStore.h"
+#include "quillon/DvrItemInfo.h"
 #include "quillon/GroupTree.h"
 #include "quillon/ViewModeDlg.h"
 #include "tests/quillon/GroupFixtures.h"
@@ -176,6 +178,62 @@ TEST_F(ViewModeTest, GroupModeTakesTheRunningSequenceOverTheGroups)
     EXPECT_FALSE(panel->GroupTree()->IsWindowVisible());
     Click(IDC_VIEW_SEQUENCE);
     EXPECT_FALSE(panel->IsSequenceRunning());
+}
+
+// The last recorder leaves the site tree while a sequence runs: the
+// sequence stops, its button is reset and disabled, the dwell usable again.
+TEST_F(ViewModeTest, DeletingTheOnlyRecorderStopsTheSequence)
+{
+    CRecorderSim sim;
+    ASSERT_TRUE(sim.Start());
+    ScriptRecorder(sim, 2);
+    WriteSite({SiteRecorder(1, "Yard", "SD1", 1, sim.Port(), "viewer")});
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return Table().CountOnlineRecorders() == 1 && ViewMode().IsSequenceEnabled(); },
+                          kGuardMs));
+    Click(IDC_VIEW_SEQUENCE);
+    ASSERT_TRUE(panel->IsSequenceRunning());
+    ASSERT_TRUE(PumpUntil([&] { return ConnectedWindows() == 2; }, kGuardMs));
+    CItemInfo item;
+    ItemInfoFromDvrInfo(item, *Table().GetRecord(Table().FindRecorderBySerial("SD1")));
+    panel->SendMessage(WM_DELETE_ITEM, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(Table().GetUsedCount(), 0);
+    EXPECT_FALSE(panel->IsSequenceRunning());
+    EXPECT_FALSE(ViewMode().IsRunning());
+    EXPECT_FALSE(ViewMode().IsSequenceEnabled());
+    EXPECT_TRUE(ViewMode().GetDlgItem(IDC_VIEW_DWELL)->IsWindowEnabled());
+    EXPECT_TRUE(panel->Button(IDC_LIVE_ADD).IsWindowEnabled()) << "the commands are back";
+    EXPECT_EQ(ConnectedWindows(), 0);
+    // No step follows.
+    panel->SequenceTick();
+    EXPECT_EQ(ConnectedWindows(), 0);
+}
+
+// A recorder added to an empty site is polled at once; that poll makes the
+// sequence possible, as every poll does.
+TEST_F(ViewModeTest, TheFirstAddedRecordersPollEnablesTheSequence)
+{
+    CRecorderSim sim;
+    ASSERT_TRUE(sim.Start());
+    ScriptRecorder(sim, 2);
+    WriteSite({});
+    Open([&](CTestPanel& p) {
+        p.entry = [&](tagDVrInfo& r, int) {
+            std::strcpy(r.name, "Dock");
+            std::strcpy(r.serial, "SD2");
+            r.mac[5] = 2;
+            std::strcpy(r.address, "127.0.0.1");
+            r.livePort = r.port2 = r.port3 = sim.Port();
+            std::strcpy(r.liveLogin.user, "viewer");
+            return true;
+        };
+    });
+    // Only the poll of the added recorder runs.
+    panel->KillTimer(289);
+    EXPECT_FALSE(ViewMode().IsSequenceEnabled());
+    panel->SendMessage(WM_COMMAND, IDC_LIVE_ADD);
+    ASSERT_TRUE(PumpUntil([&] { return Table().CountOnlineRecorders() == 1; }, kGuardMs));
+    EXPECT_TRUE(ViewMode().IsSequenceEnabled());
 }
 
 }  // namespace
