@@ -69,3 +69,27 @@ void CopyRegion(uint8_t* dst, const uint8_t* src, int w, int rows, int bitsPerPi
     for (int y = 0; y < rows; ++y)
         std::memcpy(dst + y * bytes, src + y * stride, bytes);
 }
+
+void StampPixels(uint8_t* dst, int dstWidth, int dstHeight, ptrdiff_t dstStride, int x, int y,
+                 const uint32_t* onBlack, const uint32_t* onWhite, int w, int h)
+{
+    if (!dst || !onBlack || !onWhite || w <= 0 || h <= 0)
+        return;
+    const int left = x < 0 ? -x : 0;
+    const int right = x + w > dstWidth ? dstWidth - x : w;
+    const int top = y < 0 ? -y : 0;
+    const int bottom = y + h > dstHeight ? dstHeight - y : h;
+    for (int row = top; row < bottom; ++row) {
+        uint8_t* line = dst + (y + row) * dstStride;
+        const uint32_t* black = onBlack + static_cast<ptrdiff_t>(row) * w;
+        const uint32_t* white = onWhite + static_cast<ptrdiff_t>(row) * w;
+        for (int col = left; col < right; ++col) {
+            uint32_t d;
+            std::memcpy(&d, line + (x + col) * 4, 4);
+            // A bit that stays, turns on, turns off or flips: black gives
+            // what a 0 becomes, white what a 1 becomes.
+            d = black[col] ^ (d & (black[col] ^ white[col]));
+            std::memcpy(line + (x + col) * 4, &d, 4);
+        }
+    }
+}

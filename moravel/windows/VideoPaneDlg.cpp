@@ -464,6 +464,15 @@ BOOL CVideoPaneDlg::ShowPicture(uint8_t* picture, BITMAPINFOHEADER* header, cons
     const int height = header->biHeight;
     const size_t size = static_cast<size_t>(header->biBitCount / 8) * kPaneSurfaceWidth * height;
     const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(header);
+    // The captions go onto the surface in the picture's own drawing call:
+    // each surface context costs a copy of the surface under Wine.
+    bool captioned = false;
+    const auto captions = [&](HDC surface) {
+        m_hSurfaceDC = surface;
+        DrawCaptions(surface, m_nSurfaceWidth, m_nSurfaceHeight, h);
+        m_hSurfaceDC = nullptr;
+        captioned = true;
+    };
     RECT r;
     if (ZoomRectangle(r)) {
         m_rcZoom = r;
@@ -474,24 +483,25 @@ BOOL CVideoPaneDlg::ShowPicture(uint8_t* picture, BITMAPINFOHEADER* header, cons
         if (stretchZoom && !whole) {
             // The surface's stretch enlarges the region during play.
             m_pRenderer->DrawImageRegion(m_nSurfaceWidth, m_nSurfaceHeight, m_rcZoom.left, height - m_rcZoom.bottom,
-                                         w, zh, picture, size, info, DIB_RGB_COLORS, SRCCOPY);
+                                         w, zh, picture, size, info, DIB_RGB_COLORS, SRCCOPY, FALSE, captions);
         } else if (!whole && w < kPaneSurfaceWidth && zh < height) {
             uint8_t* scaled = ScaleZoomRegion(picture, *header, m_rcZoom, offset);
             if (scaled)
                 m_pRenderer->DrawImage(m_nSurfaceWidth, m_nSurfaceHeight, kPaneSurfaceWidth, height, scaled, size,
-                                       info, DIB_RGB_COLORS, SRCCOPY);
+                                       info, DIB_RGB_COLORS, SRCCOPY, FALSE, captions);
         } else if (!whole) {
             m_pRenderer->DrawImageRegion(m_nSurfaceWidth, m_nSurfaceHeight, m_rcZoom.left, height - m_rcZoom.bottom,
-                                         w, zh, picture, size, info, DIB_RGB_COLORS, SRCCOPY);
+                                         w, zh, picture, size, info, DIB_RGB_COLORS, SRCCOPY, FALSE, captions);
         } else {
             m_pRenderer->DrawImage(m_nSurfaceWidth, m_nSurfaceHeight, kPaneSurfaceWidth, height, picture, size, info,
-                                   DIB_RGB_COLORS, SRCCOPY);
+                                   DIB_RGB_COLORS, SRCCOPY, FALSE, captions);
         }
     } else {
         m_pRenderer->DrawImage(m_nSurfaceWidth, m_nSurfaceHeight, kPaneSurfaceWidth, height, picture, size, info,
-                               DIB_RGB_COLORS, SRCCOPY);
+                               DIB_RGB_COLORS, SRCCOPY, FALSE, captions);
     }
-    m_hSurfaceDC = m_pRenderer->GetSurfaceDC();
+    if (!captioned)
+        m_hSurfaceDC = m_pRenderer->GetSurfaceDC();
     if (m_hSurfaceDC) {
         DrawCaptions(m_hSurfaceDC, m_nSurfaceWidth, m_nSurfaceHeight, h);
         m_pRenderer->ReleaseSurfaceDC(m_hSurfaceDC);
@@ -557,7 +567,23 @@ void CVideoPaneDlg::EnsureBackBuffer(bool redraw)
     }
     HDC window = ::GetDC(m_hWnd);
     m_hBackDC = ::CreateCompatibleDC(window);
-    m_hBackBitmap = ::CreateCompatibleBitmap(window, std::max<int>(1, client.Width()), std::max<int>(1, client.Height()));
+    const int width = std::max<int>(1, client.Width());
+    const int height = std::max<int>(1, client.Height());
+    if (m_bih.biBitCount == 32) {
+        // On a 32-bit display the back buffer is a DIB section of the
+        // display's own layout, so that the icons go into its pixels.
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        m_hBackBitmap = ::CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    }
+    if (!m_hBackBitmap)
+        m_hBackBitmap = ::CreateCompatibleBitmap(window, width, height);
     ::ReleaseDC(m_hWnd, window);
     m_hOldBitmap = ::SelectObject(m_hBackDC, m_hBackBitmap);
     m_nBackWidth = client.Width();
@@ -631,11 +657,13 @@ void CVideoPaneDlg::DrawEventMarks(HDC hdc, int height, uint32_t eventBits)
     int x = 5;
     const int y = height - 56;
     if (motion) {
-        DrawMasked(hdc, IconDC(), x, y, kIconWidth, kIconHeight, m_pContainer->m_hMotionIcon, m_pContainer->m_hMotionMask);
+        DrawIcon(hdc, m_motionStamp, x, y, kIconWidth, kIconHeight, m_pContainer->m_hMotionIcon,
+                 m_pContainer->m_hMotionMask);
         x += kIconStep;
     }
     if (alarm)
-        DrawMasked(hdc, IconDC(), x, y, kIconWidth, kIconHeight, m_pContainer->m_hAlarmIcon, m_pContainer->m_hAlarmMask);
+        DrawIcon(hdc, m_alarmStamp, x, y, kIconWidth, kIconHeight, m_pContainer->m_hAlarmIcon,
+                 m_pContainer->m_hAlarmMask);
 }
 
 void CVideoPaneDlg::DrawClock(HDC hdc, int height, const tagPaneFrameHeader& h, const char* timeText)
@@ -652,9 +680,23 @@ void CVideoPaneDlg::DrawClock(HDC hdc, int height, const tagPaneFrameHeader& h, 
     ::GetTextExtentPoint32A(hdc, timeText, static_cast<int>(std::strlen(timeText)), &size);
     const int x = (size.cx + 20) / 10 * 10;
     if (m_pContainer)
-        DrawMasked(hdc, IconDC(), x, height - 22, kClockWidth, kClockHeight, m_pContainer->m_hClockIcon,
-                   m_pContainer->m_hClockMask);
+        DrawIcon(hdc, m_clockStamp, x, height - 22, kClockWidth, kClockHeight, m_pContainer->m_hClockIcon,
+                 m_pContainer->m_hClockMask);
     DrawOutlinedText(text, hdc, kWhite, x + 22, height - 20);
+}
+
+void CVideoPaneDlg::DrawIcon(HDC hdc, CPixelStamp& stamp, int x, int y, int w, int h, HBITMAP icon, HBITMAP mask)
+{
+    if (!icon || !mask)
+        return;
+    tagDcPixels pixels;
+    if (GetDcPixels(hdc, pixels) &&
+        stamp.Prepare(w, h, ::GetTextColor(hdc), ::GetBkColor(hdc),
+                      [&](HDC picture) { DrawMasked(picture, IconDC(), 0, 0, w, h, icon, mask); })) {
+        stamp.Stamp(pixels, x, y);
+        return;
+    }
+    DrawMasked(hdc, IconDC(), x, y, w, h, icon, mask);
 }
 
 HDC CVideoPaneDlg::IconDC()

@@ -13,6 +13,7 @@
 #include "framework/Framework.h"
 
 #include "brimlet/XvidDecoder.h"
+#include "moravel/windows/PixelStamp.h"
 #include "solvik/FrameBlock.h"
 
 #include <cstdint>
@@ -118,6 +119,11 @@ public:
     HBITMAP m_hBackBitmap = nullptr;
     HFONT m_hCaptionFont = nullptr;  // made at the first caption, kept for every picture
     HDC m_hIconDC = nullptr;         // the event and clock icons are drawn from it
+    // The icons as they come out of their masked blits, put into the
+    // picture's pixels without GDI where the context allows it.
+    CPixelStamp m_motionStamp;
+    CPixelStamp m_alarmStamp;
+    CPixelStamp m_clockStamp;
     HGDIOBJ m_hOldBitmap = nullptr;
     int m_nBackWidth = 0;
     int m_nBackHeight = 0;
@@ -164,6 +170,7 @@ private:
     void DrawEventMarks(HDC hdc, int height, uint32_t eventBits);
     void DrawClock(HDC hdc, int height, const tagPaneFrameHeader& h, const char* timeText);
     void DrawOutlinedText(const char* text, HDC hdc, COLORREF colour, int x, int y);
+    void DrawIcon(HDC hdc, CPixelStamp& stamp, int x, int y, int w, int h, HBITMAP icon, HBITMAP mask);
     CString ChannelCaption(const tagPaneFrameHeader& h) const;
     void PaintStatus(CDC& dc);
     void UpdateMiniViewer();

@@ -47,4 +47,77 @@ TEST(PanePixels, CopyRegionTakesRowsOfAPicture352Wide)
             EXPECT_EQ(region[(row * 2 + x) * 4], static_cast<uint8_t>((row * 352 + 5 + x) % 251));
 }
 
+// A drawing recorded over black and white, as the stamp takes it, from
+// what it does to any pixel.
+template <typename Draw>
+void Record(Draw draw, int w, int h, std::vector<uint32_t>& black, std::vector<uint32_t>& white)
+{
+    black.assign(static_cast<size_t>(w) * h, 0);
+    white.assign(static_cast<size_t>(w) * h, 0);
+    for (int i = 0; i < w * h; ++i) {
+        black[i] = draw(0u, i);
+        white[i] = draw(0xFFFFFFFFu, i);
+    }
+}
+
+TEST(PanePixels, AStampDoesToEachPixelWhatItsDrawingDoes)
+{
+    // Per pixel of a 4 x 1 stamp: kept, set to a colour, inverted, and an
+    // icon over its mask ((d & ~mask) | icon, the transparent blit).
+    const uint32_t colour = 0x00C0FFEE, mask = 0x00FF00F0, icon = 0x00120003;
+    auto draw = [&](uint32_t d, int i) -> uint32_t {
+        switch (i) {
+        case 0: return d;
+        case 1: return colour;
+        case 2: return ~d;
+        default: return (d & ~mask) | icon;
+        }
+    };
+    std::vector<uint32_t> black, white;
+    Record(draw, 4, 1, black, white);
+    const uint32_t backgrounds[] = {0u, 0xFFFFFFFFu, 0x00808080u, 0x12345678u, 0xA5A55A5Au};
+    for (uint32_t d : backgrounds) {
+        std::vector<uint32_t> picture(4, d);
+        StampPixels(reinterpret_cast<uint8_t*>(picture.data()), 4, 1, 16, 0, 0, black.data(), white.data(), 4, 1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(picture[i], draw(d, i)) << "pixel " << i << " over " << std::hex << d;
+    }
+}
+
+TEST(PanePixels, AStampIsClippedToThePicture)
+{
+    // A 3 x 3 stamp that sets every pixel to 7, put at each corner half
+    // outside a 4 x 4 picture: only the pixels inside change (the buffer is
+    // exactly the picture, so a write outside is a sanitizer's finding).
+    std::vector<uint32_t> black(9, 7), white(9, 7);
+    struct Case {
+        int x, y;
+        int changed;
+    };
+    const Case cases[] = {{-1, -1, 4}, {2, -2, 2}, {-2, 3, 1}, {3, 3, 1}, {4, 0, 0}, {0, -3, 0}, {1, 1, 9}};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> picture(16, 1);
+        StampPixels(reinterpret_cast<uint8_t*>(picture.data()), 4, 4, 16, c.x, c.y, black.data(), white.data(), 3, 3);
+        int changed = 0;
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col) {
+                const bool inside = col >= c.x && col < c.x + 3 && row >= c.y && row < c.y + 3;
+                EXPECT_EQ(picture[row * 4 + col], inside ? 7u : 1u) << "at " << c.x << "," << c.y;
+                changed += picture[row * 4 + col] == 7;
+            }
+        EXPECT_EQ(changed, c.changed);
+    }
+}
+
+TEST(PanePixels, AStampGoesIntoABottomUpPictureRightWayUp)
+{
+    // 2 x 2 stamp with rows 1 and 2 into a bottom-up 2 x 3 picture: the
+    // top row is the last in memory, the stride negative.
+    std::vector<uint32_t> black = {1, 1, 2, 2}, white = black;
+    std::vector<uint32_t> picture(6, 0);
+    uint8_t* top = reinterpret_cast<uint8_t*>(picture.data()) + 2 * 8;
+    StampPixels(top, 2, 3, -8, 0, 1, black.data(), white.data(), 2, 2);
+    EXPECT_EQ(picture, (std::vector<uint32_t>{2, 2, 1, 1, 0, 0}));
+}
+
 }  // namespace

@@ -498,6 +498,31 @@ TEST_F(VideoPanesTest, DirectDrawPanesShowTheDecodedPicture)
     EXPECT_EQ(LitPixels(Pane(3)), 0);
 }
 
+// The clock mark's icon (21 x 20: a white face at (3, 2) of 15 x 16 with
+// a dark hand down from (10, 5) and across at row 10) lies over the
+// picture at the bottom, its left edge on a multiple of ten after the
+// time: where its face is white and its hand dark, it was put whole.
+TEST_F(VideoPanesTest, TheClockMarksIconLiesWholeOverThePicture)
+{
+    SetChannels({1, 2, 3, 4});
+    std::vector<FramePtr> frames = Group(1);
+    panes->DispatchFrame(frames[0].get());
+    ASSERT_TRUE(PumpUntil([&] { return LitPixels(Pane(0)) > 1000; }));
+    CWindowCapture shot;
+    ASSERT_TRUE(shot.Capture(Pane(0).GetSafeHwnd()));
+    const int top = shot.Height() - 22;
+    const COLORREF white = RGB(255, 255, 255), hand = RGB(32, 32, 32);
+    int found = -1;
+    for (int x = 0; x + 21 <= shot.Width() && found < 0; x += 10) {
+        const RECT face = {x + 3, top + 2, x + 10, top + 18};
+        const RECT stem = {x + 10, top + 5, x + 11, top + 11};
+        const RECT across = {x + 11, top + 10, x + 15, top + 11};
+        if (shot.AllColor(face, white) && shot.AllColor(stem, hand) && shot.AllColor(across, hand))
+            found = x;
+    }
+    EXPECT_GT(found, 0) << shot.SaveForFailure("clock_mark");
+}
+
 TEST(VideoPane, ZoomOffsetPointsAtTheRegionsLowestRow)
 {
     const struct {

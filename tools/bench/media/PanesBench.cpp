@@ -1,10 +1,12 @@
 // The playback program's video panes, run by hand under a display (not
 // part of the tests):
-//   PanesBench.exe.so    four channels of 30 frames a second through the
+//   PanesBench.exe.so [gdi|directdraw]
+//                        four channels of 30 frames a second through the
 //                        panes container, through GDI and DirectDraw, and
 //                        the catch-up of a group of pictures at speed 32,
 //                        beside the decoder alone on the same frames in the
 //                        same run
+// Naming one drawing mode runs only its four panes (for a profiler).
 // Goal: the work beyond decoding at most as much as the decoding (ratio
 // path / twice the decoding, 1.00 or less meets it).
 #include "framework/Framework.h"
@@ -113,7 +115,7 @@ double DecodeAlone(const std::vector<SamplePicture>& pictures, int bitsPerPixel)
     return Seconds(t0);
 }
 
-int Bench()
+int Bench(int onlyMode)
 {
     const std::vector<SamplePicture> pictures = EncodeSamplePictures(352, 240, kPictures, kGroup, 11);
     if (pictures.size() != kPictures) {
@@ -152,6 +154,8 @@ int Bench()
     for (int round = 0; round < 3; ++round) {
         alone.push_back(DecodeAlone(pictures, bits));
         for (int mode = 0; mode < 2; ++mode) {
+            if (onlyMode >= 0 && mode != onlyMode)
+                continue;
             panesHost.mode = mode;
             const double cpu0 = CpuSeconds();
             const Clock::time_point t0 = Clock::now();
@@ -162,6 +166,8 @@ int Bench()
             path[mode].push_back(Seconds(t0));
             cpu[mode].push_back(CpuSeconds() - cpu0);
         }
+        if (onlyMode >= 0)
+            continue;
         // Speed 32: each group comes as a batch, then its key frame, then
         // its last frame; the pane decodes the 28 between silently (one
         // channel, GDI).
@@ -203,10 +209,16 @@ int Bench()
            total / a);
     const char* names[2] = {"GDI", "DirectDraw"};
     for (int mode = 0; mode < 2; ++mode) {
+        if (path[mode].empty())
+            continue;
         const double p = Median(path[mode]), c = Median(cpu[mode]);
         printf("panes: %s four panes %.1f us a frame (%.0f frames/s, 120 needed), CPU %.0f%% of one core at 30 fps; "
                "ratio %.2f of the goal (path / twice the decoding)\n",
                names[mode], p / total * 1e6, total / p, c / playSeconds * 100, p / (2 * a));
+    }
+    if (catchUp.empty()) {
+        fflush(stdout);
+        return 0;
     }
     const double cu = Median(catchUp), cua = Median(catchUpAlone);
     printf("panes: GOP catch-up at speed 32: %.1f ms for %d groups (%ld pictures decoded), decoder alone %.1f ms; "
@@ -216,24 +228,40 @@ int Bench()
     return 0;
 }
 
-DWORD WINAPI BenchThread(LPVOID result)
+struct BenchRun {
+    int onlyMode = -1;  // 0 GDI, 1 DirectDraw, -1 all
+    int result = 1;
+};
+
+DWORD WINAPI BenchThread(LPVOID param)
 {
-    *static_cast<int*>(result) = Bench();
+    BenchRun* run = static_cast<BenchRun*>(param);
+    run->result = Bench(run->onlyMode);
     return 0;
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    BenchRun run;
+    if (argc > 1) {
+        if (std::strcmp(argv[1], "gdi") == 0)
+            run.onlyMode = 0;
+        else if (std::strcmp(argv[1], "directdraw") == 0)
+            run.onlyMode = 1;
+        else {
+            fprintf(stderr, "usage: PanesBench [gdi|directdraw]\n");
+            return 2;
+        }
+    }
     // On a thread with a large stack: the windows' code under Wine needs
     // more than the first thread's.
-    int result = 1;
     HANDLE thread =
-        ::CreateThread(nullptr, 64u << 20, BenchThread, &result, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+        ::CreateThread(nullptr, 64u << 20, BenchThread, &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!thread)
         return 1;
     ::WaitForSingleObject(thread, INFINITE);
     ::CloseHandle(thread);
-    return result;
+    return run.result;
 }
