@@ -14,15 +14,8 @@ class CRecordingPicture {
 public:
     CRecordingPicture(int width, int height, uint8_t fill, COLORREF text, COLORREF back)
     {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         m_dc = ::CreateCompatibleDC(nullptr);
-        m_bitmap = ::CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
+        m_bitmap = CreatePictureSection(m_dc, width, height, reinterpret_cast<void**>(&m_bits));
         if (!m_dc || !m_bitmap || !m_bits)
             return;
         m_old = ::SelectObject(m_dc, m_bitmap);
@@ -57,6 +50,18 @@ private:
 };
 
 }  // namespace
+
+HBITMAP CreatePictureSection(HDC hdc, int width, int height, void** bits)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return ::CreateDIBSection(hdc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
 
 bool GetDcPixels(HDC hdc, tagDcPixels& pixels)
 {

@@ -27,6 +27,9 @@ struct tagDcPixels {
     int height = 0;
 };
 
+// A top-down 32-bit DIB section of width x height (null on failure).
+HBITMAP CreatePictureSection(HDC hdc, int width, int height, void** bits);
+
 // The 32-bit DIB section under hdc, pending drawing flushed; false when the
 // context holds another kind of bitmap (then draw through GDI).
 bool GetDcPixels(HDC hdc, tagDcPixels& pixels);

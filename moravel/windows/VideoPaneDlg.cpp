@@ -572,15 +572,8 @@ void CVideoPaneDlg::EnsureBackBuffer(bool redraw)
     if (m_bih.biBitCount == 32) {
         // On a 32-bit display the back buffer is a DIB section of the
         // display's own layout, so that the icons go into its pixels.
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        m_hBackBitmap = ::CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_hBackBitmap = CreatePictureSection(window, width, height, &bits);
     }
     if (!m_hBackBitmap)
         m_hBackBitmap = ::CreateCompatibleBitmap(window, width, height);
