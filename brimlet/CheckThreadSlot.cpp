@@ -30,7 +30,7 @@ HWND CCheckThreadSlot::DialogWindow()
     if (!m_link)
         return nullptr;
     std::lock_guard<std::mutex> hold(m_link->lock);
-    return m_link->ended ? nullptr : m_link->dialog;
+    return m_link->ended ? nullptr : m_link->checkDialog;
 }
 
 bool CCheckThreadSlot::Open(const tagCheckSource& source)
@@ -48,8 +48,10 @@ bool CCheckThreadSlot::Open(const tagCheckSource& source)
         CloseHandle(m_hThread);
         m_hThread = nullptr;
     }
-    m_link = std::make_shared<tagCheckLink>();
-    auto* thread = new CHDDManageCtrl(source, m_link);
+    m_link = std::make_shared<tagJobLink>();
+    tagJobSource job = CheckJobSource(source);
+    auto* thread = new CHDDManageCtrl(job, m_link);
+    SecureZeroMemory(job.login.password, sizeof(job.login.password));
     if (!thread->m_hThread) {
         delete thread;
         m_link.reset();

@@ -28,7 +28,7 @@ public:
     static constexpr DWORD kEndWaitMs = 10000;
 
 private:
-    std::shared_ptr<tagCheckLink> m_link;
+    std::shared_ptr<tagJobLink> m_link;
     HANDLE m_hThread = nullptr;  // our own handle, valid after the thread object is gone
 };
 

@@ -1,51 +1,26 @@
-// The thread of the authenticity check: it shows the check dialog as its
-// main window and ends when the dialog is destroyed, so a long check never
-// holds up the player's own windows.
+// The thread of the archive player's authenticity check: the playback
+// program's job thread in check mode, showing the archive player's check
+// dialog as its main window, so that a long check never holds up the
+// player's own windows. It ends when the dialog is destroyed.
 #pragma once
 
 #include "framework/Framework.h"
 
 #include "brimlet/AuthenticityDlg.h"
+#include "moravel/media/HDDManageCtrl.h"
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 
 namespace brimlet {
 
-// What a check thread shares with whoever started it. Either side may go
-// first, so neither holds a pointer to the other.
-struct tagCheckLink {
-    std::mutex lock;
-    HWND dialog = nullptr;  // the check's window while it exists
-    DWORD threadId = 0;
-    bool ended = false;     // the thread object is gone
-};
-
-class CHDDManageCtrl : public CWinThread {
+class CHDDManageCtrl : public ::CHDDManageCtrl {
     DECLARE_DYNAMIC(CHDDManageCtrl)
 public:
     // Created suspended; the creator resumes it.
-    CHDDManageCtrl(const tagCheckSource& source, std::shared_ptr<tagCheckLink> link);
-    ~CHDDManageCtrl() override;
+    CHDDManageCtrl(const tagJobSource& source, std::shared_ptr<tagJobLink> link);
 
-    BOOL InitInstance() override;
-    int ExitInstance() override;
-
-    // On the thread: the dialog's window is destroyed.
-    void OnDialogGone(CAuthenticityDlg* dialog);
-
-    // For the dialog this thread creates (tests shorten the waits).
-    UINT m_nFirstWaitMs = 60000;
-    UINT m_nSecondWaitMs = 120000;
-
-private:
-    tagCheckSource m_source;
-    std::shared_ptr<tagCheckLink> m_link;
-    CAuthenticityDlg* m_pDlg = nullptr;
+protected:
+    CDialog* MakeDialog() override;
 };
-
-// The running check thread, or null.
-extern std::atomic<CHDDManageCtrl*> g_pCheckThread;
 
 }  // namespace brimlet

@@ -14,9 +14,6 @@
 namespace {
 
 constexpr int kFirstBox = CJobDlg::kFirstChannelBox;
-constexpr uint32_t kPlayForward = 1;
-constexpr uint32_t kStopAtPicture = 64;
-constexpr uint32_t kAllFlags = 0xFFFFFFFF;
 constexpr int kMaxSplit = 19999;
 constexpr int kDefaultSplit = 750;
 constexpr double kMB = 1048576.0;
@@ -81,7 +78,8 @@ BEGIN_MESSAGE_MAP(CArchiveDlg, CJobDlg)
     ON_MESSAGE(WM_PB_POSITION, OnPosition)
 END_MESSAGE_MAP()
 
-CArchiveDlg::CArchiveDlg(const tagJobSource& source, CHDDManageCtrl* thread) : CJobDlg(IDD, kIcon, source, thread)
+CArchiveDlg::CArchiveDlg(const tagJobSource& source, CHDDManageCtrl* thread)
+    : CJobDlg(PlaybackForm(IDD, kIcon), source, thread)
 {
     m_nZone = DvrZoneIndex(source.status);
     m_nDst = DvrDstFlag(source.status) ? 1 : 0;
@@ -396,20 +394,10 @@ bool CArchiveDlg::CreateArchive(const std::string& path)
 
 bool CArchiveDlg::StartExport()
 {
-    int count = 0;
-    for (uint8_t& b : m_channelBytes)
-        b = 0xFF;
-    for (int i = 0; i < 4; ++i)
-        if (IsDlgButtonChecked(kFirstBox + i) == BST_CHECKED)
-            m_channelBytes[count++] = static_cast<uint8_t>(i + 1);
-    m_request.command = kPlayForward;
-    m_request.speed = 0;
-    m_request.windowStart = static_cast<uint32_t>(m_from);
-    m_request.windowEnd = static_cast<uint32_t>(m_to);
-    m_request.position = static_cast<uint32_t>(m_from);
-    m_request.flags = kAllFlags;
-    m_request.channelCount = static_cast<uint32_t>(count);
-    m_request.channels = m_channelBytes;
+    int checked[kJobChannelBoxes] = {};
+    for (int i = 0; i < kJobChannelBoxes; ++i)
+        checked[i] = IsDlgButtonChecked(kFirstBox + i) == BST_CHECKED ? 1 : 0;
+    const int count = SetRangeRequest(checked);
 
     if (m_estimatedGB * 1.2 > m_freeGB) {
         if (count == 4) {
@@ -455,7 +443,7 @@ bool CArchiveDlg::StartExport()
     if (m_pClient) {
         if (!IsAvi())
             m_pClient->ReqLog(m_from - kLogPreRoll, m_nSplitBytes ? m_from + kLogPreRoll : m_to + kLogPreRoll);
-        m_pClient->PBPlayCtrl(&m_request);
+        PlayCtrl();
     }
     m_bNotFinished = true;
     return true;
@@ -685,11 +673,7 @@ void CArchiveDlg::Finish()
         return;
     m_bExporting = false;
     StopWatch();
-    if (m_bLoggedIn && m_pClient) {
-        m_request.command = kStopAtPicture;
-        m_request.position = 0xFFFFFFFF;
-        m_pClient->PBPlayCtrl(&m_request);
-    }
+    StopPlay();
     bool closed = true;
     LARGE_INTEGER frequency = {}, t0 = {}, t1 = {};
     ::QueryPerformanceFrequency(&frequency);

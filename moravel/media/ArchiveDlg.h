@@ -98,8 +98,6 @@ protected:
     void FreeKeyFrames();
 
     CProgressBar m_progress;
-    tagPBCtrlParm m_request = {};
-    uint8_t m_channelBytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     int m_nZone = 0;
     int m_nDst = 0;
     CArchiveFile m_archive;

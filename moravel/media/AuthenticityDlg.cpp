@@ -4,9 +4,8 @@
 
 #include "moravel/media/FrameTag.h"
 #include "moravel/media/PBNetCtrl.h"
+#include "moravel/media/RecorderJobClient.h"
 #include "moravel/windows/DateTimeText.h"
-#include "moravel/windows/LocalTime.h"
-#include "moravel/windows/TimeZone.h"
 #include "resources/moravel/StillRes.h"
 #include "solvik/DVrProtocol.h"
 
@@ -16,18 +15,6 @@
 namespace {
 
 constexpr int kFirstBox = CJobDlg::kFirstChannelBox;
-
-constexpr UINT kTextStart = 61119;
-constexpr UINT kTextStop = 61120;
-constexpr UINT kTextNotAuthentic = 61203;
-constexpr UINT kTextAskStop = 61204;
-constexpr UINT kTextCompleted = 61205;
-constexpr UINT kTextNotCompleted = 61206;
-constexpr UINT kTextNoData = 61230;
-
-constexpr uint32_t kPlayForward = 1;
-constexpr uint32_t kStopAtPicture = 64;
-constexpr uint32_t kAllFlags = 0xFFFFFFFF;
 constexpr COLORREF kProgressColour = RGB(0x54, 0x64, 0x76);
 
 }  // namespace
@@ -44,8 +31,23 @@ BEGIN_MESSAGE_MAP(CAuthenticityDlg, CJobDlg)
     ON_MESSAGE(WM_PB_POSITION, OnPosition)
 END_MESSAGE_MAP()
 
-CAuthenticityDlg::CAuthenticityDlg(const tagJobSource& source, CHDDManageCtrl* thread)
-    : CJobDlg(IDD, kIcon, source, thread)
+const tagCheckForm& CAuthenticityDlg::PlaybackForm()
+{
+    static const tagCheckForm form = {
+        {IDD, kIcon, kFromDate, kFromTime, kToDate, kToTime, kFirstChannelBox, kProgressId, kStartId,
+         &RecorderJobConnection()},
+        kListId,
+        false,  // untagged frames pass unverified
+        false,  // each check starts with an empty list
+        true,   // Start without data says so
+        true,   // the first answer about the range is asked again
+        false,  // a check of no channel is sent as it is
+    };
+    return form;
+}
+
+CAuthenticityDlg::CAuthenticityDlg(const tagJobSource& source, CHDDManageCtrl* thread, const tagCheckForm& form)
+    : CJobDlg(form, source, thread), m_checkForm(form)
 {
     for (int i = 0; i < kChannelBoxes; ++i)
         channelChecks[i] = source.channelFlags[i] ? 1 : 0;
@@ -54,10 +56,42 @@ CAuthenticityDlg::CAuthenticityDlg(const tagJobSource& source, CHDDManageCtrl* t
 void CAuthenticityDlg::DoDataExchange(CDataExchange* pDX)
 {
     CJobDlg::DoDataExchange(pDX);
-    DDX_Control(pDX, kListId, resultList);
-    DDX_Control(pDX, kProgressId, progress);
+    DDX_Control(pDX, m_checkForm.listId, resultList);
+    DDX_Control(pDX, m_form.progressId, progress);
     for (int i = 0; i < kChannelBoxes; ++i)
-        DDX_Check(pDX, kFirstBox + i, channelChecks[i]);
+        DDX_Check(pDX, m_form.firstChannelBox + i, channelChecks[i]);
+}
+
+CString CAuthenticityDlg::CheckText(Text text) const
+{
+    switch (text) {
+    case Text::Start: return LoadJobText(61119);
+    case Text::Stop: return LoadJobText(61120);
+    case Text::NotAuthentic: return LoadJobText(61203);
+    case Text::AskStop: return LoadJobText(61204);
+    case Text::Completed: return LoadJobText(61205);
+    case Text::NotCompleted: return LoadJobText(61206);
+    case Text::NoData: return LoadJobText(61230);
+    case Text::NoColumn: return LoadJobText(61238);
+    case Text::ChannelColumn: return LoadJobText(IDS_PRINT_CHANNEL);
+    case Text::TimeColumn: return LoadJobText(61007);
+    case Text::DescriptionColumn: return LoadJobText(61008);
+    }
+    return CString();
+}
+
+CString CAuthenticityDlg::ErrorMessage(WPARAM status, LPARAM detail) const
+{
+    const UINT id = ErrorText(status, detail);
+    return id ? LoadJobText(id) : CString();
+}
+
+CString CAuthenticityDlg::FailureTime(const tagJobFrameHeader& frame) const
+{
+    char text[kDateTextSize];
+    FormatTimeTextMs(text, frame.picWord0, static_cast<int>(frame.milliseconds), static_cast<int16_t>(frame.picHigh16),
+                     frame.picByte1);
+    return text;
 }
 
 BOOL CAuthenticityDlg::OnInitDialog()
@@ -75,16 +109,16 @@ BOOL CAuthenticityDlg::OnInitDialog()
     resultList.SetExtendedStyle(resultList.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     CRect client;
     resultList.GetClientRect(&client);
-    resultList.InsertColumn(0, LoadJobText(61238), LVCFMT_CENTER, 44);
-    resultList.InsertColumn(1, LoadJobText(IDS_PRINT_CHANNEL), LVCFMT_CENTER, 65);
-    resultList.InsertColumn(2, LoadJobText(61007), LVCFMT_CENTER, client.Width() - 240);
-    resultList.InsertColumn(3, LoadJobText(61008), LVCFMT_CENTER, 114);
+    resultList.InsertColumn(0, CheckText(Text::NoColumn), LVCFMT_CENTER, 44);
+    resultList.InsertColumn(1, CheckText(Text::ChannelColumn), LVCFMT_CENTER, 65);
+    resultList.InsertColumn(2, CheckText(Text::TimeColumn), LVCFMT_CENTER, client.Width() - 240);
+    resultList.InsertColumn(3, CheckText(Text::DescriptionColumn), LVCFMT_CENTER, 114);
 
     for (int i = 0; i < kChannelBoxes; ++i) {
         bool video = false;
         for (uint8_t channel : m_source.videoChannels)
             video = video || channel == i + 1;
-        if (CWnd* box = GetDlgItem(kFirstBox + i))
+        if (CWnd* box = GetDlgItem(m_form.firstChannelBox + i))
             box->EnableWindow(video);
     }
     WriteRangePickers(true, true);
@@ -100,10 +134,10 @@ LRESULT CAuthenticityDlg::OnLogin(WPARAM zone, LPARAM dst)
         return 0;
     }
     m_bLoggedIn = true;
-    if (CWnd* start = GetDlgItem(kStartId))
-        start->EnableWindow(TRUE);
+    startButton.EnableWindow(TRUE);
     ReqRegionSize();
-    askedFrom = -1;
+    if (m_checkForm.askAgainAfterLogin)
+        askedFrom = -1;
     return 0;
 }
 
@@ -132,47 +166,43 @@ void CAuthenticityDlg::OnStart()
 {
     if (!m_bLoggedIn && !m_pClient)
         return;
-    if (!rangeHasData) {
-        Ask(kTextNoData, MB_OK | MB_ICONWARNING);
+    if (!rangeHasData && m_checkForm.warnWithoutData) {
+        Ask(CheckText(Text::NoData), MB_OK | MB_ICONWARNING);
         return;
     }
-    if (m_bChecking) {
-        if (Ask(kTextAskStop, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (checking) {
+        if (Ask(CheckText(Text::AskStop), MB_YESNO | MB_ICONQUESTION) == IDYES)
             StopCheck();
         return;
     }
+    // Until the size of the range has been answered there is nothing to
+    // start; the answer follows the login within moments.
+    if (!rangeHasData)
+        return;
     if (UpdateData(TRUE))
         StartCheck();
 }
 
 void CAuthenticityDlg::StartCheck()
 {
-    int count = 0;
-    for (uint8_t& b : m_channelBytes)
-        b = 0xFF;
-    for (int i = 0; i < kChannelBoxes; ++i)
-        if (channelChecks[i])
-            m_channelBytes[count++] = static_cast<uint8_t>(i + 1);
-    m_request.command = kPlayForward;
-    m_request.speed = 0;
-    m_request.windowStart = static_cast<uint32_t>(m_from);
-    m_request.windowEnd = static_cast<uint32_t>(m_to);
-    m_request.position = static_cast<uint32_t>(m_from);
-    m_request.flags = kAllFlags;
-    m_request.channelCount = static_cast<uint32_t>(count);
-    m_request.channels = m_channelBytes;
+    int chosen = 0;
+    for (int check : channelChecks)
+        chosen += check ? 1 : 0;
+    if (chosen == 0 && m_checkForm.needsChannel)
+        return;
+    SetRangeRequest(channelChecks);
 
-    m_bChecking = true;
-    SetDlgItemText(kStartId, LoadJobText(kTextStop));
+    checking = true;
+    SetDlgItemText(m_form.startId, CheckText(Text::Stop));
     m_shown.Reset();
-    m_nFailures = 0;
-    resultList.DeleteAllItems();
+    failures = 0;
+    if (!m_checkForm.keepRows)
+        resultList.DeleteAllItems();
     m_bStalled = false;
     m_lastEnd = CheckEnd::None;
     StartWatch();
-    if (m_pClient)
-        m_pClient->PBPlayCtrl(&m_request);
-    m_bIncomplete = true;
+    PlayCtrl();
+    incomplete = true;
 }
 
 LRESULT CAuthenticityDlg::OnData(WPARAM kind, LPARAM block)
@@ -182,7 +212,7 @@ LRESULT CAuthenticityDlg::OnData(WPARAM kind, LPARAM block)
         return 0;
     const int code = static_cast<int>(static_cast<INT_PTR>(kind));
     bool end = false;
-    if (m_bChecking) {
+    if (checking) {
         OnBlock();
         if (code == static_cast<int>(FRAME_VIDEO)) {
             const auto* frame = static_cast<const tagVIDEOFRAME*>(data);
@@ -205,8 +235,8 @@ LRESULT CAuthenticityDlg::OnData(WPARAM kind, LPARAM block)
         }
     }
     FreeJobBlock(code, data);
-    if (end && m_bChecking) {
-        m_bIncomplete = false;
+    if (end && checking) {
+        incomplete = false;
         StopCheck();
     }
     return 0;
@@ -217,10 +247,14 @@ bool CAuthenticityDlg::CheckFrame(const tagJobFrameHeader& frame, const uint8_t*
     const int64_t t = FrameWholeSeconds(frame.seconds, frame.milliseconds);
     if (t > m_to)
         return true;
-    // Only a tagged frame can fail; one without a tag is not verified.
-    if (frame.tagged && frame.length >= static_cast<uint32_t>(kFrameTagSize) && frame.length <= kMaxVideoData &&
-        CheckFrameTag(frame.channel - 1, data, static_cast<int>(frame.length) - kFrameTagSize) != 0)
+    const bool checkable = frame.length >= static_cast<uint32_t>(kFrameTagSize) && frame.length <= kMaxVideoData;
+    if (frame.tagged && checkable) {
+        if (CheckFrameTag(frame.channel - 1, data, static_cast<int>(frame.length) - kFrameTagSize) != 0)
+            ListFailure(frame);
+    } else if (m_checkForm.listUntagged) {
+        // Nothing proves such a frame as recorded.
         ListFailure(frame);
+    }
     ShowProgress(static_cast<double>(t));
     // Frames of the last recorded second keep coming after its first one:
     // the check ends after them (or at the end of the data), not at it.
@@ -229,15 +263,13 @@ bool CAuthenticityDlg::CheckFrame(const tagJobFrameHeader& frame, const uint8_t*
 
 void CAuthenticityDlg::ListFailure(const tagJobFrameHeader& frame)
 {
-    const int row = m_nFailures++;
+    const int row = failures++;
     char text[kDateTextSize];
-    std::snprintf(text, sizeof(text), "No.%d", m_nFailures);
+    std::snprintf(text, sizeof(text), "No.%d", failures);
     resultList.InsertItem(row, text);
     resultList.SetItemText(row, 1, JobChannelName(m_source, frame.channel));
-    FormatTimeTextMs(text, frame.picWord0, static_cast<int>(frame.milliseconds), static_cast<int16_t>(frame.picHigh16),
-                     frame.picByte1);
-    resultList.SetItemText(row, 2, text);
-    resultList.SetItemText(row, 3, LoadJobText(kTextNotAuthentic));
+    resultList.SetItemText(row, 2, FailureTime(frame));
+    resultList.SetItemText(row, 3, CheckText(Text::NotAuthentic));
     resultList.EnsureVisible(row, FALSE);
 }
 
@@ -257,11 +289,11 @@ LRESULT CAuthenticityDlg::OnPosition(WPARAM, LPARAM position)
     const int32_t t = static_cast<int32_t>(position);
     // The answer to the stop request comes after the check: it must not
     // move the bar again.
-    if (t <= 0 || !m_bChecking)
+    if (t <= 0 || !checking)
         return 0;
     ShowProgress(t);
     if (t > m_to || t > static_cast<int64_t>(m_source.status.lastTime)) {
-        m_bIncomplete = false;
+        incomplete = false;
         StopCheck();
     }
     return 0;
@@ -269,27 +301,23 @@ LRESULT CAuthenticityDlg::OnPosition(WPARAM, LPARAM position)
 
 void CAuthenticityDlg::StopCheck()
 {
-    if (!m_hWnd || !m_bChecking)
+    if (!m_hWnd || !checking)
         return;
-    m_bChecking = false;
+    checking = false;
     StopWatch();
-    if (m_bLoggedIn && m_pClient) {
-        m_request.position = kNoPosition;
-        m_request.command = kStopAtPicture;
-        m_pClient->PBPlayCtrl(&m_request);
-    }
-    if (m_bIncomplete) {
+    StopPlay();
+    if (incomplete) {
         m_lastEnd = m_bStalled ? CheckEnd::Stalled : CheckEnd::Stopped;
-        Ask(kTextNotCompleted, MB_OK | MB_ICONINFORMATION);
+        Ask(CheckText(Text::NotCompleted), MB_OK | MB_ICONINFORMATION);
     } else {
         m_lastEnd = CheckEnd::Complete;
         ShowProgress(static_cast<double>(m_to));
-        Ask(kTextCompleted, MB_OK | MB_ICONINFORMATION);
+        Ask(CheckText(Text::Completed), MB_OK | MB_ICONINFORMATION);
     }
     progress.SetPos(0);
     progress.SetWindowText("0.0%");
-    SetDlgItemText(kStartId, LoadJobText(kTextStart));
-    m_bIncomplete = false;
+    SetDlgItemText(m_form.startId, CheckText(Text::Start));
+    incomplete = false;
     m_bStalled = false;
 }
 
@@ -301,15 +329,15 @@ LRESULT CAuthenticityDlg::OnError(WPARAM status, LPARAM detail)
         // The recorder has sent the whole range (unless it answers a log
         // request): the check is complete.
         if (detail != static_cast<LPARAM>(ReplyOf(REQ_PB_LOG))) {
-            m_bIncomplete = false;
+            incomplete = false;
             StopCheck();
         }
         return 0;
     }
-    const UINT id = ErrorText(status, detail);
-    if (!id)
+    const CString text = ErrorMessage(status, detail);
+    if (text.IsEmpty())
         return 0;
-    Ask(id, MB_OK | MB_ICONWARNING);
+    Ask(text, MB_OK | MB_ICONWARNING);
     if (m_pClient)
         Disconnect();
     return 0;
@@ -318,7 +346,7 @@ LRESULT CAuthenticityDlg::OnError(WPARAM status, LPARAM detail)
 void CAuthenticityDlg::OnChannelBox(UINT id)
 {
     for (int i = 0; i < kChannelBoxes; ++i)
-        if (IsDlgButtonChecked(kFirstBox + i) == BST_CHECKED)
+        if (IsDlgButtonChecked(m_form.firstChannelBox + i) == BST_CHECKED)
             return;
     // At least one channel stays chosen.
     CheckDlgButton(static_cast<int>(id), BST_CHECKED);
@@ -326,7 +354,7 @@ void CAuthenticityDlg::OnChannelBox(UINT id)
 
 void CAuthenticityDlg::OnClose()
 {
-    if (m_bChecking && Ask(kTextAskStop, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (checking && Ask(CheckText(Text::AskStop), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     // Without a connection (the server could not open the archive) there
     // is nothing to end: the window closes all the same.
@@ -341,7 +369,7 @@ void CAuthenticityDlg::Disconnect()
     if (!connectIssued)
         return;
     connectIssued = false;
-    if (m_bChecking)
+    if (checking)
         StopCheck();
     delete m_pClient;
     m_pClient = nullptr;

@@ -1,8 +1,9 @@
-// The authenticity check of the playback program: a job dialog that
-// replays a chosen range of chosen channels unpaced and lists every video
-// frame whose integrity tag does not check. The tag finds damage, not
-// forgery: it is a checksum that anyone who alters a picture can write
-// again. Frames recorded without a tag pass unverified.
+// The authenticity check: a job dialog that replays a chosen range of
+// chosen channels unpaced and lists every video frame whose integrity tag
+// does not check. The tag finds damage, not forgery: it is a checksum that
+// anyone who alters a picture can write again. The playback program's
+// check passes frames recorded without a tag unverified; the archive
+// player's form of the dialog (brimlet/AuthenticityDlg) lists them.
 #pragma once
 
 #include "framework/Framework.h"
@@ -12,28 +13,49 @@
 
 #include <cstdint>
 
+// Where the check dialogs of the two programs differ, besides their texts.
+struct tagCheckForm : tagJobForm {
+    int listId;
+    bool listUntagged;        // a frame without a tag is listed as not authentic
+    bool keepRows;            // the rows of the last check stay; the next check's go in from the top
+    bool warnWithoutData;     // Start on a range without data says so (else it waits for data)
+    bool askAgainAfterLogin;  // the first answer about the range's size is asked once more
+    bool needsChannel;        // without a chosen channel Start does nothing
+};
+
 class CAuthenticityDlg : public CJobDlg {
 public:
     enum { IDD = 149 };
     enum class CheckEnd { None, Complete, Stopped, Stalled };
+    // The texts of the check, each program's own.
+    enum class Text { Start, Stop, NotAuthentic, AskStop, Completed, NotCompleted, NoData, NoColumn, ChannelColumn,
+                      TimeColumn, DescriptionColumn };
     static constexpr UINT kIcon = 152;
-    static constexpr int kChannelBoxes = 4;
+    static constexpr int kChannelBoxes = kJobChannelBoxes;
     static constexpr int kListId = 1092;
 
-    CAuthenticityDlg(const tagJobSource& source, CHDDManageCtrl* thread);
+    // The playback program's check: template 149 on the recorder client.
+    static const tagCheckForm& PlaybackForm();
 
-    bool IsChecking() const { return m_bChecking; }
+    CAuthenticityDlg(const tagJobSource& source, CHDDManageCtrl* thread, const tagCheckForm& form = PlaybackForm());
+
+    bool IsChecking() const { return checking; }
     bool RangeHasData() const { return rangeHasData; }
     CheckEnd LastEnd() const { return m_lastEnd; }
-    const tagPBCtrlParm& Request() const { return m_request; }
-    int Failures() const { return m_nFailures; }
+    int Failures() const { return failures; }
     CProgressBar& Progress() { return progress; }
     CListCtrl& List() { return resultList; }
 
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
-    bool RangeFrozen() const override { return m_bChecking; }
+    bool RangeFrozen() const override { return checking; }
+
+    virtual CString CheckText(Text text) const;
+    // The message for the client's failure; empty: none to show.
+    virtual CString ErrorMessage(WPARAM status, LPARAM detail) const;
+    // The time column of a failed frame.
+    virtual CString FailureTime(const tagJobFrameHeader& frame) const;
 
     afx_msg void OnStart();
     afx_msg void OnChannelBox(UINT id);
@@ -53,19 +75,18 @@ protected:
     void ListFailure(const tagJobFrameHeader& frame);
     void ShowProgress(double t);
 
+    tagCheckForm m_checkForm;
     CListCtrl resultList;
     CProgressBar progress;
     int channelChecks[kChannelBoxes] = {};
-    uint8_t m_channelBytes[kChannelBoxes] = {0xFF, 0xFF, 0xFF, 0xFF};
 
-    bool m_bChecking = false;
-    bool m_bIncomplete = false;
+    bool checking = false;
+    bool incomplete = false;
     bool m_bStalled = false;
     bool rangeHasData = false;
     CheckEnd m_lastEnd = CheckEnd::None;
 
-    tagPBCtrlParm m_request = {};
-    int m_nFailures = 0;
+    int failures = 0;
     CCheckProgress m_shown;
 
     DECLARE_MESSAGE_MAP()

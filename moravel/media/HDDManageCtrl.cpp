@@ -87,15 +87,16 @@ BOOL CHDDManageCtrl::InitInstance()
     INITCOMMONCONTROLSEX classes = {sizeof(classes), ICC_DATE_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS |
                                                          ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&classes);
-    m_pDlg = MakeDialog();
-    if (!m_pDlg)
+    CDialog* dialog = MakeDialog();
+    if (!dialog)
         return FALSE;
-    m_pMainWnd = m_pDlg;
+    (mode == kCheck ? checkDlg : archiveDlg) = dialog;
+    m_pMainWnd = dialog;
     if (m_link) {
         std::lock_guard<std::mutex> hold(m_link->lock);
-        (mode == kCheck ? m_link->checkDialog : m_link->archiveDialog) = m_pDlg->m_hWnd;
+        (mode == kCheck ? m_link->checkDialog : m_link->archiveDialog) = dialog->m_hWnd;
     }
-    m_pDlg->ShowWindow(SW_SHOW);
+    dialog->ShowWindow(SW_SHOW);
     return TRUE;
 }
 
@@ -103,16 +104,17 @@ int CHDDManageCtrl::ExitInstance()
 {
     CHDDManageCtrl* self = this;
     g_pJobThread.compare_exchange_strong(self, nullptr);
-    if (m_pDlg && m_pDlg->m_hWnd)
-        m_pDlg->DestroyWindow();
+    if (CDialog* dialog = JobDialog(); dialog && dialog->m_hWnd)
+        dialog->DestroyWindow();
     return CWinThread::ExitInstance();
 }
 
 void CHDDManageCtrl::OnDialogGone(CWnd* dialog)
 {
-    if (dialog != m_pDlg)
+    if (!dialog || dialog != JobDialog())
         return;
-    m_pDlg = nullptr;
+    checkDlg = nullptr;
+    archiveDlg = nullptr;
     m_pMainWnd = nullptr;
     CHDDManageCtrl* self = this;
     g_pJobThread.compare_exchange_strong(self, nullptr);

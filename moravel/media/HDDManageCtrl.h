@@ -70,11 +70,14 @@ protected:
     // The job's dialog, created modeless without a parent; null when it
     // cannot be made.
     virtual CDialog* MakeDialog();
+    // The dialog of the job while it exists.
+    CDialog* JobDialog() const { return mode == kCheck ? checkDlg : archiveDlg; }
 
     tagJobSource m_source;
     std::shared_ptr<tagJobLink> m_link;
     int mode;
-    CDialog* m_pDlg = nullptr;
+    CDialog* checkDlg = nullptr;    // the check's dialog while it exists
+    CDialog* archiveDlg = nullptr;  // the export's dialog while it exists
 };
 
 // The running job's thread, or null.

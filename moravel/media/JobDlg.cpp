@@ -3,6 +3,7 @@
 #include "moravel/media/JobDlg.h"
 
 #include "moravel/media/PBNetCtrl.h"
+#include "moravel/media/RecorderJobClient.h"
 #include "moravel/windows/LocalTime.h"
 #include "moravel/windows/TimeZone.h"
 
@@ -12,11 +13,9 @@ namespace {
 
 const char kTimeFormat[] = "' 'HH':'mm':'ss";
 
-// Each end of the range has a date and a time picker holding one value.
-int PartnerOf(int id)
-{
-    return (id - CJobDlg::kFromDate) % 2 == 0 ? id + 1 : id - 1;
-}
+constexpr uint32_t kPlayForward = 1;
+constexpr uint32_t kStopAtPicture = 64;
+constexpr uint32_t kAllFlags = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -34,9 +33,15 @@ BEGIN_MESSAGE_MAP(CJobDlg, CDialog)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CJobDlg::CJobDlg(UINT templateId, UINT iconId, const tagJobSource& source, CHDDManageCtrl* thread)
-    : CDialog(templateId, nullptr), m_source(source), m_pThread(thread), m_nTemplate(templateId), m_nIcon(iconId),
-      m_from(source.from), m_to(source.to)
+tagJobForm CJobDlg::PlaybackForm(UINT templateId, UINT iconId)
+{
+    return {templateId, iconId,     kFromDate, kFromTime, kToDate, kToTime, kFirstChannelBox,
+            kProgressId, kStartId, &RecorderJobConnection()};
+}
+
+CJobDlg::CJobDlg(const tagJobForm& form, const tagJobSource& source, CHDDManageCtrl* thread)
+    : CDialog(form.templateId, nullptr), m_form(form), m_source(source), m_pThread(thread), m_from(source.from),
+      m_to(source.to)
 {
 }
 
@@ -57,14 +62,16 @@ CJobDlg::~CJobDlg()
 
 BOOL CJobDlg::Create()
 {
-    return CDialog::Create(m_nTemplate, nullptr);
+    return CDialog::Create(m_form.templateId, nullptr);
 }
 
 int CJobDlg::OnCreate(LPCREATESTRUCT create)
 {
     if (CDialog::OnCreate(create) == -1)
         return -1;
-    m_hIcon = static_cast<HICON>(::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIcon), IMAGE_ICON, 0, 0, 0));
+    if (m_form.iconId)
+        m_hIcon = static_cast<HICON>(
+            ::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_form.iconId), IMAGE_ICON, 0, 0, 0));
     if (m_hIcon) {
         SetIcon(m_hIcon, TRUE);
         SetIcon(m_hIcon, FALSE);
@@ -78,9 +85,13 @@ BOOL CJobDlg::OnInitDialog()
     TIME_ZONE_INFORMATION zone = {};
     ::GetTimeZoneInformation(&zone);
     m_nPcStandardOffset = -static_cast<int>(zone.Bias) * 60;
+    InitTexts();
     GetWindowText(m_strCaption);
-    SendDlgItemMessage(kFromTime, DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>(kTimeFormat));
-    SendDlgItemMessage(kToTime, DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>(kTimeFormat));
+    startButton.SubclassDlgItem(m_form.startId, this);
+    fromTimePicker.SubclassDlgItem(m_form.fromTime, this);
+    toTimePicker.SubclassDlgItem(m_form.toTime, this);
+    fromTimePicker.SetFormat(kTimeFormat);
+    toTimePicker.SetFormat(kTimeFormat);
     return TRUE;
 }
 
@@ -92,7 +103,7 @@ void CJobDlg::Connect()
     if (m_source.login.archive == 1) {
         char path[sizeof(m_source.login.archivePath) + 1] = {};
         std::memcpy(path, m_source.login.archivePath, sizeof(m_source.login.archivePath));
-        auto* server = new CArchiveServer();
+        CArchiveServer* server = m_form.connection->makeServer();
         // Set before its thread runs: a job takes frames as fast as the
         // connection carries them.
         server->m_bBulk = true;
@@ -110,8 +121,42 @@ void CJobDlg::Connect()
                                      reinterpret_cast<DWORD_PTR>(m_hWnd)};
     char address[sizeof(m_source.login.address) + 1] = {};
     std::memcpy(address, m_source.login.address, sizeof(m_source.login.address));
-    m_pClient = new CDVrPBNetCtrl(owner);
-    connectIssued = m_pClient->Login(&m_credentials, address, port, 0) != FALSE;
+    m_pClient = m_form.connection->makeClient(owner);
+    connectIssued = m_pClient->Login(&m_credentials, address, port) != FALSE;
+}
+
+int CJobDlg::SetRangeRequest(const int checked[kJobChannelBoxes])
+{
+    int count = 0;
+    for (uint8_t& b : channelBytes)
+        b = 0xFF;
+    for (int i = 0; i < kJobChannelBoxes; ++i)
+        if (checked[i])
+            channelBytes[count++] = static_cast<uint8_t>(i + 1);
+    request.command = kPlayForward;
+    request.speed = 0;
+    request.windowStart = static_cast<uint32_t>(m_from);
+    request.windowEnd = static_cast<uint32_t>(m_to);
+    request.position = static_cast<uint32_t>(m_from);
+    request.flags = kAllFlags;
+    request.channelCount = static_cast<uint32_t>(count);
+    request.channels = channelBytes;
+    return count;
+}
+
+void CJobDlg::PlayCtrl()
+{
+    if (m_pClient)
+        m_pClient->PBPlayCtrl(&request);
+}
+
+void CJobDlg::StopPlay()
+{
+    if (!m_bLoggedIn || !m_pClient)
+        return;
+    request.position = kNoPosition;
+    request.command = kStopAtPicture;
+    m_pClient->PBPlayCtrl(&request);
 }
 
 void CJobDlg::OnDestroy()
@@ -244,8 +289,21 @@ int64_t CJobDlg::ReadPicker(int id) const
     return TimeOfLocalFields({st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond});
 }
 
+void CJobDlg::KeepPickerValue(int id, int64_t value)
+{
+    if (id == m_form.fromDate)
+        fromDate = value;
+    else if (id == m_form.fromTime)
+        fromTime = value;
+    else if (id == m_form.toDate)
+        toDate = value;
+    else if (id == m_form.toTime)
+        toTime = value;
+}
+
 void CJobDlg::WritePicker(int id, int64_t value)
 {
+    KeepPickerValue(id, value);
     const tagLocalFields f = LocalFieldsOf(value);
     SYSTEMTIME st = {};
     st.wYear = static_cast<WORD>(f.year);
@@ -265,13 +323,13 @@ void CJobDlg::WriteRangePickers(bool from, bool to)
     const tagCheckClock clock = Clock();
     if (from) {
         const int64_t value = RecorderTimeToPicker(m_from, clock);
-        WritePicker(kFromDate, value);
-        WritePicker(kFromTime, value);
+        WritePicker(m_form.fromDate, value);
+        WritePicker(m_form.fromTime, value);
     }
     if (to) {
         const int64_t value = RecorderTimeToPicker(m_to, clock);
-        WritePicker(kToDate, value);
-        WritePicker(kToTime, value);
+        WritePicker(m_form.toDate, value);
+        WritePicker(m_form.toTime, value);
     }
 }
 
@@ -281,18 +339,24 @@ void CJobDlg::OnPickerChanged(UINT id, NMHDR*, LRESULT* result)
         *result = 0;
     if (m_bSettingPickers || RangeFrozen())
         return;
-    WritePicker(PartnerOf(static_cast<int>(id)), ReadPicker(static_cast<int>(id)));
-    const tagCheckRangeUpdate u = TakeCheckRange(ReadPicker(kFromDate), ReadPicker(kToDate), m_source.status.firstTime,
-                                                 m_source.status.lastTime, Clock());
+    // Each end of the range has a date and a time picker holding one
+    // value: the changed one's goes to its partner too.
+    const int changed = static_cast<int>(id);
+    const int partner = (changed - m_form.fromDate) % 2 == 0 ? changed + 1 : changed - 1;
+    const int64_t picked = ReadPicker(changed);
+    KeepPickerValue(changed, picked);
+    WritePicker(partner, picked);
+    const tagCheckRangeUpdate u =
+        TakeCheckRange(fromDate, toDate, m_source.status.firstTime, m_source.status.lastTime, Clock());
     m_from = static_cast<int32_t>(u.from);
     m_to = static_cast<int32_t>(u.to);
     if (u.moveFrom) {
-        WritePicker(kFromDate, u.fromPicker);
-        WritePicker(kFromTime, u.fromPicker);
+        WritePicker(m_form.fromDate, u.fromPicker);
+        WritePicker(m_form.fromTime, u.fromPicker);
     }
     if (u.moveTo) {
-        WritePicker(kToDate, u.toPicker);
-        WritePicker(kToTime, u.toPicker);
+        WritePicker(m_form.toDate, u.toPicker);
+        WritePicker(m_form.toTime, u.toPicker);
     }
     OnRangeChanged();
 }

@@ -1,8 +1,11 @@
 // What the export and the authenticity check dialogs share: a dialog on the
 // job's own thread with a playback connection of its own (to the recorder,
 // or to a local archive server of its own on the open archive file), the
-// range pickers shown in the recorder's local time, the boxes captioned
-// with the dialog's title, and the client's error reports.
+// range pickers shown in the recorder's local time, the play request of
+// the chosen range and channels, the boxes captioned with the dialog's
+// title, and the client's error reports. Which client and server connect,
+// and the ids of the controls, are the dialog's form: the archive player's
+// check is the same dialog on its own template and connection.
 #pragma once
 
 #include "framework/Framework.h"
@@ -10,7 +13,7 @@
 #include "moravel/media/ArchiveServer.h"
 #include "moravel/media/AuthenticityCheck.h"
 #include "moravel/media/HDDManageCtrl.h"
-#include "solvik/DVrPBNetCtrl.h"
+#include "moravel/media/JobClient.h"
 #include "solvik/FrameBlock.h"
 
 #include <cstdint>
@@ -21,8 +24,26 @@ struct tagJobFrameHeader {
 };
 static_assert(sizeof(tagJobFrameHeader) == kVideoFrameHeaderSize, "the video header's 84 bytes");
 
+constexpr int kJobChannelBoxes = 4;
+
+// The template of a job dialog, the controls every job dialog has, and the
+// connection it opens.
+struct tagJobForm {
+    UINT templateId;
+    UINT iconId;            // 0: the template's own
+    int fromDate;           // the range pickers: a date and a time picker per end
+    int fromTime;
+    int toDate;
+    int toTime;
+    int firstChannelBox;    // kJobChannelBoxes boxes, channels 1 to 4
+    int progressId;
+    int startId;
+    const tagJobConnection* connection;
+};
+
 class CJobDlg : public CDialog {
 public:
+    // The playback program's controls.
     static constexpr int kFromDate = 1057;
     static constexpr int kFromTime = 1058;
     static constexpr int kToDate = 1059;
@@ -35,7 +56,10 @@ public:
     static constexpr UINT_PTR kRegionTimer = 2000;
     static constexpr UINT kRegionPollMs = 2000;
 
-    CJobDlg(UINT templateId, UINT iconId, const tagJobSource& source, CHDDManageCtrl* thread);
+    // The playback program's form of a job dialog on a template.
+    static tagJobForm PlaybackForm(UINT templateId, UINT iconId);
+
+    CJobDlg(const tagJobForm& form, const tagJobSource& source, CHDDManageCtrl* thread);
     ~CJobDlg() override;
 
     // Modeless from the template, without a parent.
@@ -50,11 +74,17 @@ public:
     int32_t From() const { return m_from; }
     int32_t To() const { return m_to; }
     CArchiveServer* Server() { return localServer; }
+    const tagPBCtrlParm& Request() const { return request; }
+    int ChannelCount() const { return static_cast<int>(request.channelCount); }
+    const uint8_t* ChannelBytes() const { return channelBytes; }
 
 protected:
     BOOL OnInitDialog() override;
     void PostNcDestroy() override;
     void OnOK() override {}
+    // Texts the dialog sets itself, before its title is taken as the
+    // caption of its boxes.
+    virtual void InitTexts() {}
 
     // Every box the dialog shows, captioned with its title; the answer.
     virtual int ShowMessage(LPCSTR text, UINT type);
@@ -74,6 +104,15 @@ protected:
     // While true the pickers do not change the range.
     virtual bool RangeFrozen() const { return false; }
 
+    // The request of the range: played forwards unpaced from `from` to `to`
+    // with every flag, for the channels whose box is set (in ascending
+    // order, 0xFF after the last); the number of channels.
+    int SetRangeRequest(const int checked[kJobChannelBoxes]);
+    // Sends the request through the client.
+    void PlayCtrl();
+    // Tells a logged-in connection to stop at the current picture.
+    void StopPlay();
+
     // The range's size is asked again whenever the range changed, every
     // two seconds (the answer starts the next wait).
     void ReqRegionSize();
@@ -89,6 +128,8 @@ protected:
     tagCheckClock Clock() const;
     int64_t ReadPicker(int id) const;
     void WritePicker(int id, int64_t value);
+    // The value a picker holds, kept in its member.
+    void KeepPickerValue(int id, int64_t value);
     void WriteRangePickers(bool from, bool to);
 
     afx_msg int OnCreate(LPCREATESTRUCT create);
@@ -96,16 +137,24 @@ protected:
     afx_msg LRESULT OnDestroyLater(WPARAM, LPARAM);
     afx_msg void OnDestroy();
 
+    tagJobForm m_form;
     tagJobSource m_source;
     CHDDManageCtrl* m_pThread;
-    UINT m_nTemplate;
-    UINT m_nIcon;
     HICON m_hIcon = nullptr;
     UserInfoParm m_credentials = {};
     CString m_strCaption;
     int m_nPcStandardOffset = 0;
-    CDVrPBNetCtrl* m_pClient = nullptr;
+    IJobClient* m_pClient = nullptr;
     CArchiveServer* localServer = nullptr;
+    CButton startButton;
+    CDateTimeCtrl fromTimePicker;
+    CDateTimeCtrl toTimePicker;
+    // What the pickers hold, as PC-local times; each date picker and its
+    // time picker hold the same value.
+    int64_t fromDate = 0;
+    int64_t fromTime = 0;
+    int64_t toDate = 0;
+    int64_t toTime = 0;
     bool connectIssued = false;
     bool m_bLoggedIn = false;
     bool m_bSettingPickers = false;
@@ -115,6 +164,8 @@ protected:
     int32_t m_to = 0;
     int32_t askedFrom = -1;
     int32_t askedTo = -1;
+    tagPBCtrlParm request = {};
+    uint8_t channelBytes[kJobChannelBoxes] = {0xFF, 0xFF, 0xFF, 0xFF};
     CCheckWatchdog m_watchdog;
 
     DECLARE_MESSAGE_MAP()

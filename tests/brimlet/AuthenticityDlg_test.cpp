@@ -129,7 +129,10 @@ struct tagDialogLog {
 // The dialog with its boxes answered in code.
 class CTestCheckDlg : public CAuthenticityDlg {
 public:
-    CTestCheckDlg(const tagCheckSource& source, tagDialogLog* log) : CAuthenticityDlg(source), m_log(log) {}
+    CTestCheckDlg(const tagCheckSource& source, tagDialogLog* log)
+        : CAuthenticityDlg(brimlet::CheckJobSource(source)), m_log(log)
+    {
+    }
     ~CTestCheckDlg() override { m_log->gone = true; }
 
 protected:
@@ -160,7 +163,7 @@ protected:
         dlg->m_nFirstWaitMs = firstWait;
         dlg->m_nSecondWaitMs = secondWait;
         ASSERT_TRUE(dlg->Create());
-        ASSERT_TRUE(PumpUntil([&] { return dlg->IsLoggedIn() && dlg->IsRegionValid(); }, kGuardMs));
+        ASSERT_TRUE(PumpUntil([&] { return dlg->IsLoggedIn() && dlg->RangeHasData(); }, kGuardMs));
         EXPECT_TRUE(::IsWindowEnabled(Item(IDC_CHECK_START)));
     }
     void Close()
@@ -377,7 +380,7 @@ TEST_F(SilentRecorderTest, StopAnsweredYesEndsNotCompleted)
 {
     Open(Source());
     Click(IDC_CHECK_START);
-    ASSERT_TRUE(dlg->IsRunning());
+    ASSERT_TRUE(dlg->IsChecking());
     EXPECT_EQ(ButtonText(), Text(9));
     ASSERT_TRUE(sim.WaitForRequest(REQ_PB_PLAYCTRL, 1));
 
@@ -385,7 +388,7 @@ TEST_F(SilentRecorderTest, StopAnsweredYesEndsNotCompleted)
     log.answer = IDNO;
     Click(IDC_CHECK_START);
     dlg->SendMessage(WM_CLOSE, 0, 0);
-    EXPECT_TRUE(dlg->IsRunning());
+    EXPECT_TRUE(dlg->IsChecking());
     EXPECT_FALSE(log.gone);
     ASSERT_EQ(log.boxes.size(), 2u);
     EXPECT_EQ(log.boxes[0].text, Text(16));
@@ -393,7 +396,7 @@ TEST_F(SilentRecorderTest, StopAnsweredYesEndsNotCompleted)
 
     log.answer = IDYES;
     Click(IDC_CHECK_START);
-    EXPECT_FALSE(dlg->IsRunning());
+    EXPECT_FALSE(dlg->IsChecking());
     EXPECT_EQ(dlg->LastEnd(), CheckEnd::Stopped);
     ASSERT_EQ(log.boxes.size(), 4u);
     EXPECT_EQ(log.boxes[2].text, Text(16));
@@ -412,7 +415,7 @@ TEST_F(SilentRecorderTest, StalledCheckEndsAsStalledNotAsSuccess)
     ASSERT_TRUE(PumpUntil([&] { return dlg->LastEnd() != CheckEnd::None; }, kGuardMs));
 
     EXPECT_EQ(dlg->LastEnd(), CheckEnd::Stalled);
-    EXPECT_FALSE(dlg->IsRunning());
+    EXPECT_FALSE(dlg->IsChecking());
     ASSERT_EQ(log.boxes.size(), 1u);
     EXPECT_EQ(log.boxes[0].text, Text(18));
     EXPECT_NE(log.boxes[0].progress, 100);
@@ -519,7 +522,7 @@ TEST_F(SilentRecorderTest, PanelGoingWhileTheCheckAsksEndsTheCheckThread)
     slot.reset();
     EXPECT_FALSE(::IsWindow(box));
     EXPECT_FALSE(::IsWindow(dialog));
-    EXPECT_EQ(brimlet::g_pCheckThread.load(), nullptr);
+    EXPECT_EQ(g_pJobThread.load(), nullptr);
 }
 
 TEST_F(AuthenticityDlgTest, CheckThreadRunsTheDialogAndEndsWithIt)
@@ -529,7 +532,7 @@ TEST_F(AuthenticityDlgTest, CheckThreadRunsTheDialogAndEndsWithIt)
     ASSERT_TRUE(slot.Open(ArchiveSource(folder.Win("thread.dv4"), 2)));
     HWND dialog = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (dialog = slot.DialogWindow()) != nullptr; }, kGuardMs));
-    EXPECT_EQ(brimlet::g_pCheckThread.load() != nullptr, true);
+    EXPECT_EQ(g_pJobThread.load() != nullptr, true);
     EXPECT_EQ(::GetParent(dialog), nullptr);
     char caption[64] = {};
     ::GetWindowTextA(dialog, caption, sizeof(caption));
@@ -556,7 +559,7 @@ TEST_F(AuthenticityDlgTest, CheckThreadRunsTheDialogAndEndsWithIt)
     ::PostMessageA(dialog, WM_CLOSE, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return !slot.Running(); }, kGuardMs));
     EXPECT_FALSE(::IsWindow(dialog));
-    EXPECT_EQ(brimlet::g_pCheckThread.load(), nullptr);
+    EXPECT_EQ(g_pJobThread.load(), nullptr);
 }
 
 // Top-level check windows of this process.
