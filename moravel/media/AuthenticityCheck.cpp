@@ -54,21 +54,21 @@ bool CCheckProgress::Advance(double t, int64_t from, int64_t to, double& percent
         p = 100;
     if (p <= 0)
         return false;
-    if (m_best >= 0 && p <= m_best)
+    if (lastPercent >= 0 && p <= lastPercent)
         return false;
-    m_best = p;
+    lastPercent = p;
     percent = p;
     return true;
 }
 
 CCheckWatchdog::Tick CCheckWatchdog::OnTick()
 {
-    if (m_blocksSinceTick != -1) {
-        m_blocksSinceTick = -1;
+    if (framesSinceTick != -1) {
+        framesSinceTick = -1;
         return Tick::Running;
     }
-    if (m_firstWait) {
-        m_firstWait = false;
+    if (firstWait) {
+        firstWait = false;
         return Tick::Lengthen;
     }
     return Tick::Stalled;

@@ -41,15 +41,15 @@ tagCheckRangeUpdate TakeCheckRange(int64_t fromPicker, int64_t toPicker, int64_t
 // Progress of a check through [from, to] as a percentage.
 class CCheckProgress {
 public:
-    void Reset() { m_best = -1; }
+    void Reset() { lastPercent = -1; }
     // True, with the percentage (at most 100), when time t lies further
     // into the range than anything shown since the reset; a time at or
     // before from, or an empty range, shows nothing.
     bool Advance(double t, int64_t from, int64_t to, double& percent);
-    double Best() const { return m_best; }
+    double Best() const { return lastPercent; }
 
 private:
-    double m_best = -1;
+    double lastPercent = -1;
 };
 
 // Notices a check that no longer receives anything. The first silent
@@ -60,16 +60,16 @@ public:
 
     void Start()
     {
-        m_firstWait = true;
-        m_blocksSinceTick = -1;
+        firstWait = true;
+        framesSinceTick = -1;
     }
-    void OnBlock() { ++m_blocksSinceTick; }
+    void OnBlock() { ++framesSinceTick; }
     Tick OnTick();
-    bool FirstWait() const { return m_firstWait; }
+    bool FirstWait() const { return firstWait; }
 
 private:
-    bool m_firstWait = true;
-    int m_blocksSinceTick = -1;  // -1: nothing since the last tick
+    bool firstWait = true;
+    int framesSinceTick = -1;  // -1: nothing since the last tick
 };
 
 // A frame's time in whole seconds.

@@ -10,6 +10,7 @@
 #include "brimlet/PlayerWnd.h"
 #include "brimlet/PlayerTexts.h"
 #include "moravel/media/ArchiveFile.h"
+#include "moravel/windows/TimeZone.h"
 #include "peers/RecorderSim.h"
 #include "resources/brimlet/BrimletRes.h"
 #include "support/WindowCapture.h"
@@ -110,6 +111,50 @@ tagCheckSource ArchiveSource(const std::string& path, int seconds, uint8_t playe
     s.channels[1] = 2;
     s.playedChannel = played;
     return s;
+}
+
+// The check reads the archive's range through the job's source: every
+// zone, with and without daylight saving, in winter and in summer, gives
+// the bias the player itself shows the archive's time with.
+TEST(CheckJobSource, KeepsTheArchivesZoneRangeAndChannels)
+{
+    // Every third zone keeps daylight time from April to October.
+    std::string zones;
+    for (int i = 0; i < kZoneCount; ++i)
+        zones += (i ? "," : "") + std::string(i % 3 == 0 ? "1" : "0");
+    const std::string rules = "Summer:0-4,1,0,0,0,0-10,1,0,0,0,0-60\n;\n" + zones + "\n";
+    ASSERT_EQ(ParseDstConfig(rules.data(), rules.size()), 0);
+    const int64_t winter = 1700000000;  // November
+    const int64_t summer = 1720000000;  // July
+    int shifted = 0;
+    for (uint16_t zone = 0; zone < kZoneCount; ++zone)
+        for (uint16_t dst : {0, 1}) {
+            tagCheckSource s = ArchiveSource("C:\\a.dv4", 10);
+            s.range.timeZone = zone;
+            s.range.dstFlag = dst;
+            const tagJobSource job = brimlet::CheckJobSource(s);
+            for (int64_t t : {winter, summer}) {
+                EXPECT_EQ(GetDvrTimeBiasOf(job.status, t), brimlet::GetDvrTimeBias(s.range, t)) << zone << " " << dst;
+                shifted += GetDvrTimeBiasOf(job.status, t) != GetZoneBias(zone) ? 1 : 0;
+            }
+        }
+    ClearDstConfig();
+    EXPECT_GT(shifted, 0);  // some zone keeps daylight saving in one of the two seasons
+
+    tagCheckSource s = ArchiveSource("C:\\a.dv4", 10, 2);
+    const tagJobSource job = brimlet::CheckJobSource(s);
+    EXPECT_EQ(job.from, static_cast<int32_t>(kStart));
+    EXPECT_EQ(job.to, static_cast<int32_t>(kStart + 9));
+    EXPECT_EQ(job.status.lastTime, kStart + 9);
+    EXPECT_EQ(std::vector<int>(job.channelFlags, job.channelFlags + 4), (std::vector<int>{0, 1, 0, 0}));
+    // The archive's channel list ends with 0xFF; the job's with 0.
+    EXPECT_EQ(job.videoChannels[0], 1);
+    EXPECT_EQ(job.videoChannels[1], 2);
+    EXPECT_EQ(job.videoChannels[2], 0);
+    EXPECT_STREQ(job.login.archivePath, "C:\\a.dv4");
+    // A played channel beyond the four boxes chooses none.
+    const tagJobSource beyond = brimlet::CheckJobSource(ArchiveSource("", 10, 7));
+    EXPECT_EQ(std::vector<int>(beyond.channelFlags, beyond.channelFlags + 4), (std::vector<int>{0, 0, 0, 0}));
 }
 
 // What a box of the dialog said, and what the progress bar showed then.
