@@ -307,8 +307,7 @@ void CArchiveDlg::OnBrowse()
     if (!AskPath(path))
         return;
     SetDlgItemText(kFileName, path);
-    if (CWnd* start = GetDlgItem(kStartId))
-        start->EnableWindow(!path.IsEmpty());
+    startButton.EnableWindow(!path.IsEmpty());
     UpdateFreeSpace();
 }
 
@@ -316,8 +315,7 @@ void CArchiveDlg::OnFileNameChange()
 {
     CString path;
     GetDlgItemText(kFileName, path);
-    if (CWnd* start = GetDlgItem(kStartId))
-        start->EnableWindow(!path.IsEmpty() && path[0] != '.');
+    startButton.EnableWindow(!path.IsEmpty() && path[0] != '.');
     // The free space shown is that of the named drive.
     if (path.GetLength() >= 2 && path[1] == ':' && std::toupper(path[0]) != m_cFreeDrive)
         UpdateFreeSpace();
@@ -408,7 +406,7 @@ bool CArchiveDlg::StartExport()
             return false;
     }
     m_bExporting = true;
-    SetDlgItemText(kStartId, LoadJobText(kTextStop));
+    startButton.SetWindowText(LoadJobText(kTextStop));
     m_shown.Reset();
     m_nPartBytes = 0;
     m_nPart = 0;
@@ -436,7 +434,7 @@ bool CArchiveDlg::StartExport()
         text.Format(LoadJobText(kTextCreateFailed), m_path.c_str());
         Ask(text, MB_OK | MB_ICONWARNING);
         m_bExporting = false;
-        SetDlgItemText(kStartId, LoadJobText(kTextStart));
+        startButton.SetWindowText(LoadJobText(kTextStart));
         return false;
     }
     StartWatch();
@@ -692,7 +690,7 @@ void CArchiveDlg::Finish()
     }
     m_progress.SetPos(0);
     m_progress.SetWindowText("0.0%");
-    SetDlgItemText(kStartId, LoadJobText(kTextStart));
+    startButton.SetWindowText(LoadJobText(kTextStart));
     m_writtenLogs.clear();
     FreeKeyFrames();
     m_bNotFinished = false;

@@ -193,7 +193,7 @@ void CAuthenticityDlg::StartCheck()
     SetRangeRequest(channelChecks);
 
     checking = true;
-    SetDlgItemText(m_form.startId, CheckText(Text::Stop));
+    startButton.SetWindowText(CheckText(Text::Stop));
     m_shown.Reset();
     failures = 0;
     if (!m_checkForm.keepRows)
@@ -316,7 +316,7 @@ void CAuthenticityDlg::StopCheck()
     }
     progress.SetPos(0);
     progress.SetWindowText("0.0%");
-    SetDlgItemText(m_form.startId, CheckText(Text::Start));
+    startButton.SetWindowText(CheckText(Text::Start));
     incomplete = false;
     m_bStalled = false;
 }

@@ -536,6 +536,12 @@ std::string BoxText(HWND box)
     return text;
 }
 
+// The icon a system message box shows (its icon control is 1088).
+HICON BoxIcon(HWND box)
+{
+    return reinterpret_cast<HICON>(::SendDlgItemMessageA(box, 1088, STM_GETICON, 0, 0));
+}
+
 // Presses Start on a check thread's dialog until the check runs (Start
 // does nothing before the range's size is known).
 bool StartOnThread(HWND dialog)
@@ -564,6 +570,8 @@ TEST_F(SilentRecorderTest, PanelGoingWhileTheCheckAsksEndsTheCheckThread)
     HWND box = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (box = FindBoxOwnedBy(dialog)) != nullptr; }, kGuardMs));
     EXPECT_EQ(BoxText(box), Text(16));
+    // Every box of the program is a warning, its questions too.
+    EXPECT_EQ(BoxIcon(box), ::LoadIconA(nullptr, IDI_WARNING));
     slot.reset();
     EXPECT_FALSE(::IsWindow(box));
     EXPECT_FALSE(::IsWindow(dialog));
@@ -594,6 +602,7 @@ TEST_F(AuthenticityDlgTest, CheckThreadRunsTheDialogAndEndsWithIt)
     HWND box = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (box = FindBoxOwnedBy(dialog)) != nullptr; }, kGuardMs));
     EXPECT_EQ(BoxText(box), Text(17));
+    EXPECT_EQ(BoxIcon(box), ::LoadIconA(nullptr, IDI_WARNING));
     char boxCaption[64] = {};
     ::GetWindowTextA(box, boxCaption, sizeof(boxCaption));
     EXPECT_EQ(std::string(boxCaption), Text(36));
