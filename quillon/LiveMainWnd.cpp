@@ -1716,7 +1716,16 @@ LRESULT CLiveMainWnd::OnShowEvent(WPARAM layout, LPARAM lParam)
         SetLayout(static_cast<int>(layout), true);
     const auto* event = reinterpret_cast<const tagEVENTITEM*>(lParam);
     const tagDVrInfo* record = event && m_pView ? m_pView->Table().GetRecord(event->recorder) : nullptr;
-    if (record && record->name[0] && m_pRelayPanel && m_pRelayPanel->m_hWnd)
+    if (!record || !record->name[0])
+        return 0;
+    // The recorder's row in the site tree is selected, unless one window
+    // shows the event.
+    if (layout != 1 && m_pSiteTree && m_pSiteTree->m_hWnd) {
+        CItemInfo item;
+        ItemInfoFromDvrInfo(item, *record);
+        m_pSiteTree->SetSelectedDVR(&item, -1);
+    }
+    if (m_pRelayPanel && m_pRelayPanel->m_hWnd)
         m_pRelayPanel->SendMessage(WM_LIVE_RELAYSELECT, 0, reinterpret_cast<LPARAM>(record));
     return 0;
 }

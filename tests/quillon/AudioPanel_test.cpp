@@ -5,6 +5,7 @@
 
 #include "quillon/AudioPanelDlg.h"
 #include "support/SoundTap.h"
+#include "tests/moravel/media/MediaTestSupport.h"
 #include "tests/moravel/media/ToneSound.h"
 #include "tests/quillon/LivePanelFixture.h"
 
@@ -186,6 +187,105 @@ TEST_F(AudioPanelTest, TheSliderSetsTheVolumeHeardOnTheDevice)
         }, kGuardMs)) << "play " << p;
     }
     tone.ExpectThreePlaysHeard(tap);
+}
+
+// Far more sound than the ring holds arrives at once: the player plays it
+// in real time, so the client's thread waits for free blocks. Choosing
+// "None" then deletes the stream all the same.
+TEST_F(AudioPanelTest, DestroyingAStreamWhoseRingIsFullReturns)
+{
+    CToneSound tone;
+    ASSERT_TRUE(tone.Build(1));
+    Listen();
+    CAudioNetCtrl* stream = audio->Stream();
+    CAudioRing& ring = stream->Audio().Ring();
+    for (int i = 0; i < 2 * kAudioBlocks; ++i)
+        ASSERT_TRUE(SendAudio(2, tone.toneFrames[0]));
+    ASSERT_TRUE(PumpUntil([&] { return ring.FilledBlocks() >= kAudioBlocks - 2; }, kGuardMs)) << ring.FilledBlocks();
+    EXPECT_EQ(stream->BlocksDropped(), 0) << "the producer waits for the player rather than dropping";
+    EXPECT_FALSE(stream->Audio().Player().IsStopped());
+    Choose(0);
+    EXPECT_EQ(audio->Stream(), nullptr);
+    EXPECT_FALSE(audio->IsListening());
+}
+
+// The recorder's own sound (channel 0) goes into the recording of every
+// window that shows the recorder; a channel's sound only into that
+// channel's recording.
+class AudioRecordingTest : public LivePanel {
+protected:
+    void SetUp() override
+    {
+        LivePanel::SetUp();
+        ASSERT_TRUE(scratch.ok());
+        ASSERT_TRUE(sim.Start());
+        ScriptRecorder(sim, 2);
+        sim.Script().content.push_back({kRecorderAudio, {}});
+        sim.Script().content.push_back({ChannelAudio(2), {}});
+        WriteSite({SiteRecorder(1, "Lobby", "SNR", 6, sim.Port(), "viewer")});
+        Open();
+        audio = panel->AudioPanel();
+        ASSERT_TRUE(audio && audio->m_hWnd);
+        ASSERT_TRUE(PumpUntil([&] { return audio->Combo().GetCount() == 3; }, kGuardMs)) << audio->Combo().GetCount();
+        ASSERT_TRUE(PumpUntil([&] { return WindowsWithPictures(2) == 2; }, kGuardMs));
+    }
+    void TearDown() override
+    {
+        if (panel && panel->View())
+            for (int w = 0; w < 2; ++w)
+                panel->View()->Window(w)->Recording().Stop();
+        LivePanel::TearDown();
+    }
+    // Starts the stream of an entry and sends it `count` blocks of the
+    // channel; waits until the stream has taken them all.
+    void Listen(int entry, uint8_t channel, int count)
+    {
+        audio->Combo().SetCurSel(entry);
+        audio->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AUDIO_COMBO, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(audio->Combo().m_hWnd));
+        CAudioNetCtrl* stream = audio->Stream();
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(stream->Channel(), channel);
+        ASSERT_TRUE(PumpUntil([&] { return stream->Audio().Player().IsCreated(); }, kGuardMs));
+        CToneSound tone;
+        ASSERT_TRUE(tone.Build(1));
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(sim.SendToService(FRAME_AUDIO, CRecorderSim::AudioFrameMessage(channel, ++seconds,
+                                                                                     tone.toneFrames[0])));
+        // A block goes into the recordings before the ring takes it.
+        ASSERT_TRUE(PumpUntil([&] { return stream->Audio().Ring().WriteIndex() == count; }, kGuardMs));
+    }
+
+    CScratchFolder scratch;
+    CRecorderSim sim;
+    CAudioPanelDlg* audio = nullptr;
+    uint32_t seconds = 1700000000;
+};
+
+TEST_F(AudioRecordingTest, TheRecordersSoundGoesIntoEveryRecordingOfTheRecorder)
+{
+    if (!RecordInto(scratch.Win()))
+        GTEST_SKIP() << "no fixed drive Z: in this prefix";
+    CMultiViewDlg& view = *panel->View();
+    std::vector<std::string> paths;
+    for (int w = 0; w < 2; ++w) {
+        view.Window(w)->OnRecord();
+        ASSERT_TRUE(view.Window(w)->Recording().IsRecording()) << w;
+        paths.push_back(view.Window(w)->Recording().Path());
+    }
+    ASSERT_EQ(view.Window(0)->m_nChannel, 1);
+    ASSERT_EQ(view.Window(1)->m_nChannel, 2);
+    ASSERT_NO_FATAL_FAILURE(Listen(1, 0, 3));  // "Lobby": the recorder's sound
+    ASSERT_NO_FATAL_FAILURE(Listen(2, 2, 2));  // "Lobby[2]"
+    for (int w = 0; w < 2; ++w)
+        view.Window(w)->OnRecord();
+    const tagRecordedArchive first = ReadRecording(paths[0]), second = ReadRecording(paths[1]);
+    ASSERT_TRUE(first.opened && second.opened);
+    EXPECT_EQ(first.Count(KIND_AUDIO), 3);
+    EXPECT_EQ(first.Count(KIND_AUDIO, 0), 3);
+    EXPECT_EQ(second.Count(KIND_AUDIO), 5);
+    EXPECT_EQ(second.Count(KIND_AUDIO, 0), 3);
+    EXPECT_EQ(second.Count(KIND_AUDIO, 2), 2);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "quillon/LogNetCtrl.h"
 #include "quillon/RelayPanelDlg.h"
 #include "quillon/TextNetCtrl.h"
+#include "support/DialogAnswerer.h"
 #include "support/WindowCapture.h"
+#include "tests/moravel/media/MediaTestSupport.h"
 #include "tests/quillon/LivePanelFixture.h"
 
 namespace {
@@ -282,6 +284,69 @@ TEST_F(EventPanelTest, UnderARecorderFilterOnlyThatRecordersExpiredRowsLeave)
     ASSERT_TRUE(PumpUntil([&] { return events->History().GetCount() == 1; }, kGuardMs));
     ASSERT_TRUE(PumpUntil([&] { return events->RowCount() == 1; }, kGuardMs));
     EXPECT_STREQ(Cell(0, 2), "Motion Cam. 3");
+}
+
+// Every record of a log block that a recording keeps goes into the running
+// recording of the recorder's window, read back through the archive class;
+// the records the archive leaves out (codes 0x40xx-0x5Fxx) stay out.
+TEST_F(EventPanelTest, ALogBlockGoesIntoARunningRecording)
+{
+    CScratchFolder scratch;
+    ASSERT_TRUE(scratch.ok());
+    if (!RecordInto(scratch.Win()))
+        GTEST_SKIP() << "no fixed drive Z: in this prefix";
+    CChannelViewDlg& window = *panel->View()->Window(0);
+    ASSERT_TRUE(PumpUntil([&] { return window.m_nPictures > 5; }, kGuardMs));
+    ASSERT_EQ(window.m_nRow, row);
+    window.OnRecord();
+    ASSERT_TRUE(window.Recording().IsRecording());
+    const std::string path = window.Recording().Path();
+    std::vector<uint8_t> block;
+    PutRecord(block, 1700000000, 0x1003);
+    PutRecord(block, 1700000001, 0x4001);
+    PutRecord(block, 1700000002, 0x1203, 3);
+    ASSERT_TRUE(SendLog(block));
+    // The block went into the recording before its events were posted
+    // (0x4001 is no event).
+    ASSERT_TRUE(PumpUntil([&] { return events->History().GetCount() == 2; }, kGuardMs));
+    window.OnRecord();
+    ASSERT_FALSE(window.Recording().IsRecording());
+    const tagRecordedArchive recorded = ReadRecording(path);
+    ASSERT_TRUE(recorded.opened) << path;
+    std::vector<uint32_t> events;
+    for (uint32_t code : recorded.logCodes)
+        if ((code >> 8) < 0x40 || (code >> 8) > 0x5F)  // not the recording's own frame-rate records
+            events.push_back(code);
+    EXPECT_EQ(events, (std::vector<uint32_t>{0x1003, 0x1203}));
+}
+
+// An entry of the DVR list without a text (a recorder without a name):
+// choosing it says so and leaves the filter as it was.
+TEST_F(EventPanelTest, AnEmptyRecorderNameSaysTheSelectionFailed)
+{
+    std::vector<uint8_t> block;
+    PutRecord(block, 1700000000, 0x1001);
+    PutRecord(block, 1700000001, 0x1002);
+    ASSERT_TRUE(SendLog(block));
+    ASSERT_TRUE(PumpUntil([&] { return events->RowCount() == 2; }, kGuardMs));
+    const int empty = events->RecorderCombo().AddString("");
+    ASSERT_GE(empty, 0);
+    std::vector<SeenBox> boxes;
+    CDialogAnswerer answerer([&](HWND w) {
+        if (ClassOf(w) != "#32770")
+            return false;
+        boxes.push_back(CDialogAnswerer::ReadBox(w));
+        CDialogAnswerer::Press(w, IDOK);
+        return true;
+    });
+    events->RecorderCombo().SetCurSel(empty);
+    events->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EVENT_DVR, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(events->RecorderCombo().m_hWnd));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "DVR name selection failed.");
+    EXPECT_STREQ(events->RecorderFilter(), "All");
+    EXPECT_EQ(events->RowCount(), 2);
+    EXPECT_EQ(events->EventList().GetItemCount(), 2);
 }
 
 }  // namespace

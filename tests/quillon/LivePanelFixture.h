@@ -5,6 +5,7 @@
 
 #include "framework/Framework.h"
 
+#include "moravel/media/ArchiveFile.h"
 #include "moravel/windows/FormatSettings.h"
 #include "moravel/windows/MainFrame.h"
 #include "moravel/windows/SiteInfo.h"
@@ -15,6 +16,7 @@
 #include "quillon/LiveMainWnd.h"
 #include "quillon/LiveSettings.h"
 #include "quillon/MultiViewDlg.h"
+#include "quillon/RecordDrives.h"
 #include "support/Gtest.h"
 #include "support/TitledWnd.h"
 #include "support/WindowCapture.h"
@@ -75,6 +77,59 @@ FixtureRecord SiteRecorder(uint32_t no, const char* name, const char* serial, ui
     if (user)
         r.logins2 = {{user, ""}};
     return r;
+}
+
+// Recordings of the channel windows go into a folder on drive Z:; false
+// when this prefix has no fixed drive Z:.
+inline bool RecordInto(const std::string& winFolder)
+{
+    const int count = EnumerateRecordDrives(nullptr);
+    for (int i = 0; i < count; ++i)
+        if (g_RecordDriveLetters[i] == 'Z') {
+            g_LiveSettings.recordDriver = i;
+            std::snprintf(g_LiveSettings.recordFolder, sizeof g_LiveSettings.recordFolder, "%s",
+                          winFolder.substr(2).c_str());
+            return true;
+        }
+    return false;
+}
+
+// What an archive recording holds, read back through the archive class.
+struct tagRecordedArchive {
+    bool opened = false;
+    std::vector<tagARCHIVEINDEX> entries;
+    std::vector<uint32_t> logCodes;
+    // Entries of a kind, of one channel (-1: any).
+    int Count(int kind, int channel = -1) const
+    {
+        int n = 0;
+        for (const tagARCHIVEINDEX& e : entries)
+            n += StreamKeyKind(e.streamKey) == kind && (channel < 0 || StreamKeyChannel(e.streamKey) == channel) ? 1 : 0;
+        return n;
+    }
+};
+
+inline tagRecordedArchive ReadRecording(const std::string& path)
+{
+    tagRecordedArchive out;
+    CArchiveFile file;
+    const size_t slash = path.find_last_of('\\');
+    if (slash == std::string::npos ||
+        file.Open(path.substr(0, slash).c_str(), path.substr(slash + 1).c_str(), 1, 0, 0) != 0)
+        return out;
+    out.opened = true;
+    int64_t count = static_cast<int64_t>(file.Header().indexCount);
+    out.entries.resize(static_cast<size_t>(count));
+    if (count > 0 && !file.ReadIndex(0, count, out.entries.data()))
+        count = 0;
+    out.entries.resize(static_cast<size_t>(count));
+    for (int64_t i = 0; i < file.LogRecordCount(); ++i) {
+        int64_t at = i;
+        tagLOGRECORD record;
+        if (file.ReadLogRecord(at, record) && at == i)
+            out.logCodes.push_back(record.eventCode);
+    }
+    return out;
 }
 
 class CTestPanel : public CLiveMainWnd {

@@ -4,11 +4,13 @@
 // mode taking the sequence over.
 #include "framework/Framework.h"
 
+#include "moravel/media/EventList.h"
 #include "orbisk/ExploreMessages.h"
 #include "orbisk/dialogs/DlgExplore.h"
 #include "quillon/GroupStore.h"
 #include "quillon/DvrItemInfo.h"
 #include "quillon/GroupTree.h"
+#include "quillon/RelayPanelDlg.h"
 #include "quillon/ViewModeDlg.h"
 #include "tests/quillon/GroupFixtures.h"
 #include "tests/quillon/LivePanelFixture.h"
@@ -234,6 +236,60 @@ TEST_F(ViewModeTest, TheFirstAddedRecordersPollEnablesTheSequence)
     panel->SendMessage(WM_COMMAND, IDC_LIVE_ADD);
     ASSERT_TRUE(PumpUntil([&] { return Table().CountOnlineRecorders() == 1; }, kGuardMs));
     EXPECT_TRUE(ViewMode().IsSequenceEnabled());
+}
+
+// The channels of a chosen event are shown: a running group sequence
+// stops, recorder mode returns with the event's layout, and the recorder
+// is selected in the site tree and in the relay panel.
+TEST_F(ViewModeTest, ShowingAnEventsChannelsStopsTheSequenceAndSelectsTheRecorder)
+{
+    CRecorderSim sim;
+    ASSERT_TRUE(sim.Start());
+    ScriptRecorder(sim, 4);
+    sim.Script().content.push_back({7 << 10, {}});  // the log: the relay panel lists the recorder
+    WriteSite({SiteRecorder(1, "Yard", "SE1", 1, sim.Port(), "viewer")});
+    CGroupStore groups;
+    groups.SetInstallDir(folder.path().c_str());
+    tagGroupMember member = {};
+    std::snprintf(member.szName, sizeof member.szName, "Yard");
+    std::snprintf(member.szSerial, sizeof member.szSerial, "SE1");
+    member.Windows[1] = 1;
+    groups.Groups().Add(Group("Front", {member}));
+    ASSERT_TRUE(groups.SaveGroups());
+    Open([](CTestPanel& p) { p.m_bAutoShow = false; });
+    ASSERT_TRUE(PumpUntil([&] { return Table().CountOnlineRecorders() == 1 && ViewMode().IsSequenceEnabled(); },
+                          kGuardMs));
+    ASSERT_TRUE(PumpUntil([&] { return panel->RelayPanel()->Combo().GetCount() == 2; }, kGuardMs));
+    ChooseMode(1);
+    Click(IDC_VIEW_SEQUENCE);
+    ASSERT_TRUE(panel->IsSequenceRunning());
+    ASSERT_TRUE(PumpUntil([&] { return ConnectedWindows() == 1; }, kGuardMs));
+    panel->SiteTree()->Grid()->currentNode = nullptr;
+
+    // An event of the recorder without a channel: all its channels.
+    tagEVENTITEM event = {};
+    event.recorder = Table().FindRecorderBySerial("SE1");
+    event.channel = 255;
+    panel->View()->SendMessage(WM_LIVE_SHOWEVENT, 1, reinterpret_cast<LPARAM>(&event));
+    EXPECT_FALSE(panel->IsSequenceRunning());
+    EXPECT_FALSE(ViewMode().IsRunning());
+    EXPECT_EQ(panel->GetMode(), 0);
+    EXPECT_EQ(ViewMode().GetMode(), 0);
+    EXPECT_TRUE(panel->SiteTree()->IsWindowVisible());
+    EXPECT_FALSE(panel->GroupTree()->IsWindowVisible());
+    EXPECT_EQ(panel->View()->GetLayout(), 4);
+    ASSERT_TRUE(PumpUntil([&] { return ConnectedWindows() == 4; }, kGuardMs));
+    EXPECT_EQ(panel->SiteTree()->Grid()->currentNode, panel->SiteTree()->Grid()->SearchTreeItem("Yard"));
+    CString relay;
+    panel->RelayPanel()->Combo().GetWindowText(relay);
+    EXPECT_STREQ(relay, "Yard");
+
+    // One channel in one window: the site tree's selection stays.
+    panel->SiteTree()->Grid()->currentNode = nullptr;
+    event.channel = 3;
+    panel->View()->SendMessage(WM_LIVE_SHOWEVENT, 1, reinterpret_cast<LPARAM>(&event));
+    EXPECT_EQ(panel->View()->GetLayout(), 1);
+    EXPECT_EQ(panel->SiteTree()->Grid()->currentNode, nullptr);
 }
 
 }  // namespace
