@@ -121,7 +121,10 @@ int CConfigView::OnCreate(LPCREATESTRUCT lpCreateStruct)
                           IDC_PASSWORD);
     m_passwordEdit.LimitText(kPasswordLimit);
     m_portEdit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, none, this, IDC_PORT);
-    m_addressCtrl.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, none, this, IDC_DEVICE_ADDRESS);
+    // The address control places its four fields once, when it is made, and
+    // never again: it is made at the size the layout gives it.
+    m_addressCtrl.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, kLoginFieldWidth, kLoginFieldHeight), this,
+                         IDC_DEVICE_ADDRESS);
     const DWORD buttonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
     m_changeAddressBtn.Create(LoadText(IDS_CHANGE_ADDRESS), buttonStyle, none, this, IDC_CHANGE_ADDRESS);
     m_savePasswordBtn.Create(LoadText(IDS_SAVE_PASSWORD), buttonStyle, none, this, IDC_SAVE_PASSWORD);
@@ -214,10 +217,10 @@ void CConfigView::LayoutLoginPanel()
     m_userLabel.MoveWindow(c - 156, b - 95, 140, 20);
     m_passwordLabel.MoveWindow(c - 156, b - 60, 140, 20);
     m_portLabel.MoveWindow(c - 156, b - 25, 140, 20);
-    m_userEdit.MoveWindow(c, b - 100, 190, 25);
-    m_passwordEdit.MoveWindow(c, b - 65, 190, 25);
-    m_portEdit.MoveWindow(c, b - 30, 190, 25);
-    m_addressCtrl.MoveWindow(c, b + 10, 190, 25);
+    m_userEdit.MoveWindow(c, b - 100, kLoginFieldWidth, kLoginFieldHeight);
+    m_passwordEdit.MoveWindow(c, b - 65, kLoginFieldWidth, kLoginFieldHeight);
+    m_portEdit.MoveWindow(c, b - 30, kLoginFieldWidth, kLoginFieldHeight);
+    m_addressCtrl.MoveWindow(c, b + 10, kLoginFieldWidth, kLoginFieldHeight);
     m_changeAddressBtn.MoveWindow(c - 160, b + 12, 140, 25);
     m_savePasswordBtn.MoveWindow(c - 20, b - 30, 190, 20);
     m_loginBtn.MoveWindow(c - 160, h - 100, 150, 30);

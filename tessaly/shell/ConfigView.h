@@ -82,6 +82,9 @@ public:
     static constexpr UINT kAddressTimeoutMs = 10000;
     static constexpr int kInfoListHeight = 170;
     static constexpr int kPasswordLimit = 14;
+    // The login panel's fields (and the address control beside them).
+    static constexpr int kLoginFieldWidth = 190;
+    static constexpr int kLoginFieldHeight = 25;
     static constexpr int kPageWidth = 540;
     static constexpr int kTabRowHeight = 20;
 

@@ -375,6 +375,44 @@ TEST_F(TessalyFrameTest, RefreshAndUpdateNoticesReachTheListAndTheAddress)
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view->m_hWnd, IDC_PASSWORD)));
 }
 
+// The address control is made before the panel is laid out; its four
+// fields still have to be wide enough to show the selected address.
+TEST_F(TessalyFrameTest, SelectedAddressShowsInTheFourFields)
+{
+    DVR_SELECT_INFO record = MakeRecorder(0x0A000102, 80);
+    pane->Notify(WM_DEVICE_SELECTED, 0, &record);
+    HWND control = ::GetDlgItem(view->m_hWnd, IDC_DEVICE_ADDRESS);
+    ASSERT_NE(control, nullptr);
+    std::vector<HWND> fields;
+    for (HWND child = ::GetWindow(control, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (ClassOf(child) == "Edit")
+            fields.push_back(child);
+    ASSERT_EQ(fields.size(), 4u);
+    std::sort(fields.begin(), fields.end(), [](HWND a, HWND b) {
+        RECT ra, rb;
+        ::GetWindowRect(a, &ra);
+        ::GetWindowRect(b, &rb);
+        return ra.left < rb.left;
+    });
+    RECT outer;
+    ::GetWindowRect(control, &outer);
+    HDC dc = ::GetDC(fields[0]);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(fields[0], WM_GETFONT, 0, 0)));
+    SIZE digits = {};
+    ::GetTextExtentPoint32A(dc, "255", 3, &digits);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(fields[0], dc);
+    const char* const expected[4] = {"10", "0", "1", "2"};
+    for (int i = 0; i < 4; ++i) {
+        RECT r;
+        ::GetWindowRect(fields[i], &r);
+        EXPECT_EQ(Text(fields[i]), expected[i]) << "field " << i;
+        EXPECT_GE(r.right - r.left, digits.cx) << "field " << i << " too narrow for three digits";
+        EXPECT_GE(r.left, outer.left) << "field " << i;
+        EXPECT_LE(r.right, outer.right) << "field " << i;
+    }
+}
+
 TEST(AboutBox, NamesTheVersion)
 {
     EXPECT_EQ(std::string(CAboutDlg::VersionText()), "Tessaly Version 1.0.0.1");
