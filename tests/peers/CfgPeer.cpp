@@ -87,6 +87,18 @@ void CCfgPeer::ChangePasswordAfter(uint16_t code, const char* newPassword)
     m_strNewPassword = newPassword;
 }
 
+void CCfgPeer::SetPassword(const char* password)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_strPassword = password;
+}
+
+void CCfgPeer::SetResponder(Responder responder)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_responder = std::move(responder);
+}
+
 void CCfgPeer::ScriptGeneric(uint16_t classCode, uint16_t subCode, const tagCfgPeerReply& reply)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -205,6 +217,8 @@ void CCfgPeer::Answer(SOCKET s)
     }
 
     tagCfgPeerReply reply;
+    Responder responder;
+    bool queuedReply = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_requests.push_back(req);
@@ -212,6 +226,13 @@ void CCfgPeer::Answer(SOCKET s)
             m_strPassword = m_strNewPassword;
             m_nChangeCode = 0;
         }
+        std::deque<tagCfgPeerReply>& queued = m_queued[req.code];
+        queuedReply = !queued.empty();
+        responder = m_responder;
+    }
+    const bool answered = !queuedReply && req.digestsMatch && responder && responder(req, reply);
+    if (!answered) {
+        std::lock_guard<std::mutex> lock(m_lock);
         std::deque<tagCfgPeerReply>& queued = m_queued[req.code];
         auto found = m_scripts.find(req.code);
         if (!queued.empty()) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -59,6 +60,15 @@ public:
     // account's password becomes the new one (a recorder whose
     // administrator password was changed).
     void ChangePasswordAfter(uint16_t code, const char* newPassword);
+    // The account's password from now on.
+    void SetPassword(const char* password);
+
+    // Answers every request whose digests match, unless a reply is queued
+    // for its code: true with the reply filled in, or false to leave the
+    // request to the scripts. It runs on the peer's thread, outside the
+    // peer's lock, so it may call the peer.
+    typedef std::function<bool(const tagCfgPeerRequest&, tagCfgPeerReply&)> Responder;
+    void SetResponder(Responder responder);
 
     std::vector<tagCfgPeerRequest> Requests();
     int Connections();
@@ -84,6 +94,7 @@ private:
     std::string m_strNewPassword;
     std::map<uint16_t, std::deque<tagCfgPeerReply>> m_queued;
     std::map<uint32_t, tagCfgPeerReply> m_generic;  // class << 16 | sub-code
+    Responder m_responder;
     std::vector<tagCfgPeerRequest> m_requests;
     int m_nConnections = 0;
 };

@@ -18,7 +18,7 @@
 #include "peers/RecorderSim.h"
 #include "solvik/FrameBlock.h"
 #include "tests/orbisk/SiteFixtures.h"
-#include "tools/sample_archive/SampleMedia.h"
+#include "tools/live_sim/LivePictures.h"
 
 int main(int argc, char** argv)
 {
@@ -37,30 +37,14 @@ int main(int argc, char** argv)
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
         return 1;
-    static const std::vector<SamplePicture> pictures = EncodeSamplePictures(352, 240, 60, 30, 7);
-    if (pictures.empty())
-        return 1;
     CRecorderSim sim;
-    if (!sim.Start())
+    if (!sim.Start() || !ScriptLivePictures(sim, channels, fps))
         return 1;
     tagSimScript& script = sim.Script();
-    script.content.clear();
-    for (int c = 1; c <= channels; ++c)
-        script.content.push_back({static_cast<uint16_t>((3 << 10) | 0x200 | c), {}});
     // A log (events and relays) and text input beside the pictures.
     script.content.push_back({static_cast<uint16_t>(FRAME_LOG << 10), {}});
     script.content.push_back({static_cast<uint16_t>(FRAME_TEXT << 10), {}});
     script.relayReplyBits = 0x1;
-    script.liveFps = fps;
-    script.liveVideo = [fps](uint8_t channel, int n) {
-        VideoPayloadSpec spec;
-        spec.channel = channel;
-        const SamplePicture& p = pictures[(n + channel * 3) % pictures.size()];
-        spec.keyFrame = p.keyFrame;
-        spec.pictureTime = 1700000000 + n / fps;
-        spec.pictureMs = (n % fps) * 1000 / fps;
-        return MakeVideoPayload(spec, p.bitstream);
-    };
 
     FixtureRecord r(1, 0, "Simulated", false);
     r.serial = "SIM0001";

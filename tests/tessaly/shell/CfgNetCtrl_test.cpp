@@ -5,10 +5,13 @@
 #include "tessaly/shell/HostName.h"
 #include "protocol/DeviceUtil.h"
 #include "tests/peers/CfgPeer.h"
+#include "tests/peers/CfgRecorder.h"
 #include "tests/peers/WireBuilder.h"
 
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -56,19 +59,25 @@ tagCfgPeerReply Body(const std::vector<uint8_t>& body, uint16_t status = 0)
     return r;
 }
 
+// A recorder's session on loopback at the port given, as a login leaves it.
+void BeginSession(uint16_t port)
+{
+    std::memset(&g_SessionDevice, 0, sizeof(g_SessionDevice));
+    g_SessionDevice.ip = 0x7F000001;
+    g_SessionDevice.port3 = port;
+    g_SessionDevice.listNo = kRecorderDeviceKind;
+    g_SessionPassword = kPassword;
+    g_CfgDeviceKind = kRecorderDeviceKind;
+    g_CfgErrorPending = false;
+    g_CfgErrorCode = 0;
+}
+
 class CfgNetCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(peer.Start());
-        std::memset(&g_SessionDevice, 0, sizeof(g_SessionDevice));
-        g_SessionDevice.ip = 0x7F000001;
-        g_SessionDevice.port3 = peer.Port();
-        g_SessionDevice.listNo = kRecorderDeviceKind;
-        g_SessionPassword = kPassword;
-        g_CfgDeviceKind = kRecorderDeviceKind;
-        g_CfgErrorPending = false;
-        g_CfgErrorCode = 0;
+        BeginSession(peer.Port());
         DeviceProtocolVersion = 0;
     }
     void TearDown() override
@@ -434,6 +443,139 @@ TEST(HostName, ResolvesNamesButNotAddresses)
     EXPECT_EQ(ResolveHostName("nosuchhostxyz", out), -1);
     EXPECT_STREQ(out, "nosuchhostxyz");
     EXPECT_EQ(ParseDottedAddress("nosuchhostxyz"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The settings recorder of the hand runs (tools/cfg_sim) behind the
+// client: what a page sets is what the next reading gives.
+class CfgRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(recorder.Start());
+        BeginSession(recorder.Port());
+    }
+    void TearDown() override
+    {
+        recorder.Stop();
+        g_CfgDeviceKind = 0;
+        g_CfgErrorPending = false;
+    }
+    // One exchange; the reply's status, or -1 when none came.
+    int Exchange(tagCfgRequest& req, tagCfgReply& reply)
+    {
+        CCfgNetCtrl ctrl;
+        const bool ok = ctrl.ReqMsg(&req, &reply);
+        g_CfgErrorPending = false;
+        return ok || reply.code ? reply.status : -1;
+    }
+
+    CCfgRecorder recorder{kPassword};
+};
+
+TEST_F(CfgRecorderTest, WhatIsSetIsReadBack)
+{
+    std::unique_ptr<tagCfgRequest> set = NewRequest(REQ_SET_DISK_MODE, 34);
+    set->parm.bytes[0] = 0;
+    set->parm.bytes[1] = 7;
+    ReplyPtr reply = NewReply();
+    ASSERT_EQ(Exchange(*set, *reply), 0);
+    std::unique_ptr<tagCfgRequest> get = NewRequest(REQ_GET_DISK_MODE, 32);
+    ASSERT_EQ(Exchange(*get, *reply), 0);
+    EXPECT_EQ(reply->parm.bytes[0], 0);
+    EXPECT_EQ(reply->parm.bytes[1], 7);
+
+    // The language: only the chosen index changes, the names stay.
+    set = NewRequest(REQ_SET_LANGUAGE, 36);
+    set->parm.word = 2;
+    ASSERT_EQ(Exchange(*set, *reply), 0);
+    get = NewRequest(REQ_GET_LANGUAGE, 32);
+    ASSERT_EQ(Exchange(*get, *reply), 0);
+    EXPECT_EQ(reply->parm.language.language, 2u);
+    ASSERT_EQ(reply->parm.language.count, 4);
+    EXPECT_STREQ(reply->parm.language.names[1], "Deutsch");
+}
+
+TEST_F(CfgRecorderTest, ACamerasSettingChangesThatCameraOnly)
+{
+    std::unique_ptr<tagCfgRequest> set = NewRequest(REQ_SET_CAMERA, 32 + 43);
+    set->parm.camera.index = 2;
+    set->parm.camera.camera.flags = 0x8000;
+    std::strcpy(set->parm.camera.camera.title, "Loading bay");
+    ReplyPtr reply = NewReply();
+    ASSERT_EQ(Exchange(*set, *reply), 0);
+    for (int camera = 0; camera < CCfgRecorder::kCameras; ++camera) {
+        std::unique_ptr<tagCfgRequest> get = NewRequest(REQ_GET_CAMERA, 33);
+        get->parm.byte = static_cast<uint8_t>(camera);
+        ASSERT_EQ(Exchange(*get, *reply), 0);
+        if (camera == 2) {
+            EXPECT_STREQ(reply->parm.camera.title, "Loading bay");
+            EXPECT_EQ(reply->parm.camera.flags, 0x8000);
+        } else {
+            EXPECT_STRNE(reply->parm.camera.title, "Loading bay") << camera;
+            EXPECT_EQ(reply->parm.camera.flags, 0xC000) << camera;
+        }
+    }
+}
+
+TEST_F(CfgRecorderTest, GenericSettingsAreHeldPerChannel)
+{
+    const uint8_t write[17] = {1, 0x30, 0x00, 0, 9, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3};
+    std::unique_ptr<tagCfgRequest> set = NewRequest(REQ_GENERIC, 32 + 6 + sizeof(write));
+    set->parm.generic = {4, 6, sizeof(write), write};
+    ReplyPtr reply = NewReply();
+    ASSERT_EQ(Exchange(*set, *reply), 0);
+    for (uint8_t channel : {uint8_t(0), uint8_t(1)}) {
+        std::unique_ptr<tagCfgRequest> get = NewRequest(REQ_GENERIC, 32 + 7);
+        get->parm.generic = {4, 5, 1, &channel};
+        ASSERT_EQ(Exchange(*get, *reply), 0);
+        ASSERT_EQ(reply->parm.generic.length, 16) << int(channel);
+        const std::vector<uint8_t> body(reply->parm.generic.body, reply->parm.generic.body + 16);
+        FreeCfgReply(*reply);
+        if (channel == 1)
+            EXPECT_EQ(body, std::vector<uint8_t>(write + 1, write + 17));
+        else
+            EXPECT_EQ(body[3], 5) << "channel 0 keeps its gain";
+    }
+}
+
+TEST_F(CfgRecorderTest, ANewAdministratorPasswordIsTheAccountsFromThen)
+{
+    std::unique_ptr<tagCfgRequest> get = NewRequest(REQ_GET_USER_TABLE, 32);
+    ReplyPtr reply = NewReply();
+    ASSERT_EQ(Exchange(*get, *reply), 0);
+    tagUserTableParm table = reply->parm.userTable;
+    char field[16] = "9876";
+    ScrambleField16(field);
+    std::memcpy(table.fields[1], field, sizeof(field));
+    std::unique_ptr<tagCfgRequest> set = NewRequest(REQ_SET_USER_TABLE, 32 + sizeof(table));
+    set->parm.userTable = table;
+    ASSERT_EQ(Exchange(*set, *reply), 0);
+
+    EXPECT_EQ(Exchange(*NewRequest(REQ_GET_BEEPER, 32), *reply), ERR_PASSWORD);
+    g_SessionPassword = "9876";
+    EXPECT_EQ(Exchange(*NewRequest(REQ_GET_BEEPER, 32), *reply), 0);
+    EXPECT_EQ(reply->parm.word, 1u);
+}
+
+TEST_F(CfgRecorderTest, TheClockKeepsRunningAndAZoneChangeKeepsIt)
+{
+    ReplyPtr reply = NewReply();
+    ASSERT_EQ(Exchange(*NewRequest(REQ_GET_TIME_ZONE, 32), *reply), 0);
+    const uint32_t now = static_cast<uint32_t>(time(nullptr));
+    EXPECT_LE(reply->parm.timeZone.time > now ? reply->parm.timeZone.time - now : now - reply->parm.timeZone.time, 2u);
+    EXPECT_EQ(reply->parm.timeZone.index, 26u);
+
+    std::unique_ptr<tagCfgRequest> set = NewRequest(REQ_SET_TIME_ZONE, 48);
+    set->parm.timeZone = {0, 12, static_cast<uint32_t>(-5 * 3600), 1, 0};
+    ASSERT_EQ(Exchange(*set, *reply), 0);
+    ASSERT_EQ(Exchange(*NewRequest(REQ_GET_TIME_ZONE, 32), *reply), 0);
+    EXPECT_EQ(reply->parm.timeZone.index, 12u);
+    EXPECT_EQ(static_cast<int32_t>(reply->parm.timeZone.offset), -5 * 3600);
+    EXPECT_GE(reply->parm.timeZone.time, now) << "time 0 leaves the clock alone";
 }
 
 }  // namespace
