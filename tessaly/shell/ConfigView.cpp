@@ -358,7 +358,7 @@ void CConfigView::OnSelectDevice(const DVR_SELECT_INFO* record, bool clear)
         m_savePasswordBtn.EnableWindow(FALSE);
         m_loginBtn.EnableWindow(FALSE);
     } else {
-        m_passwordEdit.SetFocus();
+        FocusPasswordWhileLoginShown();
         if (record->ip != previousAddress) {
             m_passwordEdit.SetWindowText("");
             m_savePasswordBtn.SetCheck(0);
@@ -380,7 +380,16 @@ void CConfigView::OnSelectDevice(const DVR_SELECT_INFO* record, bool clear)
         m_loginBtn.EnableWindow(TRUE);
     }
     FillSummary(*record);
-    m_passwordEdit.SetFocus();
+    FocusPasswordWhileLoginShown();
+}
+
+// The session's recorder is selected again by every discovery answer it
+// sends; while its pages are shown the operator keeps the keyboard focus,
+// which the hidden password field would otherwise take every half minute.
+void CConfigView::FocusPasswordWhileLoginShown()
+{
+    if (m_bLoginPanel)
+        m_passwordEdit.SetFocus();
 }
 
 void CConfigView::OnClearSelection()

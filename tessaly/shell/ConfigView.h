@@ -176,6 +176,7 @@ protected:
 
     void ShowLoginPanel(bool show);
     void LayoutLoginPanel();
+    void FocusPasswordWhileLoginShown();
     void EnableLoginPanel(bool enable);
     void FillSummary(const DVR_SELECT_INFO& record);
     void FinishAddressChange(UINT textId);

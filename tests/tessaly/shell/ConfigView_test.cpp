@@ -9,6 +9,7 @@
 #include "protocol/CfgProtocol.h"
 #include "protocol/DeviceUtil.h"
 #include "tessaly/pages/PropertyConfig.h"
+#include "tessaly/pages/SettingsPage.h"
 #include "tessaly/shell/AboutDlg.h"
 #include "tessaly/shell/CfgNetCtrl.h"
 #include "tessaly/shell/ConfigPid.h"
@@ -342,6 +343,28 @@ TEST_F(TessalyFrameTest, AddressNoteIgnoresEnterAndEscapeAndKeepsItsLastTextForA
     EXPECT_GE(GetTickCount() - start, 1000u);
     EXPECT_EQ(Text(::GetDlgItem(note.m_hWnd, IDC_IP_CHANGE_TEXT)), "IP address was changed successfully!");
     EXPECT_FALSE(::IsWindowVisible(note.m_hWnd));
+}
+
+// Every discovery answer of the session's recorder selects it again; the
+// operator at work on a page keeps the keyboard focus (the hidden
+// password field took it, and with it what was typed).
+TEST_F(LoginTest, SelectingTheSessionsRecorderAgainLeavesTheFocusOnThePage)
+{
+    LogIn();
+    CPropertyPage* page = view->GetSheet()->GetActivePage();
+    ASSERT_NE(page, nullptr);
+    HWND cancel = ::GetDlgItem(page->m_hWnd, IDC_PAGE_CANCEL);
+    ASSERT_NE(cancel, nullptr);
+    ::SetFocus(cancel);
+    ASSERT_EQ(::GetFocus(), cancel);
+    Select();
+    EXPECT_FALSE(view->IsLoginPanelShown());
+    EXPECT_NE(::GetFocus(), ::GetDlgItem(view->m_hWnd, IDC_PASSWORD));
+    EXPECT_EQ(::GetFocus(), cancel);
+    // Another recorder brings the login panel back, with the focus in it.
+    Select(0x0A000099);
+    EXPECT_TRUE(view->IsLoginPanelShown());
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(view->m_hWnd, IDC_PASSWORD));
 }
 
 TEST_F(LoginTest, EnterInThePanelLogsIn)
