@@ -110,8 +110,9 @@ bool CCfgRecorder::Start(uint16_t port, uint32_t address)
     if (!m_peer.Start(port, address))
         return false;
     std::lock_guard<std::mutex> hold(m_lock);
-    if (m_bSinglePort && m_nSinglePort == 0)
-        m_settings[Key(REQ_GET_FIREWALL, -1)] = CWireBuilder().U32(1).U32(m_peer.Port()).bytes();
+    // The single port (in use or not) is the port the recorder took.
+    if (m_nSinglePort == 0)
+        m_settings[Key(REQ_GET_FIREWALL, -1)] = CWireBuilder().U32(m_bSinglePort ? 1 : 0).U32(m_peer.Port()).bytes();
     return true;
 }
 
@@ -351,10 +352,11 @@ void CCfgRecorder::LoadDefaults()
     // Accounts: the administrator and one operator with playback rights.
     CWireBuilder users;
     users.U16(0xFFFF).U16(0x8000 | 0x6000).U16(0).U16(0).U16(0);
+    // Every account has a name, in use or not: the page asks for one.
     users.Bytes(Field16("admin")).Bytes(Field16(m_strPassword));
     users.Bytes(Field16("operator")).Bytes(Field16("5678"));
-    for (int i = 0; i < 3; ++i)
-        users.Bytes(Field16("")).Bytes(Field16(""));
+    for (const char* name : {"user2", "user3", "user4"})
+        users.Bytes(Field16(name)).Bytes(Field16(""));
     users.Fill(0xFF, 8).Fill(0xFF, 8).Fill(0, 24);
     set(REQ_GET_USER_TABLE, users.bytes());
     set(REQ_GET_LOCAL_PASSWORD, CWireBuilder().U32(0).U16(1234).U16(10000).bytes());
@@ -413,7 +415,9 @@ void CCfgRecorder::LoadDefaults()
     devices.U8(2).U8(5).U8(2).Text("None", 32).U8(2).Text("Modem", 32).U8(2).Text("PTZ", 32);
     devices.U8(1).Text("Manual", 32).U8(1).Text("POS", 32);
     m_generic[Key(3, 0xFF)] = devices.bytes();
+    // Port settings: the modem, parity none, one stop bit, eight data
+    // bits, the fifth rate of the list.
     for (int p = 0; p < 2; ++p)
-        m_generic[Key(3, p)] = {1, 0, 0, 0, 0, 1, 8, 0, 12};
+        m_generic[Key(3, p)] = {1, 0, 0, 0, 0, 0, 2, 0, 5};
     m_generic[Key(6, -1)] = CWireBuilder().Text("ATZ", 64).bytes();
 }
