@@ -93,3 +93,21 @@ void StampPixels(uint8_t* dst, int dstWidth, int dstHeight, ptrdiff_t dstStride,
         }
     }
 }
+
+void CopySampled(uint8_t* dst, ptrdiff_t dstStride, int dstWidth, int dstHeight, const uint8_t* src,
+                 ptrdiff_t srcStride, const int* cols, const int* rows)
+{
+    for (int y = 0; y < dstHeight; ++y) {
+        const uint8_t* line = src + rows[y] * srcStride;
+        uint8_t* out = dst + y * dstStride;
+        int x = 0;
+        while (x < dstWidth) {
+            // Columns taken one after another go as one copy.
+            int run = 1;
+            while (x + run < dstWidth && cols[x + run] == cols[x] + run)
+                ++run;
+            std::memcpy(out + x * 4, line + cols[x] * 4, static_cast<size_t>(run) * 4);
+            x += run;
+        }
+    }
+}

@@ -29,3 +29,10 @@ void CopyRegion(uint8_t* dst, const uint8_t* src, int w, int rows, int bitsPerPi
 // context clips. Each bit becomes what the drawing makes of its value.
 void StampPixels(uint8_t* dst, int dstWidth, int dstHeight, ptrdiff_t dstStride, int x, int y,
                  const uint32_t* onBlack, const uint32_t* onWhite, int w, int h);
+
+// A picture made smaller or larger by taking whole pixels: dst pixel
+// (x, y) is source pixel (cols[x]) of source row rows[y], where a row is
+// counted in memory order from `src` (rows `srcStride` bytes apart). 32 bits
+// a pixel; dst rows `dstStride` bytes apart from the top row.
+void CopySampled(uint8_t* dst, ptrdiff_t dstStride, int dstWidth, int dstHeight, const uint8_t* src,
+                 ptrdiff_t srcStride, const int* cols, const int* rows);

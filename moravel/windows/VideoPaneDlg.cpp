@@ -523,6 +523,7 @@ void CVideoPaneDlg::GdiShowPicture(uint8_t* picture, BITMAPINFOHEADER* header, c
     const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(header);
     const uint8_t* bits = picture;
     int srcX = 0, srcY = 0, srcW = kPaneSurfaceWidth, srcH = height;
+    bool copied = false;
     RECT r;
     if (ZoomRectangle(r)) {
         ::SetStretchBltMode(m_hBackDC, HALFTONE);
@@ -541,9 +542,17 @@ void CVideoPaneDlg::GdiShowPicture(uint8_t* picture, BITMAPINFOHEADER* header, c
         }
     } else {
         ::SetStretchBltMode(m_hBackDC, COLORONCOLOR);
+        tagDcPixels pixels;
+        if (m_stretch.Prepare(*header, client.Width(), client.Height()) && GetDcPixels(m_hBackDC, pixels) &&
+            pixels.width == client.Width() && pixels.height == client.Height()) {
+            // Whole pixels as GDI would take them, without its pixel-by-pixel stretch.
+            m_stretch.Stretch(bits, pixels);
+            copied = true;
+        }
     }
-    ::StretchDIBits(m_hBackDC, 0, 0, client.Width(), client.Height(), srcX, srcY, srcW, srcH, bits, info,
-                    DIB_RGB_COLORS, SRCCOPY);
+    if (!copied)
+        ::StretchDIBits(m_hBackDC, 0, 0, client.Width(), client.Height(), srcX, srcY, srcW, srcH, bits, info,
+                        DIB_RGB_COLORS, SRCCOPY);
     DrawCaptions(m_hBackDC, client.Width(), client.Height(), h);
     HDC window = ::GetDC(m_hWnd);
     ::BitBlt(window, 0, 0, client.Width(), client.Height(), m_hBackDC, 0, 0, SRCCOPY);

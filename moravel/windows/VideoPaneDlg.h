@@ -14,6 +14,7 @@
 
 #include "brimlet/XvidDecoder.h"
 #include "moravel/windows/PixelStamp.h"
+#include "moravel/windows/SampledStretch.h"
 #include "solvik/FrameBlock.h"
 
 #include <cstdint>
@@ -124,6 +125,7 @@ public:
     CPixelStamp m_motionStamp;
     CPixelStamp m_alarmStamp;
     CPixelStamp m_clockStamp;
+    CSampledStretch m_stretch;  // the unzoomed picture into the back buffer
     HGDIOBJ m_hOldBitmap = nullptr;
     int m_nBackWidth = 0;
     int m_nBackHeight = 0;

@@ -120,4 +120,22 @@ TEST(PanePixels, AStampGoesIntoABottomUpPictureRightWayUp)
     EXPECT_EQ(picture, (std::vector<uint32_t>{2, 2, 1, 1, 0, 0}));
 }
 
+TEST(PanePixels, ASampledCopyTakesTheMappedPixels)
+{
+    // A 5 x 3 source, each pixel its column and row; the map drops column
+    // 2, doubles column 4, and takes the rows bottom-up with row 1 twice.
+    std::vector<uint32_t> src(15);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 5; ++col)
+            src[row * 5 + col] = static_cast<uint32_t>(row << 8 | col);
+    const int cols[] = {0, 1, 3, 4, 4};
+    const int rows[] = {2, 1, 1, 0};
+    std::vector<uint32_t> dst(5 * 4, 0xDEAD);
+    CopySampled(reinterpret_cast<uint8_t*>(dst.data()), 20, 5, 4, reinterpret_cast<const uint8_t*>(src.data()), 20,
+                cols, rows);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(dst[y * 5 + x], static_cast<uint32_t>(rows[y] << 8 | cols[x])) << x << "," << y;
+}
+
 }  // namespace
