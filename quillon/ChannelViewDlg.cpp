@@ -362,7 +362,16 @@ void CChannelViewDlg::EnsureBackBuffer()
     }
     HDC screen = ::GetDC(m_hWnd);
     m_backDC = CreateCompatibleDC(screen);
-    m_backBitmap = CreateCompatibleBitmap(screen, std::max(1, client.Width()), std::max(1, client.Height()));
+    const int width = std::max(1, client.Width()), height = std::max(1, client.Height());
+    m_backBitmap = nullptr;
+    if (::GetDeviceCaps(screen, BITSPIXEL) == 32) {
+        // A DIB section of the display's layout: the event icons go into
+        // its pixels.
+        void* bits = nullptr;
+        m_backBitmap = CreatePictureSection(screen, width, height, &bits);
+    }
+    if (!m_backBitmap)
+        m_backBitmap = CreateCompatibleBitmap(screen, width, height);
     ::ReleaseDC(m_hWnd, screen);
     m_backOld = SelectObject(m_backDC, m_backBitmap);
     SetBkMode(m_backDC, TRANSPARENT);
@@ -464,12 +473,19 @@ void CChannelViewDlg::ShowPicture(const uint8_t* bits, const BITMAPINFOHEADER& i
     }
     BITMAPINFO dib = {};
     dib.bmiHeader = m_lastInfo;
+    // The captions go onto the surface in the picture's own drawing call:
+    // each surface context costs a copy of the surface under Wine.
+    bool captioned = false;
     m_pRenderer->DrawImage(kPictureWidth, height, kPictureWidth, height, m_lastPicture.data(), m_lastPicture.size(),
-                           &dib, DIB_RGB_COLORS, SRCCOPY);
-    if (HDC surface = m_pRenderer->GetSurfaceDC()) {
-        DrawOverlays(surface, kPictureWidth, height);
-        m_pRenderer->ReleaseSurfaceDC(surface);
-    }
+                           &dib, DIB_RGB_COLORS, SRCCOPY, FALSE, [&](HDC surface) {
+                               DrawOverlays(surface, kPictureWidth, height);
+                               captioned = true;
+                           });
+    if (!captioned)
+        if (HDC surface = m_pRenderer->GetSurfaceDC()) {
+            DrawOverlays(surface, kPictureWidth, height);
+            m_pRenderer->ReleaseSurfaceDC(surface);
+        }
     m_pRenderer->Present();
 }
 
@@ -689,20 +705,38 @@ void CChannelViewDlg::DrawEventIcons(HDC dc, int height)
     }
     if (!shown[0] && !shown[1])
         return;
-    HDC memory = ::CreateCompatibleDC(dc);
+    // Transparent: the mask clears the icon's shape, the image fills it.
+    const auto blit = [this](HDC target, HDC memory, int i, int x, int y) {
+        HGDIOBJ old = ::SelectObject(memory, m_iconMask[i]);
+        ::BitBlt(target, x, y, kIconWidth, kIconHeight, memory, 0, 0, SRCAND);
+        ::SelectObject(memory, m_iconImage[i]);
+        ::BitBlt(target, x, y, kIconWidth, kIconHeight, memory, 0, 0, SRCPAINT);
+        ::SelectObject(memory, old);
+    };
+    tagDcPixels pixels;
+    const bool direct = GetDcPixels(dc, pixels);
+    HDC memory = nullptr;
     int x = 5;
     for (int i = 0; i < 2; ++i) {
         if (!shown[i] || !m_iconImage[i] || !m_iconMask[i])
             continue;
-        // Transparent: the mask clears the icon's shape, the image fills it.
-        HGDIOBJ old = ::SelectObject(memory, m_iconMask[i]);
-        ::BitBlt(dc, x, height - 56, kIconWidth, kIconHeight, memory, 0, 0, SRCAND);
-        ::SelectObject(memory, m_iconImage[i]);
-        ::BitBlt(dc, x, height - 56, kIconWidth, kIconHeight, memory, 0, 0, SRCPAINT);
-        ::SelectObject(memory, old);
+        const auto record = [&](HDC picture) {
+            HDC icons = ::CreateCompatibleDC(picture);
+            blit(picture, icons, i, 0, 0);
+            ::DeleteDC(icons);
+        };
+        if (direct && m_iconStamps[i].Prepare(kIconWidth, kIconHeight, ::GetTextColor(dc), ::GetBkColor(dc), record)) {
+            ::GdiFlush();
+            m_iconStamps[i].Stamp(pixels, x, height - 56);
+        } else {
+            if (!memory)
+                memory = ::CreateCompatibleDC(dc);
+            blit(dc, memory, i, x, height - 56);
+        }
         x += kIconStep;
     }
-    ::DeleteDC(memory);
+    if (memory)
+        ::DeleteDC(memory);
 }
 
 void CChannelViewDlg::RecordFrame(const tagVIDEOFRAME& frame)

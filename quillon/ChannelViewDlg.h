@@ -6,6 +6,7 @@
 
 #include "framework/Framework.h"
 
+#include "moravel/windows/PixelStamp.h"
 #include "moravel/windows/ScreenSize.h"
 #include "quillon/InstantRecording.h"
 #include "quillon/VideoNetCtrl.h"
@@ -162,6 +163,7 @@ protected:
     uint32_t m_contentTable[kEventCodeCount] = {};
     HBITMAP m_iconImage[2] = {};
     HBITMAP m_iconMask[2] = {};
+    CPixelStamp m_iconStamps[2];  // the icons over their masks, put into the picture's pixels
     CInstantRecording m_recording;
     int m_nRendererHeight = 0;
     CScreenSize m_screen;
