@@ -430,8 +430,14 @@ void CChannelViewDlg::DrawPictureGdi()
         SetStretchBltMode(m_backDC, mode);
         BITMAPINFO info = {};
         info.bmiHeader = m_lastInfo;
-        StretchDIBits(m_backDC, 0, 0, m_backWidth, m_backHeight, 0, 0, m_lastInfo.biWidth, m_lastInfo.biHeight,
-                      m_lastPicture.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+        // Whole pixels go by our own copy; a halftone shrink stays GDI's.
+        tagDcPixels pixels;
+        if (m_stretch.Prepare(m_lastInfo, m_backWidth, m_backHeight, mode) && GetDcPixels(m_backDC, pixels) &&
+            pixels.width == m_backWidth && pixels.height == m_backHeight)
+            m_stretch.Stretch(m_lastPicture.data(), pixels);
+        else
+            StretchDIBits(m_backDC, 0, 0, m_backWidth, m_backHeight, 0, 0, m_lastInfo.biWidth, m_lastInfo.biHeight,
+                          m_lastPicture.data(), &info, DIB_RGB_COLORS, SRCCOPY);
         DrawOverlays(m_backDC, m_backWidth, m_backHeight);
     }
     HDC dc = ::GetDC(m_hWnd);

@@ -7,6 +7,7 @@
 #include "framework/Framework.h"
 
 #include "moravel/windows/PixelStamp.h"
+#include "moravel/windows/SampledStretch.h"
 #include "moravel/windows/ScreenSize.h"
 #include "quillon/InstantRecording.h"
 #include "quillon/VideoNetCtrl.h"
@@ -164,6 +165,7 @@ protected:
     HBITMAP m_iconImage[2] = {};
     HBITMAP m_iconMask[2] = {};
     CPixelStamp m_iconStamps[2];  // the icons over their masks, put into the picture's pixels
+    CSampledStretch m_stretch;    // the picture into the back buffer
     CInstantRecording m_recording;
     int m_nRendererHeight = 0;
     CScreenSize m_screen;

@@ -13,13 +13,14 @@ constexpr int kMaxSide = 4096;  // coordinates of 12 bits in a probe pixel
 
 }  // namespace
 
-bool CSampledStretch::Prepare(const BITMAPINFOHEADER& source, int dstWidth, int dstHeight)
+bool CSampledStretch::Prepare(const BITMAPINFOHEADER& source, int dstWidth, int dstHeight, int stretchMode)
 {
-    if (m_nDstWidth == dstWidth && m_nDstHeight == dstHeight && m_source.biWidth == source.biWidth &&
+    if (m_nMode == stretchMode && m_nDstWidth == dstWidth && m_nDstHeight == dstHeight && m_source.biWidth == source.biWidth &&
         m_source.biHeight == source.biHeight && m_source.biBitCount == source.biBitCount &&
         m_source.biCompression == source.biCompression)
         return m_bReady;
     m_source = source;
+    m_nMode = stretchMode;
     m_nDstWidth = dstWidth;
     m_nDstHeight = dstHeight;
     m_bReady = false;
@@ -45,7 +46,7 @@ bool CSampledStretch::Prepare(const BITMAPINFOHEADER& source, int dstWidth, int 
     bool whole = false;
     if (section && out) {
         HGDIOBJ old = ::SelectObject(dc, section);
-        ::SetStretchBltMode(dc, COLORONCOLOR);
+        ::SetStretchBltMode(dc, stretchMode);
         const int lines = ::StretchDIBits(dc, 0, 0, dstWidth, dstHeight, 0, 0, srcWidth, srcHeight, probe.data(),
                                           &info, DIB_RGB_COLORS, SRCCOPY);
         ::GdiFlush();
@@ -65,6 +66,24 @@ bool CSampledStretch::Prepare(const BITMAPINFOHEADER& source, int dstWidth, int 
                 whole = v == (static_cast<uint32_t>(m_rows[y]) << 12 | static_cast<uint32_t>(m_cols[x])) &&
                         m_cols[x] < srcWidth && m_rows[y] < srcHeight;
             }
+        // A blend of neighbours can look like whole pixels on a ramp of
+        // coordinates: the map must also give a picture of noise exactly.
+        if (whole) {
+            uint32_t seed = 0x2545F491u;
+            for (uint32_t& p : probe) {
+                seed ^= seed << 13;
+                seed ^= seed >> 17;
+                seed ^= seed << 5;
+                p = seed & 0x00FFFFFF;
+            }
+            whole = ::StretchDIBits(dc, 0, 0, dstWidth, dstHeight, 0, 0, srcWidth, srcHeight, probe.data(), &info,
+                                    DIB_RGB_COLORS, SRCCOPY) > 0;
+            ::GdiFlush();
+            for (int y = 0; y < dstHeight && whole; ++y)
+                for (int x = 0; x < dstWidth && whole; ++x)
+                    whole = (got[static_cast<size_t>(y) * dstWidth + x] & 0x00FFFFFF) ==
+                            probe[static_cast<size_t>(m_rows[y]) * srcWidth + m_cols[x]];
+        }
         ::SelectObject(dc, old);
     }
     if (section)

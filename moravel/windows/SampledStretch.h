@@ -14,12 +14,12 @@
 
 class CSampledStretch {
 public:
-    // Asks GDI where StretchDIBits in COLORONCOLOR puts the pixels of a
-    // srcWidth x srcHeight picture described by `source` (32 bits, its row
-    // order as given) on dstWidth x dstHeight, unless that was asked (or
-    // refused) for these sizes already. True when the stretch only takes
-    // whole pixels and can be copied.
-    bool Prepare(const BITMAPINFOHEADER& source, int dstWidth, int dstHeight);
+    // Asks GDI where StretchDIBits in the stretch mode puts the pixels of a
+    // picture described by `source` (32 bits, its row order as given) on
+    // dstWidth x dstHeight, unless that was asked (or refused) for these
+    // sizes and mode already. True when the stretch only takes whole pixels
+    // and can be copied (a mode that blends, as HALFTONE does, is refused).
+    bool Prepare(const BITMAPINFOHEADER& source, int dstWidth, int dstHeight, int stretchMode = COLORONCOLOR);
     // The picture's bits stretched onto the whole of `pixels` (of the
     // prepared size), as StretchDIBits would have put them.
     void Stretch(const void* bits, const tagDcPixels& pixels) const;
@@ -30,5 +30,6 @@ private:
     BITMAPINFOHEADER m_source = {};
     int m_nDstWidth = 0;
     int m_nDstHeight = 0;
+    int m_nMode = 0;
     bool m_bReady = false;
 };

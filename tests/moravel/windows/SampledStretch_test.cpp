@@ -98,4 +98,20 @@ TEST(SampledStretch, OnlyA32BitPictureIsTaken)
     EXPECT_FALSE(stretch.Prepare(header, 0, 237));
 }
 
+TEST(SampledStretch, AStretchThatMixesPixelsIsRefused)
+{
+    // HALFTONE averages the pixels it shrinks: no copy of whole pixels
+    // gives it, whatever a ramp of coordinates seems to say.
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(header);
+    header.biWidth = 352;
+    header.biHeight = 240;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    CSampledStretch stretch;
+    EXPECT_FALSE(stretch.Prepare(header, 174, 118, HALFTONE));
+    EXPECT_TRUE(stretch.Prepare(header, 174, 118, COLORONCOLOR)) << "the same sizes taking whole pixels";
+}
+
 }  // namespace
