@@ -8,7 +8,9 @@
 //                        same run
 // Naming one drawing mode runs only its four panes (for a profiler).
 // Goal: the work beyond decoding at most as much as the decoding (ratio
-// path / twice the decoding, 1.00 or less meets it).
+// path / twice the decoding, 1.00 or less meets it). A second ratio takes
+// the decoding as the panes meet it: four decoders in turn, each picture
+// into its own buffer of the group.
 #include "framework/Framework.h"
 
 #include "brimlet/XvidDecoder.h"
@@ -115,6 +117,29 @@ double DecodeAlone(const std::vector<SamplePicture>& pictures, int bitsPerPixel)
     return Seconds(t0);
 }
 
+// Seconds for four decoders taking the frames in the panes' order (frame n
+// of channels 1 to 4, then n + 1), each picture into its group's own
+// buffer as a pane keeps them: the same decoding with the panes' memory
+// traffic, for a second ratio beside the first.
+double DecodeInterleaved(const std::vector<SamplePicture>& pictures, int bitsPerPixel)
+{
+    std::vector<std::vector<uint8_t>> groups(static_cast<size_t>(kChannels) * kGroup,
+                                             std::vector<uint8_t>(kPanePictureBytes));
+    CXvidDecoder decoders[kChannels];
+    for (CXvidDecoder& decoder : decoders)
+        if (!decoder.Create(352, 240))
+            return -1;
+    const Clock::time_point t0 = Clock::now();
+    for (size_t n = 0; n < pictures.size(); ++n)
+        for (int c = 0; c < kChannels; ++c) {
+            const SamplePicture& p = pictures[n];
+            uint8_t* out = groups[static_cast<size_t>(c) * kGroup + n % kGroup].data();
+            if (!decoders[c].Decode(p.bitstream.data(), static_cast<int>(p.bitstream.size()), out, bitsPerPixel))
+                return -1;
+        }
+    return Seconds(t0);
+}
+
 int Bench(int onlyMode)
 {
     const std::vector<SamplePicture> pictures = EncodeSamplePictures(352, 240, kPictures, kGroup, 11);
@@ -149,10 +174,11 @@ int Bench(int onlyMode)
     PumpMessages();
     const int bits = panes->Pane(0)->m_bih.biBitCount;
 
-    std::vector<double> alone, path[2], cpu[2], catchUp, catchUpAlone;
+    std::vector<double> alone, interleaved, path[2], cpu[2], catchUp, catchUpAlone;
     LONG catchUpDecoded = 0;
     for (int round = 0; round < 3; ++round) {
         alone.push_back(DecodeAlone(pictures, bits));
+        interleaved.push_back(DecodeInterleaved(pictures, bits));
         for (int mode = 0; mode < 2; ++mode) {
             if (onlyMode >= 0 && mode != onlyMode)
                 continue;
@@ -205,16 +231,18 @@ int Bench(int onlyMode)
     }
     const double total = static_cast<double>(frames.size());
     const double playSeconds = kPictures / 30.0;
-    printf("panes: %d bits per pixel; decoder alone %.1f us a frame (%.0f frames/s)\n", bits, a / total * 1e6,
-           total / a);
+    const double ai = Median(interleaved);
+    printf("panes: %d bits per pixel; decoder alone %.1f us a frame (%.0f frames/s); four decoders in the panes' "
+           "order into their groups' buffers %.1f us a frame\n",
+           bits, a / total * 1e6, total / a, ai / total * 1e6);
     const char* names[2] = {"GDI", "DirectDraw"};
     for (int mode = 0; mode < 2; ++mode) {
         if (path[mode].empty())
             continue;
         const double p = Median(path[mode]), c = Median(cpu[mode]);
         printf("panes: %s four panes %.1f us a frame (%.0f frames/s, 120 needed), CPU %.0f%% of one core at 30 fps; "
-               "ratio %.2f of the goal (path / twice the decoding)\n",
-               names[mode], p / total * 1e6, total / p, c / playSeconds * 100, p / (2 * a));
+               "ratio %.2f of the goal (path / twice the decoding); %.2f against the decoding in the panes' order\n",
+               names[mode], p / total * 1e6, total / p, c / playSeconds * 100, p / (2 * a), p / (2 * ai));
     }
     if (catchUp.empty()) {
         fflush(stdout);
