@@ -93,11 +93,43 @@ inline uint16_t BigEndian16(const std::vector<uint8_t>& b, size_t at)
     return static_cast<uint16_t>((b.at(at) << 8) | b.at(at + 1));
 }
 
+// One page in a sheet of its own in a host window, with no recorder
+// behind it.
+template <class TPage>
+class PageInSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override { MakeSheet(); }
+    void TearDown() override { DestroySheet(); }
+
+    void MakeSheet()
+    {
+        host = std::make_unique<CPageHost>();
+        page = new TPage;
+        pageObject.reset(page);
+        sheet = std::make_unique<CPropertySheet>();
+        sheet->AddPage(page);
+        ASSERT_TRUE(sheet->Create(host.get(), WS_CHILD | WS_VISIBLE));
+        PumpUntil([] { return false; }, 50);
+        ASSERT_TRUE(page->m_hWnd);
+    }
+    void DestroySheet()
+    {
+        sheet.reset();
+        pageObject.reset();
+        host.reset();
+    }
+
+    std::unique_ptr<CPageHost> host;
+    std::unique_ptr<CPropertySheet> sheet;
+    std::unique_ptr<CPropertyPage> pageObject;
+    TPage* page = nullptr;
+};
+
 // One page in a sheet of its own, logged in to the settings peer with the
 // password "4321". ScriptRecorder runs before the sheet is made, so the
 // page's first activation reads what it scripts.
 template <class TPage>
-class PageSheetTest : public ::testing::Test {
+class PageSheetTest : public PageInSheetTest<TPage> {
 protected:
     static constexpr const char* kPagePassword = "4321";
 
@@ -114,20 +146,13 @@ protected:
         g_CfgDeviceKind = kRecorderDeviceKind;
         g_CfgErrorPending = false;
         ScriptRecorder();
-        host = std::make_unique<CPageHost>();
-        page = new TPage;
-        pageObject.reset(page);
-        sheet = std::make_unique<CPropertySheet>();
-        sheet->AddPage(page);
-        ASSERT_TRUE(sheet->Create(host.get(), WS_CHILD | WS_VISIBLE));
-        PumpUntil([] { return false; }, 50);
-        ASSERT_TRUE(page->m_hWnd);
+        if (this->HasFatalFailure())
+            return;
+        this->MakeSheet();
     }
     void TearDown() override
     {
-        sheet.reset();
-        pageObject.reset();
-        host.reset();
+        this->DestroySheet();
         peer.Stop();
         g_CfgDeviceKind = 0;
         g_CfgErrorPending = false;
@@ -135,8 +160,4 @@ protected:
     virtual void ScriptRecorder() {}
 
     CCfgPeer peer{kDefaultCfgFixedUser, kPagePassword};
-    std::unique_ptr<CPageHost> host;
-    std::unique_ptr<CPropertySheet> sheet;
-    std::unique_ptr<CPropertyPage> pageObject;
-    TPage* page = nullptr;
 };

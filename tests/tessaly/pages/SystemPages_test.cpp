@@ -8,6 +8,7 @@
 #include "support/Gtest.h"
 #include "support/PageHost.h"
 #include "support/WindowCapture.h"
+#include "tests/tessaly/pages/PageSheetTest.h"
 #include "tessaly/pages/Page2SystemVelkoDvr.h"
 #include "tessaly/pages/Page3NetworkVelkoDvr.h"
 #include "tessaly/pages/system/PanelAudio.h"
@@ -29,16 +30,6 @@
 #include <string>
 
 namespace {
-
-const char kPassword[] = "4321";
-
-tagCfgPeerReply Body(const std::vector<uint8_t>& body, uint16_t status = 0)
-{
-    tagCfgPeerReply r;
-    r.status = status;
-    r.body = body;
-    return r;
-}
 
 std::vector<uint8_t> Word(uint32_t v)
 {
@@ -134,51 +125,24 @@ public:
     bool ApplyEnabled() { return ::IsWindowEnabled(::GetDlgItem(m_hWnd, IDC_PAGE_APPLY)) != FALSE; }
 };
 
-class SystemPagesTest : public ::testing::Test {
+class SystemPagesTest : public PageSheetTest<CTestSystemPage> {
 protected:
-    void SetUp() override
+    void ScriptRecorder() override
     {
-        WSADATA data;
-        ::WSAStartup(MAKEWORD(2, 2), &data);
-        ASSERT_TRUE(peer.Start());
-        std::memset(&g_SessionDevice, 0, sizeof(g_SessionDevice));
-        g_SessionDevice.ip = 0x7F000001;
-        g_SessionDevice.port3 = peer.Port();
-        g_SessionDevice.listNo = kRecorderDeviceKind;
-        g_SessionPassword = kPassword;
-        g_CfgDeviceKind = kRecorderDeviceKind;
-        g_CfgErrorPending = false;
         std::strcpy(g_SessionDevice.swVersion, "2.1.07");
-        peer.Script(REQ_GET_CAMERA_COUNT, Body({4, 4, 1}));
-        peer.Script(REQ_GENERIC, Body(Generic(TextDevice(0x9000, 0, "STX", "0d0a", 500, 2))));
-        peer.ScriptGeneric(4, 5, Body(Generic(AudioChannel({0x1000, 0x2000, 0x3000, 0}, {5, 6, 7, 8}))));
-        peer.ScriptGeneric(4, 6, Body({}));
-        peer.ScriptGeneric(5, 6, Body({}));
+        peer.Script(REQ_GET_CAMERA_COUNT, CfgBody({4, 4, 1}));
+        peer.Script(REQ_GENERIC, CfgBody(Generic(TextDevice(0x9000, 0, "STX", "0d0a", 500, 2))));
+        peer.ScriptGeneric(4, 5, CfgBody(Generic(AudioChannel({0x1000, 0x2000, 0x3000, 0}, {5, 6, 7, 8}))));
+        peer.ScriptGeneric(4, 6, CfgBody({}));
+        peer.ScriptGeneric(5, 6, CfgBody({}));
         ASSERT_TRUE(LoadTimeZoneTables(::GetModuleHandleA(nullptr)));
         ScriptZone(kClock, kZoneBerlin, kBerlinOffset, 1, 0, {});
-        peer.Script(REQ_GET_DATE_TIME, Body(DateTime(0x10)));
-        peer.Script(REQ_GET_IN_OUT, Body(InOut(1, 2, 3)));
-        peer.Script(REQ_GET_LANGUAGE, Body(Word(2)));
-        peer.Script(REQ_GET_MONITOR, Body({3, 1, 0, 0, 1}));
-        peer.Script(REQ_GET_TIME_SYNC, Body(TimeSyncShort(1, 0, 0x0A000005, 60)));
-        peer.Script(REQ_GET_BEEPER, Body(Word(1)));
-        host = std::make_unique<CPageHost>();
-        page = new CTestSystemPage;
-        pageObject.reset(page);
-        sheet = std::make_unique<CPropertySheet>();
-        sheet->AddPage(page);
-        ASSERT_TRUE(sheet->Create(host.get(), WS_CHILD | WS_VISIBLE));
-        PumpUntil([] { return false; }, 50);
-        ASSERT_TRUE(page->m_hWnd);
-    }
-    void TearDown() override
-    {
-        sheet.reset();
-        pageObject.reset();
-        host.reset();
-        peer.Stop();
-        g_CfgDeviceKind = 0;
-        g_CfgErrorPending = false;
+        peer.Script(REQ_GET_DATE_TIME, CfgBody(DateTime(0x10)));
+        peer.Script(REQ_GET_IN_OUT, CfgBody(InOut(1, 2, 3)));
+        peer.Script(REQ_GET_LANGUAGE, CfgBody(Word(2)));
+        peer.Script(REQ_GET_MONITOR, CfgBody({3, 1, 0, 0, 1}));
+        peer.Script(REQ_GET_TIME_SYNC, CfgBody(TimeSyncShort(1, 0, 0x0A000005, 60)));
+        peer.Script(REQ_GET_BEEPER, CfgBody(Word(1)));
     }
 
     // The three time-zone replies: the daylight-saving flags (one per row,
@@ -194,9 +158,9 @@ protected:
         f.U32(static_cast<uint32_t>(flags.size()));
         for (uint8_t v : flags)
             f.U8(v);
-        peer.Script(REQ_GET_TIME_ZONE_FLAGS, Body(f.bytes()));
-        peer.Script(REQ_GET_TIME_ZONE_LIST, Body(Word(0)));
-        peer.Script(REQ_GET_TIME_ZONE, Body(CWireBuilder().U32(time).U32(zone).U32(offset).U32(autoAdjust).U32(dst).bytes()));
+        peer.Script(REQ_GET_TIME_ZONE_FLAGS, CfgBody(f.bytes()));
+        peer.Script(REQ_GET_TIME_ZONE_LIST, CfgBody(Word(0)));
+        peer.Script(REQ_GET_TIME_ZONE, CfgBody(CWireBuilder().U32(time).U32(zone).U32(offset).U32(autoAdjust).U32(dst).bytes()));
     }
 
     std::vector<tagCfgPeerRequest> Of(uint16_t code)
@@ -207,20 +171,7 @@ protected:
                 out.push_back(r);
         return out;
     }
-    std::vector<uint16_t> Codes()
-    {
-        std::vector<uint16_t> out;
-        for (const tagCfgPeerRequest& r : peer.Requests())
-            out.push_back(r.code);
-        return out;
-    }
-    // The operator's choice in a panel's list.
-    static void Choose(CComboBox& list, int item)
-    {
-        list.SetCurSel(item);
-        ::SendMessage(::GetParent(list.m_hWnd), WM_COMMAND, MAKEWPARAM(list.GetDlgCtrlID(), CBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(list.m_hWnd));
-    }
+    std::vector<uint16_t> Codes() { return CodesOf(peer.Requests()); }
     static std::string ItemText(CComboBox& list, int item)
     {
         char text[64] = {};
@@ -231,22 +182,8 @@ protected:
     {
         page->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(page->m_hWnd, static_cast<int>(id))));
     }
-    // Requests since the mark.
-    std::vector<tagCfgPeerRequest> Since(size_t mark)
-    {
-        std::vector<tagCfgPeerRequest> all = peer.Requests();
-        return std::vector<tagCfgPeerRequest>(all.begin() + static_cast<long>(mark < all.size() ? mark : all.size()), all.end());
-    }
-    static std::vector<uint16_t> CodesOf(const std::vector<tagCfgPeerRequest>& requests)
-    {
-        std::vector<uint16_t> out;
-        for (const tagCfgPeerRequest& r : requests)
-            out.push_back(r.code);
-        return out;
-    }
+    std::vector<tagCfgPeerRequest> Since(size_t mark) { return RequestsSince(peer, mark); }
     static std::string Shown(CComboBox& list) { return ItemText(list, list.GetCurSel()); }
-
-    CCfgPeer peer{kDefaultCfgFixedUser, kPassword};
 
     // The panel's place in the page's client pixels.
     CRect PanelRect(int tab) { return InWindow(page->GetPanel(tab)->m_hWnd, page->m_hWnd); }
@@ -257,23 +194,7 @@ protected:
             n += page->GetPanel(i)->IsWindowVisible() ? 1 : 0;
         return n;
     }
-
-    std::unique_ptr<CPageHost> host;
-    std::unique_ptr<CPropertySheet> sheet;
-    std::unique_ptr<CPropertyPage> pageObject;
-    CTestSystemPage* page = nullptr;
 };
-
-std::string TabText(CTabCtrl& tabs, int i)
-{
-    char text[64] = {};
-    TCITEMA item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = text;
-    item.cchTextMax = sizeof(text);
-    tabs.GetItem(i, &item);
-    return text;
-}
 
 }  // namespace
 
@@ -374,7 +295,7 @@ TEST_F(SystemPagesTest, LanguageNamesFromTheRecorderReplaceTheList)
 {
     CWireBuilder b;
     b.U32(1).U8(3).Text("English", 32).Text("Deutsch", 32).Text("Svenska", 32);
-    peer.Script(REQ_GET_LANGUAGE, Body(b.bytes()));
+    peer.Script(REQ_GET_LANGUAGE, CfgBody(b.bytes()));
     page->SendMessage(WM_USER + 200);
     CComboBox& language = page->PanelLanguage().List();
     ASSERT_EQ(language.GetCount(), 3);
@@ -384,7 +305,7 @@ TEST_F(SystemPagesTest, LanguageNamesFromTheRecorderReplaceTheList)
 
 TEST_F(SystemPagesTest, ApplySendsLanguageMonitorAndBeeperWithTheValuesShown)
 {
-    Choose(page->PanelMonitor().List(3), 2);  // dwell time "6"
+    ChooseItem(page->PanelMonitor().List(3), 2);  // dwell time "6"
     ASSERT_TRUE(page->ApplyEnabled());
     const size_t mark = peer.Requests().size();
     Click(IDC_PAGE_APPLY);
@@ -425,8 +346,8 @@ TEST_F(SystemPagesTest, ApplyWithTheFlagClearSendsNothing)
 
 TEST_F(SystemPagesTest, AFailedWriteReportsFailureAndKeepsApply)
 {
-    peer.Script(REQ_SET_MONITOR, Body({}, 1));
-    Choose(page->PanelBeeper().List(), 0);
+    peer.Script(REQ_SET_MONITOR, CfgBody({}, 1));
+    ChooseItem(page->PanelBeeper().List(), 0);
     const size_t mark = peer.Requests().size();
     EXPECT_FALSE(page->Apply());
     // The chain stops at the refused monitor settings.
@@ -439,7 +360,7 @@ TEST_F(SystemPagesTest, AFailedReadStopsTheChainAndClearsTheFlag)
 {
     page->SendMessage(WM_USER + 113);
     ASSERT_TRUE(page->ApplyEnabled());
-    peer.Script(REQ_GET_LANGUAGE, Body({}, 1));
+    peer.Script(REQ_GET_LANGUAGE, CfgBody({}, 1));
     const size_t mark = peer.Requests().size();
     page->SendMessage(WM_USER + 200);
     EXPECT_EQ(CodesOf(Since(mark)), (std::vector<uint16_t>{REQ_GET_CAMERA_COUNT, REQ_GET_TIME_ZONE_FLAGS, REQ_GET_TIME_ZONE_LIST,
@@ -460,7 +381,7 @@ TEST_F(SystemPagesTest, ChoosingInAListMarksThePage)
         SCOPED_TRACE(l.name);
         page->SetModifiedFlag(false);
         ASSERT_FALSE(page->ApplyEnabled());
-        Choose(*l.list, 0);
+        ChooseItem(*l.list, 0);
         EXPECT_TRUE(page->ApplyEnabled());
     }
 }
@@ -528,7 +449,7 @@ TEST_F(SystemPagesTest, FactoryResetReadsEverythingAgain)
 
 TEST_F(SystemPagesTest, RefusedFactoryResetSaysSo)
 {
-    peer.Script(REQ_FACTORY_DEFAULT, Body({}, 1));
+    peer.Script(REQ_FACTORY_DEFAULT, CfgBody({}, 1));
     const size_t mark = peer.Requests().size();
     const auto seen = FactoryReset(page->PanelMisc(), IDYES);
     ASSERT_EQ(seen.size(), 2u);
@@ -547,10 +468,10 @@ TEST_F(SystemPagesTest, TimeSyncModeEnablesTheServerOnlyForAClient)
     EXPECT_EQ(ItemText(*mode, 0), "Client");
     EXPECT_EQ(ItemText(*mode, 1), "Master");
     EXPECT_TRUE(server->IsWindowEnabled());
-    Choose(*mode, 1);
+    ChooseItem(*mode, 1);
     EXPECT_FALSE(server->IsWindowEnabled());
     EXPECT_TRUE(page->ApplyEnabled());
-    Choose(*mode, 0);
+    ChooseItem(*mode, 0);
     EXPECT_TRUE(server->IsWindowEnabled());
 }
 
@@ -580,7 +501,7 @@ TEST_F(SystemPagesTest, ShortTimeSyncReplyGoesBackInTheLongForm)
 TEST_F(SystemPagesTest, LongServerNameIsSentWhole)
 {
     const std::string name(63, 'n');
-    peer.Script(REQ_GET_TIME_SYNC, Body(TimeSyncLong(0, 0, "old.example", 30)));
+    peer.Script(REQ_GET_TIME_SYNC, CfgBody(TimeSyncLong(0, 0, "old.example", 30)));
     page->SendMessage(WM_USER + 200);
     CPanelTimeSync& panel = page->PanelTimeSync();
     EXPECT_EQ(TextOf(panel.GetDlgItem(IDC_TSYNC_SERVER)->m_hWnd), "old.example");
@@ -647,7 +568,7 @@ TEST_F(SystemPagesTest, TextSyncListHoldsAllAndEveryCamera)
 
 TEST_F(SystemPagesTest, TextFlagsAndCameraShowAndGoBack)
 {
-    peer.Script(REQ_GENERIC, Body(Generic(TextDevice(0xA000, 2, "STX", "0d", 100, 1))));
+    peer.Script(REQ_GENERIC, CfgBody(Generic(TextDevice(0xA000, 2, "STX", "0d", 100, 1))));
     page->SendMessage(WM_USER + 200);
     CPanelTextDevice& panel = page->PanelTextDevice();
     EXPECT_EQ(::IsDlgButtonChecked(panel.m_hWnd, IDC_TEXT_RECORDING), BST_CHECKED);
@@ -657,7 +578,7 @@ TEST_F(SystemPagesTest, TextFlagsAndCameraShowAndGoBack)
     // Unchecked "Seek Header" leaves the header edits disabled.
     EXPECT_FALSE(panel.GetDlgItem(IDC_TEXT_HEADER1)->IsWindowEnabled());
     // "All" chosen: bit 13 clear and camera 255; the header text still goes.
-    Choose(*sync, 0);
+    ChooseItem(*sync, 0);
     const size_t mark = peer.Requests().size();
     ASSERT_TRUE(page->Apply());
     std::vector<uint8_t> body;
@@ -676,7 +597,7 @@ TEST_F(SystemPagesTest, TextFlagsAndCameraShowAndGoBack)
 
 TEST_F(SystemPagesTest, TextWithoutACameraChosenSendsTheCameraRead)
 {
-    peer.Script(REQ_GENERIC, Body(Generic(TextDevice(0xA000, 2, "STX", "0d", 100, 1))));
+    peer.Script(REQ_GENERIC, CfgBody(Generic(TextDevice(0xA000, 2, "STX", "0d", 100, 1))));
     page->SendMessage(WM_USER + 200);
     CPanelTextDevice& panel = page->PanelTextDevice();
     panel.SendDlgItemMessage(IDC_TEXT_SYNC, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
@@ -755,7 +676,7 @@ TEST_F(SystemPagesTest, TextSpinStopsAtItsBounds)
 
 TEST_F(SystemPagesTest, RefusedCameraCountStopsTheReadChain)
 {
-    peer.Script(REQ_GET_CAMERA_COUNT, Body({}, 1));
+    peer.Script(REQ_GET_CAMERA_COUNT, CfgBody({}, 1));
     const size_t mark = peer.Requests().size();
     page->SendMessage(WM_USER + 200);
     EXPECT_EQ(CodesOf(Since(mark)), (std::vector<uint16_t>{REQ_GET_CAMERA_COUNT}));
@@ -765,32 +686,9 @@ TEST_F(SystemPagesTest, RefusedCameraCountStopsTheReadChain)
 
 namespace {
 
-class ConnectivityPageTest : public ::testing::Test {
+class ConnectivityPageTest : public PageInSheetTest<CPage3NetworkVelkoDvr> {
 protected:
-    void SetUp() override
-    {
-        host = std::make_unique<CPageHost>();
-        page = new CPage3NetworkVelkoDvr;
-        pageObject.reset(page);
-        sheet = std::make_unique<CPropertySheet>();
-        sheet->AddPage(page);
-        ASSERT_TRUE(sheet->Create(host.get(), WS_CHILD | WS_VISIBLE));
-        PumpUntil([] { return false; }, 50);
-        ASSERT_TRUE(page->m_hWnd);
-    }
-    void TearDown() override
-    {
-        sheet.reset();
-        pageObject.reset();
-        host.reset();
-    }
-
     CRect InPage(HWND w) { return InWindow(w, page->m_hWnd); }
-
-    std::unique_ptr<CPageHost> host;
-    std::unique_ptr<CPropertySheet> sheet;
-    std::unique_ptr<CPropertyPage> pageObject;
-    CPage3NetworkVelkoDvr* page = nullptr;
 };
 
 }  // namespace
@@ -1006,11 +904,11 @@ TEST_F(SystemPagesTest, AutoAdjustIsHiddenForAZoneWithoutDaylightSaving)
 TEST_F(SystemPagesTest, ChoosingAZoneShowsTheCheckBoxOnlyWithDaylightSaving)
 {
     CPanelDateTime& panel = page->PanelDateTime();
-    Choose(panel.ZoneList(), kZoneWestAfrica);
+    ChooseItem(panel.ZoneList(), kZoneWestAfrica);
     EXPECT_FALSE(CheckBoxShown(panel));
     EXPECT_FALSE(CheckBoxChecked(panel));
     EXPECT_TRUE(page->ApplyEnabled());
-    Choose(panel.ZoneList(), kZoneBerlin);
+    ChooseItem(panel.ZoneList(), kZoneBerlin);
     EXPECT_TRUE(CheckBoxShown(panel));
     EXPECT_TRUE(CheckBoxChecked(panel));
 }
@@ -1019,7 +917,7 @@ TEST_F(SystemPagesTest, AmPmAloneSendsTheFormatByteAndNoWarning)
 {
     CBoxAnswers boxes(IDNO);
     CPanelDateTime& panel = page->PanelDateTime();
-    Choose(panel.TimeFormatList(), 1);
+    ChooseItem(panel.TimeFormatList(), 1);
     EXPECT_STREQ(panel.PickerFormat(), "tt hh:mm:ss");
     EXPECT_TRUE(page->ApplyEnabled());
     size_t mark = peer.Requests().size();
@@ -1042,7 +940,7 @@ TEST_F(SystemPagesTest, AmPmAloneSendsTheFormatByteAndNoWarning)
 TEST_F(SystemPagesTest, AZoneChangeAnsweredYesSendsItAndReadsTheZoneAgain)
 {
     CBoxAnswers boxes(IDYES);
-    Choose(page->PanelDateTime().ZoneList(), kZoneWestAfrica);
+    ChooseItem(page->PanelDateTime().ZoneList(), kZoneWestAfrica);
     const size_t mark = peer.Requests().size();
     ASSERT_TRUE(page->Apply());
     const auto sent = Since(mark);
@@ -1058,7 +956,7 @@ TEST_F(SystemPagesTest, AZoneChangeAnsweredNoSendsNothingAndShowsTheRecordersZon
 {
     CBoxAnswers boxes(IDNO);
     CPanelDateTime& panel = page->PanelDateTime();
-    Choose(panel.ZoneList(), kZoneWestAfrica);
+    ChooseItem(panel.ZoneList(), kZoneWestAfrica);
     const size_t mark = peer.Requests().size();
     ASSERT_TRUE(page->Apply());
     EXPECT_EQ(CodesOf(Since(mark)), Join({{REQ_GET_TIME_ZONE, REQ_GET_DATE_TIME, REQ_SET_LANGUAGE}, kAudioWrites,
@@ -1226,7 +1124,7 @@ TEST_F(SystemPagesTest, AudioKeepsOtherFlagBitsAndAnyGain)
     // Channel entries: 0x1001 with gain 12, then 0x2003 with gain 200.
     CWireBuilder b;
     b.U16(0x1001).U8(9).U8(12).U16(0x2003).U8(0).U8(200);
-    peer.ScriptGeneric(4, 5, Body(Generic(b.bytes())));
+    peer.ScriptGeneric(4, 5, CfgBody(Generic(b.bytes())));
     page->SendMessage(WM_USER + 200);
     CGridCtrl& grid = page->PanelAudio().Grid();
     EXPECT_EQ(grid.GetItemImage(1, 1), 1);
@@ -1299,7 +1197,7 @@ TEST_F(SystemPagesTest, InOutGridsShowTheModesAndTheDwellTime)
 
 TEST_F(SystemPagesTest, OutputThreeNormallyClosedSendsByte34)
 {
-    peer.Script(REQ_GET_IN_OUT, Body(InOut(1, 1, 3)));
+    peer.Script(REQ_GET_IN_OUT, CfgBody(InOut(1, 1, 3)));
     page->SendMessage(WM_USER + 200);
     CPanelInOut& panel = page->PanelInOut();
     // Nothing changed: no in/out request.
@@ -1331,7 +1229,7 @@ TEST_F(SystemPagesTest, InOutModesOutsideTheTwoTexts)
     std::vector<uint8_t> reply = InOut(1, 2, 5);
     reply[0] = 0;   // shown as "N.O."
     reply[1] = 7;   // shown by its number
-    peer.Script(REQ_GET_IN_OUT, Body(reply));
+    peer.Script(REQ_GET_IN_OUT, CfgBody(reply));
     page->SendMessage(WM_USER + 200);
     CPanelInOut& panel = page->PanelInOut();
     EXPECT_EQ(std::string(panel.InputGrid().GetItemText(1, 0)), "N.O.");
@@ -1340,7 +1238,7 @@ TEST_F(SystemPagesTest, InOutModesOutsideTheTwoTexts)
     tagInOutParm now{};
     EXPECT_FALSE(panel.GetInOut(&now));
     // Another change sends mode 7 back as it was, and the 0 as 1.
-    Choose(panel.DwellList(), 1);
+    ChooseItem(panel.DwellList(), 1);
     EXPECT_TRUE(page->ApplyEnabled());
     const size_t mark = peer.Requests().size();
     ASSERT_TRUE(page->Apply());
@@ -1390,7 +1288,7 @@ TEST_F(SystemPagesTest, SixteenChannelLoginsShowSixteenColumnsCappedInWidth)
 
 TEST_F(SystemPagesTest, InOutTabPaintsItsGridsInTheSettingsColours)
 {
-    peer.Script(REQ_GET_IN_OUT, Body(InOut(1, 2, 3)));
+    peer.Script(REQ_GET_IN_OUT, CfgBody(InOut(1, 2, 3)));
     page->SelectTab(4);
     CPanelInOut& panel = page->PanelInOut();
     ASSERT_TRUE(panel.IsWindowVisible());
