@@ -20,6 +20,7 @@
 #include "support/Gtest.h"
 #include "support/TitledWnd.h"
 #include "support/WindowCapture.h"
+#include "tests/quillon/InstallDirValue.h"
 
 #include <cstring>
 #include <memory>
@@ -54,19 +55,6 @@ protected:
         ASSERT_TRUE(::CreateDirectoryA(m_folder, nullptr));
         std::snprintf(g_LiveSettings.installDir, sizeof g_LiveSettings.installDir, "%s", m_folder);
         SetInstallDir(m_folder);
-    }
-    static void SetInstallDir(const char* path)
-    {
-        HKEY key;
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSuiteRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS)
-            return;
-        if (path)
-            RegSetValueExA(key, "InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
-                           static_cast<DWORD>(std::strlen(path) + 1));
-        else
-            RegDeleteValueA(key, "InstallDir");
-        RegCloseKey(key);
     }
     void RemoveFolder()
     {

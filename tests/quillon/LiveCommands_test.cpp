@@ -21,6 +21,7 @@
 #include "quillon/ViewModeDlg.h"
 #include "support/DialogAnswerer.h"
 #include "tests/quillon/GroupFixtures.h"
+#include "tests/quillon/LivePanelFixture.h"
 #include "tessaly/shell/DialOutDlg.h"
 #include "tessaly/shell/RasDial.h"
 #include "tests/peers/ScriptedRasLine.h"
@@ -36,24 +37,6 @@
 #include <vector>
 
 namespace {
-
-constexpr DWORD kGuardMs = 30000;  // a bound for a hang, not a speed check
-constexpr uint32_t kSiteVersion = 0x1000003;
-
-FixtureRecord Recorder(uint32_t no, const char* name, const char* serial, uint8_t macLast, int port)
-{
-    FixtureRecord r(no, 0, name, false);
-    r.serial = serial;
-    r.ip = 0x7F000001;
-    r.address = "127.0.0.1";
-    r.mac[1] = 0x1C;
-    r.mac[5] = macLast;
-    r.port1 = r.port2 = r.port3 = static_cast<uint32_t>(port);
-    r.login0 = {"admin", ""};
-    r.logins1 = {{"viewer", ""}};
-    r.logins2 = {{"viewer", ""}};
-    return r;
-}
 
 // The panel with its modal steps answered by the test.
 class CCommandPanel : public CLiveMainWnd {
@@ -95,58 +78,29 @@ protected:
     }
 };
 
-class LiveCommands : public ::testing::Test {
+class LiveCommands : public LiveFrameTest<CCommandPanel> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(AfxSocketInit());
-        g_LiveSettings = tagLiveSettings();
-        std::snprintf(g_LiveSettings.installDir, sizeof g_LiveSettings.installDir, "%s", folder.path().c_str());
-        SetInstallDir(folder.path().c_str());
+        LiveFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(sim.Start());
         sim.Script().content = {{static_cast<uint16_t>((3 << 10) | 0x200 | 1), {}},
                                 {static_cast<uint16_t>((3 << 10) | 0x200 | 2), {}}};
-    }
-    void TearDown() override
-    {
-        if (frame) {
-            if (frame->m_hWnd)
-                frame->DestroyWindow();
-            delete frame;
-        }
-        SetInstallDir(nullptr);
-        g_LiveSettings = tagLiveSettings();
-    }
-    static void SetInstallDir(const char* path)
-    {
-        HKEY key;
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSuiteRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS)
-            return;
-        if (path)
-            RegSetValueExA(key, "InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
-                           static_cast<DWORD>(std::strlen(path) + 1));
-        else
-            RegDeleteValueA(key, "InstallDir");
-        RegCloseKey(key);
     }
     // The site file holds the folder "Lot" and the recorder "Yard" at the
     // simulator; the panel opens and polls it.
     void Open(bool waitOnline = true)
     {
-        const std::vector<uint8_t> bytes =
-            SiteFileBytes(kSiteVersion, {FixtureRecord(2, 0, "Lot", true), Recorder(1, "Yard", "SN1", 1, sim.Port())});
-        ASSERT_TRUE(WriteFileBytes(folder.Path("zdvr.info").c_str(), bytes.data(), bytes.size()));
-        panel = new CCommandPanel;
-        frame = new CMainFrame(std::unique_ptr<CFrameContent>(panel), kLiveFrameLook);
-        ASSERT_TRUE(frame->CreateFrame("live commands test"));
-        frame->ShowWindow(SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(
+            WriteSite({FixtureRecord(2, 0, "Lot", true), SiteRecorder(1, "Yard", "SN1", 1, sim.Port(), "viewer")}));
+        ASSERT_NO_FATAL_FAILURE(OpenFrame(new CCommandPanel, "live commands test"));
         ASSERT_TRUE(PumpUntil([&] { return Table().FindRecorderBySerial("SN1") >= 0; }, kGuardMs));
         if (waitOnline) {
             ASSERT_TRUE(PumpUntil([&] { return Yard().status == 2; }, kGuardMs));
         }
     }
-    CRecorderTable& Table() { return panel->View()->Table(); }
     // The recorder's row; a zero record (and a failure) when it is gone.
     tagDVrInfo& Yard()
     {
@@ -166,18 +120,8 @@ protected:
         ASSERT_NE(node, nullptr) << text;
         panel->SiteTree()->Grid()->currentNode = node;
     }
-    int ConnectedWindows()
-    {
-        int n = 0;
-        for (int i = 0; i < kChannelWindows; ++i)
-            n += panel->View()->Window(i)->IsConnected() ? 1 : 0;
-        return n;
-    }
 
-    CWinSiteFolder folder;
     CRecorderSim sim;
-    CCommandPanel* panel = nullptr;
-    CMainFrame* frame = nullptr;
 };
 
 // A recorder that the table knows by its serial, its MAC or its address

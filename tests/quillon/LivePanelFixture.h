@@ -18,6 +18,7 @@
 #include "quillon/MultiViewDlg.h"
 #include "quillon/RecordDrives.h"
 #include "support/Gtest.h"
+#include "tests/quillon/InstallDirValue.h"
 #include "support/TitledWnd.h"
 #include "support/WindowCapture.h"
 #include "tests/orbisk/SiteFixtures.h"
@@ -35,7 +36,7 @@ namespace {
 constexpr DWORD kGuardMs = 30000;  // a bound for a hang, not a speed check
 constexpr uint32_t kSiteVersion = 0x1000003;
 
-const std::vector<SamplePicture>& Pictures()
+inline const std::vector<SamplePicture>& Pictures()
 {
     static const std::vector<SamplePicture> pictures = EncodeSamplePictures(352, 240, 30, 30, 3);
     return pictures;
@@ -43,7 +44,7 @@ const std::vector<SamplePicture>& Pictures()
 
 // A recorder simulator with `channels` marked video channels streaming
 // the sample pictures at ten a second.
-void ScriptRecorder(CRecorderSim& sim, int channels)
+inline void ScriptRecorder(CRecorderSim& sim, int channels)
 {
     tagSimScript& s = sim.Script();
     s.content.clear();
@@ -61,8 +62,8 @@ void ScriptRecorder(CRecorderSim& sim, int channels)
     };
 }
 
-FixtureRecord SiteRecorder(uint32_t no, const char* name, const char* serial, uint8_t macLast, int port,
-                           const char* user)
+inline FixtureRecord SiteRecorder(uint32_t no, const char* name, const char* serial, uint8_t macLast, int port,
+                                  const char* user)
 {
     FixtureRecord r(no, 0, name, false);
     r.serial = serial;
@@ -172,12 +173,14 @@ protected:
     }
 };
 
-class LivePanel : public ::testing::Test {
+// The panel of type TPanel as the content of a live frame, the live
+// settings pointing at the test's own folder.
+template <class TPanel>
+class LiveFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(AfxSocketInit());
-        ASSERT_FALSE(Pictures().empty());
         g_LiveSettings = tagLiveSettings();
         std::snprintf(g_LiveSettings.installDir, sizeof g_LiveSettings.installDir, "%s", folder.path().c_str());
         SetInstallDir(folder.path().c_str());
@@ -192,36 +195,18 @@ protected:
         SetInstallDir(nullptr);
         g_LiveSettings = tagLiveSettings();
     }
-    static void SetInstallDir(const char* path)
-    {
-        HKEY key;
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSuiteRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS)
-            return;
-        if (path)
-            RegSetValueExA(key, "InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
-                           static_cast<DWORD>(std::strlen(path) + 1));
-        else
-            RegDeleteValueA(key, "InstallDir");
-        RegCloseKey(key);
-    }
     void WriteSite(const std::vector<FixtureRecord>& records)
     {
         const std::vector<uint8_t> bytes = SiteFileBytes(kSiteVersion, records);
         ASSERT_TRUE(WriteFileBytes(folder.Path("zdvr.info").c_str(), bytes.data(), bytes.size()));
     }
-    void Open(const std::function<void(CTestPanel&)>& beforeCreate = nullptr)
+    // The frame, titled `title`, takes the panel and shows.
+    void OpenFrame(TPanel* content, const char* title)
     {
-        panel = new CTestPanel;
-        if (beforeCreate)
-            beforeCreate(*panel);
+        panel = content;
         frame = new CMainFrame(std::unique_ptr<CFrameContent>(panel), kLiveFrameLook);
-        ASSERT_TRUE(frame->CreateFrame("live panel test"));
+        ASSERT_TRUE(frame->CreateFrame(title));
         frame->ShowWindow(SW_SHOW);
-        if (!expectChildren)
-            return;
-        ASSERT_NE(panel->View(), nullptr);
-        ASSERT_NE(panel->SiteTree(), nullptr);
     }
     CRecorderTable& Table() { return panel->View()->Table(); }
     int ConnectedWindows()
@@ -231,6 +216,30 @@ protected:
             n += panel->View()->Window(i)->IsConnected() ? 1 : 0;
         return n;
     }
+
+    CWinSiteFolder folder;
+    TPanel* panel = nullptr;
+    CMainFrame* frame = nullptr;
+};
+
+class LivePanel : public LiveFrameTest<CTestPanel> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(Pictures().empty());
+        LiveFrameTest::SetUp();
+    }
+    void Open(const std::function<void(CTestPanel&)>& beforeCreate = nullptr)
+    {
+        auto* made = new CTestPanel;
+        if (beforeCreate)
+            beforeCreate(*made);
+        ASSERT_NO_FATAL_FAILURE(OpenFrame(made, "live panel test"));
+        if (!expectChildren)
+            return;
+        ASSERT_NE(panel->View(), nullptr);
+        ASSERT_NE(panel->SiteTree(), nullptr);
+    }
     int WindowsWithPictures(int count)
     {
         int n = 0;
@@ -239,10 +248,7 @@ protected:
         return n;
     }
 
-    CWinSiteFolder folder;
     bool expectChildren = true;
-    CTestPanel* panel = nullptr;
-    CMainFrame* frame = nullptr;
 };
 
 }  // namespace
