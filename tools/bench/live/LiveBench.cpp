@@ -16,15 +16,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 #include "brimlet/XvidDecoder.h"
-#include "peers/RecorderSim.h"
 #include "quillon/LiveSettings.h"
-#include "quillon/MultiViewDlg.h"
-#include "quillon/PollContent.h"
-#include "tools/sample_archive/SampleMedia.h"
+#include "tools/bench/live/SixteenChannels.h"
 
 namespace {
 
@@ -38,19 +34,6 @@ double ProcessCpuSeconds()
         return (static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime) * 1e-7;
     };
     return value(kernel) + value(user);
-}
-
-void Pump(double seconds)
-{
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (Clock::now() < end) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
 }
 
 // Seconds a picture for the decoder alone, into the program's colour space.
@@ -89,57 +72,14 @@ int main(int argc, char** argv)
     if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode))
         g_LiveSettings.colorDepth = static_cast<int>(mode.dmBitsPerPel);
 
-    static const std::vector<SamplePicture> pictures = EncodeSamplePictures(352, 240, 30, 30, 5);
-    if (pictures.empty())
+    CSixteenChannels channels;
+    if (!channels.Start(fps, "LiveBench"))
         return 1;
-    CRecorderSim sim;
-    if (!sim.Start())
-        return 1;
-    tagSimScript& script = sim.Script();
-    script.content.clear();
-    for (int c = 1; c <= 16; ++c)
-        script.content.push_back({static_cast<uint16_t>((3 << 10) | 0x200 | c), {}});
-    script.liveFps = fps;
-    script.liveVideo = [fps](uint8_t channel, int n) {
-        VideoPayloadSpec spec;
-        spec.channel = channel;
-        const SamplePicture& p = pictures[n % pictures.size()];
-        spec.keyFrame = p.keyFrame;
-        spec.pictureTime = 1700000000 + n / fps;
-        spec.pictureMs = (n % fps) * 1000 / fps;
-        return MakeVideoPayload(spec, p.bitstream);
-    };
+    const std::vector<SamplePicture>& pictures = channels.Pictures();
+    CRecorderSim& sim = channels.Sim();
+    CMultiViewDlg& view = channels.View();
 
-    CWnd host;
-    host.CreateEx(0, AfxRegisterWndClass(0), "LiveBench", WS_POPUP | WS_VISIBLE, 0, 0, 716, 492, nullptr, nullptr);
-    CMultiViewDlg view(nullptr, 16);
-    if (!view.CreateView(&host))
-        return 1;
-    view.MoveWindow(3, 3, 710, 486);
-    view.ShowWindow(SW_SHOW);
-
-    tagDVrInfo record = {};
-    std::strcpy(record.name, "Bench");
-    std::strcpy(record.serial, "BENCH");
-    std::strcpy(record.address, "127.0.0.1");
-    std::strcpy(record.liveLogin.user, "viewer");
-    record.livePort = record.port2 = record.port3 = sim.Port();
-    record.status = 2;
-    std::vector<tagContentItem> items;
-    for (int c = 1; c <= 16; ++c) {
-        items.push_back({static_cast<uint16_t>((3 << 10) | 0x200 | c), kContentVideo, 1, static_cast<uint8_t>(c), 0,
-                         nullptr});
-        record.chEnabled[c - 1] = 1;
-    }
-    record.contentItems = items.data();
-    record.contentCount = 16;
-    record.channelCount = 16;
-    record.videoChCount = 16;
-    record.videoChMask[0] = 0xFFFF;
-    const int row = view.Table().AddRecorder(record);
-    view.ShowRecorder(row);
-
-    Pump(3);  // every channel logged in, past its start-up wait
+    PumpFor(3);  // every channel logged in, past its start-up wait
     auto totals = [&](int& seen, int& drawn) {
         seen = drawn = 0;
         for (int i = 0; i < kChannelWindows; ++i) {
@@ -170,7 +110,7 @@ int main(int argc, char** argv)
     totals(seen0, drawn0);
     const double cpu0 = ProcessCpuSeconds(), sim0 = sim.LiveCpuSeconds();
     const Clock::time_point t0 = Clock::now();
-    Pump(seconds);
+    PumpFor(seconds);
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = ProcessCpuSeconds() - cpu0 - (sim.LiveCpuSeconds() - sim0);
     totals(seen1, drawn1);
@@ -198,9 +138,6 @@ int main(int argc, char** argv)
            "pictures\n",
            latencyCount ? (latencySum1 - latencySum0) / 1000.0 / latencyCount : 0.0, latencyMax / 1000.0,
            latencyCount);
-    for (int i = 0; i < kChannelWindows; ++i)
-        view.CloseWindow(i);
-    view.DestroyWindow();
-    host.DestroyWindow();
+    channels.Close();
     return 0;
 }
