@@ -160,6 +160,11 @@ protected:
         EXPECT_STREQ(engine->Host(), "127.0.0.1");
         ASSERT_TRUE(view.WaitFor([&] { return engine->IsRangeKnown(); }));
         ASSERT_TRUE(sim.WaitForRequest(REQ_PB_PLAYCTRL, 1));
+        // The simulator notes the request before it answers with the play
+        // position: frames a test sends from here on must follow that
+        // answer, or its position would overwrite the time they set.
+        ASSERT_TRUE(view.WaitFor([&] { return view.Count("PlayTime") >= 2; }))
+            << "the position reply to the first play request";
     }
 
     // The play requests the recorder received, in order.
