@@ -145,20 +145,38 @@ TEST_F(RangeTipTest, StaysWhileRepaintedAndHidesOnceUnpaintedForOneAndAHalfSecon
     tip->SetWindowPos(nullptr, 100, 900, 1, 1, SWP_NOZORDER | SWP_NOACTIVATE);
     tip->ShowWindow(SW_SHOWNA);
 
-    // Repainted every 100 ms for 2 s: it stays.
+    // Repainted every 100 ms for 2 s: it stays. (A busy machine may hold
+    // this thread longer than the tip's delay between two paints: a tip
+    // hidden then is right, one hidden sooner is not.)
     const DWORD start = ::GetTickCount();
     while (::GetTickCount() - start < 2000) {
         tip->Invalidate(FALSE);
         tip->UpdateWindow();
         PumpUntil([] { return false; }, 100);
-        ASSERT_TRUE(::IsWindowVisible(window)) << ::GetTickCount() - start << " ms";
+        const DWORD unpainted = ::GetTickCount() - lastTipPaint;
+        ASSERT_TRUE(::IsWindowVisible(window) || unpainted > CTipDlg::kHideAfterMs)
+            << ::GetTickCount() - start << " ms, last paint " << unpainted << " ms ago";
+        if (!::IsWindowVisible(window))
+            tip->ShowWindow(SW_SHOWNA);
     }
     // Sized to its text.
     CRect r;
     tip->GetWindowRect(&r);
     EXPECT_GT(r.Width(), 100);
     EXPECT_GT(r.Height(), 8);
-    EXPECT_EQ(ScreenPixel(*tip, 3, 3), RGB(240, 240, 208));
+    // Its face is on the screen once the X server has taken the window's
+    // new size and picture, which it may do after this thread has painted:
+    // painted again (which keeps it shown) until then.
+    COLORREF face = 0;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            tip->Invalidate(FALSE);
+            tip->UpdateWindow();
+            face = ScreenPixel(*tip, 3, 3);
+            return face == RGB(240, 240, 208);
+        },
+        5000))
+        << std::hex << face;
 
     const DWORD painted = lastTipPaint;
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(window); }, 5000));
