@@ -7,7 +7,8 @@
 //         ...one try, from a fresh start...
 //     }
 // The window counts its WM_ACTIVATEAPP messages that say the program was
-// deactivated.
+// deactivated; where the window is the program's own and counts nothing,
+// a CDeactivationWatch of the test's thread counts them.
 #pragma once
 
 #include "framework/Framework.h"
@@ -38,4 +39,38 @@ private:
     const int& m_deactivations;
     int m_tries = 0;
     int m_mark = 0;
+};
+
+// Counts the WM_ACTIVATEAPP messages that tell this thread's windows the
+// program lost the activation, while it lives (one at a time per process).
+class CDeactivationWatch {
+public:
+    CDeactivationWatch()
+    {
+        s_pCount = &deactivations;
+        m_hook = ::SetWindowsHookExA(WH_CALLWNDPROC, Hook, nullptr, ::GetCurrentThreadId());
+    }
+    ~CDeactivationWatch()
+    {
+        if (m_hook)
+            ::UnhookWindowsHookEx(m_hook);
+        s_pCount = nullptr;
+    }
+    CDeactivationWatch(const CDeactivationWatch&) = delete;
+    CDeactivationWatch& operator=(const CDeactivationWatch&) = delete;
+    bool IsWatching() const { return m_hook != nullptr; }
+
+    int deactivations = 0;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && s_pCount && sent->message == WM_ACTIVATEAPP && !sent->wParam)
+            ++*s_pCount;
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    HHOOK m_hook = nullptr;
+    static inline int* s_pCount = nullptr;
 };

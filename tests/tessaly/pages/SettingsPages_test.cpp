@@ -7,6 +7,8 @@
 
 #include "tests/tessaly/pages/SettingsPageTest.h"
 
+#include "support/FocusTries.h"
+
 #include "tessaly/pages/InfoListCtrl.h"
 #include "tessaly/pages/Page10HddDvrVelko.h"
 #include "tessaly/pages/Page1CamInfo.h"
@@ -493,11 +495,21 @@ TEST_F(SettingsPageTest, ARecordersDescriptionOpensNoEditorAndADoubleClickSwitch
 TEST_F(SettingsPageTest, AnotherFamilysNameIsEditedInPlaceAndApplied)
 {
     LogIn(true, 0);
-    ClickCell(5, 1);
-    HWND editor = ::GetDlgItem(InfoPage()->GetList()->m_hWnd, pages::CInfoListCtrl::kEditorId);
+    // The editor ends when the frame loses the activation, which a window
+    // of another test program can take at any moment: a try during which
+    // that happened is made again.
+    CDeactivationWatch watch;
+    ASSERT_TRUE(watch.IsWatching());
+    HWND editor = nullptr;
+    for (CFocusTries tries(*frame, watch.deactivations); tries.Next();) {
+        ClickCell(5, 1);
+        editor = ::GetDlgItem(InfoPage()->GetList()->m_hWnd, pages::CInfoListCtrl::kEditorId);
+        if (!editor)
+            continue;
+        ::SetWindowTextA(editor, "Gate camera");
+        ::SendMessageA(editor, WM_CHAR, VK_RETURN, 0);
+    }
     ASSERT_NE(editor, nullptr) << "editor 4660 over the description";
-    ::SetWindowTextA(editor, "Gate camera");
-    ::SendMessageA(editor, WM_CHAR, VK_RETURN, 0);
     ASSERT_TRUE(Pump([&] { return ApplyEnabled(0); }));
     EXPECT_EQ(Row(5), "Gate camera");
     EXPECT_EQ(std::string(InfoPage()->GetPendingName()), "Gate camera");
