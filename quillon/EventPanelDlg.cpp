@@ -27,7 +27,6 @@ constexpr UINT kKeepVisibleString = 61009;
 constexpr UINT kDvrNameString = 61013;
 constexpr UINT kOpenPlaybackString = 61102;
 constexpr UINT kFilterFailedString = 61110;
-constexpr UINT kTextInputString = 61031;
 constexpr UINT kPinUp = 272, kPinDown = 273, kPinBlink = 274;
 constexpr UINT kPlaybackUp = 275, kPlaybackDown = 276;
 constexpr int kDefaultLineHeight = 56;
@@ -498,7 +497,7 @@ void CEventPanelDlg::AddText(tagTEXTITEM* record, bool replay)
             channel.Format("CH[%d] ", record->channel);
             row += channel;
         }
-        row += LoadText(kTextInputString, "Text Input");
+        row += "Text input";
         const int height = record->text[0] ? PreviewHeight(record->lines) : 0;
         const int at = m_textView.InsertItem(m_textView.GetItemCount(), row, height, reinterpret_cast<LPARAM>(record));
         if (at < 0) {

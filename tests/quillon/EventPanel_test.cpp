@@ -215,7 +215,8 @@ TEST_F(EventPanelTest, TextInputIsListedUnderTheFilterText)
     const CString title = events->TextView().GetItemText(0);
     EXPECT_EQ(title.Find("03:43:20 + 05:30"), 0) << static_cast<LPCSTR>(title);
     EXPECT_GE(title.Find("Lobby"), 0);
-    EXPECT_GE(title.Find("CH[2] Text Input"), 0);
+    // The row's own words, not the event kind's "Text Input".
+    EXPECT_STREQ(title.Right(16), "CH[2] Text input") << static_cast<LPCSTR>(title);
     EXPECT_GT(events->TextView().GetItemExtraHeight(0), 5);
     // The text stream the view started is the only one: "Text" twice
     // made none of its own.
