@@ -221,16 +221,20 @@ void CEventPanelDlg::RemoveRecorderEvents(int row)
 
 void CEventPanelDlg::RenameEntries(const char* oldName, const char* newName)
 {
-    const int entry = FindExactEntry(m_dvrCombo, oldName);
-    if (entry == CB_ERR || entry == 0)
+    if (!m_hWnd)
         return;
-    const bool selected = m_dvrCombo.GetCurSel() == entry;
-    m_dvrCombo.DeleteString(entry);
-    m_dvrCombo.InsertString(entry, newName);
-    if (selected) {
-        m_dvrCombo.SetCurSel(entry);
-        CopyName(m_szRecorderFilter, newName);
+    const int entry = FindExactEntry(m_dvrCombo, oldName);
+    if (entry != CB_ERR && entry != 0) {
+        const bool selected = m_dvrCombo.GetCurSel() == entry;
+        m_dvrCombo.DeleteString(entry);
+        m_dvrCombo.InsertString(entry, newName);
+        if (selected) {
+            m_dvrCombo.SetCurSel(entry);
+            CopyName(m_szRecorderFilter, newName);
+        }
     }
+    // The rows name their recorders: a recorder that is not in the list
+    // (text input without a log) is listed under its new name as well.
     RefreshViews();
 }
 

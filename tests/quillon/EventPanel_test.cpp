@@ -3,6 +3,8 @@
 // and filtered, relay state drawn and switched, ended streams replaced.
 #include "framework/Framework.h"
 
+#include "orbisk/ExploreMessages.h"
+#include "quillon/DvrItemInfo.h"
 #include "quillon/EventPanelDlg.h"
 #include "quillon/LogNetCtrl.h"
 #include "quillon/RelayPanelDlg.h"
@@ -348,6 +350,54 @@ TEST_F(EventPanelTest, AnEmptyRecorderNameSaysTheSelectionFailed)
     EXPECT_STREQ(events->RecorderFilter(), "All");
     EXPECT_EQ(events->RowCount(), 2);
     EXPECT_EQ(events->EventList().GetItemCount(), 2);
+}
+
+// A recorder with text input and no log: it is not in the DVR list, yet a
+// rename lists its texts under the new name.
+class TextOnlyRecorderTest : public LivePanel {
+protected:
+    void SetUp() override
+    {
+        LivePanel::SetUp();
+        ASSERT_TRUE(sim.Start());
+        ScriptRecorder(sim, 1);
+        sim.Script().content.push_back({kTextContent, {}});
+        WriteSite({SiteRecorder(1, "Lobby", "SNT", 4, sim.Port(), "viewer")});
+        Open();
+        events = panel->EventPanel();
+        ASSERT_TRUE(events && events->m_hWnd);
+        ASSERT_TRUE(PumpUntil([&] { return Table().FindRecorderBySerial("SNT") >= 0; }, kGuardMs));
+        row = Table().FindRecorderBySerial("SNT");
+        ASSERT_TRUE(PumpUntil([&] { return sim.ServiceConnections(FRAME_TEXT) == 1; }, kGuardMs));
+    }
+    tagDVrInfo& Record() { return *Table().GetRecord(row); }
+
+    CRecorderSim sim;
+    CEventPanelDlg* events = nullptr;
+    int row = -1;
+};
+
+TEST_F(TextOnlyRecorderTest, ARenameListsItsTextsUnderTheNewName)
+{
+    EXPECT_EQ(Record().logStream, nullptr);
+    EXPECT_EQ(events->RecorderCombo().GetCount(), 1);  // "All" alone
+    events->FilterCombo().SetCurSel(CEventPanelDlg::kTextFilter);
+    events->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EVENT_FILTER, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(events->FilterCombo().m_hWnd));
+    ASSERT_TRUE(sim.SendToService(FRAME_TEXT, CRecorderSim::TextFrameMessage(1, 1700000000, 0, {'G', 'o'})));
+    ASSERT_TRUE(PumpUntil([&] { return events->TextView().GetItemCount() == 1; }, kGuardMs));
+    EXPECT_GE(events->TextView().GetItemText(0).Find("Lobby"), 0);
+
+    CItemInfo item;
+    ItemInfoFromDvrInfo(item, Record());
+    item.SetItemText("Hall");
+    panel->SendMessage(WM_RENAME_DVR, reinterpret_cast<WPARAM>(&item), 0);
+    ASSERT_STREQ(Record().name, "Hall");
+    ASSERT_TRUE(PumpUntil([&] { return events->TextView().GetItemText(0).Find("Hall") >= 0; }, kGuardMs))
+        << static_cast<LPCSTR>(events->TextView().GetItemText(0));
+    EXPECT_EQ(events->TextView().GetItemCount(), 1);
+    EXPECT_EQ(events->TextView().GetItemText(0).Find("Lobby"), -1);
+    EXPECT_EQ(events->TextCount(), 1);
 }
 
 }  // namespace
