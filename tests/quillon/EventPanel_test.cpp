@@ -352,6 +352,66 @@ TEST_F(EventPanelTest, AnEmptyRecorderNameSaysTheSelectionFailed)
     EXPECT_EQ(events->EventList().GetItemCount(), 2);
 }
 
+// A motion event that carries a 12-character text in one extra record:
+// the description, "/" and the text.
+TEST_F(EventPanelTest, AnEventsTextFollowsItsDescription)
+{
+    std::vector<uint8_t> block;
+    CRecorderSim::LogRecord(block, 1700000000, 0, 2, 0x1202, 1, 16);
+    const uint8_t extra[16] = {0, 0, 0, 0, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'};
+    block.insert(block.end(), extra, extra + sizeof extra);
+    PutRecord(block, 1700000001, 0x1001);
+    ASSERT_TRUE(SendLog(block));
+    ASSERT_TRUE(PumpUntil([&] { return events->EventList().GetItemCount() == 2; }, kGuardMs));
+    EXPECT_STREQ(Cell(0, 2), "Motion Cam. 2/ABCDEFGHIJKL");
+    EXPECT_STREQ(Cell(1, 2), "Input Alarm 1");
+}
+
+// A text that arrives while the recorder filter names another recorder is
+// kept, not shown, and listed once the filter is "All" again.
+TEST_F(EventPanelTest, ATextHiddenByTheRecorderFilterComesBackWithAll)
+{
+    ChooseKindFilter(CEventPanelDlg::kTextFilter);
+    const int other = events->RecorderCombo().AddString("Gate");
+    ASSERT_GT(other, 0);
+    events->RecorderCombo().SetCurSel(other);
+    events->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EVENT_DVR, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(events->RecorderCombo().m_hWnd));
+    ASSERT_STREQ(events->RecorderFilter(), "Gate");
+    ASSERT_TRUE(sim.SendToService(FRAME_TEXT, CRecorderSim::TextFrameMessage(1, 1700000000, 0, {'H', 'i'})));
+    ASSERT_TRUE(PumpUntil([&] { return events->TextCount() == 1; }, kGuardMs));
+    EXPECT_EQ(events->TextView().GetItemCount(), 0);
+    events->RecorderCombo().SetCurSel(0);
+    events->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EVENT_DVR, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(events->RecorderCombo().m_hWnd));
+    ASSERT_TRUE(PumpUntil([&] { return events->TextView().GetItemCount() == 1; }, kGuardMs));
+    const auto* text = reinterpret_cast<const tagTEXTITEM*>(events->TextView().GetItemData(0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->text, "Hi");
+    EXPECT_EQ(events->TextCount(), 1);
+}
+
+// With another recorder chosen on the relay panel, a relay event of this
+// one leaves the panel's buttons as they were.
+TEST_F(EventPanelTest, ARelayEventOfAnotherRecorderLeavesTheRelayPanelAlone)
+{
+    const int other = relays->Combo().AddString("Gate");
+    ASSERT_GT(other, 0);
+    relays->Combo().SetCurSel(other);
+    relays->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RELAY_COMBO, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(relays->Combo().m_hWnd));
+    std::vector<uint8_t> block;
+    PutRecord(block, 1700000000, 0x1404);
+    ASSERT_TRUE(SendLog(block));
+    ASSERT_TRUE(PumpUntil([&] { return events->EventList().GetItemCount() == 1; }, kGuardMs));
+    EXPECT_EQ(Record().relayState, 0xDu);
+    EXPECT_EQ(relays->Combo().GetCurSel(), other);
+    for (int relay = 1; relay <= 4; ++relay) {
+        EXPECT_FALSE(relays->IsOn(relay)) << relay;
+        EXPECT_FALSE(relays->Button(relay).IsWindowEnabled()) << relay;
+    }
+}
+
 // A recorder with text input and no log: it is not in the DVR list, yet a
 // rename lists its texts under the new name.
 class TextOnlyRecorderTest : public LivePanel {
