@@ -1483,12 +1483,13 @@ LRESULT CLiveMainWnd::OnItemLogin(WPARAM, LPARAM)
         return 0;
     if (stored->status >= kPollOnline) {
         m_pView->ShowRecorder(row);
-        return 0;
+    } else {
+        CItemInfo item;
+        ItemInfoFromDvrInfo(item, *stored);
+        if (LoginRecorder(&item, CDvrLoginDlg::kModeLogin))
+            m_pView->ShowRecorder(row);
     }
-    CItemInfo item;
-    ItemInfoFromDvrInfo(item, *stored);
-    if (LoginRecorder(&item, CDvrLoginDlg::kModeLogin))
-        m_pView->ShowRecorder(row);
+    ShowRelaysOf(row);
     return 0;
 }
 
@@ -1543,7 +1544,16 @@ LRESULT CLiveMainWnd::OnTreeItemClick(WPARAM nodeRecord, LPARAM kind)
                 m_pView->ShowRecorder(row);
         }
     }
+    ShowRelaysOf(row);
     return 0;
+}
+
+void CLiveMainWnd::ShowRelaysOf(int row)
+{
+    // The table's record as it is now: a login may have changed it.
+    const tagDVrInfo* record = m_pView ? m_pView->Table().GetRecord(row) : nullptr;
+    if (record && m_pRelayPanel && m_pRelayPanel->m_hWnd)
+        m_pRelayPanel->SendMessage(WM_LIVE_RELAYSELECT, 0, reinterpret_cast<LPARAM>(record));
 }
 
 void CLiveMainWnd::EnableRecorderCommands(bool on)

@@ -205,6 +205,9 @@ protected:
     afx_msg LRESULT OnRenameDvr(WPARAM item, LPARAM);
     afx_msg LRESULT OnDialup(WPARAM, LPARAM);
     afx_msg LRESULT OnItemLogin(WPARAM, LPARAM);
+    // The relay panel shows the relays of the table's row (a recorder
+    // clicked or logged in to in the site tree).
+    void ShowRelaysOf(int row);
     // Sends the record's poll to the panel and waits; the record is the
     // caller's.
     int PollAndApply(const tagDVrInfo& record);

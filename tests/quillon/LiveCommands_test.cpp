@@ -18,6 +18,7 @@
 #include "quillon/LiveMainWnd.h"
 #include "quillon/LiveSettings.h"
 #include "quillon/MultiViewDlg.h"
+#include "quillon/RelayPanelDlg.h"
 #include "quillon/ViewModeDlg.h"
 #include "support/DialogAnswerer.h"
 #include "tests/quillon/GroupFixtures.h"
@@ -413,6 +414,55 @@ TEST_F(LiveCommands, AClickOnAnOfflineRecordersChannelLogsInFirst)
     EXPECT_EQ(Yard().status, 2);
     EXPECT_EQ(panel->GetNodeKind(), 1);
     ASSERT_TRUE(PumpUntil([&] { return ConnectedWindows() == 2; }, kGuardMs));
+}
+
+// A recorder clicked in the site tree, or logged in to from its menu,
+// becomes the relay panel's recorder.
+TEST_F(LiveCommands, ARecorderChosenInTheTreeIsTheRelayPanelsRecorder)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    CRelayPanelDlg* relays = panel->RelayPanel();
+    ASSERT_TRUE(relays && relays->m_hWnd);
+    relays->AddRecorderName("Dock");
+    relays->AddRecorderName("Yard");
+    auto chosen = [&] {
+        CString text;
+        if (relays->Combo().GetCurSel() >= 0)
+            relays->Combo().GetLBText(relays->Combo().GetCurSel(), text);
+        return std::string(text);
+    };
+    tagDVrNodeInfo node = {};
+    std::strcpy(node.label, "Yard");
+    std::strcpy(node.serial, "SN1");
+    node.mac[1] = 0x1C;
+    node.mac[5] = 1;
+    std::strcpy(node.address, "127.0.0.1");
+    node.livePort = static_cast<uint32_t>(sim.Port());
+    const struct {
+        const char* name;
+        UINT message;
+        LPARAM kind;
+    } cases[] = {
+        {"a click beside the state icon", WM_TREE_ITEM_CLICK, 0},
+        {"a click on the state icon", WM_TREE_ITEM_CLICK, 1},
+        {"the login command", WM_ITEM_LOGIN, 0},
+    };
+    for (const auto& c : cases) {
+        relays->Combo().SelectString(-1, "Dock");
+        ASSERT_EQ(chosen(), "Dock");
+        Select("Yard");
+        panel->SendMessage(c.message, c.message == WM_TREE_ITEM_CLICK ? reinterpret_cast<WPARAM>(&node) : 0,
+                           c.kind);
+        EXPECT_EQ(chosen(), "Yard") << c.name;
+    }
+    EXPECT_TRUE(panel->entryModes.empty()) << "an online recorder needs no login";
+
+    // A channel click leaves the relay panel as it is.
+    relays->Combo().SelectString(-1, "Dock");
+    node.channelNo = 1;
+    node.switchedOn = 1;
+    panel->SendMessage(WM_TREE_ITEM_CLICK, reinterpret_cast<WPARAM>(&node), 0);
+    EXPECT_EQ(chosen(), "Dock");
 }
 
 TEST_F(LiveCommands, RefreshPollsAtOnce)
