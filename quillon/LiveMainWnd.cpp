@@ -1415,10 +1415,15 @@ LRESULT CLiveMainWnd::OnDeleteItem(WPARAM, LPARAM lParam)
                                                sizeof item->phone));
 
     // Only the line this program opened is offered for hanging up, and only
-    // that line goes.
+    // that line goes. Another recorder leaving does not make the program
+    // forget its line: shutdown still offers to hang it up.
     if (item->dialOut && m_nDialUpRow >= 0 && m_szDialUpPhone[0] &&
-        SameText(item->phone, m_szDialUpPhone, sizeof m_szDialUpPhone) && AskClosePstn())
-        HangUpDialUp();
+        SameText(item->phone, m_szDialUpPhone, sizeof m_szDialUpPhone)) {
+        if (AskClosePstn())
+            HangUpDialUp();
+    } else if (m_nDialUpRow >= 0 && m_szDialUpPhone[0]) {
+        return 0;
+    }
     std::memset(m_szDialUpPhone, 0, sizeof m_szDialUpPhone);
     m_nDialUpRow = -1;
     return 0;

@@ -345,11 +345,12 @@ TEST_F(LiveCommands, RemovingTheDialupRecorderOffersToHangUpOnlyThisProgramsLine
         int answer;
         std::vector<UINT> asked;
         std::vector<std::string> hungUp;
+        const char* heldAfter;  // the line the program still holds
     } cases[] = {
-        {"5557100", IDYES, {61058}, {"5557100"}},
-        {"5557100", IDNO, {61058}, {}},
-        {"5557999", IDYES, {}, {}},  // another recorder's line stays
-        {"", IDYES, {}, {}},         // no line held
+        {"5557100", IDYES, {61058}, {"5557100"}, ""},
+        {"5557100", IDNO, {61058}, {}, ""},
+        {"5557999", IDYES, {}, {}, "5557999"},  // another recorder's line stays, and stays known
+        {"", IDYES, {}, {}, ""},                // no line held
     };
     for (const tagCase& c : cases) {
         panel->messages.clear();
@@ -357,13 +358,41 @@ TEST_F(LiveCommands, RemovingTheDialupRecorderOffersToHangUpOnlyThisProgramsLine
         panel->answer = c.answer;
         std::memset(panel->m_szDialUpPhone, 0, sizeof panel->m_szDialUpPhone);
         std::strcpy(panel->m_szDialUpPhone, c.held);
-        panel->m_nDialUpRow = c.held[0] ? 0 : -1;
+        panel->m_nDialUpRow = c.held[0] ? 1 : -1;
         panel->SendMessage(WM_DELETE_ITEM, 0, reinterpret_cast<LPARAM>(&item));
         EXPECT_EQ(panel->messages, c.asked) << c.held << " " << c.answer;
         EXPECT_EQ(panel->hungUp, c.hungUp) << c.held << " " << c.answer;
-        EXPECT_EQ(panel->m_nDialUpRow, -1);
-        EXPECT_STREQ(panel->m_szDialUpPhone, "");
+        EXPECT_EQ(panel->m_nDialUpRow, c.heldAfter[0] ? 1 : -1) << c.held << " " << c.answer;
+        EXPECT_STREQ(panel->m_szDialUpPhone, c.heldAfter) << c.held << " " << c.answer;
     }
+}
+
+// The program's line is not forgotten when some other recorder leaves the
+// site: removing its own recorder afterwards still offers to hang it up.
+TEST_F(LiveCommands, AnotherRecorderLeavingKeepsTheProgramsLine)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const int yardRow = Table().FindRecorderBySerial("SN1");
+    panel->m_nDialUpRow = yardRow + 1;
+    std::strcpy(panel->m_szDialUpPhone, "5557100");
+    panel->answer = IDYES;
+    CItemInfo yard;  // an Ethernet recorder
+    ItemInfoFromDvrInfo(yard, Yard());
+    panel->SendMessage(WM_DELETE_ITEM, 0, reinterpret_cast<LPARAM>(&yard));
+    EXPECT_EQ(Table().GetUsedCount(), 0);
+    EXPECT_TRUE(panel->messages.empty());
+    EXPECT_EQ(panel->m_nDialUpRow, yardRow + 1);
+    EXPECT_STREQ(panel->m_szDialUpPhone, "5557100");
+
+    CItemInfo dialUp;
+    dialUp.dialOut = 1;
+    std::strcpy(dialUp.phone, "5557100");
+    dialUp.SetItemText("Farm");
+    panel->SendMessage(WM_DELETE_ITEM, 0, reinterpret_cast<LPARAM>(&dialUp));
+    EXPECT_EQ(panel->messages, std::vector<UINT>{61058});
+    EXPECT_EQ(panel->hungUp, std::vector<std::string>{"5557100"});
+    EXPECT_EQ(panel->m_nDialUpRow, -1);
+    EXPECT_STREQ(panel->m_szDialUpPhone, "");
 }
 
 TEST_F(LiveCommands, ANewLineReleasesTheRecorderThatHeldTheOldOne)
