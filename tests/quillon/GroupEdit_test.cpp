@@ -23,6 +23,17 @@ constexpr UINT kNoNameString = 61113;
 constexpr UINT kNoChannelString = 61115;
 constexpr UINT kDuplicateString = 61114;
 
+// A left press and release on the item's label, as the mouse gives them:
+// the tree follows the press until the release, then reports the click.
+void ClickLabel(CTreeCtrl& tree, HTREEITEM item)
+{
+    CRect label;
+    ASSERT_TRUE(tree.GetItemRect(item, &label, TRUE));
+    const LPARAM at = MAKELPARAM(label.left + 2, label.CenterPoint().y);
+    tree.PostMessage(WM_LBUTTONUP, 0, at);
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+}
+
 tagDVrInfo Recorder(const char* name, const char* serial, int channels, int connection = 0)
 {
     tagDVrInfo r = {};
@@ -237,6 +248,21 @@ TEST_F(GroupEditTest, ASeventeenthGroupIsRefusedAndLongNamesAreCut)
         full.DestroyWindow();
 }
 
+TEST_F(GroupEditTest, APressAndReleaseOnALabelTicksTheItem)
+{
+    Add(Recorder("Yard", "S1", 4));
+    Open();
+    dialog->ShowWindow(SW_SHOW);
+    ClickLabel(Tree(), Tree().RecorderItem(0));
+    EXPECT_EQ(Tree().CheckedCount(), 4);
+    EXPECT_EQ(State(Tree().RecorderItem(0)), CGroupCheckTree::kChecked);
+    Tree().Expand(Tree().RecorderItem(0), TVE_EXPAND);
+    ClickLabel(Tree(), Channel(0, 2));
+    EXPECT_EQ(Tree().CheckedCount(), 3);
+    EXPECT_EQ(State(Channel(0, 2)), CGroupCheckTree::kUnchecked);
+    EXPECT_EQ(State(Tree().RecorderItem(0)), CGroupCheckTree::kPartlyChecked);
+}
+
 // The group tree's owner: records the group messages, shows what it is asked.
 class CGroupOwner : public CWnd {
 public:
@@ -359,6 +385,14 @@ TEST_F(GroupTreeTest, AddIsRefusedWhileSixteenGroupsExist)
     tree->SendMessage(WM_COMMAND, ID_GROUP_ADD);
     EXPECT_TRUE(owner.commands.empty());
     EXPECT_TRUE(tree->IsCommandEnabled(ID_GROUP_EDIT, true));
+}
+
+TEST_F(GroupTreeTest, APressAndReleaseOnAGroupsLabelShowsIt)
+{
+    owner.selects.clear();
+    ClickLabel(*tree, tree->GroupItem(1));
+    EXPECT_EQ(owner.selects, (std::vector<std::pair<int, int>>{{1, 2}}));
+    EXPECT_EQ(tree->GetItemStateImage(tree->GroupItem(1)), CGroupTree::kGroupShown);
 }
 
 }  // namespace
