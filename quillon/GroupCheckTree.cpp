@@ -208,20 +208,26 @@ void CGroupCheckTree::ClickItem(HTREEITEM item)
             Ask(kTooManyString, MB_OK | MB_ICONWARNING);
             return;
         }
-        ++m_nChecked;
     } else if (m_hMarked != recorder) {
         if (Ask(kOneDialupString, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return;
-        // The marked recorder's one channel moves here: the count stays.
-        UncheckRecorder(m_hMarked, false);
+        // The marked recorder's one channel moves here.
+        UncheckRecorder(m_hMarked, true);
     }
     if (dialup) {
-        // A dial-up recorder keeps only this channel checked.
-        for (HTREEITEM c = GetChildItem(recorder); c; c = GetNextSiblingItem(c))
+        // A dial-up recorder keeps only this channel checked. An edited
+        // group's dial-up recorder is not marked yet and may hold several
+        // channels (it may have been reached by network when they were
+        // chosen): each one unchecked here is counted off.
+        for (HTREEITEM c = GetChildItem(recorder); c; c = GetNextSiblingItem(c)) {
+            if (GetCheckState(c) == kChecked)
+                --m_nChecked;
             SetCheckState(c, kUnchecked);
+        }
         m_hMarked = recorder;
     }
     SetCheckState(item, kChecked);
+    ++m_nChecked;
     UpdateRecorderState(recorder);
 }
 

@@ -248,6 +248,46 @@ TEST_F(GroupEditTest, ASeventeenthGroupIsRefusedAndLongNamesAreCut)
         full.DestroyWindow();
 }
 
+// A group saved with a dial-up recorder is edited: the tree marks no
+// dial-up recorder yet, and moving that recorder's channel must count the
+// channels that the move unchecks.
+TEST_F(GroupEditTest, MovingAnEditedGroupsDialupChannelKeepsTheCount)
+{
+    Add(Recorder("Farm", "D1", 4, 1));
+    Add(Recorder("Yard", "S1", 16));
+    tagGroupRecord existing = {};
+    std::strcpy(existing.szName, "Front");
+    existing.nEntryCount = 2;
+    existing.nWindowCount = 15;
+    std::strcpy(existing.Entries[0].szName, "Farm");
+    // Two channels: the recorder was reached by network when they were chosen.
+    existing.Entries[0].Windows[0] = 1;
+    existing.Entries[0].Windows[1] = 2;
+    std::strcpy(existing.Entries[1].szName, "Yard");
+    for (int c = 0; c < 13; ++c)
+        existing.Entries[1].Windows[c] = static_cast<uint8_t>(3 + c);
+    ASSERT_TRUE(groups.Add(existing));
+    Open("Front");
+    ASSERT_EQ(Tree().CheckedCount(), 15);
+    Tree().ClickItem(Channel(0, 3));
+    EXPECT_EQ(State(Channel(0, 1)), CGroupCheckTree::kUnchecked);
+    EXPECT_EQ(State(Channel(0, 2)), CGroupCheckTree::kUnchecked);
+    EXPECT_EQ(State(Channel(0, 3)), CGroupCheckTree::kChecked);
+    EXPECT_EQ(Tree().CheckedCount(), 14);
+    // Moving it again, now that the recorder is the marked one.
+    Tree().ClickItem(Channel(0, 4));
+    EXPECT_EQ(Tree().CheckedCount(), 14);
+    // Two more channels make sixteen; a third is refused.
+    Tree().ClickItem(Channel(1, 14));
+    Tree().ClickItem(Channel(1, 15));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(State(Channel(1, 15)), CGroupCheckTree::kChecked);
+    EXPECT_EQ(Tree().CheckedCount(), 16);
+    Tree().ClickItem(Channel(1, 16));
+    EXPECT_EQ(asked, std::vector<UINT>{kTooManyString});
+    EXPECT_EQ(State(Channel(1, 16)), CGroupCheckTree::kUnchecked);
+}
+
 TEST_F(GroupEditTest, APressAndReleaseOnALabelTicksTheItem)
 {
     Add(Recorder("Yard", "S1", 4));
