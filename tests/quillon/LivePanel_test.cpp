@@ -16,6 +16,7 @@
 #include "orbisk/dialogs/DlgExplore.h"
 #include "quillon/GroupStore.h"
 #include "quillon/MultiViewDlg.h"
+#include "quillon/OptionsDlg.h"
 #include "quillon/StatusPoll.h"
 #include "quillon/ViewModeDlg.h"
 #include "support/DialogAnswerer.h"
@@ -593,6 +594,46 @@ TEST_F(LiveLaunch, ASiteChangeFromAnotherProgramMovesTheRecorder)
     EXPECT_STREQ(record->address, "localhost");
     EXPECT_STREQ(record->liveLogin.user, "op one") << "this program's login stays";
     EXPECT_EQ(sim.CountRequests(REQ_LIVE_VERSION), versionsBefore + 1) << "asked again at once";
+}
+
+// "Use DirectX" in the Options dialog has every channel window make its
+// display again at once; Cancel returns them to drawing through GDI.
+TEST_F(LivePanel, CancelAfterUseDirectXReturnsEveryWindowToTheFormerDrawing)
+{
+    CRecorderSim sim;
+    ASSERT_TRUE(sim.Start());
+    ScriptRecorder(sim, 4);
+    WriteSite({SiteRecorder(1, "Yard", "SN1", 1, sim.Port(), "viewer")});
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return WindowsWithPictures(4) == 4; }, kGuardMs));
+    ASSERT_EQ(g_LiveSettings.displayMode, 0);
+    std::vector<CChannelViewDlg*> windows;
+    std::vector<int> made;
+    for (int i = 0; i < 16; ++i)
+        if (CChannelViewDlg* w = panel->View()->Window(i))
+            if (w->m_hWnd) {
+                windows.push_back(w);
+                made.push_back(w->m_nRendererCreations);
+                EXPECT_FALSE(w->HasRenderer()) << i;
+            }
+    ASSERT_EQ(windows.size(), 16u);
+    COptionsDlg options(panel);
+    ASSERT_TRUE(options.Create(COptionsDlg::IDD, panel));
+    CWnd* box = options.DisplayPage()->GetDlgItem(IDC_OPT_DIRECTX);
+    options.DisplayPage()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OPT_DIRECTX, BN_CLICKED),
+                                       reinterpret_cast<LPARAM>(box->m_hWnd));
+    EXPECT_EQ(g_LiveSettings.displayMode, 1);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        EXPECT_EQ(windows[i]->m_nRendererCreations, made[i] + 1) << "window " << i;
+        EXPECT_TRUE(windows[i]->HasRenderer()) << "window " << i;
+    }
+    options.SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_EQ(g_LiveSettings.displayMode, 0);
+    for (size_t i = 0; i < windows.size(); ++i)
+        EXPECT_FALSE(windows[i]->HasRenderer()) << "window " << i;
+    if (options.m_hWnd)
+        options.DestroyWindow();
+    g_LiveSettings.displayMode = 0;
 }
 
 }  // namespace
