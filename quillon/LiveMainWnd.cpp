@@ -1400,6 +1400,7 @@ LRESULT CLiveMainWnd::OnDeleteItem(WPARAM, LPARAM lParam)
     member.nConnection = record.connection;
     std::memcpy(member.szPhone, record.phone, sizeof member.szPhone);
     m_groups.RemoveRecorderFromGroups(member);
+    UpdateAddButton();  // a group left without members is gone
 
     // The last recorder gone: a running sequence stops and cannot start.
     if (m_pView->Table().GetUsedCount() == 0 && m_pViewMode) {
@@ -1565,7 +1566,19 @@ void CLiveMainWnd::EnableRecorderCommands(bool on)
 {
     for (UINT id : {IDC_LIVE_ADD, IDC_LIVE_EDIT, IDC_LIVE_DELETE, IDC_LIVE_REFRESH})
         if (Button(id).m_hWnd)
-            Button(id).EnableWindow(on);
+            Button(id).EnableWindow(on && (id != IDC_LIVE_ADD || CanAddNow()));
+}
+
+bool CLiveMainWnd::CanAddNow() const
+{
+    // The table of groups holds sixteen: a seventeenth is not offered.
+    return m_nMode != 1 || m_groups.Groups().GetCount() < kMaxGroups;
+}
+
+void CLiveMainWnd::UpdateAddButton()
+{
+    if (!m_bSequence && Button(IDC_LIVE_ADD).m_hWnd)
+        Button(IDC_LIVE_ADD).EnableWindow(CanAddNow());
 }
 
 int CLiveMainWnd::CycleCount()
@@ -1794,6 +1807,7 @@ void CLiveMainWnd::AddGroup()
     if (m_pGroupTree && m_pGroupTree->m_hWnd)
         m_pGroupTree->Refresh();
     MarkCurrentGroup();
+    UpdateAddButton();
     // The first group lets a sequence over groups start.
     if (SaveGroupsOrSay() && m_groups.Groups().GetCount() == 1 && m_pViewMode)
         m_pViewMode->EnableSequenceButton(true);
@@ -1855,6 +1869,7 @@ void CLiveMainWnd::DeleteGroup()
                 m_nCurrentGroup = i;
         MarkCurrentGroup();
     }
+    UpdateAddButton();
     SaveGroupsOrSay();
     if (groups.GetCount() == 0 && m_pViewMode)
         m_pViewMode->EnableSequenceButton(false);

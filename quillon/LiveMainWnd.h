@@ -231,6 +231,9 @@ protected:
     // What the sequence cycles through in the current mode.
     int CycleCount();
     void EnableRecorderCommands(bool on);
+    // Add is off in group mode while the table of groups is full.
+    bool CanAddNow() const;
+    void UpdateAddButton();
     void ShowSequenceGroup(int index);
     afx_msg LRESULT OnGroupSelect(WPARAM flag, LPARAM n);
     afx_msg LRESULT OnShowEvent(WPARAM layout, LPARAM event);

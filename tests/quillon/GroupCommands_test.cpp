@@ -251,6 +251,35 @@ TEST_F(GroupCommandsTest, AddFromThePanelMakesAGroupAndTheFirstEnablesTheSequenc
     EXPECT_EQ(ConnectedWindows(), 2);
 }
 
+// The table holds sixteen groups: while it is full the panel's Add is
+// off in group mode, and a deleted group turns it on again.
+TEST_F(GroupCommandsTest, AddIsOffWhileSixteenGroupsExist)
+{
+    std::vector<tagGroupRecord> fifteen;
+    for (int g = 0; g < 15; ++g) {
+        char name[16];
+        std::snprintf(name, sizeof name, "G%d", g + 1);
+        fifteen.push_back(Group(name, {Member("Yard", "SG1", {1})}));
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenWithGroups(fifteen));
+    CWnd& add = panel->Button(IDC_LIVE_ADD);
+    EXPECT_TRUE(add.IsWindowEnabled());
+    AnswerEditor({2}, "Last");
+    panel->SendMessage(WM_COMMAND, IDC_LIVE_ADD);
+    ASSERT_EQ(panel->Groups().Groups().GetCount(), 16);
+    EXPECT_FALSE(add.IsWindowEnabled()) << "a seventeenth group has no room";
+    // Back to recorder mode and again to groups: Add follows the mode.
+    ChooseMode(0);
+    EXPECT_TRUE(add.IsWindowEnabled()) << "recorders can still be added";
+    ChooseMode(1);
+    EXPECT_FALSE(add.IsWindowEnabled());
+    // A deleted group makes room.
+    Tree().SelectItem(Tree().GroupItem(3));
+    panel->SendMessage(WM_COMMAND, IDC_LIVE_DELETE);
+    ASSERT_EQ(panel->Groups().Groups().GetCount(), 15);
+    EXPECT_TRUE(add.IsWindowEnabled());
+}
+
 TEST_F(GroupCommandsTest, AGroupThatCannotBeSavedSaysSo)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWithGroups({Group("Front", {Member("Yard", "SG1", {1})})}));
