@@ -1487,14 +1487,7 @@ LRESULT CLiveMainWnd::OnItemLogin(WPARAM, LPARAM)
     const tagDVrInfo* stored = table.GetRecord(row);
     if (!stored)
         return 0;
-    if (stored->status >= kPollOnline) {
-        m_pView->ShowRecorder(row);
-    } else {
-        CItemInfo item;
-        ItemInfoFromDvrInfo(item, *stored);
-        if (LoginRecorder(&item, CDvrLoginDlg::kModeLogin))
-            m_pView->ShowRecorder(row);
-    }
+    ShowLoggingInFirst(row, *stored);
     ShowRelaysOf(row);
     return 0;
 }
@@ -1540,18 +1533,22 @@ LRESULT CLiveMainWnd::OnTreeItemClick(WPARAM nodeRecord, LPARAM kind)
         }
         return 0;
     }
-    if (kind == 1) {
-        if (stored->status >= kPollOnline) {
-            m_pView->ShowRecorder(row);
-        } else {
-            CItemInfo item;
-            ItemInfoFromDvrInfo(item, *stored);
-            if (LoginRecorder(&item, CDvrLoginDlg::kModeLogin))
-                m_pView->ShowRecorder(row);
-        }
-    }
+    if (kind == 1)
+        ShowLoggingInFirst(row, *stored);
     ShowRelaysOf(row);
     return 0;
+}
+
+void CLiveMainWnd::ShowLoggingInFirst(int row, const tagDVrInfo& stored)
+{
+    if (stored.status >= kPollOnline) {
+        m_pView->ShowRecorder(row);
+        return;
+    }
+    CItemInfo item;
+    ItemInfoFromDvrInfo(item, stored);
+    if (LoginRecorder(&item, CDvrLoginDlg::kModeLogin))
+        m_pView->ShowRecorder(row);
 }
 
 void CLiveMainWnd::ShowRelaysOf(int row)

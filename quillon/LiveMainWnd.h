@@ -208,6 +208,8 @@ protected:
     // The relay panel shows the relays of the table's row (a recorder
     // clicked or logged in to in the site tree).
     void ShowRelaysOf(int row);
+    // Shows the row's recorder, asking an offline one to log in first.
+    void ShowLoggingInFirst(int row, const tagDVrInfo& stored);
     // Sends the record's poll to the panel and waits; the record is the
     // caller's.
     int PollAndApply(const tagDVrInfo& record);
