@@ -48,6 +48,11 @@ protected:
         NMHDR nm = {audio->Slider().m_hWnd, IDC_AUDIO_VOLUME, static_cast<UINT>(NM_RELEASEDCAPTURE)};
         audio->SendMessage(WM_NOTIFY, IDC_AUDIO_VOLUME, reinterpret_cast<LPARAM>(&nm));
     }
+    void ClickListen()
+    {
+        audio->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AUDIO_LISTEN, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(audio->ListenButton().m_hWnd));
+    }
     bool SendAudio(uint8_t channel, const std::vector<uint8_t>& block)
     {
         return sim.SendToService(FRAME_AUDIO, CRecorderSim::AudioFrameMessage(channel, ++seconds, block));
@@ -187,6 +192,90 @@ TEST_F(AudioPanelTest, TheSliderSetsTheVolumeHeardOnTheDevice)
         }, kGuardMs)) << "play " << p;
     }
     tone.ExpectThreePlaysHeard(tap);
+}
+
+// Muting keeps the stream and silences it; unmuting gives the slider's
+// volume back and the next block starts the blinking again.
+TEST_F(AudioPanelTest, TheListenButtonMutesAndUnmutesTheStream)
+{
+    CToneSound tone;
+    ASSERT_TRUE(tone.Build(1));
+    Listen();
+    CAudioNetCtrl* stream = audio->Stream();
+    ASSERT_TRUE(SendAudio(2, tone.toneFrames[0]));
+    ASSERT_TRUE(PumpUntil([&] { return audio->IsBlinking(); }, kGuardMs));
+    SetSlider(50);
+    ASSERT_EQ(stream->Volume(), 64);
+
+    ClickListen();
+    EXPECT_FALSE(audio->IsListening());
+    EXPECT_EQ(audio->Stream(), stream);
+    EXPECT_TRUE(stream->IsConnected());
+    EXPECT_EQ(stream->Volume(), 0);
+    EXPECT_FALSE(audio->Slider().IsWindowEnabled());
+    EXPECT_TRUE(audio->ListenButton().IsWindowEnabled());
+    // The next tick of the blink timer finds the panel muted and ends it.
+    ASSERT_TRUE(PumpUntil([&] { return !audio->IsBlinking(); }, kGuardMs));
+
+    ClickListen();
+    EXPECT_TRUE(audio->IsListening());
+    EXPECT_EQ(stream->Volume(), 64);
+    EXPECT_TRUE(audio->Slider().IsWindowEnabled());
+    ASSERT_TRUE(SendAudio(2, tone.toneFrames[0]));
+    ASSERT_TRUE(PumpUntil([&] { return audio->IsBlinking(); }, kGuardMs));
+}
+
+// The recorder's audio flags change: the playing entry stays chosen while
+// its flag is set; once it is cleared the sound stops and "None" is chosen.
+TEST_F(AudioPanelTest, ChangedAudioFlagsKeepThePlayingEntryWhileItsFlagIsSet)
+{
+    Listen();
+    CAudioNetCtrl* stream = audio->Stream();
+    CRecorderTable& table = panel->View()->Table();
+    const int row = table.FindRecorderByName("Lobby");
+    tagDVrInfo* record = table.GetRecord(row);
+    ASSERT_NE(record, nullptr);
+
+    record->audioFlags[4] = 0;  // channel 5 goes
+    --record->audioCount;
+    audio->UpdateRecorderEntries(row, false);
+    ASSERT_EQ(audio->Combo().GetCount(), 3);
+    EXPECT_STREQ(Entry(1), "Lobby");
+    EXPECT_STREQ(Entry(2), "Lobby[2]");
+    EXPECT_EQ(audio->Combo().GetCurSel(), 2);
+    EXPECT_EQ(audio->Stream(), stream);
+
+    record->audioFlags[1] = 0;  // the playing channel 2 goes
+    --record->audioCount;
+    audio->UpdateRecorderEntries(row, false);
+    ASSERT_EQ(audio->Combo().GetCount(), 2);
+    EXPECT_EQ(audio->Combo().GetCurSel(), 0);
+    EXPECT_EQ(audio->Stream(), nullptr);
+    EXPECT_FALSE(audio->ListenButton().IsWindowEnabled());
+    EXPECT_FALSE(audio->Slider().IsWindowEnabled());
+}
+
+TEST_F(AudioPanelTest, ARenamedRecordersEntriesKeepTheirPlaceAndTheSelection)
+{
+    Listen();
+    audio->RenameEntries("Lobby", "Hall");
+    ASSERT_EQ(audio->Combo().GetCount(), 4);
+    EXPECT_STREQ(Entry(1), "Hall");
+    EXPECT_STREQ(Entry(2), "Hall[2]");
+    EXPECT_STREQ(Entry(3), "Hall[5]");
+    EXPECT_EQ(audio->Combo().GetCurSel(), 2);
+    EXPECT_NE(audio->Stream(), nullptr);
+}
+
+TEST_F(AudioPanelTest, ARecorderLeavingTakesItsEntriesAndItsSound)
+{
+    Listen();
+    CRecorderTable& table = panel->View()->Table();
+    audio->RemoveRecorderEntries(table.FindRecorderByName("Lobby"));
+    ASSERT_EQ(audio->Combo().GetCount(), 1);
+    EXPECT_EQ(audio->Combo().GetCurSel(), 0);
+    EXPECT_EQ(audio->Stream(), nullptr);
+    EXPECT_FALSE(audio->ListenButton().IsWindowEnabled());
 }
 
 // Far more sound than the ring holds arrives at once: the player plays it
