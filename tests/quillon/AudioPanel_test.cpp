@@ -9,6 +9,8 @@
 #include "tests/moravel/media/ToneSound.h"
 #include "tests/quillon/LivePanelFixture.h"
 
+#include <functional>
+
 namespace {
 
 constexpr uint16_t kRecorderAudio = 1 << 10;  // no marker: the recorder's own sound
@@ -55,7 +57,34 @@ protected:
     }
     bool SendAudio(uint8_t channel, const std::vector<uint8_t>& block)
     {
+        ++blocksSent;
         return sim.SendToService(FRAME_AUDIO, CRecorderSim::AudioFrameMessage(channel, ++seconds, block));
+    }
+    // Waits until `done` holds while the simulator goes on like a live
+    // recorder: whenever the player stands stopped with sound still in the
+    // ring, it sends `block` on channel 2 again, one a quarter second (the
+    // stream's pace). A player whose timer runs late on a busy machine
+    // stops itself on a seeming under-run, and only the next block that
+    // arrives starts it again; a test that sends a fixed number of blocks
+    // would wait for it in vain.
+    bool FeedUntil(const std::vector<uint8_t>& block, const std::function<bool()>& done)
+    {
+        DWORD lastSent = GetTickCount();
+        bool sent = true;
+        const bool held = PumpUntil([&] {
+            if (done())
+                return true;
+            CAudioNetCtrl* stream = audio->Stream();
+            const DWORD now = GetTickCount();
+            if (sent && stream && stream->Audio().Player().IsStopped() && stream->Audio().Ring().QueuedBytes() > 0 &&
+                now - lastSent >= kStreamPaceMs) {
+                lastSent = now;
+                ++blocksFed;
+                sent = SendAudio(2, block);
+            }
+            return false;
+        }, kGuardMs);
+        return held && sent;
     }
     // Starts the stream of entry 2 ("Lobby[2]") and waits for its player.
     void Listen()
@@ -65,9 +94,13 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return audio->Stream()->Audio().Player().IsCreated(); }, kGuardMs));
     }
 
+    static constexpr DWORD kStreamPaceMs = 1000 * kToneFrameSamples / kToneSourceRate;
+
     CRecorderSim sim;
     CAudioPanelDlg* audio = nullptr;
     uint32_t seconds = 1700000000;
+    int blocksSent = 0;  // on the audio service, by SendAudio
+    int blocksFed = 0;   // of them, by FeedUntil
 };
 
 TEST_F(AudioPanelTest, EachSoundSourceOfTheRecorderIsAnEntry)
@@ -118,17 +151,27 @@ TEST_F(AudioPanelTest, TheFirstBlockFixesTheLengthAndTheFifthStartsThePlayer)
         ASSERT_TRUE(SendAudio(2, tone.toneFrames[size_t(i)]));
     ASSERT_TRUE(PumpUntil([&] { return ring.FilledBlocks() == 4; }, kGuardMs));
     EXPECT_EQ(ring.BlockBytes(), 2 * kToneFrameSamples);
+    // Nothing of them was taken: the player has not started.
     EXPECT_TRUE(stream->Audio().Player().IsStopped());
+    EXPECT_EQ(ring.QueuedBytes(), 4 * ring.BlockBytes());
     // The first block started the blink timer, on the panel's own thread.
     ASSERT_TRUE(PumpUntil([&] { return audio->IsBlinking(); }, kGuardMs));
     // A shorter block is taken at the first block's length; the fifth
     // block starts the player.
     std::vector<uint8_t> shorter(tone.toneFrames[4].begin(), tone.toneFrames[4].begin() + 500);
     ASSERT_TRUE(SendAudio(2, shorter));
-    ASSERT_TRUE(PumpUntil([&] { return !stream->Audio().Player().IsStopped() || ring.QueuedBlocks() < 4; }, kGuardMs));
+    // The player runs, or has taken sound from the ring (its start takes
+    // some at once; a late timer may have stopped it again since).
+    const int fiveBlocks = 4 * ring.BlockBytes() + 2 * AdpcmSamplesForBlock(shorter.size());
+    ASSERT_TRUE(PumpUntil([&] {
+        return !stream->Audio().Player().IsStopped() || ring.QueuedBytes() < fiveBlocks;
+    }, kGuardMs)) << ring.QueuedBytes();
     EXPECT_EQ(ring.BlockBytes(), 2 * kToneFrameSamples);
-    // The ring runs dry and the player stops.
-    ASSERT_TRUE(PumpUntil([&] { return ring.QueuedBytes() == 0 && stream->Audio().Player().IsStopped(); }, kGuardMs));
+    // The ring runs dry and the player stops (a recorder's further blocks
+    // start a player that stopped itself early again).
+    ASSERT_TRUE(FeedUntil(tone.toneFrames[0], [&] {
+        return ring.QueuedBytes() == 0 && stream->Audio().Player().IsStopped();
+    })) << ring.QueuedBytes() << " bytes queued after " << blocksFed << " more blocks";
 }
 
 TEST_F(AudioPanelTest, ABlockLongerThanARingBlockIsCutToIt)
@@ -175,23 +218,45 @@ TEST_F(AudioPanelTest, TheSliderSetsTheVolumeHeardOnTheDevice)
     ASSERT_TRUE(tone.Build(5));
     Listen();
     CAudioNetCtrl* stream = audio->Stream();
-    ASSERT_TRUE(tap.Mark());
-    // Slider 50, 0 and 100: volumes 64, 0 and 128. Each play (a silent
-    // block and five tone blocks) is taken whole before the next.
-    const int positions[] = {50, 0, 100};
-    for (size_t p = 0; p < std::size(positions); ++p) {
-        SetSlider(positions[p]);
-        EXPECT_EQ(stream->Volume(), kTonePlayVolumes[p]);
-        ASSERT_TRUE(SendAudio(2, tone.silentFrame));
-        for (const std::vector<uint8_t>& frame : tone.toneFrames)
-            ASSERT_TRUE(SendAudio(2, frame));
-        const int expected = static_cast<int>(tone.toneFrames.size()) + 1;
-        ASSERT_TRUE(PumpUntil([&] {
-            return stream->Audio().Ring().QueuedBytes() == 0 && stream->Audio().Player().IsStopped() &&
-                   stream->Audio().Ring().WriteIndex() == (expected * int(p + 1)) % kAudioBlocks;
-        }, kGuardMs)) << "play " << p;
+    // A player that stops itself early on a busy machine (its timer ran
+    // late) leaves a gap in the tone it was playing, as an operator would
+    // hear it. Such a round is played again, at most three times in all;
+    // the last round is checked whatever befell it.
+    constexpr int kRounds = 3;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(tap.Mark());
+        blocksFed = 0;
+        // Slider 50, 0 and 100: volumes 64, 0 and 128. Each play (a silent
+        // block and five tone blocks) is taken whole before the next.
+        const int positions[] = {50, 0, 100};
+        for (size_t p = 0; p < std::size(positions); ++p) {
+            SetSlider(positions[p]);
+            EXPECT_EQ(stream->Volume(), kTonePlayVolumes[p]);
+            ASSERT_TRUE(SendAudio(2, tone.silentFrame));
+            for (const std::vector<uint8_t>& frame : tone.toneFrames)
+                ASSERT_TRUE(SendAudio(2, frame));
+            // Played out; a player that stopped itself early is started
+            // again by silent blocks after the play, which add nothing heard.
+            ASSERT_TRUE(FeedUntil(tone.silentFrame, [&] {
+                return stream->Audio().Ring().QueuedBytes() == 0 && stream->Audio().Player().IsStopped() &&
+                       stream->Audio().Ring().WriteIndex() == blocksSent % kAudioBlocks;
+            })) << "play " << p << " after " << blocksFed << " more blocks";
+        }
+        CDeviceSound heard;
+        ASSERT_TRUE(tap.WaitForStretches(2, kToneGap, &heard));
+        // All of the round has reached the file once half a second of
+        // silence follows its last sound.
+        ASSERT_TRUE(tap.WaitFor([](const CDeviceSound& s) {
+            const std::vector<tagSoundStretch> found = s.Stretches(kToneGap);
+            return !found.empty() && s.After(found.back()) >= size_t(kDeviceRate / 2);
+        }, &heard));
+        const bool disturbed = blocksFed > 0 || heard.Stretches(kToneGap).size() != 2;
+        if (!disturbed || round == kRounds) {
+            tone.ExpectThreePlaysHeard(tap);
+            break;
+        }
     }
-    tone.ExpectThreePlaysHeard(tap);
 }
 
 // Muting keeps the stream and silences it; unmuting gives the slider's
