@@ -62,11 +62,23 @@ void CPlaybackThread::EndThread()
     // A thread that gave up its start deletes itself: nothing to wait for.
     if (::GetCurrentThreadId() == m_nThreadID)
         return;
-    ::PostThreadMessageA(m_nThreadID, WM_QUIT, 0, 0);
-    if (WaitForSingleObject(m_hThread, 1000) != WAIT_OBJECT_0) {
-        // A thread still held suspended never started its loop.
+    if (m_bHeld) {
+        // Never let go: it comes up given up and ends at once.
+        int starting = 0;
+        m_nStartState.compare_exchange_strong(starting, 2);
         ResumeThread();
-        WaitForSingleObject(m_hThread, 1000);
+    }
+    ::PostThreadMessageA(m_nThreadID, WM_QUIT, 0, 0);
+    // The thread uses this object up to its last step, so it is waited for
+    // however late it takes its quit message. Messages sent meanwhile to
+    // this thread's windows are answered, so that a handler that sends to
+    // them is not left waiting for us.
+    for (;;) {
+        DWORD woken = ::MsgWaitForMultipleObjects(1, &m_hThread, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (woken != WAIT_OBJECT_0 + 1)
+            break;
+        MSG msg;
+        ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
 }
 

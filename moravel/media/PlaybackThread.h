@@ -72,8 +72,9 @@ protected:
     virtual CArchiveServer* NewLocalServer();
     void StopLocalServer();
     // Ends the thread's loop once the messages already queued are handled,
-    // and waits a bounded time for it. The handlers use the derived class's
-    // parts: its destructor calls this before it releases any of them.
+    // and waits for it to end, however long that takes (a thread never let
+    // go ends without running). The handlers use the derived class's parts:
+    // its destructor calls this before it releases any of them.
     void EndThread();
     // The owner record of this thread's playback client.
     tagMsgHandlerInfo FrameOwner() const;
