@@ -627,7 +627,7 @@ void CPlayerWnd::SetFrameBatch(tagMPEG4FRAME* batch)
     if (m_pVideo)
         m_pVideo->SetFrameBatch(batch);
     else
-        FreeMpeg4List(batch, ProcessBlockHeap());
+        ReleaseFrameBatch(batch);
 }
 
 void CPlayerWnd::SetSelectedChannel(uint8_t channel)
