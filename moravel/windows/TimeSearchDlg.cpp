@@ -63,9 +63,9 @@ BOOL CTimeSearchDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_TIME_SEARCH, parent);
 }
 
-// Issue 46, item 9: "Go" and a chosen day each converted the picker's value
-// their own way, and a chosen day an hour wrong on the recorder's change
-// days. Both now go through the time line's conversion.
+// "Go" and a chosen day used to convert the picker's value each its own
+// way, a chosen day an hour wrong on the recorder's change days: both now
+// go through the time line's conversion.
 int64_t CTimeSearchDlg::ToPcValue(int64_t t)
 {
     return TimeOfLocalFields(UtcFieldsOf(DvrWallClock(t)));
@@ -75,8 +75,6 @@ int64_t CTimeSearchDlg::ToRecorderTime(int64_t p)
 {
     return DvrTimeOfWallClock(WallClockOfFields(LocalFieldsOf(p)));
 }
-
-namespace {
 
 int CTimeSearchDlg::OnCreate(LPCREATESTRUCT create)
 {

@@ -403,7 +403,9 @@ protected:
         SCOPED_TRACE(what);
         const std::vector<COLORREF> before = PaneGrid();
         act();
-        ASSERT_TRUE(PumpUntil(asked, kGuardMs)) << "the recorder was asked";
+        ASSERT_TRUE(PumpUntil(asked, kGuardMs)) << "the recorder was asked; last request: command "
+                                                << PlayRequests().back().command << " at "
+                                                << static_cast<int64_t>(PlayRequests().back().position) - kFirst;
         ASSERT_TRUE(Answers()) << "the program answers";
         EXPECT_TRUE(PumpUntil([&] { return ShowsAPicture() && (!newPicture || PaneGrid() != before); }, kGuardMs))
             << "a new picture: " << FirstPaneColours().size() << " colours";
@@ -480,13 +482,17 @@ TEST_F(OperatorRun, BatchesBetweenKeyFramesNeverFreezeTheProgram)
         return false;
     });
 
-    // The time search: the picker shows the jump's time; its seconds three
-    // up (10:00:50, no key frame either), then "Go".
+    // The time search: the picker shows the jump's time; a field of it
+    // (the one under a click in its right half: the seconds, or the
+    // minutes) three up, then "Go": again no key frame.
     HWND picker = ChildWithId(view, IDC_TSR_TIME);
     ASSERT_NE(picker, nullptr);
-    const uint32_t searched = jump + 3;
+    uint32_t searched = 0;
     Step("a time search", [&] {
-        ::PostMessageA(picker, WM_KEYDOWN, VK_END, 0);
+        ::PostMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(42, 10));
+        ::PostMessageA(picker, WM_LBUTTONUP, 0, MAKELPARAM(42, 10));
+        // The picker takes keys only while it holds the focus.
+        ::PostMessageA(picker, WM_SETFOCUS, 0, 0);
         for (int i = 0; i < 3; ++i)
             ::PostMessageA(picker, WM_KEYDOWN, VK_UP, 0);
         Pump(300);
@@ -495,10 +501,13 @@ TEST_F(OperatorRun, BatchesBetweenKeyFramesNeverFreezeTheProgram)
         ::PostMessageA(::GetParent(go), WM_COMMAND, MAKEWPARAM(IDC_TSR_GO, BN_CLICKED), reinterpret_cast<LPARAM>(go));
     }, [&] {
         for (const PlayRequest& r : PlayRequests())
-            if (r.position == searched)
+            if (r.command == 64 && (r.position == jump + 3 || r.position == jump + 180 || r.position == jump + 3 * 3600)) {
+                searched = r.position;
                 return true;
+            }
         return false;
     });
+    EXPECT_NE((searched - kFirst) % kGroup, 0u) << "a second between key frames";
     EXPECT_TRUE(Answers());
 }
 
