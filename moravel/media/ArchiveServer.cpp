@@ -697,7 +697,7 @@ void CArchiveServer::StepFrame()
         return;
     }
     if (m_nCommand == 48 || m_nCommand == 64) {
-        // Every selected channel gets its picture (issue 46: the walk ended
+        // Every selected channel gets its picture (the walk used to end
         // at the first picture shown, and the other panes stayed blank). A
         // channel is done once a picture of it is shown, or when the group
         // its frame needs cannot be found; the others go on.

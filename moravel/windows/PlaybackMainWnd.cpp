@@ -1085,7 +1085,7 @@ void CPlaybackMainWnd::OnNetError(uint16_t code, intptr_t l)
         return;
     // Every error but the end of the data ends the connection: it is
     // closed here, before the message waits for the operator, so that a
-    // refused login leaves no connection sending keep-alives (issue 46).
+    // refused login leaves no connection sending keep-alives.
     if (code != ST_NO_DATA)
         m_pNetCtrl->CloseConnection();
     UINT text = 0;

@@ -93,7 +93,7 @@ void CSkinSliderCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     // (NM_RELEASEDCAPTURE). A press beside the thumb (above or below it in
     // the band, or where the track bar's own metrics put the thumb a few
     // pixels off the painted channel) made it page instead, and its release
-    // told nobody: a speed click sent no request (issue 46).
+    // told nobody: a speed click sent no request.
     CRect thumb;
     GetThumbRect(&thumb);
     if (!thumb.IsRectEmpty() && !thumb.PtInRect(point))

@@ -280,7 +280,7 @@ TEST_F(ArchiveServerTest, SeeksStepsAndPlaysBackward)
     EXPECT_EQ(previous, kStart + 0.0);
 }
 
-// Issue 46, item 2: a paused jump over two channels between key frames
+// A paused jump over two channels between key frames
 // shows each channel its picture; the server used to stop after the first
 // one it showed, and the other pane went blank.
 TEST_F(ArchiveServerTest, APausedJumpShowsEveryPlayedChannelItsPicture)

@@ -290,7 +290,7 @@ TEST_F(PlaybackLogin, ARefusedPasswordAsksAgainAndLogsInWithTheNewOne)
     ASSERT_TRUE(PumpUntil([&] { return view->NetCtrl() && view->NetCtrl()->IsLoggedIn(); }));
 }
 
-// Issue 46, item 8: a refused login left the connection open, sending
+// A refused login left the connection open, sending
 // keep-alives, for as long as the operator took to read the message.
 TEST_F(PlaybackLogin, ARefusedLoginIsClosedBeforeTheMessageWaitsForTheOperator)
 {

@@ -323,7 +323,7 @@ TEST_F(ArchiveRun, AnArchiveOnTheCommandLineShowsAndPlays)
     EXPECT_TRUE(PumpUntil([&] { return ShowsAPicture() && FirstPaneColours() != first; }, kGuardMs));
 }
 
-// Issue 46: what the operator did when the program froze, against a
+// What the operator did when the program froze, against a
 // recorder that answers as a real one does: every request that lands
 // between key frames is answered with the group up to that picture as a
 // batch (frame kind 19, the picture's index in the index word), then the

@@ -89,7 +89,7 @@ TEST_F(SkinSliderTest, ClickPutsTheThumbWhereTheChannelWasClicked)
     }
 }
 
-// Issue 46, item 12: a click on the speed slider sometimes sent no speed
+// A click on the speed slider sometimes sent no speed
 // request: a press in the band beside the thumb made the track bar page, and
 // its release was not reported. Every press in the band is reported at its
 // release, wherever the thumb stood.

@@ -153,7 +153,7 @@ TEST_F(TimeSearchTest, ConversionsRoundTripThroughThePcValue)
         EXPECT_EQ(CTimeSearchDlg::ToRecorderTime(CTimeSearchDlg::ToPcValue(t)), t);
 }
 
-// Issue 46, item 9: around a daylight-saving change the search converted at
+// Around a daylight-saving change the search converted at
 // the wrong instant (a chosen day an hour off in zones east of UTC+2, "Go"
 // its own way). On both change days of a zone at UTC+2 with the European
 // rule, each half hour of the six around the change: the picker shows what

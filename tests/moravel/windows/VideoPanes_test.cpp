@@ -381,7 +381,7 @@ TEST_F(VideoPanesTest, ABatchForNoPanesChannelIsFreed)
     EXPECT_EQ(Pane(0).m_nLastIndex, -1);
 }
 
-// Issue 46, item 1: the first batch of a group froze the program. The
+// The first batch of a group froze the program. The
 // client's blocks come from its own heap; a pane that freed them with the
 // C library's free() aborted the process (munmap_chunk, double free). Here
 // the batches are the client's own, decoded from a recorder's bytes, and
