@@ -29,7 +29,7 @@ int GetDvrTimeBias(const tagPBHddStatus& range, int64_t t)
 
 void IArchivePlayerView::SetFrameBatch(tagMPEG4FRAME* batch)
 {
-    FreeMpeg4List(batch, ProcessBlockHeap());
+    ReleaseFrameBatch(batch);
 }
 
 IMPLEMENT_DYNCREATE(CPBNetCtrl, CWinThread)
@@ -371,7 +371,7 @@ void CPBNetCtrl::OnAudioFrame(tagETCFRAME* frame)
         m_bFirstAudio = true;
         m_pView->SetAudioActive(true);
     }
-    ProcessBlockHeap().release(frame);
+    ReleaseFrameBlock(frame);
 }
 
 }  // namespace brimlet

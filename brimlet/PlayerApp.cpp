@@ -1,4 +1,5 @@
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 #include "brimlet/PlayerApp.h"
 
@@ -53,8 +54,8 @@ BOOL CPlayerApp::InitInstance()
         // text, from the table every language holds.
         char text[256] = {};
         char title[128] = {};
-        LoadStringA(AfxGetResourceHandle(), IDS_SOCKETS_FAILED, text, sizeof(text));
-        if (LoadStringA(AfxGetResourceHandle(), IDS_PROGRAM_TITLE, title, sizeof(title)) <= 0)
+        AfxLoadString(IDS_SOCKETS_FAILED, text, sizeof(text));
+        if (AfxLoadString(IDS_PROGRAM_TITLE, title, sizeof(title)) <= 0)
             std::strcpy(title, "Brimlet");
         ::MessageBoxA(nullptr, text, title, MB_OK);
         return FALSE;
@@ -66,9 +67,9 @@ BOOL CPlayerApp::InitInstance()
     SetRegistryKey("Local AppWizard-Generated Applications");
     // Before any frame is checked: the recorders' tag constant.
     ReadFrameTagSetting();
-    g_nLanguageOffset = ChooseLanguageOffset(GetUserDefaultLangID());
+    g_nLanguageOffset = ChooseLanguageOffset(AfxGetUiLanguage());
     char title[128] = {};
-    if (LoadStringA(AfxGetResourceHandle(), IDS_PROGRAM_TITLE, title, sizeof(title)) > 0)
+    if (AfxLoadString(IDS_PROGRAM_TITLE, title, sizeof(title)) > 0)
         g_strProgramTitle = title;
     m_pFrame = NewPlayerFrame();
     m_pMainWnd = m_pFrame;

@@ -1,4 +1,5 @@
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 #include "brimlet/PlayerWnd.h"
 
@@ -136,7 +137,7 @@ int CPlayerWnd::OnCreate(LPCREATESTRUCT create)
     m_pVideo->Create(this);
     m_pVideo->SetWindowPos(nullptr, 0, 0, CVideoDlg::kWidth, CVideoDlg::kNtscHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
     std::memset(m_channels, 0xFF, sizeof(m_channels));
-    m_hMenu = ::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_CONTEXT_MENU));
+    m_hMenu = AfxLoadMenu(MAKEINTRESOURCEA(IDR_CONTEXT_MENU));
     std::memset(&m_login, 0, sizeof(m_login));
     PostMessage(WM_PLAYER_OPEN, 0, 0);
     return 0;
@@ -627,7 +628,7 @@ void CPlayerWnd::SetFrameBatch(tagMPEG4FRAME* batch)
     if (m_pVideo)
         m_pVideo->SetFrameBatch(batch);
     else
-        FreeMpeg4List(batch, ProcessBlockHeap());
+        ReleaseFrameBatch(batch);
 }
 
 void CPlayerWnd::SetSelectedChannel(uint8_t channel)

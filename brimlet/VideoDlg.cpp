@@ -351,7 +351,7 @@ void CVideoDlg::SetFrameBatch(tagMPEG4FRAME* batch)
         if (batch[i].length <= kMaxVideoData)
             m_cache[i].data.assign(batch[i].data, batch[i].data + batch[i].length);
     }
-    FreeMpeg4List(batch, ProcessBlockHeap());
+    ReleaseFrameBatch(batch);
 }
 
 void CVideoDlg::ReleaseBackBuffer()

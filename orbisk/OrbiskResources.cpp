@@ -1,4 +1,5 @@
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 #include "orbisk/OrbiskResources.h"
 
@@ -26,8 +27,7 @@ CString OrbiskString(UINT id)
 HMENU OrbiskLoadMenu(UINT id)
 {
     COrbiskScope scope;
-    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_MENU));
-    return module ? ::LoadMenuA(module, MAKEINTRESOURCEA(id)) : nullptr;
+    return AfxLoadMenu(MAKEINTRESOURCEA(id));
 }
 
 HIMAGELIST OrbiskLoadImageList(UINT bitmapId, int cx, COLORREF mask)

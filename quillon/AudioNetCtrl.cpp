@@ -40,7 +40,7 @@ CAudioNetCtrl::~CAudioNetCtrl()
         MSG msg;
         while (::PeekMessageA(&msg, m_hWnd, WM_DVR_FRAME, WM_DVR_FRAME, PM_REMOVE))
             if (msg.lParam)
-                ProcessBlockHeap().release(reinterpret_cast<void*>(msg.lParam));
+                ReleaseFrameBlock(reinterpret_cast<void*>(msg.lParam));
         DestroyWindow();
     }
 }
@@ -103,7 +103,7 @@ void CALLBACK CAudioNetCtrl::FrameCallback(DWORD_PTR user, DWORD code, void* fra
     if (self)
         self->OnFrame(static_cast<uint16_t>(code), static_cast<tagETCFRAME*>(frame));
     else if (frame)
-        ProcessBlockHeap().release(frame);
+        ReleaseFrameBlock(frame);
 }
 
 void CAudioNetCtrl::OnFrame(uint16_t code, tagETCFRAME* frame)
@@ -111,11 +111,11 @@ void CAudioNetCtrl::OnFrame(uint16_t code, tagETCFRAME* frame)
     if (!frame)
         return;
     if (!m_hWnd || !m_pClient || !m_bConnected || frame->length == 0 || m_bFailed) {
-        ProcessBlockHeap().release(frame);
+        ReleaseFrameBlock(frame);
         return;
     }
     if (code != FRAME_AUDIO) {
-        ProcessBlockHeap().release(frame);
+        ReleaseFrameBlock(frame);
         Fail();
         return;
     }
@@ -126,7 +126,7 @@ void CAudioNetCtrl::OnFrame(uint16_t code, tagETCFRAME* frame)
     // a free block is only for a player that plays.
     if (m_audio.IsOpen() && !m_audio.Queue(*frame))
         ++m_nDropped;
-    ProcessBlockHeap().release(frame);
+    ReleaseFrameBlock(frame);
     if (!m_bFirstAudio.exchange(true) && m_pOwner && m_pOwner->m_hWnd)
         m_pOwner->PostMessage(WM_AUDIO_FIRSTBLOCK);
 }

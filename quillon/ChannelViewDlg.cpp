@@ -1,4 +1,5 @@
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 #include "quillon/ChannelViewDlg.h"
 
@@ -113,8 +114,7 @@ BOOL CChannelViewDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_hDrawMutex = CreateMutexA(nullptr, FALSE, nullptr);
-    m_hMenu = ::LoadMenuA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_CHANNEL_MENU), RT_MENU),
-                          MAKEINTRESOURCEA(IDR_CHANNEL_MENU));
+    m_hMenu = AfxLoadMenu(MAKEINTRESOURCEA(IDR_CHANNEL_MENU));
     // Each window its own icons: its decode thread selects them into its
     // own memory DC, which a shared bitmap would not allow.
     for (int i = 0; i < 2; ++i) {

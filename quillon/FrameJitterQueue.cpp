@@ -23,7 +23,7 @@ CFrameJitterQueue::CFrameJitterQueue(Clock clock) : m_clock(std::move(clock)), m
 CFrameJitterQueue::~CFrameJitterQueue()
 {
     for (Slot& slot : m_slots)
-        std::free(slot.data);
+        ReleaseFrameBlock(slot.data);
 }
 
 double CFrameJitterQueue::WallClock()
@@ -56,7 +56,7 @@ int64_t CFrameJitterQueue::PictureMs(const uint8_t* header)
 void CFrameJitterQueue::Release(Slot& slot)
 {
     slot.occupied = false;
-    std::free(slot.data);
+    ReleaseFrameBlock(slot.data);
     slot.data = nullptr;
     std::memset(slot.header, 0, sizeof slot.header);
 }
@@ -110,7 +110,7 @@ void CFrameJitterQueue::Push(const tagVIDEOFRAME* frame)
     std::memcpy(slot.header, header, sizeof header);
     uint32_t kept = 0;
     if (length) {
-        slot.data = static_cast<uint8_t*>(std::calloc(length, 1));
+        slot.data = static_cast<uint8_t*>(AllocFrameBlock(length));
         if (slot.data) {
             std::memcpy(slot.data, frame->data, length);
             kept = length;

@@ -1,4 +1,5 @@
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 #include "quillon/LiveApp.h"
 
@@ -29,8 +30,9 @@ CLiveApp::CLiveApp() : CWinApp("Quillon") {}
 
 BOOL CLiveApp::InitInstance()
 {
-    // The language module's strings and dialogs replace the program's own.
-    m_hLanguage = LoadLibraryExA("Lindquar.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    // The language module's strings and dialogs replace the program's own
+    // when it is in the user's language.
+    m_hLanguage = AfxLoadLanguageModule("Lindquar.dll");
     if (m_hLanguage)
         AfxSetResourceHandle(m_hLanguage);
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};

@@ -100,7 +100,7 @@ void CALLBACK CStreamNetCtrl::StreamCallback(DWORD_PTR user, DWORD code, void* f
 void CStreamNetCtrl::FreeFrame(void* frame)
 {
     if (frame)
-        ProcessBlockHeap().release(frame);
+        ReleaseFrameBlock(frame);
 }
 
 LRESULT CStreamNetCtrl::OnNetAck(WPARAM reply, LPARAM value)

@@ -168,7 +168,7 @@ void CALLBACK CVideoNetCtrl::VideoFrameCallback(DWORD_PTR user, DWORD kind, void
     if (self)
         self->OnFrame(static_cast<uint16_t>(kind), static_cast<tagVIDEOFRAME*>(frame));
     else
-        ProcessBlockHeap().release(frame);
+        ReleaseFrameBlock(frame);
 }
 
 void CVideoNetCtrl::OnFrame(uint16_t kind, tagVIDEOFRAME* frame)
@@ -192,7 +192,7 @@ void CVideoNetCtrl::OnFrame(uint16_t kind, tagVIDEOFRAME* frame)
             }
         }
     }
-    ProcessBlockHeap().release(frame);
+    ReleaseFrameBlock(frame);
 }
 
 DWORD WINAPI CVideoNetCtrl::DecodeThread(void* self)

@@ -6,17 +6,6 @@
 
 namespace {
 
-void* ProcessAlloc(size_t bytes)
-{
-    return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes ? bytes : 1);
-}
-
-void ProcessRelease(void* block)
-{
-    if (block)
-        HeapFree(GetProcessHeap(), 0, block);
-}
-
 // The hidden window's class: double clicks, arrow cursor, button face.
 LPCSTR HiddenWindowClass()
 {
@@ -41,8 +30,7 @@ constexpr DWORD kIdleCheckMs = 1000;
 
 const tagBlockHeap& ProcessBlockHeap()
 {
-    static const tagBlockHeap heap = {ProcessAlloc, ProcessRelease};
-    return heap;
+    return ClientBlockHeap();
 }
 
 BEGIN_MESSAGE_MAP(CDVrNetClient, CWnd)

@@ -27,8 +27,9 @@ struct tagMsgHandlerInfo {
     DWORD_PTR user;      // first argument of the callback
 };
 
-// The process heap, from which every block handed to an owner comes; the
-// receiver frees it with HeapFree(GetProcessHeap(), 0, block).
+// The process heap, from which every block handed to an owner comes
+// (ClientBlockHeap(), BlockHeap.h); the receiver frees a frame or a batch
+// with ReleaseFrameBlock / ReleaseFrameBatch, a record with this heap.
 const tagBlockHeap& ProcessBlockHeap();
 
 constexpr UINT_PTR kKeepAliveTimer = 10000;

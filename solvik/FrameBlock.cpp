@@ -2,6 +2,8 @@
 
 #include "protocol/WireFormat.h"
 
+#include <cstring>
+
 bool IsDigiDec(const uint8_t* data, size_t length)
 {
     uint32_t first = 0;
@@ -18,6 +20,30 @@ void FreeMpeg4List(tagMPEG4FRAME* list, const tagBlockHeap& heap)
     for (tagMPEG4FRAME* entry = list; entry->data; ++entry)
         heap.release(entry->data);
     heap.release(list);
+}
+
+void* AllocFrameBlock(size_t bytes)
+{
+    return ClientBlockHeap().alloc(bytes ? bytes : 1);
+}
+
+void ReleaseFrameBlock(void* block)
+{
+    if (block)
+        ClientBlockHeap().release(block);
+}
+
+void ReleaseFrameBatch(tagMPEG4FRAME* batch)
+{
+    FreeMpeg4List(batch, ClientBlockHeap());
+}
+
+FrameBlockPtr<uint8_t> CopyFrameData(const uint8_t* data, size_t length)
+{
+    FrameBlockPtr<uint8_t> copy(static_cast<uint8_t*>(AllocFrameBlock(length)));
+    if (copy && data && length)
+        std::memcpy(copy.get(), data, length);
+    return copy;
 }
 
 int EncodeUpstreamAudio(uint8_t* buffer, int& offset, const tagETCFRAME& frame, int capacity)

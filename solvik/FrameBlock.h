@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 constexpr uint32_t FRAME_AUDIO = 1;
 constexpr uint32_t FRAME_TEXT = 2;
@@ -119,6 +120,36 @@ bool IsDigiDec(const uint8_t* data, size_t length);
 // Frees a batch list: every entry's data up to the terminating entry (the
 // one whose data pointer is null), then the list. Null is ignored.
 void FreeMpeg4List(tagMPEG4FRAME* list, const tagBlockHeap& heap);
+
+// The one way a block that a recorder client delivered, or a copy that a
+// receiver keeps of one, is made and ended, for every consumer of the
+// suite (panes, jitter queue, archive player, archive server): a frame
+// block (tagVIDEOFRAME, tagETCFRAME), a batch entry's data and the copies
+// of frame data that receivers keep all come from ClientBlockHeap().
+// A block of `bytes` zero bytes (at least one); null when the heap is
+// exhausted.
+void* AllocFrameBlock(size_t bytes);
+// Ends a frame block or a data block. Null is ignored.
+void ReleaseFrameBlock(void* block);
+// Ends a batch list: each entry's data up to the terminator, then the list.
+// Null is ignored.
+void ReleaseFrameBatch(tagMPEG4FRAME* batch);
+
+// The owner types: a frame block or a batch held by one owner at a time,
+// released by the routines above when the owner lets go of it.
+struct tagFrameBlockRelease {
+    void operator()(void* block) const noexcept { ReleaseFrameBlock(block); }
+};
+struct tagFrameBatchRelease {
+    void operator()(tagMPEG4FRAME* batch) const noexcept { ReleaseFrameBatch(batch); }
+};
+template <class Block>
+using FrameBlockPtr = std::unique_ptr<Block, tagFrameBlockRelease>;
+using FrameBatchPtr = std::unique_ptr<tagMPEG4FRAME, tagFrameBatchRelease>;
+
+// A copy of `length` bytes in a frame block of its own (a block of one
+// zero byte for no bytes); empty when the heap is exhausted.
+FrameBlockPtr<uint8_t> CopyFrameData(const uint8_t* data, size_t length);
 
 // Receives what a frame message yields. A delivered block belongs to the
 // sink from the call on.

@@ -271,7 +271,7 @@ LRESULT CTarqinViewer::OnReceivedFrame(WPARAM, LPARAM frame)
     void* block = reinterpret_cast<void*>(frame);
     DisplayImage(block);
     if (block)
-        ::HeapFree(::GetProcessHeap(), 0, block);
+        ReleaseFrameBlock(block);
     CLockScope lock(m_clientLock);
     if (m_pLiveClient)
         m_pLiveClient->ReqNextFrame();

@@ -1,4 +1,5 @@
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 #include "vistrel/VistrelResources.h"
 
@@ -11,11 +12,9 @@ HINSTANCE VistrelResourceModule()
 
 std::wstring VistrelString(UINT id)
 {
-    HINSTANCE module = VistrelResourceModule();
-    if (!module)
+    LPCWSTR text = nullptr;
+    int n = 0;
+    if (!AfxFindStringInLanguage(VistrelResourceModule(), id, AfxGetUiLanguage(), &text, &n))
         return {};
-    const wchar_t* text = nullptr;
-    // With a zero length the call hands out the table's own text.
-    const int n = ::LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
-    return n > 0 && text ? std::wstring(text, static_cast<size_t>(n)) : std::wstring();
+    return std::wstring(reinterpret_cast<const wchar_t*>(text), static_cast<size_t>(n));
 }

@@ -1,4 +1,5 @@
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 IMPLEMENT_DYNAMIC(CMenu, CObject)
 
@@ -49,8 +50,7 @@ BOOL CMenu::LoadMenu(UINT nIDResource)
 
 BOOL CMenu::LoadMenu(LPCSTR lpszResourceName)
 {
-    HINSTANCE module = AfxFindResourceHandle(lpszResourceName, reinterpret_cast<LPCSTR>(RT_MENU));
-    return Attach(::LoadMenuA(module, lpszResourceName));
+    return Attach(AfxLoadMenu(lpszResourceName));
 }
 
 BOOL CMenu::DestroyMenu()

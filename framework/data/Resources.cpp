@@ -1,18 +1,16 @@
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <string>
 
 namespace {
 
 // Process-wide, as module handles are: set at start, read from every thread.
 std::atomic<HINSTANCE> g_instance{nullptr};
 std::atomic<HINSTANCE> g_resources{nullptr};
-
-// A string table is stored in blocks of 16 strings.
-LPCSTR StringBlockName(UINT nID)
-{
-    return MAKEINTRESOURCEA((nID >> 4) + 1);
-}
 
 }  // namespace
 
@@ -60,7 +58,7 @@ HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType)
     HINSTANCE modules[kMaxResourceModules];
     const int count = AfxResourceSearchOrder(modules);
     for (int i = 0; i < count; ++i) {
-        if (::FindResourceA(modules[i], lpszName, lpszType))
+        if (AfxFindResource(modules[i], lpszName, lpszType))
             return modules[i];
     }
     return modules[0];
@@ -74,14 +72,39 @@ int AfxLoadString(UINT nID, LPSTR lpszBuffer, int nBufferMax)
     HINSTANCE modules[kMaxResourceModules];
     const int count = AfxResourceSearchOrder(modules);
     for (int i = 0; i < count; ++i) {
-        // A block holds sixteen strings: the block alone does not say that
-        // this one is there.
-        if (!::FindResourceA(modules[i], StringBlockName(nID), reinterpret_cast<LPCSTR>(RT_STRING)))
-            continue;
-        const int length = ::LoadStringA(modules[i], nID, lpszBuffer, nBufferMax);
+        const int length = AfxLoadStringFrom(modules[i], nID, lpszBuffer, nBufferMax);
         if (length > 0)
             return length;
     }
-    lpszBuffer[0] = 0;
     return 0;
+}
+
+int AfxLoadStringFrom(HINSTANCE module, UINT nID, LPSTR lpszBuffer, int nBufferMax)
+{
+    if (!lpszBuffer || nBufferMax <= 0)
+        return 0;
+    lpszBuffer[0] = 0;
+    LPCWSTR text = nullptr;
+    int chars = 0;
+    if (!AfxFindStringInLanguage(module, nID, AfxGetUiLanguage(), &text, &chars))
+        return 0;
+    std::string whole(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, text, chars, nullptr, 0, nullptr, nullptr)),
+                      '\0');
+    if (!whole.empty())
+        ::WideCharToMultiByte(CP_ACP, 0, text, chars, &whole[0], static_cast<int>(whole.size()), nullptr, nullptr);
+    // Cut to fit with its zero.
+    const int length = static_cast<int>(std::min(whole.size(), static_cast<size_t>(nBufferMax - 1)));
+    std::memcpy(lpszBuffer, whole.data(), static_cast<size_t>(length));
+    lpszBuffer[length] = 0;
+    return length;
+}
+
+HMENU AfxLoadMenu(LPCSTR lpszMenuName)
+{
+    const LPCSTR type = reinterpret_cast<LPCSTR>(RT_MENU);
+    HINSTANCE module = AfxFindResourceHandle(lpszMenuName, type);
+    HRSRC found = AfxFindResource(module, lpszMenuName, type);
+    HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+    const void* menu = loaded ? ::LockResource(loaded) : nullptr;
+    return menu ? ::LoadMenuIndirectA(menu) : nullptr;
 }

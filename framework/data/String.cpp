@@ -1,4 +1,5 @@
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 #include <algorithm>
 #include <cctype>
@@ -436,7 +437,7 @@ BOOL CString::LoadString(UINT id)
 BOOL CString::LoadString(HINSTANCE module, UINT id)
 {
     char text[kMaxResourceString];
-    const int length = ::LoadStringA(module, id, text, sizeof(text));
+    const int length = AfxLoadStringFrom(module, id, text, sizeof(text));
     m_text.assign(text, length > 0 ? static_cast<size_t>(length) : 0);
     return length > 0;
 }

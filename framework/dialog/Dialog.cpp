@@ -1,4 +1,5 @@
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 IMPLEMENT_DYNAMIC(CUserException, CException)
@@ -51,7 +52,7 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM)
 HGLOBAL CDialog::LoadTemplate(LPCSTR lpszTemplateName, HINSTANCE* module) const
 {
     HINSTANCE candidate = AfxFindResourceHandle(lpszTemplateName, reinterpret_cast<LPCSTR>(RT_DIALOG));
-    HRSRC found = ::FindResourceA(candidate, lpszTemplateName, reinterpret_cast<LPCSTR>(RT_DIALOG));
+    HRSRC found = AfxFindResource(candidate, lpszTemplateName, reinterpret_cast<LPCSTR>(RT_DIALOG));
     if (!found)
         return nullptr;
     *module = candidate;

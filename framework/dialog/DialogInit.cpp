@@ -3,6 +3,7 @@
 // editors beside a dialog template. The lengths come from a file: each is
 // checked against the resource's size.
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 #include "protocol/ByteReader.h"
 
@@ -18,7 +19,7 @@ constexpr UINT kOldComboAddString = 0x0403;
 BOOL CWnd::ExecuteDlgInit(LPCSTR lpszResourceName)
 {
     HINSTANCE module = AfxFindResourceHandle(lpszResourceName, MAKEINTRESOURCEA(kDialogInitType));
-    HRSRC found = ::FindResourceA(module, lpszResourceName, MAKEINTRESOURCEA(kDialogInitType));
+    HRSRC found = AfxFindResource(module, lpszResourceName, MAKEINTRESOURCEA(kDialogInitType));
     if (!found)
         return TRUE;
     HGLOBAL loaded = ::LoadResource(module, found);

@@ -1,4 +1,5 @@
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -40,10 +41,8 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
                        CWnd* pParentWnd, LPCSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext)
 {
     HMENU menu = nullptr;
-    if (lpszMenuName) {
-        HINSTANCE module = AfxFindResourceHandle(lpszMenuName, reinterpret_cast<LPCSTR>(RT_MENU));
-        menu = ::LoadMenuA(module, lpszMenuName);
-    }
+    if (lpszMenuName)
+        menu = AfxLoadMenu(lpszMenuName);
     m_strTitle = lpszWindowName ? lpszWindowName : "";
     if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
                   rect.bottom - rect.top, pParentWnd->GetSafeHwnd(), menu, pContext)) {

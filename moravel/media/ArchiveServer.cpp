@@ -26,19 +26,6 @@ bool IsVideo(const tagARCHIVEINDEX& e)
     return IsVideoKind(StreamKeyKind(e.streamKey));
 }
 
-void* ProcessHeapAlloc(size_t bytes)
-{
-    return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes);
-}
-
-void ProcessHeapRelease(void* block)
-{
-    if (block)
-        HeapFree(GetProcessHeap(), 0, block);
-}
-
-const tagBlockHeap kProcessHeap = {ProcessHeapAlloc, ProcessHeapRelease};
-
 // Sets the carried mark of a video payload: the client decodes the frame
 // without showing it.
 void MarkCarried(uint8_t* payload, uint32_t size)
@@ -330,7 +317,7 @@ void CArchiveServer::QueueReply(std::vector<uint8_t> message, bool frame)
         // exactly the blocks a recorder connection would give it.
         CCallbackSink sink(m_pOwner, m_pfnFrameCallback);
         DecodeFrameMessage(FrameClient::Playback, 0, message.data() + kNetMsgHeaderSize,
-                           message.size() - kNetMsgHeaderSize, kProcessHeap, sink);
+                           message.size() - kNetMsgHeaderSize, ClientBlockHeap(), sink);
         return;
     }
     AppendSendItem(std::move(message), frame);
@@ -710,14 +697,24 @@ void CArchiveServer::StepFrame()
         return;
     }
     if (m_nCommand == 48 || m_nCommand == 64) {
+        // Every selected channel gets its picture (the walk used to end
+        // at the first picture shown, and the other panes stayed blank). A
+        // channel is done once a picture of it is shown, or when the group
+        // its frame needs cannot be found; the others go on.
         const double target = m_nPosition == kNoPosition ? m_playTime : m_nPosition;
+        bool done[kChannels] = {};
+        int doneCount = 0;
         for (int direction : {1, -1}) {
             for (int64_t i = direction == 1 ? m_nCursor : m_nCursor - 1; GetIndexEntry(i, e); i += direction) {
                 if (std::fabs(double(e.seconds) - std::floor(target)) > 2)
                     break;
-                if (!IsVideo(e) || !IsSelected(StreamKeyChannel(e.streamKey)))
+                const int channel = StreamKeyChannel(e.streamKey);
+                if (!IsVideo(e) || !IsSelected(channel) || done[channel])
                     continue;
-                if (!StepOne(i, e, shown) || shown)
+                if (StepOne(i, e, shown) && !shown)
+                    continue;
+                done[channel] = true;
+                if (++doneCount >= m_nChannelCount)
                     return;
             }
         }

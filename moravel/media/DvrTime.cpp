@@ -20,6 +20,44 @@ int GetDvrTimeBiasOf(const tagDvrStatus& status, int64_t t)
     return bias;
 }
 
+int64_t DvrWallClock(int64_t t)
+{
+    return DvrWallClockOf(g_DvrStatus, t);
+}
+
+int64_t DvrWallClockOf(const tagDvrStatus& status, int64_t t)
+{
+    return t + GetDvrTimeBiasOf(status, t);
+}
+
+int64_t DvrTimeOfWallClock(int64_t w)
+{
+    return DvrTimeOfWallClockOf(g_DvrStatus, w);
+}
+
+int64_t DvrTimeOfWallClockOf(const tagDvrStatus& status, int64_t w)
+{
+    // Each bias in force within half a day of the reading names one
+    // candidate; a candidate is the answer when its own bias reads w.
+    const int64_t standard = w - status.zoneBias;
+    int64_t best = 0, skipped = 0;
+    bool found = false, haveSkipped = false;
+    for (int64_t probe = standard - 43200; probe <= standard + 43200; probe += 1800) {
+        const int64_t candidate = w - GetDvrTimeBiasOf(status, probe);
+        const int64_t reads = DvrWallClockOf(status, candidate);
+        if (reads == w && (!found || candidate < best)) {
+            best = candidate;
+            found = true;
+        } else if (!found && reads > w && (!haveSkipped || candidate < skipped)) {
+            skipped = candidate;
+            haveSkipped = true;
+        }
+    }
+    if (found)
+        return best;
+    return haveSkipped ? skipped : standard;
+}
+
 void FormatDvrTime(char out[kDvrTimeTextSize], int64_t t)
 {
     const int64_t local = t + GetDvrTimeBias(t);

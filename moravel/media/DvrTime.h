@@ -34,6 +34,20 @@ int GetDvrTimeBias(int64_t t);
 // The same of a copy of the status (what a job thread keeps).
 int GetDvrTimeBiasOf(const tagDvrStatus& status, int64_t t);
 
+// The recorder's wall clock at recorder time t: seconds whose UTC calendar
+// fields are the recorder's local fields, t + GetDvrTimeBias(t). The time
+// line, the time ruler and every text show recorder times this way.
+int64_t DvrWallClock(int64_t t);
+int64_t DvrWallClockOf(const tagDvrStatus& status, int64_t t);
+// Its inverse, the one conversion from a wall-clock reading the operator
+// typed or picked back to a recorder time: the time whose DvrWallClock is
+// w. In the hour the clock is put back a reading comes twice: the earlier
+// time. In the hour it skips a reading never comes: the time the reading
+// names with the bias in force before the change (the clock then shows it
+// an hour later).
+int64_t DvrTimeOfWallClock(int64_t w);
+int64_t DvrTimeOfWallClockOf(const tagDvrStatus& status, int64_t w);
+
 constexpr size_t kDvrTimeTextSize = 32;
 // t + GetDvrTimeBias(t) as "%Y.%m.%d %H:%M:%S"; "Time Error" when that sum
 // is negative.

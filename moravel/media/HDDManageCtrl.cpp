@@ -130,9 +130,9 @@ void FreeJobBlock(int kind, void* block)
     if (!block)
         return;
     if (kind == static_cast<int>(FRAME_GOP))
-        FreeMpeg4List(static_cast<tagMPEG4FRAME*>(block), ProcessBlockHeap());
+        ReleaseFrameBatch(static_cast<tagMPEG4FRAME*>(block));
     else
-        ProcessBlockHeap().release(block);
+        ReleaseFrameBlock(block);
 }
 
 void CALLBACK PostFrameToDialog(DWORD_PTR user, DWORD kind, void* block)

@@ -38,19 +38,19 @@ int32_t WallSeconds()
 
 }  // namespace
 
-void IPBNetView::DispatchFrameBatch(tagMPEG4FRAME* batch)
+void IPBNetView::DispatchFrameBatch(FrameBatchPtr)
 {
-    FreeMpeg4List(batch, ProcessBlockHeap());
+    // Released as the owner lets go of it.
 }
 
 void IPBNetView::OnTextFrame(tagETCFRAME* frame)
 {
-    ProcessBlockHeap().release(frame);
+    ReleaseFrameBlock(frame);
 }
 
 bool IPBNetView::LoadLogBlock(tagETCFRAME* block, int32_t&, int32_t&)
 {
-    ProcessBlockHeap().release(block);
+    ReleaseFrameBlock(block);
     return false;
 }
 
@@ -114,6 +114,13 @@ bool CPBNetCtrl::Connect(tagPBLoginInfo* login)
     if (dialOut)
         logSpan = kDialOutLogSpan;
     return m_bConnectIssued;
+}
+
+void CPBNetCtrl::CloseConnection()
+{
+    m_bLoggedIn = false;
+    if (m_pClient)
+        m_pClient->DisConnect();
 }
 
 // ---- play commands --------------------------------------------------------
@@ -652,7 +659,7 @@ void CPBNetCtrl::OnData(DWORD kind, void* block)
     case FRAME_AUDIO: {
         auto* frame = static_cast<tagETCFRAME*>(block);
         if (IsOtherChannelAudio(*frame, m_request)) {
-            ProcessBlockHeap().release(frame);
+            ReleaseFrameBlock(frame);
             return;
         }
         OnAudioFrame(frame);
@@ -669,7 +676,7 @@ void CPBNetCtrl::OnData(DWORD kind, void* block)
             frame->keyFrame)
             m_pView->StopWaitTimer();
         m_pView->DispatchFrame(frame);
-        ProcessBlockHeap().release(frame);
+        ReleaseFrameBlock(frame);
         m_bPositionReported = false;
         m_bStepPending = false;
         m_audio.DropBacklog();
@@ -687,7 +694,7 @@ void CPBNetCtrl::OnData(DWORD kind, void* block)
         return;
     }
     case FRAME_GOP:
-        m_pView->DispatchFrameBatch(static_cast<tagMPEG4FRAME*>(block));
+        m_pView->DispatchFrameBatch(FrameBatchPtr(static_cast<tagMPEG4FRAME*>(block)));
         return;
     default:
         ReleaseFrame(kind, block);
@@ -718,7 +725,7 @@ void CPBNetCtrl::OnAudioFrame(tagETCFRAME* frame)
     if (!m_audio.IsOpen())
         OpenAudio();
     if (frame->length == 0 || !m_audio.IsOpen()) {
-        ProcessBlockHeap().release(frame);
+        ReleaseFrameBlock(frame);
         return;
     }
     m_audio.Queue(*frame);  // a full ring drops this frame's sound
@@ -733,5 +740,5 @@ void CPBNetCtrl::OnAudioFrame(tagETCFRAME* frame)
             m_pView->SetAudioBlink(true);
         }
     }
-    ProcessBlockHeap().release(frame);
+    ReleaseFrameBlock(frame);
 }

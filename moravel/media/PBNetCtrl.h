@@ -93,6 +93,10 @@ public:
     }
     // The error reports of this connection are not shown any more.
     void ClearConnectIssued() { m_bConnectIssued = false; }
+    // Ends the connection at once, before the operator is told why (a
+    // refused login, a fatal status): nothing, keep-alives included, is
+    // sent on it after. The object stays until the logout deletes it.
+    void CloseConnection();
     // The event log emptied its list: nothing is loaded any more.
     void ClearLoadedLog() { logFrom = logTo = 0; }
     // A text frame tells the time being played.

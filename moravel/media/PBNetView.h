@@ -58,7 +58,7 @@ public:
     // Copies what it keeps; the caller frees the frame.
     virtual void DispatchFrame(const tagVIDEOFRAME* /*frame*/) {}
     // Takes the batch over.
-    virtual void DispatchFrameBatch(tagMPEG4FRAME* batch);
+    virtual void DispatchFrameBatch(FrameBatchPtr batch);
 
     // Time search, time-span and disk panels.
     virtual void SetSearchTime(int32_t /*t*/) {}

@@ -11,9 +11,9 @@ void ReleaseFrame(DWORD kind, void* block)
     if (!block)
         return;
     if (kind == FRAME_GOP)
-        FreeMpeg4List(static_cast<tagMPEG4FRAME*>(block), ProcessBlockHeap());
+        ReleaseFrameBatch(static_cast<tagMPEG4FRAME*>(block));
     else
-        ProcessBlockHeap().release(block);
+        ReleaseFrameBlock(block);
 }
 
 bool IsOtherChannelAudio(const tagETCFRAME& frame, const tagPBCtrlParm& request)

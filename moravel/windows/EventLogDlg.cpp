@@ -128,7 +128,7 @@ bool CEventLogDlg::LoadLogBlock(tagETCFRAME* block, int32_t& first, int32_t& las
     if (!block)
         return false;
     std::unique_ptr<tagETCFRAME, void (*)(tagETCFRAME*)> owned(block, [](tagETCFRAME* b) {
-        ProcessBlockHeap().release(b);
+        ReleaseFrameBlock(b);
     });
     const size_t size = std::min<size_t>(block->length, kMaxEtcData);
     if (!m_hWnd || size == 0)

@@ -1,4 +1,5 @@
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 #include "moravel/windows/PlaybackApp.h"
 
@@ -87,8 +88,9 @@ BOOL CPlaybackApp::StartSockets()
 
 BOOL CPlaybackApp::InitInstance()
 {
-    // The language module's strings and dialogs replace the program's own.
-    m_hLanguage = LoadLibraryExA("Pelgrum.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    // The language module's strings and dialogs replace the program's own
+    // when it is in the user's language.
+    m_hLanguage = AfxLoadLanguageModule("Pelgrum.dll");
     if (m_hLanguage)
         AfxSetResourceHandle(m_hLanguage);
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};

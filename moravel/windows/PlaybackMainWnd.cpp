@@ -888,12 +888,10 @@ void CPlaybackMainWnd::DispatchFrame(const tagVIDEOFRAME* frame)
         m_pPanes->DispatchFrame(frame);
 }
 
-void CPlaybackMainWnd::DispatchFrameBatch(tagMPEG4FRAME* batch)
+void CPlaybackMainWnd::DispatchFrameBatch(FrameBatchPtr batch)
 {
     if (m_pPanes)
-        m_pPanes->DispatchFrameBatch(batch);
-    else
-        ReleaseFrame(19, batch);
+        m_pPanes->DispatchFrameBatch(std::move(batch));
 }
 
 void CPlaybackMainWnd::ClearIdlePanes(int32_t t, int how)
@@ -1040,7 +1038,7 @@ void CPlaybackMainWnd::OnTextFrame(tagETCFRAME* frame)
     // The text list takes the frame over; without its window it is freed.
     if (!m_pTextListDlg || !m_pTextListDlg->m_hWnd ||
         !m_pTextListDlg->PostMessage(WM_PB_TEXTFRAME, 0, reinterpret_cast<LPARAM>(frame)))
-        ProcessBlockHeap().release(frame);
+        ReleaseFrameBlock(frame);
 }
 
 void CPlaybackMainWnd::SetLogWindow(int32_t from, int32_t to)
@@ -1085,6 +1083,11 @@ void CPlaybackMainWnd::OnNetError(uint16_t code, intptr_t l)
 {
     if (!m_pNetCtrl || !m_pNetCtrl->IsConnectIssued())
         return;
+    // Every error but the end of the data ends the connection: it is
+    // closed here, before the message waits for the operator, so that a
+    // refused login leaves no connection sending keep-alives.
+    if (code != ST_NO_DATA)
+        m_pNetCtrl->CloseConnection();
     UINT text = 0;
     switch (code) {
     case ST_AUTH_FAILED:

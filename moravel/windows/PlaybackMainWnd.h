@@ -144,7 +144,7 @@ public:
     void PostBusy(int busy) override;
     void StartRefreshTimer(uint32_t periodMs) override;
     void DispatchFrame(const tagVIDEOFRAME* frame) override;
-    void DispatchFrameBatch(tagMPEG4FRAME* batch) override;
+    void DispatchFrameBatch(FrameBatchPtr batch) override;
     void ClearIdlePanes(int32_t t, int how) override;
     void MarkIdlePanes(int32_t t, bool loading) override;
     void StartWaitTimer(int32_t t) override;

@@ -88,7 +88,17 @@ void CSkinSliderCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     if (!SliderMetrics::InClickBand(point.y))
         return;
     SetPos(PositionFromX(point.x));
-    CSliderCtrl::OnLButtonDown(nFlags, point);
+    // The track bar is given the press on its thumb, which now stands at the
+    // pointer: it drags the thumb and tells the owner at the release
+    // (NM_RELEASEDCAPTURE). A press beside the thumb (above or below it in
+    // the band, or where the track bar's own metrics put the thumb a few
+    // pixels off the painted channel) made it page instead, and its release
+    // told nobody: a speed click sent no request.
+    CRect thumb;
+    GetThumbRect(&thumb);
+    if (!thumb.IsRectEmpty() && !thumb.PtInRect(point))
+        point = thumb.CenterPoint();
+    DefWindowProc(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
 }
 
 BOOL CSkinSliderCtrl::OnEraseBkgnd(CDC*)

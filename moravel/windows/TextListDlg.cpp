@@ -163,7 +163,7 @@ LRESULT CTextListDlg::OnTextFrame(WPARAM, LPARAM value)
     if (!frame)
         return 0;
     std::unique_ptr<tagTEXTENTRY> entry = EntryOf(*frame);
-    ProcessBlockHeap().release(frame);
+    ReleaseFrameBlock(frame);
     if (!m_hWnd)
         return 0;
     if (g_pMainWnd) {

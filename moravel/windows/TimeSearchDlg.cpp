@@ -6,6 +6,7 @@
 #include "moravel/windows/LocalTime.h"
 #include "moravel/windows/MediaRangeDlg.h"
 #include "moravel/windows/PlaybackMainWnd.h"
+#include "protocol/DeviceUtil.h"
 #include "resources/moravel/MoravelRes.h"
 
 #include <algorithm>
@@ -20,6 +21,24 @@ int64_t Clamp(int64_t t)
 {
     return std::max<int64_t>(g_DvrStatus.firstTime, std::min<int64_t>(t, g_DvrStatus.lastTime));
 }
+
+tagLocalFields UtcFieldsOf(int64_t w)
+{
+    const int64_t days = w / 86400 - (w % 86400 < 0 ? 1 : 0);
+    const int64_t second = w - days * 86400;
+    tagLocalFields f = {};
+    CivilFromDays(days, f.year, f.month, f.day);
+    f.hour = static_cast<int>(second / 3600);
+    f.minute = static_cast<int>(second / 60 % 60);
+    f.second = static_cast<int>(second % 60);
+    return f;
+}
+
+int64_t WallClockOfFields(const tagLocalFields& f)
+{
+    return TimeFromUtcFields(f.year, f.month, f.day, f.hour, f.minute, f.second);
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTimeSearchDlg, CDialog)
@@ -44,22 +63,17 @@ BOOL CTimeSearchDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_TIME_SEARCH, parent);
 }
 
+// "Go" and a chosen day used to convert the picker's value each its own
+// way, a chosen day an hour wrong on the recorder's change days: both now
+// go through the time line's conversion.
 int64_t CTimeSearchDlg::ToPcValue(int64_t t)
 {
-    const int64_t l = t + GetDvrTimeBias(t);
-    return l - GetLocalUtcOffset(l);
+    return TimeOfLocalFields(UtcFieldsOf(DvrWallClock(t)));
 }
 
-int64_t CTimeSearchDlg::GoValueToRecorder(int64_t p)
+int64_t CTimeSearchDlg::ToRecorderTime(int64_t p)
 {
-    const int64_t w = p + GetLocalUtcOffset(p + pcStandardOffset);
-    return w - GetDvrTimeBias(w - g_DvrStatus.zoneBias);
-}
-
-int64_t CTimeSearchDlg::DayValueToRecorder(int64_t p)
-{
-    const int64_t w = p + GetLocalUtcOffset(p);
-    return w - GetDvrTimeBias(w);
+    return DvrTimeOfWallClock(WallClockOfFields(LocalFieldsOf(p)));
 }
 
 int CTimeSearchDlg::OnCreate(LPCREATESTRUCT create)
@@ -124,6 +138,26 @@ int64_t CTimeSearchDlg::PickerValue()
     return TimeOfLocalFields({st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond});
 }
 
+int64_t CTimeSearchDlg::PickerWallClock()
+{
+    SYSTEMTIME st = {};
+    timePicker.GetTime(&st);
+    return WallClockOfFields({st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond});
+}
+
+void CTimeSearchDlg::SetPickerWallClock(int64_t w)
+{
+    const tagLocalFields f = UtcFieldsOf(w);
+    SYSTEMTIME st = {};
+    st.wYear = static_cast<WORD>(f.year);
+    st.wMonth = static_cast<WORD>(f.month);
+    st.wDay = static_cast<WORD>(f.day);
+    st.wHour = static_cast<WORD>(f.hour);
+    st.wMinute = static_cast<WORD>(f.minute);
+    st.wSecond = static_cast<WORD>(f.second);
+    timePicker.SetTime(&st);
+}
+
 void CTimeSearchDlg::SetPickerValue(int64_t p)
 {
     const tagLocalFields f = LocalFieldsOf(p);
@@ -151,18 +185,18 @@ void CTimeSearchDlg::SetSearchTime(int32_t t)
 
 void CTimeSearchDlg::ApplyMediaRange(bool keep)
 {
-    const int64_t first = ToPcValue(g_DvrStatus.firstTime);
-    const int64_t last = ToPcValue(g_DvrStatus.lastTime);
-    calendar.SetRange(LocalFieldsOf(first), LocalFieldsOf(last));
+    const int64_t first = DvrWallClock(g_DvrStatus.firstTime);
+    const int64_t last = DvrWallClock(g_DvrStatus.lastTime);
+    calendar.SetRange(UtcFieldsOf(first), UtcFieldsOf(last));
     if (!keep) {
-        calendar.SetDate(LocalFieldsOf(last));
-        SetPickerValue(last);
+        calendar.SetDate(UtcFieldsOf(last));
+        SetPickerWallClock(last);
     }
 }
 
 void CTimeSearchDlg::ApplySearchTime(int32_t t)
 {
-    SetPickerValue(ToPcValue(Clamp(t)));
+    SetPickerWallClock(DvrWallClock(Clamp(t)));
 }
 
 LRESULT CTimeSearchDlg::OnPanelCall(WPARAM call, LPARAM value)
@@ -186,15 +220,15 @@ LRESULT CTimeSearchDlg::OnDateSelected(WPARAM, LPARAM value)
     if (static_cast<int64_t>(value) <= 0)
         return 0;
     const tagLocalFields day = LocalFieldsOf(static_cast<int64_t>(value));
-    const tagLocalFields time = LocalFieldsOf(PickerValue());
-    const int64_t p = TimeOfLocalFields({day.year, day.month, day.day, time.hour, time.minute, time.second});
-    SetPickerValue(ToPcValue(Clamp(DayValueToRecorder(p))));
+    const tagLocalFields time = UtcFieldsOf(PickerWallClock());
+    const int64_t w = WallClockOfFields({day.year, day.month, day.day, time.hour, time.minute, time.second});
+    SetPickerWallClock(DvrWallClock(Clamp(DvrTimeOfWallClock(w))));
     return 0;
 }
 
 void CTimeSearchDlg::OnGo()
 {
-    const int64_t t = GoValueToRecorder(PickerValue());
+    const int64_t t = DvrTimeOfWallClock(PickerWallClock());
     if (t < g_DvrStatus.firstTime || t > g_DvrStatus.lastTime) {
         CString text, caption;
         text.LoadString(IDS_TIME_OUT_OF_RANGE);

@@ -23,15 +23,21 @@ public:
     void SetMediaRange(bool keep);
     void SetSearchTime(int32_t t);
 
-    // Recorder time to the PC value the calendar and the picker show, and back.
+    // Recorder time to the PC value the calendar and the picker show, and
+    // back: the recorder's wall clock (DvrWallClock, the time line's
+    // conversion) in the PC value's local fields. "Go" and a chosen day use
+    // the same conversion back (DvrTimeOfWallClock).
     static int64_t ToPcValue(int64_t t);
-    static int64_t GoValueToRecorder(int64_t p);
-    static int64_t DayValueToRecorder(int64_t p);
+    static int64_t ToRecorderTime(int64_t p);
 
     CCalendarWnd& Calendar() { return calendar; }
     // The picker's value as a PC time value.
     int64_t PickerValue();
     void SetPickerValue(int64_t p);
+    // The picker's fields as a wall-clock reading (seconds whose UTC fields
+    // they are), and back: no PC time zone in between.
+    int64_t PickerWallClock();
+    void SetPickerWallClock(int64_t w);
 
 protected:
     BOOL OnInitDialog() override;

@@ -159,10 +159,8 @@ BOOL CVideoPaneDlg::OnInitDialog()
     CPaneLock hold(m_csLock);
     if (!m_pGop) {
         m_pGop = new tagGopEntry[kGopStartEntries];
-        for (int i = 0; i < kGopStartEntries; ++i) {
-            std::memset(&m_pGop[i], 0, sizeof(tagGopEntry));
+        for (int i = 0; i < kGopStartEntries; ++i)
             m_pGop[i].picture = static_cast<uint8_t*>(std::calloc(1, kPanePictureBytes));
-        }
         m_nCapacity = kGopStartEntries;
     }
     m_pCurPicture = m_pGop[0].picture;
@@ -198,11 +196,10 @@ bool CVideoPaneDlg::GrowGop()
     if (m_nCapacity + kGopGrowth > kMaxGopEntries)
         return false;
     tagGopEntry* grown = new tagGopEntry[m_nCapacity + kGopGrowth];
-    std::memcpy(grown, m_pGop, sizeof(tagGopEntry) * m_nCapacity);
-    for (int i = m_nCapacity; i < m_nCapacity + kGopGrowth; ++i) {
-        std::memset(&grown[i], 0, sizeof(tagGopEntry));
+    for (int i = 0; i < m_nCapacity; ++i)
+        grown[i] = std::move(m_pGop[i]);
+    for (int i = m_nCapacity; i < m_nCapacity + kGopGrowth; ++i)
         grown[i].picture = static_cast<uint8_t*>(std::calloc(1, kPanePictureBytes));
-    }
     delete[] m_pGop;
     m_pGop = grown;
     m_nCapacity += kGopGrowth;
@@ -214,8 +211,7 @@ void CVideoPaneDlg::ResetGop(bool freePictures)
     for (int i = 0; i < m_nCapacity && m_pGop; ++i) {
         tagGopEntry& e = m_pGop[i];
         e.state = kGopNotDecoded;
-        std::free(e.data);
-        e.data = nullptr;
+        e.data.reset();
         std::memset(&e.header, 0, sizeof(e.header));
         if (freePictures) {
             std::free(e.picture);
@@ -278,12 +274,10 @@ int CVideoPaneDlg::DecodeFrame(const tagPaneFrameHeader& hIn, const uint8_t* dat
         }
         e.state = kGopNotDecoded;
         if (!catchUp) {
-            uint8_t* copy = static_cast<uint8_t*>(std::malloc(h.length));
+            FrameBlockPtr<uint8_t> copy = CopyFrameData(data, h.length);
             if (!copy)
                 return 1;
-            std::memcpy(copy, data, h.length);
-            std::free(e.data);
-            e.data = copy;
+            e.data = std::move(copy);
             e.header = h;
         }
         m_pCurPicture = e.picture;
@@ -348,7 +342,7 @@ int CVideoPaneDlg::ShowFromGop(const tagPaneFrameHeader& h)
             if (k >= m_nCapacity)
                 break;
             eh = m_pGop[k].header;
-            data = m_pGop[k].data;
+            data = m_pGop[k].data.get();
         }
         if (data)
             DecodeFrame(eh, data, true);
@@ -356,28 +350,30 @@ int CVideoPaneDlg::ShowFromGop(const tagPaneFrameHeader& h)
     return 1;
 }
 
-void CVideoPaneDlg::StoreGop(tagMPEG4FRAME* batch)
+void CVideoPaneDlg::StoreGop(FrameBatchPtr batch)
 {
     if (!batch)
         return;
     CPaneLock hold(m_csLock);
     ResetGop(false);
+    tagMPEG4FRAME* entries = batch.get();
     int count = 0;
-    while (batch[count].channel == m_nChannel && batch[count].data)
+    while (entries[count].channel == m_nChannel && entries[count].data)
         ++count;
     while (m_nCapacity < count && GrowGop()) {
     }
-    int i = 0;
-    for (; i < count && i < m_nCapacity; ++i) {
-        std::memcpy(&m_pGop[i].header, &batch[i], sizeof(tagPaneFrameHeader));
-        m_pGop[i].data = batch[i].data;
-        batch[i].data = nullptr;
+    const int taken = std::min(count, m_nCapacity);
+    for (int i = 0; i < taken; ++i) {
+        std::memcpy(&m_pGop[i].header, &entries[i], sizeof(tagPaneFrameHeader));
+        m_pGop[i].data.reset(entries[i].data);
     }
-    // What the list could not take, and what follows the pane's entries up
-    // to the list's end, is freed with the array.
-    for (int k = i; batch[k].channel != 0 || batch[k].data; ++k)
-        std::free(batch[k].data);
-    std::free(batch);
+    // What the list could not take, and what follows the pane's entries,
+    // moves to the front with the terminator: the batch's release frees it
+    // with the list.
+    int end = taken;
+    while (entries[end].data)
+        ++end;
+    std::memmove(entries, entries + taken, sizeof(tagMPEG4FRAME) * static_cast<size_t>(end - taken + 1));
 }
 
 void CVideoPaneDlg::BlankEdgeRows(uint8_t* picture, const BITMAPINFOHEADER& header)

@@ -55,10 +55,10 @@ constexpr uint16_t kStatusVideoLoss = 0xF304;
 enum GopState { kGopTagWrong = 1, kGopNotDecoded = 0, kGopDecoded = -1 };
 
 struct tagGopEntry {
-    int state;
-    tagPaneFrameHeader header;
-    uint8_t* data;     // the frame's data, owned by the entry
-    uint8_t* picture;  // kPanePictureBytes, made with the entry and kept
+    int state = kGopNotDecoded;
+    tagPaneFrameHeader header = {};
+    FrameBlockPtr<uint8_t> data;  // the frame's data: a client's block, or a copy in one
+    uint8_t* picture = nullptr;   // kPanePictureBytes, made with the entry and kept
 };
 
 class CVideoPaneDlg : public CDialog {
@@ -76,7 +76,7 @@ public:
     // decoded.
     int ShowFromGop(const tagPaneFrameHeader& h);
     // Takes a batch's entries of this pane's channel; frees the array.
-    void StoreGop(tagMPEG4FRAME* batch);
+    void StoreGop(FrameBatchPtr batch);
     BOOL ShowPicture(uint8_t* picture, BITMAPINFOHEADER* header, const tagPaneFrameHeader& h, bool stretchZoom);
     void ClearPicture();
     void ShowStatus(uint16_t code);

@@ -37,13 +37,6 @@ HBITMAP LoadBitmapResource(UINT id)
     return static_cast<HBITMAP>(::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0));
 }
 
-void FreeBatch(tagMPEG4FRAME* batch)
-{
-    for (int k = 0; batch[k].channel != 0 || batch[k].data; ++k)
-        std::free(batch[k].data);
-    std::free(batch);
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CVideoPanesDlg, CPlaybackPanelDlg)
@@ -345,21 +338,18 @@ bool CVideoPanesDlg::DispatchFrame(const tagVIDEOFRAME* frame)
     return true;
 }
 
-void CVideoPanesDlg::DispatchFrameBatch(tagMPEG4FRAME* batch)
+void CVideoPanesDlg::DispatchFrameBatch(FrameBatchPtr batch)
 {
-    if (!batch)
+    if (!batch || !Host()->IsMainWindowUp())
         return;
-    if (Host()->IsMainWindowUp()) {
-        CPanesLock hold(*this);
-        for (int i = 0; i < m_nChannelCount; ++i) {
-            CVideoPaneDlg* pane = m_pPanes[i];
-            if (pane && pane->m_nChannel == batch[0].channel) {
-                pane->StoreGop(batch);
-                return;
-            }
+    CPanesLock hold(*this);
+    for (int i = 0; i < m_nChannelCount; ++i) {
+        CVideoPaneDlg* pane = m_pPanes[i];
+        if (pane && pane->m_nChannel == batch.get()[0].channel) {
+            pane->StoreGop(std::move(batch));
+            return;
         }
     }
-    FreeBatch(batch);
 }
 
 void CVideoPanesDlg::BlankMiniViewerOf(int index)

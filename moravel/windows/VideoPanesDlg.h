@@ -56,7 +56,9 @@ public:
     void SetZoom(int index);
     void SelectPane(int index);
     bool DispatchFrame(const tagVIDEOFRAME* frame);
-    void DispatchFrameBatch(tagMPEG4FRAME* batch);
+    // Takes the batch over: a pane of its channel keeps its blocks, the
+    // rest is released with it.
+    void DispatchFrameBatch(FrameBatchPtr batch);
     void ClearIdlePanes(int32_t t, int extra);
     void ShowLoading(int32_t t, bool loading);
     void MarkIdlePanes(int32_t t, bool loading);

@@ -88,7 +88,7 @@ void CVideoPanesDlg::CaptureImages(const tagPaneFrameHeader& frame, bool forPrin
             tagRebuildEntry r;
             r.state = e.state;
             r.tagged = e.header.tagged != 0;
-            r.data = e.data;
+            r.data = e.data.get();
             r.length = e.data ? e.header.length : 0;
             entries.push_back(r);
         }

@@ -15,7 +15,6 @@ constexpr UINT kRedrawAfterRefresh = 200;
 constexpr UINT kSettlePeriod = 5000;
 constexpr int kButtonHeight = 18;
 const char* const kKindTexts[CSel2Dlg::kKinds] = {"TOSK58", "Y731", "DVR"};
-const char kChooseRecorder[] = "Seleccione um DVR.";
 
 }  // namespace
 
@@ -293,14 +292,14 @@ void CSel2Dlg::OnOK()
     } else {
         CTreeItem* node = grid->currentNode;
         if (!node || !node->data) {
-            ExploreMessageBox(0, kChooseRecorder, MB_OK);
+            ExploreMessageBox(IDS_CHOOSE_RECORDER, OrbiskString(IDS_CHOOSE_RECORDER), MB_OK);
             return;
         }
         m_pSelItem = node->data;
         m_pSelItem->treeKind = static_cast<DWORD>(m_nTreeKind);
         CallGetAddress();
         if (m_pSelItem->folder) {
-            ExploreMessageBox(0, kChooseRecorder, MB_OK);
+            ExploreMessageBox(IDS_CHOOSE_RECORDER, OrbiskString(IDS_CHOOSE_RECORDER), MB_OK);
             return;
         }
         if (m_pSelItem->fromFile)

@@ -1,5 +1,5 @@
-// CSel2Dlg: the site picker of the playback program (template 102,
-// "Explorador de DVR"): the operator chooses a recorder of the site tree or
+// CSel2Dlg: the site picker of the playback program (template 102, "DVR
+// Explorer"): the operator chooses a recorder of the site tree or
 // a backup file (*.dv4). Used modal (DoModal, then GetSelectedCam and
 // m_strBackupExt), or hidden (Create, then AddDVR or ModifyDVR) to edit the
 // site tree. It differs from the panel in what CSiteExplorerDlg gathers

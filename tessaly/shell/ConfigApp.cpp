@@ -1,4 +1,5 @@
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 #include "tessaly/shell/ConfigApp.h"
 
@@ -27,7 +28,7 @@ BOOL CConfigApp::InitInstance()
     // The program's own title goes into the file: the language module is
     // not loaded yet.
     char title[256] = {};
-    if (LoadStringA(AfxGetInstanceHandle(), AFX_IDS_APP_TITLE, title, sizeof(title)) <= 0)
+    if (AfxLoadStringFrom(AfxGetInstanceHandle(), AFX_IDS_APP_TITLE, title, sizeof(title)) <= 0)
         lstrcpynA(title, "Tessaly", sizeof(title));
     if (!AcquireConfigPid(title)) {
         // Held by a running instance: raise it and end without a word.
@@ -38,7 +39,7 @@ BOOL CConfigApp::InitInstance()
     g_CfgErrorPending = false;
     g_CfgErrorCode = 0;
 
-    m_hLanguage = LoadLibraryExA("Kordim.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    m_hLanguage = AfxLoadLanguageModule("Kordim.dll");
     if (m_hLanguage) {
         AfxSetResourceHandle(m_hLanguage);
         ::OutputDebugStringA("language DLL Load Success\n");

@@ -2,6 +2,7 @@
 // editing (with the site-change notice to the other programs), deleting,
 // the address change and the dial-out line.
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 #include "tessaly/shell/MySuperGrid.h"
 
@@ -44,8 +45,7 @@ HMENU CMySuperGrid::MakeContextMenu(CTreeItem* node, HMENU* loaded)
     if (!root || root != userRoot)
         return nullptr;  // the registration-server menu needs a root this program never makes
     const UINT menuId = g_LastFamily == kRecorderFamily ? IDR_DVR_MENU : IDR_CAMERA_MENU;
-    *loaded = ::LoadMenuA(AfxFindResourceHandle(MAKEINTRESOURCEA(menuId), reinterpret_cast<LPCSTR>(RT_MENU)),
-                          MAKEINTRESOURCEA(menuId));
+    *loaded = AfxLoadMenu(MAKEINTRESOURCEA(menuId));
     if (!*loaded)
         return nullptr;
     HMENU menu = ::GetSubMenu(*loaded, 0);

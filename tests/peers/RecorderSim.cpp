@@ -383,7 +383,17 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
             if (script.unpacedEnd)
                 out.push_back(Reply(header.command, ST_NO_DATA));
         }
-        if (script.playVideo) {
+        if (script.recordedVideo) {
+            std::vector<uint8_t> played;
+            if (padded && channel >= 1 && channel <= 16)
+                played.push_back(channel);
+            for (uint32_t i = 1; i < padded && i < 16; ++i) {
+                uint8_t more = 0;
+                if (reader.GetU8(more) && more >= 1 && more <= 16)
+                    played.push_back(more);
+            }
+            AnswerRecordedPlay(session, script, words[0], words[4], played, out);
+        } else if (script.playVideo) {
             if (words[4] != 0xFFFFFFFFu)
                 session.playPosition = words[4];
             std::vector<uint8_t> played;
@@ -448,6 +458,63 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
         if (InterlockedExchange(&session.open, 0))
             closesocket(session.socket);
     }
+}
+
+std::vector<uint8_t> CRecorderSim::RecordedMessage(const tagSimScript& script, uint8_t channel, int64_t first,
+                                                   int64_t last, bool batch)
+{
+    const uint16_t group = static_cast<uint16_t>((FRAME_VIDEO << 10) | channel);
+    const int fps = std::max(1, script.recordFps);
+    CWireBuilder body;
+    body.U16(group).U16(static_cast<uint32_t>(last - first + 1)).U32(batch ? 1 : 0);
+    for (int64_t k = first; k <= last; ++k) {
+        const std::vector<uint8_t> payload = script.recordedVideo(channel, static_cast<uint32_t>(k));
+        const uint32_t seconds = script.recordStart + static_cast<uint32_t>(k / fps);
+        const uint32_t micro = static_cast<uint32_t>(k % fps) * (1000000u / static_cast<uint32_t>(fps));
+        // The record's group word carries the picture's index in its group.
+        body.U16(group).U8(0).U8(0).U32(static_cast<uint32_t>(k % std::max(1, script.recordGroup)));
+        body.U32(seconds).U32(micro).U32(static_cast<uint32_t>(payload.size())).Bytes(payload);
+    }
+    return CWireBuilder::Message(REQ_FRAME, 0, body.bytes());
+}
+
+void CRecorderSim::AnswerRecordedPlay(Session& session, const tagSimScript& script, uint32_t command,
+                                      uint32_t position, const std::vector<uint8_t>& channels,
+                                      std::vector<std::vector<uint8_t>>& out)
+{
+    const int fps = std::max(1, script.recordFps);
+    const int group = std::max(1, script.recordGroup);
+    const int64_t count = static_cast<int64_t>(script.recordSeconds) * fps;
+    if (count <= 0 || channels.empty())
+        return;
+    int64_t k;
+    if (position != 0xFFFFFFFFu)
+        k = (static_cast<int64_t>(position) - script.recordStart) * fps;
+    else
+        k = session.picture < 0 ? 0 : session.picture;
+    if (command == 2)
+        k += 1;
+    else if (command == 18)
+        k -= 1;
+    if (k < 0 || k >= count) {
+        out.push_back(Reply(REQ_PB_PLAYCTRL, ST_NO_DATA, CWireBuilder().U32(position).U32(0).bytes()));
+        return;
+    }
+    // Between key frames: the group up to the picture first, as a batch.
+    const int64_t key = k - k % group;
+    const bool between = k != key;
+    const bool forwardStep = command == 2 && session.picture == k - 1;
+    if (between && !forwardStep)
+        for (uint8_t c : channels)
+            out.push_back(RecordedMessage(script, c, key, k, true));
+    const int pictures = command == 1 ? std::max(1, script.recordPlayPictures) : command == 17 ? 1 : 1;
+    int64_t last = k;
+    for (int n = 0; n < pictures && k + n < count; ++n) {
+        last = k + n;
+        for (uint8_t c : channels)
+            out.push_back(RecordedMessage(script, c, last, last, false));
+    }
+    session.picture = last;
 }
 
 bool CRecorderSim::SendToService(uint32_t kind, const std::vector<uint8_t>& bytes)

@@ -92,6 +92,26 @@ struct tagSimScript {
     // playVideo(channel, seconds, n) makes frame n's recorder payload.
     std::function<std::vector<uint8_t>(uint8_t channel, uint32_t seconds, int n)> playVideo;
     int playFrames = 10;
+
+    // A recording kept as a recorder keeps it (takes the place of
+    // playVideo): from recordStart, recordFps pictures a second on every
+    // channel, picture k of a channel made by recordedVideo(channel, k); a
+    // group of pictures is recordGroup pictures long, its first a key frame
+    // (the payload's key flag, group number and, in the index word, the
+    // low 16 bits of its second picture word, the picture's index in its
+    // group are the callback's to write). Answers as a recorder does: a
+    // request that lands between key frames (a still, a step, play from a
+    // position) first gets the group up to that picture as one batch
+    // (frame kind 19) per channel, then the picture; play sends
+    // recordPlayPictures pictures a channel from there. A step (2, 18) and
+    // a still or play from where it stands (-1) go on from the last
+    // picture sent.
+    std::function<std::vector<uint8_t>(uint8_t channel, uint32_t picture)> recordedVideo;
+    uint32_t recordStart = 0;
+    uint32_t recordSeconds = 0;
+    int recordFps = 1;
+    int recordGroup = 30;
+    int recordPlayPictures = 5;
 };
 
 using tagSimRequest = tagPeerRequest;
@@ -147,6 +167,7 @@ private:
         std::vector<HANDLE> live;                // live video senders, ended with the session
         volatile LONG liveStop = 0;
         uint32_t playPosition = 0;               // the last play position asked for
+        int64_t picture = -1;                    // the recording's last picture sent (recordedVideo)
     };
     struct LiveJob {
         CRecorderSim* sim;
@@ -160,6 +181,12 @@ private:
     void Serve(Connection& connection) override;
     void Answer(Session& session, const tagNetMsgHeader& header, const std::vector<uint8_t>& body);
     bool SendWhole(Session& session, const std::vector<uint8_t>& message, bool split);
+    // The frame messages answering a play control of the recording.
+    void AnswerRecordedPlay(Session& session, const tagSimScript& script, uint32_t command, uint32_t position,
+                            const std::vector<uint8_t>& channels, std::vector<std::vector<uint8_t>>& out);
+    // Batches (batch = true) or frames of the given pictures of one channel.
+    static std::vector<uint8_t> RecordedMessage(const tagSimScript& script, uint8_t channel, int64_t first,
+                                                int64_t last, bool batch);
 
     tagSimScript m_script;
     std::atomic<int64_t> m_liveCpu100ns{0};

@@ -4,6 +4,7 @@
 
 class CRecorderSim;
 
-// Offers channels 1..CHANNELS live at FPS pictures a second. False when the
-// pictures cannot be made.
+// Offers channels 1..CHANNELS live at FPS pictures a second, and a day of
+// recording to play back from 1700000000. False when the pictures cannot
+// be made.
 bool ScriptLivePictures(CRecorderSim& sim, int channels, int fps);

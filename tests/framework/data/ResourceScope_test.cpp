@@ -2,6 +2,7 @@
 // first, then the language module, then the program; scopes belong to one
 // thread; a window and a thread keep the scope they were made in.
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 #include "framework/TestThreads.h"
 #include "framework/data/scope/ScopeTestResource.h"
@@ -189,6 +190,86 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, ResourceScopeKinds, ::testing::ValuesIn(kKin
                                  c = c == ' ' ? '_' : c;
                              return name;
                          });
+
+// Within a module, the text in the user's UI language; English when the
+// module has none in it, never a language-neutral one before either.
+class UiLanguageSet {
+public:
+    explicit UiLanguageSet(LANGID language) { AfxSetUiLanguage(language); }
+    ~UiLanguageSet() { AfxSetUiLanguage(0); }
+};
+
+constexpr LANGID kPortuguese = MAKELANGID(LANG_PORTUGUESE, SUBLANG_PORTUGUESE);
+constexpr LANGID kGerman = MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN);
+
+struct TextKindCase {
+    const char* kind;
+    std::string (*load)(UINT id);
+    UINT everywhere;
+};
+
+const TextKindCase kTextKinds[] = {
+    {"string", &StringFrom, IDS_EVERYWHERE},
+    {"menu", &MenuFrom, IDM_EVERYWHERE},
+    {"dialog", &DialogFrom, IDD_EVERYWHERE},
+};
+
+TEST(UiLanguage, AnEnglishUserGetsTheEnglishTextsOfEveryModule)
+{
+    ASSERT_NE(LibraryModule(), nullptr);
+    // The session runs in the C locale, as a user with no language set.
+    EXPECT_EQ(PRIMARYLANGID(AfxGetUiLanguage()), LANG_ENGLISH);
+    LanguageModuleSet language(LanguageModule());
+    CResourceScope scope(LibraryModule());
+    for (const TextKindCase& kind : kTextKinds) {
+        EXPECT_EQ(kind.load(kind.everywhere), "library") << kind.kind;
+        EXPECT_EQ(kind.load(kind.everywhere + 1), "language") << kind.kind;
+    }
+}
+
+TEST(UiLanguage, AUserLanguageThatAModuleHoldsGetsItsTexts)
+{
+    ASSERT_NE(LibraryModule(), nullptr);
+    UiLanguageSet portuguese(kPortuguese);
+    LanguageModuleSet language(LanguageModule());
+    CResourceScope scope(LibraryModule());
+    for (const TextKindCase& kind : kTextKinds) {
+        EXPECT_EQ(kind.load(kind.everywhere), "library pt") << kind.kind;
+        EXPECT_EQ(kind.load(kind.everywhere + 1), "language pt") << kind.kind;
+        EXPECT_EQ(kind.load(kind.everywhere + 2), "program") << kind.kind;
+    }
+}
+
+TEST(UiLanguage, AUserLanguageThatNoModuleHoldsGetsEnglish)
+{
+    ASSERT_NE(LibraryModule(), nullptr);
+    UiLanguageSet german(kGerman);
+    LanguageModuleSet language(LanguageModule());
+    CResourceScope scope(LibraryModule());
+    for (const TextKindCase& kind : kTextKinds) {
+        EXPECT_EQ(kind.load(kind.everywhere), "library") << kind.kind;
+        EXPECT_EQ(kind.load(kind.everywhere + 1), "language") << kind.kind;
+    }
+}
+
+TEST(UiLanguage, ALanguageModuleIsTakenOnlyWhenItHoldsTheUserLanguage)
+{
+    struct Case {
+        LANGID language;
+        bool taken;
+    };
+    const Case cases[] = {{kEnglishLanguage, true}, {kPortuguese, true}, {kGerman, false},
+                          {MAKELANGID(LANG_PORTUGUESE, SUBLANG_PORTUGUESE_BRAZILIAN), false}};
+    for (const Case& c : cases) {
+        UiLanguageSet language(c.language);
+        HINSTANCE module = AfxLoadLanguageModule("scope_language_res.dll");
+        EXPECT_EQ(module != nullptr, c.taken) << std::hex << c.language;
+        if (module)
+            ::FreeLibrary(module);
+    }
+    UiLanguageSet english(kEnglishLanguage);
+    EXPECT_EQ(AfxLoadLanguageModule("no_such_language_module.dll"), nullptr);
+}
 
 TEST(ResourceScope, NestedScopesRestoreWhatTheyReplaced)
 {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "moravel/media/ArchiveFile.h"
@@ -277,6 +278,36 @@ TEST_F(ArchiveServerTest, SeeksStepsAndPlaysBackward)
     EXPECT_EQ(frames, 40);  // 0.0 to 3.9 s of channel 2
     EXPECT_GE(batches, 3);  // each GOP played backward comes as a batch first
     EXPECT_EQ(previous, kStart + 0.0);
+}
+
+// A paused jump over two channels between key frames
+// shows each channel its picture; the server used to stop after the first
+// one it showed, and the other pane went blank.
+TEST_F(ArchiveServerTest, APausedJumpShowsEveryPlayedChannelItsPicture)
+{
+    auto client = Connect();
+    client->Play(64, 1, kStart + 12, {1, 2, 0xFF, 0xFF}, false);
+    tagWireReply m;
+    ASSERT_TRUE(client->ReadUntil(0x4110, m));
+    EXPECT_EQ(m.status, 0);
+    CFrameCollector sent;
+    std::set<int> shown;
+    while (shown.size() < 2 && client->Read(m)) {
+        if (m.command != REQ_FRAME)
+            continue;
+        const size_t before = sent.frames.size();
+        ASSERT_TRUE(DecodeFrameMessage(FrameClient::Playback, m.status, m.body.data(), m.body.size(), CrtBlockHeap(),
+                                       sent));
+        for (size_t i = before; i < sent.frames.size(); ++i) {
+            if (sent.frames[i].first != FRAME_VIDEO)
+                continue;
+            const auto* v = static_cast<const tagVIDEOFRAME*>(sent.frames[i].second);
+            EXPECT_EQ(v->seconds, kStart + 12);
+            if (!v->bit5)
+                shown.insert(v->channel);
+        }
+    }
+    EXPECT_EQ(shown, (std::set<int>{1, 2}));
 }
 
 TEST_F(ArchiveServerTest, RefusesPositionsOutsideTheFile)

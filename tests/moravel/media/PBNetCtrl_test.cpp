@@ -62,10 +62,10 @@ public:
     void SetMediaRange(bool keep) override { Note("SetMediaRange", keep); }
     void ActivateTimeSpan(uint32_t span) override { Note("TimeSpan", span); }
     void DispatchFrame(const tagVIDEOFRAME* frame) override { Note("Video", frame->channel, frame->seconds); }
-    void DispatchFrameBatch(tagMPEG4FRAME* batch) override
+    void DispatchFrameBatch(FrameBatchPtr batch) override
     {
-        Note("Batch", batch[0].channel);
-        IPBNetView::DispatchFrameBatch(batch);
+        Note("Batch", batch.get()[0].channel);
+        IPBNetView::DispatchFrameBatch(std::move(batch));
     }
     void OnTextFrame(tagETCFRAME* frame) override
     {

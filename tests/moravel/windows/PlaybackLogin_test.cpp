@@ -290,6 +290,32 @@ TEST_F(PlaybackLogin, ARefusedPasswordAsksAgainAndLogsInWithTheNewOne)
     ASSERT_TRUE(PumpUntil([&] { return view->NetCtrl() && view->NetCtrl()->IsLoggedIn(); }));
 }
 
+// A refused login left the connection open, sending
+// keep-alives, for as long as the operator took to read the message.
+TEST_F(PlaybackLogin, ARefusedLoginIsClosedBeforeTheMessageWaitsForTheOperator)
+{
+    for (uint16_t refusal : {ST_USER_LIMIT, ST_AUTH_FAILED}) {
+        SCOPED_TRACE(refusal);
+        const int closedBefore = sim.ClosedConnections();
+        WriteSiteFile("pw", true);
+        PickRecorder(true);
+        sim.Script().loginStatus = refusal;
+        bool closedWhileUp = false;
+        int boxes = 0;
+        view->m_onBox = [&](const std::string&) {
+            ++boxes;
+            closedWhileUp = sim.WaitForClosed(closedBefore + 1, 5000);
+        };
+        view->m_entry = [](tagDVrInfo&, int) { return false; };
+        view->SendMessage(WM_COMMAND, 1021);
+        ASSERT_TRUE(PumpUntil([&] { return boxes > 0; }));
+        EXPECT_TRUE(closedWhileUp) << "the connection is closed while the message is up";
+        EXPECT_EQ(sim.CountRequests(REQ_PB_KEEPALIVE), 0);
+        ASSERT_TRUE(PumpUntil([&] { return view->NetCtrl() == nullptr; }));
+        view->m_onBox = nullptr;
+    }
+}
+
 TEST_F(PlaybackLogin, ADialOutRecorderIsDialledFirst)
 {
     WriteSiteFile("kept-pw", true);

@@ -17,6 +17,7 @@
 #include "tests/moravel/media/MediaTestSupport.h"
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -320,6 +321,194 @@ TEST_F(ArchiveRun, AnArchiveOnTheCommandLineShowsAndPlays)
     const std::set<COLORREF> first = FirstPaneColours();
     PressPlay();
     EXPECT_TRUE(PumpUntil([&] { return ShowsAPicture() && FirstPaneColours() != first; }, kGuardMs));
+}
+
+// What the operator did when the program froze, against a
+// recorder that answers as a real one does: every request that lands
+// between key frames is answered with the group up to that picture as a
+// batch (frame kind 19, the picture's index in the index word), then the
+// picture. Four channels played, paused, stepped back, played at 2x, a
+// jump on the time line and a time search to seconds that are no key
+// frames; after each step the program answers a window message within a
+// second and its first pane shows a picture, a new one where the step
+// moves the play time.
+class OperatorRun : public PlaybackRun {
+protected:
+    void SetUp() override
+    {
+        pictures = EncodeSamplePictures(352, 240, kGroup, kGroup, 7);
+        ASSERT_EQ(pictures.size(), static_cast<size_t>(kGroup));
+        tagSimScript& script = sim.Script();
+        script.content = {{0x0C01, {}}, {0x0C02, {}}, {0x0C03, {}}, {0x0C04, {}}, {0x0401, {}}};
+        script.hdd[2] = kFirst;
+        script.hdd[3] = kLast;
+        script.timeZone = 24;
+        script.dstFlag = 0;
+        script.recordStart = kFirst;
+        script.recordSeconds = kLast - kFirst;
+        script.recordFps = 1;
+        script.recordGroup = kGroup;
+        script.recordedVideo = [this](uint8_t channel, uint32_t k) {
+            VideoPayloadSpec spec;
+            spec.channel = channel;
+            spec.keyFrame = k % kGroup == 0;
+            spec.gop = static_cast<int>((k / kGroup) % 32);
+            spec.pictureTime = kFirst + k;
+            spec.pictureMs = static_cast<int>(k % kGroup);  // the index word: the picture's index in its group
+            return MakeVideoPayload(spec, pictures[k % kGroup].bitstream);
+        };
+        ASSERT_TRUE(sim.Start());
+        StartProgram("");
+    }
+
+    // A window message round trip within a second, and the program alive.
+    bool Answers()
+    {
+        DWORD_PTR result = 0;
+        return ::WaitForSingleObject(program.hProcess, 0) == WAIT_TIMEOUT &&
+               ::SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result) != 0;
+    }
+    // The first pane's picture at a grid of points, in order.
+    std::vector<COLORREF> PaneGrid()
+    {
+        std::vector<COLORREF> grid;
+        HDC screen = ::GetDC(nullptr);
+        for (int i = 1; i < 16; ++i)
+            for (int j = 2; j < 12; ++j) {
+                POINT p = {22 + 2 + i * 353 / 16, 36 + 2 + j * 240 / 12};
+                ::ClientToScreen(view, &p);
+                grid.push_back(::GetPixel(screen, p.x, p.y));
+            }
+        ::ReleaseDC(nullptr, screen);
+        return grid;
+    }
+    size_t Requests(uint32_t command)
+    {
+        size_t n = 0;
+        for (const PlayRequest& r : PlayRequests())
+            n += r.command == command ? 1 : 0;
+        return n;
+    }
+    void Click(int id)
+    {
+        HWND button = ChildWithId(view, id);
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(button) != FALSE; }, kGuardMs)) << id;
+        ::PostMessageA(::GetParent(button), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    }
+    // One step of the operator: done, asked of the recorder, answered.
+    void Step(const char* what, const std::function<void()>& act, const std::function<bool()>& asked,
+              bool newPicture = true)
+    {
+        SCOPED_TRACE(what);
+        const std::vector<COLORREF> before = PaneGrid();
+        act();
+        ASSERT_TRUE(PumpUntil(asked, kGuardMs)) << "the recorder was asked; last request: command "
+                                                << PlayRequests().back().command << " at "
+                                                << static_cast<int64_t>(PlayRequests().back().position) - kFirst;
+        ASSERT_TRUE(Answers()) << "the program answers";
+        EXPECT_TRUE(PumpUntil([&] { return ShowsAPicture() && (!newPicture || PaneGrid() != before); }, kGuardMs))
+            << "a new picture: " << FirstPaneColours().size() << " colours";
+        // The recorder's last frames are in: still answering.
+        Pump(300);
+        ASSERT_TRUE(Answers()) << "the program still answers";
+    }
+    static void Pump(DWORD ms)
+    {
+        const DWORD start = ::GetTickCount();
+        PumpUntil([&] { return ::GetTickCount() - start >= ms; }, ms + 1000);
+    }
+};
+
+TEST_F(OperatorRun, BatchesBetweenKeyFramesNeverFreezeTheProgram)
+{
+    CTitledWnd live;
+    ASSERT_TRUE(live.Make("Quillon"));
+    const std::string text = "auto Yard 77 127.0.0.1 none 00:11:22:33:44:55 none admin secret " +
+                             std::to_string(sim.Port()) + " 255 0";
+    COPYDATASTRUCT copy = {COPYDATA_COMMAND, static_cast<DWORD>(text.size() + 1), const_cast<char*>(text.c_str())};
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(::SendMessageTimeoutA(frame, WM_COPYDATA, reinterpret_cast<WPARAM>(live.m_hWnd),
+                                      reinterpret_cast<LPARAM>(&copy), SMTO_NORMAL, kGuardMs, &answer));
+    const std::vector<uint8_t> four = {1, 2, 3, 4};
+    Step("logged in: the still in the middle of the hour, four channels", [] {}, [&] {
+        for (const PlayRequest& r : PlayRequests())
+            if (r.command == 64 && r.channels == four)
+                return true;
+        return false;
+    }, false);
+
+    size_t plays = Requests(1);
+    Step("play four channels", [&] { Click(IDC_PC_PLAY); }, [&] { return Requests(1) > plays; });
+    EXPECT_EQ(PlayRequests().back().channels, four);
+
+    size_t stills = Requests(64);
+    Step("pause", [&] { Click(IDC_PC_PAUSE); }, [&] { return Requests(64) > stills; }, false);
+
+    Step("step back", [&] { Click(IDC_PC_PREV); }, [&] { return Requests(18) > 0; });
+    Step("step back again", [&] { Click(IDC_PC_PREV); }, [&] { return Requests(18) > 1; });
+
+    plays = Requests(1);
+    Step("play again", [&] { Click(IDC_PC_PLAY); }, [&] { return Requests(1) > plays; });
+    // Speed 2x: a click on the speed slider where step 2 lies.
+    HWND slider = ChildWithId(view, IDC_PC_SPEED);
+    ASSERT_NE(slider, nullptr);
+    bool twice = false;
+    Step("speed 2x", [&] {
+        for (int x = 30; x < 100 && !twice; x += 4) {
+            ::PostMessageA(slider, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 6));
+            ::PostMessageA(slider, WM_LBUTTONUP, 0, MAKELPARAM(x, 6));
+            Pump(100);
+            twice = ::SendMessageA(slider, TBM_GETPOS, 0, 0) == 2000;
+        }
+    }, [&] {
+        for (const tagSimRequest& r : sim.Requests())
+            if (r.header.command == REQ_PB_PLAYCTRL && r.body.size() >= 8 && r.body[0] == 0 && r.body[3] == 1 &&
+                r.body[4] == 0 && r.body[5] == 0 && r.body[6] == 0 && r.body[7] == 2)
+                return true;
+        return false;
+    });
+    EXPECT_TRUE(twice) << "the slider stands at 2x";
+
+    // The time line's jump to 10:00:47: no key frame (they come every 30 s).
+    HWND range = ::GetParent(ChildWithId(view, IDC_MR_SCROLL));
+    ASSERT_NE(range, nullptr);
+    const uint32_t jump = kFirst + 36047;
+    ASSERT_NE((jump - kFirst) % kGroup, 0u);
+    Step("a jump on the time line", [&] { ::PostMessageA(range, kJumpTo, 0, static_cast<LPARAM>(jump)); }, [&] {
+        for (const PlayRequest& r : PlayRequests())
+            if (r.position == jump)
+                return true;
+        return false;
+    });
+
+    // The time search: the picker shows the jump's time; a field of it
+    // (the one under a click in its right half: the seconds, or the
+    // minutes) three up, then "Go": again no key frame.
+    HWND picker = ChildWithId(view, IDC_TSR_TIME);
+    ASSERT_NE(picker, nullptr);
+    uint32_t searched = 0;
+    Step("a time search", [&] {
+        ::PostMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(42, 10));
+        ::PostMessageA(picker, WM_LBUTTONUP, 0, MAKELPARAM(42, 10));
+        // The picker takes keys only while it holds the focus.
+        ::PostMessageA(picker, WM_SETFOCUS, 0, 0);
+        for (int i = 0; i < 3; ++i)
+            ::PostMessageA(picker, WM_KEYDOWN, VK_UP, 0);
+        Pump(300);
+        HWND go = ChildWithId(view, IDC_TSR_GO);
+        ASSERT_NE(go, nullptr);
+        ::PostMessageA(::GetParent(go), WM_COMMAND, MAKEWPARAM(IDC_TSR_GO, BN_CLICKED), reinterpret_cast<LPARAM>(go));
+    }, [&] {
+        for (const PlayRequest& r : PlayRequests())
+            if (r.command == 64 && (r.position == jump + 3 || r.position == jump + 180 || r.position == jump + 3 * 3600)) {
+                searched = r.position;
+                return true;
+            }
+        return false;
+    });
+    EXPECT_NE((searched - kFirst) % kGroup, 0u) << "a second between key frames";
+    EXPECT_TRUE(Answers());
 }
 
 }  // namespace

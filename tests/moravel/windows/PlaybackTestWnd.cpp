@@ -20,6 +20,8 @@ int CTestMainWnd::ShowMessage(const CString& text, UINT type)
 {
     m_boxes.emplace_back(static_cast<LPCSTR>(text));
     m_boxTypes.push_back(type);
+    if (m_onBox)
+        m_onBox(m_boxes.back());
     if (m_answers.empty())
         return IDNO;
     const int answer = m_answers.front();

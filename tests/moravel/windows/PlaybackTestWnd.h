@@ -27,6 +27,8 @@ public:
     std::vector<std::string> m_boxes;
     std::vector<UINT> m_boxTypes;
     std::vector<int> m_answers;
+    // Called with each message while it is up, before it is answered.
+    std::function<void(const std::string&)> m_onBox;
     bool m_bPickerAnswer = false;
     int m_nPickerRuns = 0;
     // Fills the chosen site when the picker answers OK.

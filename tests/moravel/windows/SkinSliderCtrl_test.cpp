@@ -8,6 +8,20 @@
 
 namespace {
 
+// Counts the releases the slider reports to its owner.
+class CReleaseCountingHost : public CTestHostWnd {
+public:
+    int released = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override
+    {
+        if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(l)->code == static_cast<UINT>(NM_RELEASEDCAPTURE))
+            ++released;
+        return CTestHostWnd::WindowProc(message, w, l);
+    }
+};
+
 class SkinSliderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -36,7 +50,7 @@ protected:
         slider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
 
-    CTestHostWnd host;
+    CReleaseCountingHost host;
     CSkinSliderCtrl slider;
     CWindowCapture capture;
 };
@@ -73,6 +87,26 @@ TEST_F(SkinSliderTest, ClickPutsTheThumbWhereTheChannelWasClicked)
         Click(track.left, y);
         EXPECT_EQ(slider.GetPos(), 64) << "y " << y;
     }
+}
+
+// A click on the speed slider sometimes sent no speed
+// request: a press in the band beside the thumb made the track bar page, and
+// its release was not reported. Every press in the band is reported at its
+// release, wherever the thumb stood.
+TEST_F(SkinSliderTest, EveryClickInTheBandIsReportedAtItsRelease)
+{
+    const CRect track = slider.GetPaintedChannel();
+    for (int x = track.left; x <= track.right; x += 3)
+        for (int y = SliderMetrics::kClickTop; y <= SliderMetrics::kClickBottom; ++y)
+            for (int from : {0, 64, 128}) {
+                slider.SetPos(from);
+                const int before = host.released;
+                Click(x, y);
+                EXPECT_EQ(host.released, before + 1) << "x " << x << " y " << y << " from " << from;
+                EXPECT_EQ(slider.GetPos(), SliderMetrics::PositionFromX(x, track.left, track.right, 0, 128))
+                    << "x " << x << " y " << y << " from " << from;
+                EXPECT_EQ(::GetCapture(), nullptr);
+            }
 }
 
 TEST_F(SkinSliderTest, PressedThumbIsOneShadeDarker)

@@ -8,10 +8,12 @@
 #include "moravel/media/DvrTime.h"
 #include "moravel/windows/MediaRangeDlg.h"
 #include "moravel/windows/TimeSearchDlg.h"
+#include "moravel/windows/TimeZone.h"
 #include "resources/moravel/MoravelRes.h"
 #include "support/DialogAnswerer.h"
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -147,10 +149,54 @@ TEST_F(TimeSearchTest, GoRefusesATimeAfterTheLatestAndJumpsToTheLatest)
 
 TEST_F(TimeSearchTest, ConversionsRoundTripThroughThePcValue)
 {
-    for (uint32_t t : {kFirst, kFirst + 1, kLast, kLast - 12345}) {
-        EXPECT_EQ(CTimeSearchDlg::DayValueToRecorder(CTimeSearchDlg::ToPcValue(t)), t);
-        EXPECT_EQ(CTimeSearchDlg::GoValueToRecorder(CTimeSearchDlg::ToPcValue(t)), t);
+    for (uint32_t t : {kFirst, kFirst + 1, kLast, kLast - 12345})
+        EXPECT_EQ(CTimeSearchDlg::ToRecorderTime(CTimeSearchDlg::ToPcValue(t)), t);
+}
+
+// Around a daylight-saving change the search converted at
+// the wrong instant (a chosen day an hour off in zones east of UTC+2, "Go"
+// its own way). On both change days of a zone at UTC+2 with the European
+// rule, each half hour of the six around the change: the picker shows what
+// the time line shows, choosing the day again keeps that reading, and "Go"
+// jumps to that time (to the earlier one where the clock reads it twice).
+TEST_F(TimeSearchTest, BothChangeDaysOfAZoneWithDaylightSavingConvertAsTheTimeLine)
+{
+    std::string zones;
+    for (int i = 0; i < kZoneCount; ++i)
+        zones += std::string(i ? "," : "") + (i == 31 ? "1" : "0");
+    const std::string config = "EU:1-3,0,0,0,1,0-10,0,0,0,1,0-60\n;\n" + zones + "\n";
+    ASSERT_EQ(ParseDstConfig(config.data(), config.size()), 0);
+    g_DvrStatus.zoneWord = 31u | (1u << 16);
+    g_DvrStatus.zoneBias = GetZoneBias(31);
+    ASSERT_EQ(g_DvrStatus.zoneBias, 7200);
+    const int64_t spring = 1711846800;  // 2024-03-31 01:00 UTC: 03:00 becomes 04:00
+    const int64_t autumn = 1729990800;  // 2024-10-27 01:00 UTC: 04:00 becomes 03:00
+    for (int64_t change : {spring, autumn}) {
+        SCOPED_TRACE(change);
+        g_DvrStatus.firstTime = static_cast<uint32_t>(change - 86400);
+        g_DvrStatus.lastTime = static_cast<uint32_t>(change + 86400);
+        OnOtherThread([&] { panel->SetMediaRange(false); });
+        ASSERT_TRUE(Settle());
+        range->UpdateMediaRange(static_cast<int32_t>(change - 3 * 3600), true);
+        for (int64_t t = change - 3 * 3600; t <= change + 3 * 3600; t += 1800) {
+            SCOPED_TRACE(t - change);
+            const int64_t reading = DvrWallClock(t);
+            // The same hour read twice in autumn: the first of the two.
+            const bool second = change == autumn && t >= change && t < change + 3600;
+            const int64_t expected = second ? t - 3600 : t;
+            EXPECT_EQ(DvrTimeOfWallClock(reading), expected);
+
+            panel->SetSearchTime(static_cast<int32_t>(t));
+            ASSERT_TRUE(Settle());
+            EXPECT_EQ(panel->PickerWallClock(), reading);
+            panel->SendMessage(WM_CALENDAR_DATE, 0, static_cast<LPARAM>(CTimeSearchDlg::ToPcValue(t)));
+            EXPECT_EQ(panel->PickerWallClock(), DvrWallClock(expected)) << "the chosen day keeps the reading";
+            Go();
+            ASSERT_TRUE(Settle());
+            EXPECT_EQ(range->Timeline().cursor, static_cast<int32_t>(expected));
+        }
     }
+    ClearDstConfig();
 }
 
 }  // namespace

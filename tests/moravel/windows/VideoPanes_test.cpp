@@ -232,13 +232,9 @@ TEST_F(VideoPanesTest, AJumpForwardInsideTheGroupDecodesTheSkippedFramesSilently
     SetChannels({1, 2, 3, 4});
     std::vector<FramePtr> frames = Group(8);
     // The recorder's batch of the group, then its key frame, then frame 6.
-    tagMPEG4FRAME* batch = static_cast<tagMPEG4FRAME*>(std::calloc(9, sizeof(tagMPEG4FRAME)));
-    for (int i = 0; i < 8; ++i) {
-        std::memcpy(&batch[i], frames[i].get(), kVideoFrameHeaderSize);
-        batch[i].data = static_cast<uint8_t*>(std::malloc(frames[i]->length));
-        std::memcpy(batch[i].data, frames[i]->data, frames[i]->length);
-    }
-    panes->DispatchFrameBatch(batch);
+    FrameBatchPtr batch = MakeBatch(1, 0, kBaseTime, Pictures(8));
+    ASSERT_TRUE(batch);
+    panes->DispatchFrameBatch(std::move(batch));
     panes->DispatchFrame(frames[0].get());
     EXPECT_EQ(Pane(0).m_nDecodeCalls, 1);
     const int litAfterKey = LitPixels(Pane(0));
@@ -379,14 +375,46 @@ TEST_F(VideoPanesTest, TheWaitTimerBlanksPanesFarFromTheTargetWithoutText)
 TEST_F(VideoPanesTest, ABatchForNoPanesChannelIsFreed)
 {
     SetChannels({1, 2});
-    tagMPEG4FRAME* batch = static_cast<tagMPEG4FRAME*>(std::calloc(3, sizeof(tagMPEG4FRAME)));
-    for (int i = 0; i < 2; ++i) {
-        batch[i].channel = 9;
-        batch[i].length = 4;
-        batch[i].data = static_cast<uint8_t*>(std::malloc(4));
-    }
-    panes->DispatchFrameBatch(batch);  // freed inside; a leak checker sees any left
+    FrameBatchPtr batch = MakeBatch(9, 0, kBaseTime, Pictures(2));
+    ASSERT_TRUE(batch);
+    panes->DispatchFrameBatch(std::move(batch));  // released inside, with the client's routine
     EXPECT_EQ(Pane(0).m_nLastIndex, -1);
+}
+
+// The first batch of a group froze the program. The
+// client's blocks come from its own heap; a pane that freed them with the
+// C library's free() aborted the process (munmap_chunk, double free). Here
+// the batches are the client's own, decoded from a recorder's bytes, and
+// each one replaces the last, so every block the panes took is released
+// again: by the client library's routine, or the process ends here.
+TEST_F(VideoPanesTest, GroupsDecodedByTheClientAreKeptAndReleasedByItsRoutine)
+{
+    SetChannels({1, 2, 3, 4});
+    const std::vector<SamplePicture> pictures = Pictures(8);
+    for (int round = 0; round < 3; ++round) {
+        const uint32_t seconds = kBaseTime + 10 * static_cast<uint32_t>(round);
+        for (int channel = 1; channel <= 4; ++channel) {
+            FrameBatchPtr batch = MakeBatch(channel, round, seconds, pictures);
+            ASSERT_TRUE(batch);
+            EXPECT_EQ(batch.get()[8].data, nullptr) << "eight entries and the terminator";
+            panes->DispatchFrameBatch(std::move(batch));
+        }
+        // A step back lands between key frames: the key frame, then picture 5.
+        std::vector<FramePtr> frames = Group(8, 1, round, seconds);
+        const LONG before = Pane(0).m_nDecodeCalls;
+        EXPECT_TRUE(panes->DispatchFrame(frames[0].get()));
+        EXPECT_TRUE(panes->DispatchFrame(frames[5].get()));
+        EXPECT_EQ(Pane(0).m_nDecodeCalls - before, 6) << "the key frame, 1 to 4 silently, then 5";
+        EXPECT_EQ(Pane(0).m_LastHeader.picLow16, 6u);
+        EXPECT_GT(LitPixels(Pane(0)), 1000) << "round " << round;
+        EXPECT_EQ(Pane(1).m_pGop[7].header.picLow16, 8u) << "channel 2 keeps its own group";
+    }
+    // A batch longer than the list may hold: the rest goes with the list.
+    std::vector<SamplePicture> many;
+    for (int i = 0; i < kMaxGopEntries + 4; ++i)
+        many.push_back(pictures[static_cast<size_t>(i) % pictures.size()]);
+    panes->DispatchFrameBatch(MakeBatch(2, 5, kBaseTime + 100, many));
+    EXPECT_EQ(Pane(1).m_pGop[kMaxGopEntries - 1].header.picLow16, static_cast<uint32_t>(kMaxGopEntries));
 }
 
 // The frame thread dispatches while the user-interface thread changes the

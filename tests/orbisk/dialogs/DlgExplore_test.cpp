@@ -607,9 +607,9 @@ TEST_F(DlgExplore, TheGridsNoticesReachTheHostAsTheGridSentThem)
         WPARAM w;
         LPARAM l;
     } cases[] = {
-        {"Adicionar novo DVR", ID_POPUP_INSERT_IVREL, WM_INSERT_DVR, 0, 0},
-        {"Marcacao de saida", ID_POPUP_DIALUP, WM_DIALUP, 0, 0},
-        {"Iniciar sessao", ID_POPUP_LOGIN, WM_ITEM_LOGIN, 0, 0},
+        {"Add New DVR", ID_POPUP_INSERT_IVREL, WM_INSERT_DVR, 0, 0},
+        {"Dial-out", ID_POPUP_DIALUP, WM_DIALUP, 0, 0},
+        {"Login", ID_POPUP_LOGIN, WM_ITEM_LOGIN, 0, 0},
         {"a recorder's icon clicked", 0, WM_TREE_ITEM_CLICK, 0x1234, 1},
         {"a folder clicked", 0, WM_TREE_ITEM_CLICK, 0, 3},
         {"a label edited", 0, WM_RENAME_DVR, 0x5678, 0},
@@ -626,7 +626,7 @@ TEST_F(DlgExplore, TheGridsNoticesReachTheHostAsTheGridSentThem)
         EXPECT_EQ(host.Last(c.message)->wParam, c.w) << c.name;
         EXPECT_EQ(host.Last(c.message)->lParam, c.l) << c.name;
     }
-    // "Editar DVR": a copy of the selected recorder, the host's to delete.
+    // "Edit DVR": a copy of the selected recorder, the host's to delete.
     host.seen.clear();
     grid->SendMessage(WM_COMMAND, ID_POPUP_RENAME_IVREL, 0);
     ASSERT_EQ(host.Count(WM_EDIT_ITEM), 1);

@@ -1,4 +1,5 @@
 #include "framework/Framework.h"
+#include "framework/data/Language.h"
 
 #include "orbisk/ExploreMessages.h"
 #include "orbisk/dialogs/Sel2Dlg.h"
@@ -27,7 +28,7 @@ const DWORD kBound = 15000;  // a bound for a stuck test, never a timing check
 constexpr uint32_t kVersion = 0x1000003;
 constexpr uint32_t kLoopback = 0x7F000001;
 const char kKey[] = "SOFTWARE\\Pelmora\\Velko Manager";
-const char kTitle[] = "Explorador de DVR";
+const char kTitle[] = "DVR Explorer";
 constexpr UINT kRunHere = WM_APP + 77;
 
 void SetInstallDir(const std::string& folder)
@@ -225,7 +226,7 @@ TEST_F(Sel2Dlg, OkOnAFolderAsksForARecorderAndStaysOpen)
     });
     EXPECT_EQ(picker->DoModal(), IDOK);
     EXPECT_EQ(stillOpen, 1);
-    EXPECT_EQ(boxesSeen, (std::vector<std::string>{"Seleccione um DVR."}));
+    EXPECT_EQ(boxesSeen, (std::vector<std::string>{"Select a DVR."}));
     CItemInfo out;
     picker->GetSelectedCam(&out);
     EXPECT_EQ(std::string(out.itemText), "Gate");
@@ -329,12 +330,50 @@ TEST_F(Sel2Dlg, AFileOfAnotherKindIsRefusedAndThePickerStaysOpen)
     EXPECT_EQ(picker->DoModal(), IDCANCEL);
     EXPECT_EQ(open, 1);
     ASSERT_EQ(picker->boxes.size(), 1u);
-    EXPECT_EQ(picker->boxes[0], "A vers\xE3o do formato do ficheiro de arquivo n\xE3o \xE9 compat\xEDvel.");
+    EXPECT_EQ(picker->boxes[0], "The version of archived file format is not compatible. ");
     EXPECT_EQ(std::string(picker->m_strBackupExt), "");
     CItemInfo out;
     out.handoverKind = 7;
     picker->GetSelectedCam(&out);
     EXPECT_NE(out.handoverKind, 2u);
+}
+
+// The picker's texts follow the user's UI language like every other text
+// of the program: English for an English user (a session in the C locale)
+// and for every language the library has no texts in.
+TEST_F(Sel2Dlg, ThePickerSpeaksTheUsersLanguageAndEnglishWhereItHasNone)
+{
+    struct Case {
+        LANGID language;  // 0: the session's own user
+        const char* title;
+        const char* cancel;
+        const char* backup;
+        const char* chooseBox;
+    };
+    const Case cases[] = {
+        {0, "DVR Explorer", "Cancel", "Open Backup File ...", "Select a DVR."},
+        {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), "DVR Explorer", "Cancel", "Open Backup File ...",
+         "Select a DVR."},
+        {MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), "DVR Explorer", "Cancel", "Open Backup File ...", "Select a DVR."},
+        {MAKELANGID(LANG_PORTUGUESE, SUBLANG_PORTUGUESE), "Explorador de DVR", "Cancelar",
+         "A abrir ficheiro de arquivo ...", "Seleccione um DVR."},
+    };
+    struct UserLanguageBack {
+        ~UserLanguageBack() { AfxSetUiLanguage(0); }
+    } back;
+    for (const Case& c : cases) {
+        AfxSetUiLanguage(c.language);
+        auto picker = NewPicker();
+        ASSERT_TRUE(picker->Create(IDD_SEL2, &host));
+        EXPECT_EQ(TextOf(picker->GetSafeHwnd()), c.title) << c.language;
+        EXPECT_EQ(TextOf(::GetDlgItem(picker->GetSafeHwnd(), IDCANCEL)), c.cancel) << c.language;
+        EXPECT_EQ(TextOf(::GetDlgItem(picker->GetSafeHwnd(), IDC_OPEN_BACKUP)), c.backup) << c.language;
+        CMySuperGrid* grid = picker->Grid(2);
+        grid->currentNode = grid->SearchTreeItem("Hall");
+        picker->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        EXPECT_EQ(picker->boxes, (std::vector<std::string>{c.chooseBox})) << c.language;
+        picker->DestroyWindow();
+    }
 }
 
 TEST_F(Sel2Dlg, HiddenAddTakesTheIdentityOfAnAnswerOrTheAddressAfterHalfASecond)
@@ -424,7 +463,7 @@ TEST_F(Sel2Dlg, TheMenusLoginEndsThePickerWithTheSelectedRecorder)
         COperatorThread::Here(w, [&] {
             CMySuperGrid* grid = picker->Grid(2);
             grid->currentNode = grid->SearchTreeItem("Yard");
-            grid->SendMessage(WM_COMMAND, ID_POPUP_LOGIN, 0);  // "Iniciar sessao"
+            grid->SendMessage(WM_COMMAND, ID_POPUP_LOGIN, 0);  // "Login"
         });
     });
     EXPECT_EQ(picker->DoModal(), IDOK);

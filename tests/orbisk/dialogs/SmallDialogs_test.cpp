@@ -105,11 +105,9 @@ TEST(SmallDialogs, TheLibrarysTemplatesAndTextsWinOverTheHostsOfTheSameNumbers)
     EXPECT_NE(::GetDlgItem(dlg.GetSafeHwnd(), IDC_NEW_GROUP_NAME), nullptr);
     EXPECT_EQ(::GetDlgItem(dlg.GetSafeHwnd(), 2999), nullptr);
     dlg.DestroyWindow();
-    EXPECT_EQ(std::string(OrbiskString(IDS_NAME_IN_USE)), "Este nome j\xE1 est\xE1 a ser utilizado. Utilize um nome diferente.");
-    EXPECT_EQ(std::string(OrbiskString(IDS_BACKUP_FORMAT)),
-              "A vers\xE3o do formato do ficheiro de arquivo n\xE3o \xE9 compat\xEDvel.");
-    EXPECT_EQ(std::string(OrbiskString(IDS_NEW_FOLDER)), "Nova pasta");
-    // (The texts come in the program's code page, 1252.)
+    EXPECT_EQ(std::string(OrbiskString(IDS_NAME_IN_USE)),
+              "This name is already being used. Please use a different name.");
+    EXPECT_EQ(std::string(OrbiskString(IDS_BACKUP_FORMAT)), "The version of archived file format is not compatible. ");
     // Where the library has no text, the host's comes through.
     EXPECT_EQ(std::string(OrbiskString(IDS_PROBE_TRY1)), "TRY-1");
 }

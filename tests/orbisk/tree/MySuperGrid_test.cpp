@@ -200,7 +200,7 @@ TEST_F(MySuperGridMenu, ARecordersMenuOffersItsOwnCommands)
     ASSERT_NE(menu, nullptr);
     char text[64] = {};
     ::GetMenuStringA(menu, ID_POPUP_RENAME_IVREL, text, sizeof text, MF_BYCOMMAND);
-    EXPECT_STREQ(text, "Editar DVR");
+    EXPECT_STREQ(text, "Edit DVR");
     ::DestroyMenu(loaded);
 }
 
@@ -228,7 +228,7 @@ TEST_F(MySuperGridMenu, NewFolderAsksForANameAndWritesTheFile)
     grid.SelectRow(bench.Row(folder));
     bench.host.folderName = "Annex";
     Command(ID_POPUP_INSERT);
-    EXPECT_EQ(bench.host.lastCaption, "Nova pasta");
+    EXPECT_EQ(bench.host.lastCaption, "New Folder");
     ASSERT_NE(bench.Node("Annex"), nullptr);
     EXPECT_EQ(bench.Node("Annex")->parent, folder);
     EXPECT_TRUE(folder->data->expanded);

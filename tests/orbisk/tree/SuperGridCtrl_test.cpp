@@ -51,7 +51,7 @@ TEST_F(SuperGridCtrl, FoldersComeFirstThenTheRestInByteOrder)
     bench.AddFolder(folder, "c");
     EXPECT_EQ(ChildTexts(folder), (std::vector<std::string>{"c", "A", "b"}));
     bench.ShowAll();
-    EXPECT_EQ(RowTexts(grid), (std::vector<std::string>{"Lista de DVR", "F", "c", "A", "b", "Local Area DVR", "NLX"}));
+    EXPECT_EQ(RowTexts(grid), (std::vector<std::string>{"List of DVRs", "F", "c", "A", "b", "Local Area DVR", "NLX"}));
 }
 
 TEST_F(SuperGridCtrl, ASiblingsNameUnderTheUserRootIsRefusedWithItsMessage)
@@ -828,7 +828,7 @@ TEST_F(SuperGridCtrl, ARightClickOnTheExpandBoxTogglesTheFolder)
         << "a click the box took is not the list's: the selection stays";
 }
 
-// The channel's menu has one command, "Novo nome": the operator picks it
+// The channel's menu has one command, "New Name": the operator picks it
 // with the keyboard while the menu runs (its own loop reads the keys).
 TEST_F(SuperGridCtrlNameEdit, AChannelIsRenamedThroughItsMenuAndTheOwnerGetsItsRecordersIdentity)
 {

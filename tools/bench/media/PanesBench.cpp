@@ -198,21 +198,21 @@ int Bench(int onlyMode)
         // its last frame; the pane decodes the 28 between silently (one
         // channel, GDI).
         panesHost.mode = 0;
-        std::vector<tagMPEG4FRAME*> batches;
+        // Batches made as the client makes them: its blocks, its release.
+        std::vector<FrameBatchPtr> batches;
         for (int g = 0; g < kPictures / kGroup; ++g) {
-            tagMPEG4FRAME* batch = static_cast<tagMPEG4FRAME*>(std::calloc(kGroup + 1, sizeof(tagMPEG4FRAME)));
+            FrameBatchPtr batch(static_cast<tagMPEG4FRAME*>(AllocFrameBlock((kGroup + 1) * sizeof(tagMPEG4FRAME))));
             for (int i = 0; i < kGroup; ++i) {
                 const tagVIDEOFRAME& f = *frames[(g * kGroup + i) * kChannels];
-                std::memcpy(&batch[i], &f, kVideoFrameHeaderSize);
-                batch[i].data = static_cast<uint8_t*>(std::malloc(f.length));
-                std::memcpy(batch[i].data, f.data, f.length);
+                std::memcpy(&batch.get()[i], &f, kVideoFrameHeaderSize);
+                batch.get()[i].data = CopyFrameData(f.data, f.length).release();
             }
-            batches.push_back(batch);
+            batches.push_back(std::move(batch));
         }
         const LONG decodedBefore = panes->Pane(0)->m_nDecodeCalls;
         const Clock::time_point t1 = Clock::now();
         for (int g = 0; g < kPictures / kGroup; ++g) {
-            panes->DispatchFrameBatch(batches[g]);
+            panes->DispatchFrameBatch(std::move(batches[g]));
             panes->DispatchFrame(frames[(g * kGroup) * kChannels].get());
             panes->DispatchFrame(frames[(g * kGroup + kGroup - 1) * kChannels].get());
             PumpMessages();
