@@ -106,8 +106,20 @@ protected:
 
 // The payload bytes of the flood's frames, and the block the client
 // allocates for each: header, tag, prefix, sub-header and picture.
-constexpr size_t kFloodBytes = 20011;
+constexpr size_t kFloodBytes = 100011;
 constexpr size_t kFloodBlock = kVideoFrameHeaderSize + 28 + kFloodBytes;
+
+// The count of the flood's blocks on the heap can be taken: one block of
+// that size allocated as the client allocates it is seen.
+bool FloodBlocksCanBeCounted()
+{
+    const int before = ProcessHeapBlocksOf(kFloodBlock);
+    void* probe = ProcessBlockHeap().alloc(kFloodBlock);
+    const bool seen = ProcessHeapBlocksOf(kFloodBlock) == before + 1;
+    ProcessBlockHeap().release(probe);
+    return seen;
+}
+
 
 std::vector<uint8_t> LogBlock()
 {
@@ -317,11 +329,37 @@ TEST_F(ExportTest, StoppingAnExportKeepsEveryPartWholeAndTheButtonReadsStart)
     EXPECT_LT(frames, 4000 + 100);
 }
 
+// A job thread slower than its connection (each message it takes costs it
+// 5 ms): the operator's Stop is answered at once, not once every frame
+// the recorder has sent is handled, and the export ends there.
+TEST_F(ExportTest, OnASlowJobThreadStopIsAnsweredWhileTheFramesStillCome)
+{
+    sim.Script().unpacedPlay = Flood(3000, 3000);
+    HWND dialog = OpenWithData();
+    ASSERT_NE(dialog, nullptr);
+    DWORD thread = 0;
+    {
+        std::lock_guard<std::mutex> hold(link->lock);
+        thread = link->threadId;
+    }
+    CSlowMessages slow(thread, 5);
+    ASSERT_TRUE(slow.ok());
+    Export(dialog, "slow");
+    ASSERT_TRUE(PumpUntil([&] { return Percent(ProgressText(dialog)) > 0; })) << ProgressText(dialog);
+    PressStart(dialog);  // "Stop", answered Yes
+    const std::vector<tagJobBox> boxes = WaitBoxes(2, 5000);
+    ASSERT_EQ(boxes.size(), 2u) << "the stop waited behind the frames";
+    EXPECT_EQ(boxes[0].text, "Do you want to stop archive?");
+    EXPECT_EQ(boxes[1].text, "Archive is not yet completed.");
+    EXPECT_LT(Percent(boxes[1].progress), 50);
+}
+
 // A dialog that cannot keep up holds the recorder back: while the job's
 // thread is busy (a box is open), the frames that wait for it stay few.
 TEST_F(ExportTest, TheFramesInFlightStayBoundedWhileTheDialogIsBusy)
 {
-    sim.Script().unpacedPlay = Flood(2000, kFloodBytes);  // some 40 MB
+    ASSERT_TRUE(FloodBlocksCanBeCounted());
+    sim.Script().unpacedPlay = Flood(400, kFloodBytes);  // some 40 MB
     int waiting = -1;
     watch.answer = IDNO;
     watch.onBox = [&](const std::string& text) {
@@ -339,14 +377,15 @@ TEST_F(ExportTest, TheFramesInFlightStayBoundedWhileTheDialogIsBusy)
     EXPECT_EQ(boxes[1].text, "Archive completed successfuly.");
     EXPECT_GE(waiting, 0);
     EXPECT_LE(waiting, static_cast<int>(kJobFramesInFlight) + 8);
-    EXPECT_EQ(VideoEntries("busy.dv4"), 2000);
+    EXPECT_EQ(VideoEntries("busy.dv4"), 400);
 }
 
 // The job ends (the operator logs out: the tool bar ends its thread) while
 // frames pour in: every block the client delivered is freed.
 TEST_F(ExportTest, NoFrameBlockIsLostWhenTheJobEndsMidExport)
 {
-    sim.Script().unpacedPlay = Flood(2000, kFloodBytes);
+    ASSERT_TRUE(FloodBlocksCanBeCounted());
+    sim.Script().unpacedPlay = Flood(400, kFloodBytes);
     sim.Script().unpacedEnd = false;
     ASSERT_EQ(ProcessHeapBlocksOf(kFloodBlock), 0);
     watch.answer = IDNO;

@@ -162,6 +162,35 @@ TEST_F(CheckTest, AFailingRangeDoesNotHoldUpTheOperatorsStop)
     EXPECT_EQ(Cell(list, static_cast<int>(rows) - 1, 0), "No." + std::to_string(rows));
 }
 
+// The same range on a job thread slower than its connection (each message
+// it takes costs it 5 ms): Stop is answered at once, not once every frame
+// the recorder has sent is checked.
+TEST_F(CheckTest, OnASlowJobThreadStopIsAnsweredWhileTheFramesStillCome)
+{
+    constexpr int kFrames = 3000;
+    const std::vector<uint8_t> bad = Payload(3, true);
+    for (int i = 0; i < kFrames; ++i)
+        sim.Script().unpacedPlay.push_back(CRecorderSim::VideoPayloadMessage(1, {bad}, kStart + i / 40));
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    DWORD thread = 0;
+    {
+        std::lock_guard<std::mutex> hold(link->lock);
+        thread = link->threadId;
+    }
+    CSlowMessages slow(thread, 5);
+    ASSERT_TRUE(slow.ok());
+    HWND list = ::GetDlgItem(dialog, CAuthenticityDlg::kListId);
+    PressStart(dialog);
+    ASSERT_TRUE(PumpUntil([&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 0; }));
+    PressStart(dialog);  // "Stop", answered Yes
+    const std::vector<tagJobBox> boxes = JobTest::WaitBoxes(2, 5000);
+    ASSERT_EQ(boxes.size(), 2u) << "the stop waited behind the frames";
+    EXPECT_EQ(boxes[0].text, "Do you want to stop Authenticity check?");
+    EXPECT_EQ(boxes[1].text, "Authenticity check is not yet completed.");
+    EXPECT_LT(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), kFrames);
+}
+
 // "No." and six digits fit the number column whole.
 TEST_F(CheckTest, TheNumberColumnShowsSixDigitsWhole)
 {

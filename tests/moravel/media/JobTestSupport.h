@@ -171,6 +171,8 @@ protected:
 // allocates its frame blocks, whose size is `bytes` (a frame's header and
 // payload; the heap may round it up a little): the frames a job still
 // holds, or has lost.
+// (The heap's low-fragmentation bins, which a walk shows as one block each,
+// hold blocks below some 16 KB: the frames counted are larger.)
 inline int ProcessHeapBlocksOf(size_t bytes)
 {
     HANDLE heap = ::GetProcessHeap();
@@ -183,6 +185,33 @@ inline int ProcessHeapBlocksOf(size_t bytes)
     ::HeapUnlock(heap);
     return blocks;
 }
+
+// Makes the job's thread take `ms` for every message it takes from its
+// queue, while it lives: a job thread slower than its connection.
+class CSlowMessages {
+public:
+    CSlowMessages(DWORD thread, DWORD ms)
+    {
+        s_ms = ms;
+        m_hook = ::SetWindowsHookExA(WH_GETMESSAGE, Hook, nullptr, thread);
+    }
+    ~CSlowMessages()
+    {
+        if (m_hook)
+            ::UnhookWindowsHookEx(m_hook);
+    }
+    bool ok() const { return m_hook != nullptr; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM w, LPARAM l)
+    {
+        if (code >= 0 && w == PM_REMOVE)
+            ::Sleep(s_ms);
+        return ::CallNextHookEx(nullptr, code, w, l);
+    }
+    static inline DWORD s_ms = 0;
+    HHOOK m_hook = nullptr;
+};
 
 // A recorder payload of a channel at kJobStart + i with `bytes` picture
 // bytes, tagged as recorders tag them.
