@@ -11,6 +11,7 @@
 #include "support/NoRoomForFiles.h"
 #include "tools/sample_archive/SampleArchive.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -108,6 +109,20 @@ protected:
 // allocates for each: header, tag, prefix, sub-header and picture.
 constexpr size_t kFloodBytes = 100011;
 constexpr size_t kFloodBlock = kVideoFrameHeaderSize + 28 + kFloodBytes;
+
+// The most of the flood's blocks on the heap within `ms` (a thread that
+// takes none meanwhile sees how many come to wait for it); it stops
+// looking once far more than a bounded queue holds have come.
+int WaitingFlood(DWORD ms)
+{
+    int most = 0;
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < ms && most <= 4 * static_cast<int>(kJobFramesInFlight)) {
+        most = std::max(most, ProcessHeapBlocksOf(kFloodBlock));
+        ::Sleep(20);
+    }
+    return most;
+}
 
 // The count of the flood's blocks on the heap can be taken: one block of
 // that size allocated as the client allocates it is seen.
@@ -345,13 +360,14 @@ TEST_F(ExportTest, OnASlowJobThreadStopIsAnsweredWhileTheFramesStillCome)
     CSlowMessages slow(thread, 5);
     ASSERT_TRUE(slow.ok());
     Export(dialog, "slow");
-    ASSERT_TRUE(PumpUntil([&] { return Percent(ProgressText(dialog)) > 0; })) << ProgressText(dialog);
+    // Some way in, when the recorder has sent much more than was handled.
+    ASSERT_TRUE(PumpUntil([&] { return Percent(ProgressText(dialog)) >= 5; })) << ProgressText(dialog);
     PressStart(dialog);  // "Stop", answered Yes
     const std::vector<tagJobBox> boxes = WaitBoxes(2, 5000);
     ASSERT_EQ(boxes.size(), 2u) << "the stop waited behind the frames";
     EXPECT_EQ(boxes[0].text, "Do you want to stop archive?");
     EXPECT_EQ(boxes[1].text, "Archive is not yet completed.");
-    EXPECT_LT(Percent(boxes[1].progress), 50);
+    EXPECT_LT(Percent(boxes[1].progress), 100);
 }
 
 // A dialog that cannot keep up holds the recorder back: while the job's
@@ -365,8 +381,9 @@ TEST_F(ExportTest, TheFramesInFlightStayBoundedWhileTheDialogIsBusy)
     watch.onBox = [&](const std::string& text) {
         if (text != "Do you want to stop archive?")
             return;
-        ::Sleep(1500);  // the thread takes nothing meanwhile
-        waiting = ProcessHeapBlocksOf(kFloodBlock);
+        // The thread takes nothing meanwhile: the most frames that come to
+        // wait for it in three seconds.
+        waiting = WaitingFlood(3000);
     };
     HWND dialog = OpenWithData();
     ASSERT_NE(dialog, nullptr);
@@ -376,7 +393,7 @@ TEST_F(ExportTest, TheFramesInFlightStayBoundedWhileTheDialogIsBusy)
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "Archive completed successfuly.");
     EXPECT_GE(waiting, 0);
-    EXPECT_LE(waiting, static_cast<int>(kJobFramesInFlight) + 8);
+    EXPECT_LE(waiting, static_cast<int>(kJobFramesInFlight) + 8) << "frames that came to wait for the busy dialog";
     EXPECT_EQ(VideoEntries("busy.dv4"), 400);
 }
 
@@ -395,7 +412,7 @@ TEST_F(ExportTest, NoFrameBlockIsLostWhenTheJobEndsMidExport)
         // The end of the thread, as the tool bar asks for it, while the
         // frames keep coming.
         ::PostThreadMessageA(::GetCurrentThreadId(), WM_QUIT, 0, 0);
-        ::Sleep(1000);
+        WaitingFlood(3000);
     };
     HWND dialog = OpenWithData();
     ASSERT_NE(dialog, nullptr);

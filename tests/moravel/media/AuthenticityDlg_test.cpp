@@ -182,7 +182,8 @@ TEST_F(CheckTest, OnASlowJobThreadStopIsAnsweredWhileTheFramesStillCome)
     ASSERT_TRUE(slow.ok());
     HWND list = ::GetDlgItem(dialog, CAuthenticityDlg::kListId);
     PressStart(dialog);
-    ASSERT_TRUE(PumpUntil([&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 0; }));
+    // Some way in, when the recorder has sent much more than was checked.
+    ASSERT_TRUE(PumpUntil([&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) >= 150; }));
     PressStart(dialog);  // "Stop", answered Yes
     const std::vector<tagJobBox> boxes = JobTest::WaitBoxes(2, 5000);
     ASSERT_EQ(boxes.size(), 2u) << "the stop waited behind the frames";
