@@ -382,8 +382,8 @@ TEST_F(ExportTest, TheFramesInFlightStayBoundedWhileTheDialogIsBusy)
         if (text != "Do you want to stop archive?")
             return;
         // The thread takes nothing meanwhile: the most frames that come to
-        // wait for it in three seconds.
-        waiting = WaitingFlood(3000);
+        // wait for it in five seconds.
+        waiting = WaitingFlood(5000);
     };
     HWND dialog = OpenWithData();
     ASSERT_NE(dialog, nullptr);
