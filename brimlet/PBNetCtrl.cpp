@@ -256,9 +256,15 @@ void CPBNetCtrl::OnContentList(WPARAM status, LPARAM record)
     uint8_t channels[kChannelBytes];
     std::memset(channels, 0xFF, sizeof(channels));
     int n = 0;
-    for (uint16_t i = 0; i < list->count && n < kChannelBytes; ++i)
-        if (list->items[i].kind == FRAME_VIDEO && list->items[i].flag)
-            channels[n++] = list->items[i].channel;
+    // Every video stream of channels 1 to 16 is a channel, as the playback
+    // program finds them: bit 9 of a stream key is the recorder's own flag,
+    // which valid archives may leave clear.
+    for (uint16_t i = 0; i < list->count && n < kChannelBytes; ++i) {
+        const uint8_t channel = list->items[i].channel;
+        if (list->items[i].kind == FRAME_VIDEO && channel >= 1 && channel <= kChannelBytes &&
+            std::find(channels, channels + n, channel) == channels + n)
+            channels[n++] = channel;
+    }
     std::sort(channels, channels + kChannelBytes);  // 0xFF last
     m_pView->SetChannelBytes(channels);
     m_channel[0] = channels[0];

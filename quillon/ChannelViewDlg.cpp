@@ -42,6 +42,9 @@ const StatusText kRecordStart = {61119, "REC Start"};
 const StatusText kRecordStop = {61120, "REC Stop"};
 const StatusText kRecordFolderFailed = {IDS_RECORD_FOLDER_FAILED, "Failed to create instant recording folder."};
 const StatusText kRecordFileFailed = {IDS_RECORD_FILE_FAILED, "Failed to create instant recording file."};
+const StatusText kRecordWriteFailed = {IDS_RECORD_WRITE_FAILED,
+                                       "The instant recording stopped: its file could not be written (the disk may "
+                                       "be full). What was recorded until then is kept."};
 const COLORREF kRecordCaptionColour = RGB(255, 0, 0);
 // Icons: motion (image 294, mask 296) and input alarm (293, 295).
 constexpr UINT kIconImages[2] = {294, 293};
@@ -70,6 +73,7 @@ CString Text(const StatusText& s)
 BEGIN_MESSAGE_MAP(CChannelViewDlg, CDialog)
     ON_MESSAGE(WM_CHANNEL_STATUS, OnStatus)
     ON_MESSAGE(WM_CHANNEL_CURRENT, OnCurrent)
+    ON_MESSAGE(WM_RECORD_FAILED, OnRecordFailed)
     ON_WM_PAINT()
     ON_WM_SIZE()
     ON_WM_TIMER()
@@ -114,6 +118,8 @@ BOOL CChannelViewDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_hDrawMutex = CreateMutexA(nullptr, FALSE, nullptr);
+    HWND self = m_hWnd;
+    m_recording.SetWriteFailedHandler([self] { ::PostMessageA(self, WM_RECORD_FAILED, 0, 0); });
     m_hMenu = AfxLoadMenu(MAKEINTRESOURCEA(IDR_CHANNEL_MENU));
     // Each window its own icons: its decode thread selects them into its
     // own memory DC, which a shared bitmap would not allow.
@@ -757,8 +763,18 @@ bool CChannelViewDlg::AppendRecordedBlock(const tagETCFRAME& block)
 
 void CChannelViewDlg::ShowRecordFailure(UINT id)
 {
-    const CString text = Text(id == IDS_RECORD_FOLDER_FAILED ? kRecordFolderFailed : kRecordFileFailed);
+    const CString text = Text(id == IDS_RECORD_FOLDER_FAILED  ? kRecordFolderFailed
+                              : id == IDS_RECORD_WRITE_FAILED ? kRecordWriteFailed
+                                                              : kRecordFileFailed);
     ::MessageBoxA(m_hWnd, text, g_strProgramTitle, MB_ICONEXCLAMATION);
+}
+
+LRESULT CChannelViewDlg::OnRecordFailed(WPARAM, LPARAM)
+{
+    // The caption reads "REC FAIL" until the operator has read why.
+    ShowRecordFailure(IDS_RECORD_WRITE_FAILED);
+    m_recording.AcknowledgeWriteFailure();
+    return 0;
 }
 
 void CChannelViewDlg::OnRecord()

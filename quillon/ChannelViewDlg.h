@@ -25,6 +25,7 @@ constexpr UINT WM_CHANNEL_CURRENT = WM_USER + 401;  // wParam 1 current, 0 not
 constexpr UINT WM_VIEW_ZOOM = WM_USER + 402;        // wParam window
 constexpr UINT WM_VIEW_SELECT = WM_USER + 403;      // wParam window
 constexpr UINT WM_VIEW_DROP = WM_USER + 404;        // wParam target window
+constexpr UINT WM_RECORD_FAILED = WM_APP + 404;     // the recording stopped on a write error
 
 constexpr UINT IDD_CHANNEL_VIEW = 132;
 
@@ -113,6 +114,7 @@ protected:
     afx_msg void OnContextMenu(CWnd* window, CPoint point);
     afx_msg LRESULT OnStatus(WPARAM status, LPARAM value);
     afx_msg LRESULT OnCurrent(WPARAM on, LPARAM);
+    afx_msg LRESULT OnRecordFailed(WPARAM, LPARAM);
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnTimer(UINT_PTR id);

@@ -111,17 +111,24 @@ int CInstantRecording::Start(const tagDVrInfo* record, int channel, int frameRat
         m_archive.SetContentTable(record->contentTable, kEventCodeCount);
         m_archive.RecordFrameRate(static_cast<uint16_t>(channel), static_cast<uint16_t>(frameRate), lastSeconds,
                                   lastMilliseconds);
+        if (m_archive.HasFailed()) {
+            m_archive.Close();
+            return kFileFailed;
+        }
     } else {
         const std::string caption = CaptionPathOf(path);
         ::DeleteFileA(caption.c_str());
         std::unique_ptr<CAviWriter> writer(new CAviWriter);
+        // Without a sound stream: the live sound goes only into archive
+        // recordings, and an AVI that declared sound would hold none.
         if (!writer->Open(path.c_str(), caption.c_str(), kAviWidth, ntsc ? 240 : 288, kAviFramesPerSecond, "XVID",
-                          true, true, true, true, false))
+                          true, true, false, true, false))
             return kFileFailed;
         m_pAvi = std::move(writer);
     }
     m_path = path;
     m_bKeyFrameSeen = false;
+    m_bWriteFailed = false;
     m_bRecording = true;
     m_start = now;
     return kStarted;
@@ -199,6 +206,7 @@ void CInstantRecording::WriteVideo(const tagVIDEOFRAME& frame)
         m_archive.AddFrames(static_cast<int>(frame.kind), &frame, 1);
     }
     ++m_nVideoWritten;
+    CheckWriterLocked();
 }
 
 uint32_t CInstantRecording::AddFrames(int kind, const void* records, int count)
@@ -206,7 +214,9 @@ uint32_t CInstantRecording::AddFrames(int kind, const void* records, int count)
     CLockHold hold(m_lock);
     if (!m_bRecording || m_pAvi)
         return 0;
-    return m_archive.AddFrames(kind, records, count);
+    const uint32_t written = m_archive.AddFrames(kind, records, count);
+    CheckWriterLocked();
+    return written;
 }
 
 void CInstantRecording::RecordFrameRate(int channel, int rate, uint32_t seconds, uint16_t milliseconds)
@@ -215,13 +225,44 @@ void CInstantRecording::RecordFrameRate(int channel, int rate, uint32_t seconds,
     if (!m_bRecording || m_pAvi)
         return;
     m_archive.RecordFrameRate(static_cast<uint16_t>(channel), static_cast<uint16_t>(rate), seconds, milliseconds);
+    CheckWriterLocked();
+}
+
+void CInstantRecording::CheckWriterLocked()
+{
+    if (!m_bRecording || !(m_pAvi ? m_pAvi->HasFailed() : m_archive.HasFailed()))
+        return;
+    // The writer has ended its file at its last whole record; closing it
+    // releases it. The recording stops here and the window says so.
+    StopLocked();
+    m_bWriteFailed = true;
+    if (m_onWriteFailed)
+        m_onWriteFailed();
+}
+
+void CInstantRecording::SetWriteFailedHandler(std::function<void()> handler)
+{
+    CLockHold hold(m_lock);
+    m_onWriteFailed = std::move(handler);
+}
+
+bool CInstantRecording::WriteFailed()
+{
+    CLockHold hold(m_lock);
+    return m_bWriteFailed;
+}
+
+void CInstantRecording::AcknowledgeWriteFailure()
+{
+    CLockHold hold(m_lock);
+    m_bWriteFailed = false;
 }
 
 std::string CInstantRecording::Caption(time_t now)
 {
     CLockHold hold(m_lock);
     if (!m_bRecording)
-        return std::string();
+        return m_bWriteFailed ? "REC FAIL" : std::string();
     const long long elapsed = static_cast<long long>(now) - static_cast<long long>(m_start);
     if (elapsed <= 0)
         return std::string();

@@ -3,7 +3,10 @@
 // recording folder named after the recorder and channel, for at most ten
 // minutes. Start, stop and every write (video from the window's stream,
 // audio and log blocks from the recorder's other streams) take one lock,
-// so a writer is never closed while a block is written to it.
+// so a writer is never closed while a block is written to it. A write that
+// fails (a full disk) stops the recording: the writer has ended its file at
+// its last whole record, so what was recorded stays a valid file, and the
+// window is told.
 #pragma once
 
 #include "framework/Framework.h"
@@ -14,11 +17,13 @@
 #include "solvik/FrameBlock.h"
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
 constexpr UINT IDS_RECORD_FOLDER_FAILED = 61121;  // "Failed to create instant recording folder."
 constexpr UINT IDS_RECORD_FILE_FAILED = 61122;    // "Failed to create instant recording file."
+constexpr UINT IDS_RECORD_WRITE_FAILED = 61900;   // the recording stopped on a write error
 constexpr int kRecordSeconds = 600;
 
 // Where and how a recording is written.
@@ -57,9 +62,18 @@ public:
     void RecordFrameRate(int channel, int rate, uint32_t seconds, uint16_t milliseconds);
 
     // The caption drawn over the picture while recording: "REC mm:ss", or
-    // "REC END" when ten minutes have passed, which stops the recording.
-    // Empty when nothing is shown.
+    // "REC END" when ten minutes have passed, which stops the recording;
+    // "REC FAIL" after a recording stopped on a write error, until the
+    // failure is acknowledged or a new recording starts. Empty when nothing
+    // is shown.
     std::string Caption(time_t now);
+
+    // Called on the writing thread, under the recording's lock, when a
+    // write error stopped the recording (the window posts itself a notice).
+    void SetWriteFailedHandler(std::function<void()> handler);
+    // The last recording stopped on a write error, not yet acknowledged.
+    bool WriteFailed();
+    void AcknowledgeWriteFailure();
 
     // Counts for tests and the benchmark.
     long m_nVideoWritten = 0;
@@ -67,10 +81,14 @@ public:
 
 private:
     void StopLocked();
+    // After a write: when the writer failed, the recording stops.
+    void CheckWriterLocked();
 
     CRITICAL_SECTION m_lock;
     bool m_bRecording = false;
     bool m_bKeyFrameSeen = false;
+    bool m_bWriteFailed = false;
+    std::function<void()> m_onWriteFailed;
     time_t m_start = 0;
     CArchiveFile m_archive;
     std::unique_ptr<CAviWriter> m_pAvi;

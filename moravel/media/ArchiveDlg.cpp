@@ -71,7 +71,6 @@ BEGIN_MESSAGE_MAP(CArchiveDlg, CJobDlg)
     ON_WM_TIMER()
     ON_WM_CLOSE()
     ON_WM_DESTROY()
-    ON_MESSAGE(WM_PB_DATA, OnData)
     ON_MESSAGE(WM_NET_ERROR, OnError)
     ON_MESSAGE(WM_PB_LOGIN, OnLogin)
     ON_MESSAGE(WM_PB_REGIONSIZE, OnRegionSize)
@@ -208,6 +207,7 @@ LRESULT CArchiveDlg::OnRegionSize(WPARAM second, LPARAM first)
 
 LRESULT CArchiveDlg::OnPosition(WPARAM, LPARAM position)
 {
+    TakeEarlierBlocks();
     const int32_t t = static_cast<int32_t>(position);
     if (t <= 0 || !m_bExporting)
         return 0;
@@ -221,6 +221,8 @@ LRESULT CArchiveDlg::OnPosition(WPARAM, LPARAM position)
 
 LRESULT CArchiveDlg::OnError(WPARAM status, LPARAM detail)
 {
+    // The frames that came before the report are written first.
+    TakeEarlierBlocks();
     if (status == ST_NO_DATA) {
         // The end of the data (not of a log answer): the range is done.
         if (detail != static_cast<LPARAM>(ReplyOf(REQ_PB_LOG)) && m_bExporting) {
@@ -232,7 +234,12 @@ LRESULT CArchiveDlg::OnError(WPARAM status, LPARAM detail)
     const UINT id = ErrorText(status, detail);
     if (!id)
         return 0;
+    // The files are finished before the operator is told, not once he has
+    // read the message.
+    const bool ended = CloseExport();
     Ask(id, MB_OK | MB_ICONWARNING);
+    if (ended)
+        ReportExportEnd();
     if (m_pClient)
         Disconnect();
     return 0;
@@ -411,6 +418,7 @@ bool CArchiveDlg::StartExport()
     m_nPartBytes = 0;
     m_nPart = 0;
     m_bFailed = false;
+    m_bWriteFailed = false;
     m_bNoFile = false;
     m_bKeySeen = false;
     m_bAudioStarted = false;
@@ -449,11 +457,18 @@ bool CArchiveDlg::StartExport()
 
 void CArchiveDlg::Written(uint32_t bytes)
 {
-    // A writer that could take nothing has given its file up: the export
-    // goes on reading but ends as not completed.
-    if (bytes == 0)
-        m_bFailed = true;
     m_nPartBytes += bytes;
+}
+
+void CArchiveDlg::CheckWriters()
+{
+    if (!m_bExporting || m_bWriteFailed)
+        return;
+    const bool failed = IsAvi() ? m_avi.HasFailed() : !m_bNoFile && m_archive.HasFailed();
+    if (failed) {
+        m_bWriteFailed = true;
+        m_bFailed = true;
+    }
 }
 
 void CArchiveDlg::KeepKeyFrame(const tagJobFrameHeader& h, const uint8_t* data)
@@ -504,7 +519,8 @@ void CArchiveDlg::WriteVideo(const tagJobFrameHeader& h, const uint8_t* data)
         f.timeMs = static_cast<uint64_t>(h.seconds) * 1000 + h.milliseconds;
         f.biasMinutes = static_cast<int16_t>(h.picHigh16);
         f.dst = h.picByte1 ? 1 : 0;
-        Written(m_avi.WriteVideo(f) ? f.size : 0);
+        if (m_avi.WriteVideo(f))
+            Written(f.size);
         return;
     }
     m_bKeySeen = m_bKeySeen || h.keyFrame;
@@ -525,10 +541,9 @@ void CArchiveDlg::WriteAudio(const tagETCFRAME& block)
         }
         int16_t pcm[kExportAudioSamples];
         const int samples = DecodeExportAudio(block, pcm, m_audioState);
-        if (samples > 0)
-            Written(m_avi.WriteAudio(samples * 2, pcm, static_cast<uint64_t>(block.seconds) * 1000 + block.subSeconds / 1000)
-                        ? static_cast<uint32_t>(samples * 2)
-                        : 0);
+        if (samples > 0 &&
+            m_avi.WriteAudio(samples * 2, pcm, static_cast<uint64_t>(block.seconds) * 1000 + block.subSeconds / 1000))
+            Written(static_cast<uint32_t>(samples * 2));
         return;
     }
     if (!m_bNoFile)
@@ -551,12 +566,10 @@ void CArchiveDlg::WriteLog(tagETCFRAME& block)
     Written(m_archive.AddFrames(FRAME_LOG, &block, 1));
 }
 
-LRESULT CArchiveDlg::OnData(WPARAM kind, LPARAM block)
+void CArchiveDlg::HandleBlock(int code, void* data)
 {
-    void* data = reinterpret_cast<void*>(block);
     if (!data)
-        return 0;
-    const int code = static_cast<int>(static_cast<INT_PTR>(kind));
+        return;
     if (m_bExporting) {
         OnBlock();
         bool end = false;
@@ -592,16 +605,17 @@ LRESULT CArchiveDlg::OnData(WPARAM kind, LPARAM block)
         } else if (code == static_cast<int>(FRAME_LOG)) {
             WriteLog(*static_cast<tagETCFRAME*>(data));
         }
-        if (end) {
+        FreeJobBlock(code, data);
+        if (!end)
+            SplitCheck(t);
+        CheckWriters();
+        if (end || m_bWriteFailed) {
             m_bNotFinished = m_bFailed;
-            FreeJobBlock(code, data);
             Finish();
-            return 0;
         }
-        SplitCheck(t);
+        return;
     }
     FreeJobBlock(code, data);
-    return 0;
 }
 
 void CArchiveDlg::SplitCheck(double t)
@@ -618,7 +632,13 @@ void CArchiveDlg::SplitCheck(double t)
 
 void CArchiveDlg::NextPart()
 {
-    m_archive.Close();
+    if (m_archive.Close() != 0) {
+        // The part could not be finished whole (it ends at its last record
+        // that could be written): the export stops there.
+        m_bWriteFailed = true;
+        m_bFailed = true;
+        return;
+    }
     const size_t slash = m_path.find_last_of('\\');
     const std::string folder = slash == std::string::npos ? std::string() : m_path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
@@ -667,11 +687,18 @@ void CArchiveDlg::ShowProgress(double t)
 
 void CArchiveDlg::Finish()
 {
+    if (CloseExport())
+        ReportExportEnd();
+}
+
+bool CArchiveDlg::CloseExport()
+{
     if (!m_bExporting)
-        return;
+        return false;
     m_bExporting = false;
     StopWatch();
     StopPlay();
+    DropBlocks();
     bool closed = true;
     LARGE_INTEGER frequency = {}, t0 = {}, t1 = {};
     ::QueryPerformanceFrequency(&frequency);
@@ -682,18 +709,28 @@ void CArchiveDlg::Finish()
         closed = m_archive.Close() == 0;
     ::QueryPerformanceCounter(&t1);
     m_closeSeconds = frequency.QuadPart ? static_cast<double>(t1.QuadPart - t0.QuadPart) / frequency.QuadPart : 0;
-    if (m_bNotFinished || m_bFailed || !closed) {
-        Ask(kTextNotCompleted, MB_OK | MB_ICONINFORMATION);
-    } else {
-        ShowProgress(m_to);
-        Ask(kTextCompleted, MB_OK | MB_ICONINFORMATION);
-    }
-    m_progress.SetPos(0);
-    m_progress.SetWindowText("0.0%");
+    m_bEndComplete = !(m_bNotFinished || m_bFailed || !closed);
+    // However the export ended, the button starts the next one.
     startButton.SetWindowText(LoadJobText(kTextStart));
     m_writtenLogs.clear();
     FreeKeyFrames();
     m_bNotFinished = false;
+    return true;
+}
+
+void CArchiveDlg::ReportExportEnd()
+{
+    if (m_bEndComplete) {
+        ShowProgress(m_to);
+        Ask(kTextCompleted, MB_OK | MB_ICONINFORMATION);
+    } else {
+        Ask(kTextNotCompleted, MB_OK | MB_ICONINFORMATION);
+    }
+    // A new export may have started while the box was open.
+    if (m_bExporting)
+        return;
+    m_progress.SetPos(0);
+    m_progress.SetWindowText("0.0%");
 }
 
 void CArchiveDlg::OnClose()
@@ -713,8 +750,7 @@ void CArchiveDlg::Disconnect()
         return;
     connectIssued = false;
     Finish();
-    delete m_pClient;
-    m_pClient = nullptr;
+    DeleteClient();
     m_bLoggedIn = false;
     RequestDestroy();
 }

@@ -6,8 +6,8 @@
 //
 // An export that did not go through the whole range ends as "Archive is
 // not yet completed.": a stopped one, a stalled recorder, a file that could
-// not take the data, or a next part that could not be made. What was
-// written stays.
+// not take the data (a full disk: the export stops there), or a next part
+// that could not be made. What was written stays, as finished files.
 #pragma once
 
 #include "framework/Framework.h"
@@ -73,7 +73,8 @@ protected:
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnClose();
     afx_msg void OnDestroy();
-    afx_msg LRESULT OnData(WPARAM kind, LPARAM block);
+    void HandleBlock(int kind, void* block) override;
+    bool JobRunning() const override { return m_bExporting; }
     afx_msg LRESULT OnError(WPARAM status, LPARAM detail);
     afx_msg LRESULT OnLogin(WPARAM zone, LPARAM dst);
     afx_msg LRESULT OnRegionSize(WPARAM second, LPARAM first);
@@ -84,7 +85,15 @@ protected:
     void UpdateSizeText();
     void UpdateFreeSpace();
     bool StartExport();
+    // Ends a running export: CloseExport finishes its files (so that they
+    // are whole before any box is shown) and reads "Start" again;
+    // ReportExportEnd then says how the export ended. Finish does both.
     void Finish();
+    bool CloseExport();
+    void ReportExportEnd();
+    // After a write: a file that could not take the data has been ended at
+    // its last whole record, and the export stops.
+    void CheckWriters();
     void Disconnect();
     bool CreateArchive(const std::string& path);
     void NextPart();
@@ -120,7 +129,9 @@ protected:
     bool m_bDataExists = false;
     bool m_bExporting = false;
     bool m_bNotFinished = false;
-    bool m_bFailed = false;     // a file could not take the data
+    bool m_bFailed = false;     // the export cannot end as complete
+    bool m_bWriteFailed = false;  // a file could not take the data: the export stops
+    bool m_bEndComplete = false;  // how the export that CloseExport ended went
     bool m_bNoFile = false;     // a next part was given up: nothing more is written
     bool m_bKeySeen = false;
     bool m_bAudioStarted = false;

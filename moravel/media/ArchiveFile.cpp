@@ -121,6 +121,7 @@ int CArchiveFile::Open(const char* folder, const char* name, int mode, int timeZ
 {
     if (m_bOpen)
         Close();
+    m_bWriteFailed = false;
     std::string dir = folder && *folder ? folder : "";
     if (dir.empty()) {
         char cwd[MAX_PATH];
@@ -330,7 +331,7 @@ uint32_t CArchiveFile::AddFrames(int kind, const void* records, int count)
             bool carried = false;
             const tagARCHIVEINDEX e = VideoEntry(kind, f, f.data, size, m_nPayloadBytes, carried);
             if (!WriteEntryAndPayload(e, f.data, carried)) {
-                AbortLocked();
+                EndAfterWriteError();
                 return 0;
             }
             written += size + kArchiveIndexSize;
@@ -344,7 +345,7 @@ uint32_t CArchiveFile::AddFrames(int kind, const void* records, int count)
                     break;
             }
             if (!WriteLogLocked(data.data(), size)) {
-                AbortLocked();
+                EndAfterWriteError();
                 return 0;
             }
             written += size;
@@ -358,7 +359,7 @@ uint32_t CArchiveFile::AddFrames(int kind, const void* records, int count)
             e.size = std::min<uint32_t>(f.length, kMaxEtcData);
             e.offset = m_nPayloadBytes;
             if (!WriteEntryAndPayload(e, f.data, false)) {
-                AbortLocked();
+                EndAfterWriteError();
                 return 0;
             }
             written += e.size + kArchiveIndexSize;
@@ -377,7 +378,7 @@ int CArchiveFile::AddVideoFrame(const tagMPEG4FRAME& frame, const uint8_t* paylo
     bool carried = false;
     const tagARCHIVEINDEX e = VideoEntry(KIND_VIDEO, frame, payload, size, m_nPayloadBytes, carried);
     if (!WriteEntryAndPayload(e, payload, carried)) {
-        AbortLocked();
+        EndAfterWriteError();
         return 0;
     }
     m_header.totalSize += size + kArchiveIndexSize;
@@ -409,7 +410,7 @@ bool CArchiveFile::AppendLogData(const uint8_t* data, uint32_t size)
     if (!m_bOpen || m_nMode != 0)
         return false;
     if (!WriteLogLocked(data, size)) {
-        AbortLocked();
+        EndAfterWriteError();
         return false;
     }
     m_header.totalSize += size;
@@ -444,7 +445,7 @@ uint32_t CArchiveFile::AppendFrameRateRecord(uint16_t channel, uint16_t rate, ui
         return 0;
     RegisterStream(MakeStreamKey(KIND_LOG, 0, 0));
     if (!WriteLogLocked(bytes, sizeof bytes)) {
-        AbortLocked();
+        EndAfterWriteError();
         return 0;
     }
     m_header.totalSize += kLogRecordSize;
@@ -470,7 +471,7 @@ int CArchiveFile::Close()
 {
     if (!m_bOpen) {
         CloseHandles();
-        return 0;
+        return m_bWriteFailed ? -1 : 0;
     }
     std::lock_guard<std::mutex> guard(m_lock);
     m_bOpen = false;
@@ -478,6 +479,19 @@ int CArchiveFile::Close()
         CloseHandles();
         return 0;
     }
+    if (FinishLocked())
+        return 0;
+    // No room for the index and the log: the file is ended within the room
+    // it had.
+    m_bWriteFailed = true;
+    const uint64_t reached = ArchiveBytes();
+    if (!FinishWithin(reached))
+        AbortLocked();
+    return -1;
+}
+
+bool CArchiveFile::FinishLocked()
+{
     bool ok = true;
     auto end = [this]() { return static_cast<uint64_t>(SeekFile64(m_hArchive, 0, FILE_END)); };
     m_header.indexOffset = end();
@@ -498,14 +512,124 @@ int CArchiveFile::Close()
     EncodeArchiveHeader(m_header, bytes);
     ok = ok && SeekFile64(m_hArchive, 0, FILE_BEGIN) == 0 && WriteAll(m_hArchive, bytes, sizeof(bytes));
     ok = ok && FlushFileBuffers(m_hArchive);
-    if (!ok) {
-        AbortLocked();
-        return -1;
-    }
+    if (!ok)
+        return false;
     CloseHandles();
     DeleteFileA(m_indexPath.c_str());
     DeleteFileA(m_logPath.c_str());
-    return 0;
+    m_indexPath.clear();
+    m_logPath.clear();
+    return true;
+}
+
+uint64_t CArchiveFile::ArchiveBytes()
+{
+    LARGE_INTEGER size = {};
+    return m_hArchive != INVALID_HANDLE_VALUE && GetFileSizeEx(m_hArchive, &size) ? static_cast<uint64_t>(size.QuadPart)
+                                                                                  : 0;
+}
+
+void CArchiveFile::EndAfterWriteError()
+{
+    // The disk is full (or the file refused to grow): what was written
+    // whole is finished as an archive, in the room the file had, and the
+    // object takes nothing more until it is opened again.
+    m_bWriteFailed = true;
+    m_bOpen = false;
+    const uint64_t reached = std::max<uint64_t>(ArchiveBytes(), kArchiveHeaderSize + m_nPayloadBytes);
+    if (!FinishWithin(reached))
+        AbortLocked();
+}
+
+bool CArchiveFile::ReadWrittenEntry(int64_t i, tagARCHIVEINDEX& entry)
+{
+    uint8_t bytes[kArchiveIndexSize];
+    DWORD got = 0;
+    return SeekFile64(m_hIndex, i * kArchiveIndexSize, FILE_BEGIN) == i * kArchiveIndexSize &&
+           ReadFile(m_hIndex, bytes, sizeof(bytes), &got, nullptr) && got == sizeof(bytes) &&
+           DecodeArchiveIndex(bytes, sizeof(bytes), true, entry);
+}
+
+bool CArchiveFile::FinishWithin(uint64_t room)
+{
+    if (m_hArchive == INVALID_HANDLE_VALUE || m_hIndex == INVALID_HANDLE_VALUE || m_hLog == INVALID_HANDLE_VALUE)
+        return false;
+    const int64_t written = m_header.indexCount;
+    const uint64_t keys = 2ull * m_streamKeys.size() + 4ull * m_contentWords.size();
+    uint64_t logBytes = m_header.logSize;
+    // Where the payloads of the first k entries end.
+    auto payloadEnd = [&](int64_t k, uint64_t& bytes) {
+        if (k >= written) {
+            bytes = m_nPayloadBytes;
+            return true;
+        }
+        tagARCHIVEINDEX e;
+        if (!ReadWrittenEntry(k, e))
+            return false;
+        bytes = e.offset;
+        return true;
+    };
+    auto size = [&](int64_t k, uint64_t payload) {
+        return kArchiveHeaderSize + payload + uint64_t(k) * kArchiveIndexSize + logBytes + keys;
+    };
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // The most whole entries whose file fits the room: the size grows
+        // with the entries kept, so a binary search finds them.
+        int64_t low = -1, high = written;
+        uint64_t payload = 0;
+        while (low < high) {
+            const int64_t k = low + (high - low + 1) / 2;
+            if (!payloadEnd(k, payload))
+                return false;
+            if (size(k, payload) <= room)
+                low = k;
+            else
+                high = k - 1;
+        }
+        if (low < 0) {
+            if (logBytes == 0)
+                return false;
+            logBytes = 0;  // the log gives way to the pictures
+            continue;
+        }
+        const int64_t keep = low;
+        if (!payloadEnd(keep, payload))
+            return false;
+        // The newest video entry kept gives the last time.
+        if (keep < written) {
+            uint32_t last = 0;
+            bool video = false;
+            tagARCHIVEINDEX e;
+            for (int64_t i = keep - 1; i >= 0 && !video; --i) {
+                if (!ReadWrittenEntry(i, e))
+                    return false;
+                if (IsVideoKind(StreamKeyKind(e.streamKey))) {
+                    video = true;
+                    last = e.seconds;
+                }
+            }
+            m_header.lastVideoTime = video ? last : 0;
+            if (!video || m_header.firstVideoTime > last)
+                m_header.firstVideoTime = video ? last : 0;
+        }
+        m_header.indexCount = keep;
+        m_header.logSize = logBytes;
+        m_nPayloadBytes = payload;
+        m_nIndexBytes = uint64_t(keep) * kArchiveIndexSize;
+        m_nLogBytes = logBytes;
+        const bool cut = SeekFile64(m_hArchive, int64_t(kArchiveHeaderSize + payload), FILE_BEGIN) >= 0 &&
+                         SetEndOfFile(m_hArchive) && SeekFile64(m_hIndex, int64_t(m_nIndexBytes), FILE_BEGIN) >= 0 &&
+                         SetEndOfFile(m_hIndex) && SeekFile64(m_hLog, int64_t(logBytes), FILE_BEGIN) >= 0 &&
+                         SetEndOfFile(m_hLog);
+        if (!cut)
+            return false;
+        if (FinishLocked())
+            return true;
+        // Less room than the file had seemed to have: try again in what the
+        // failed finish reached, and less.
+        room = std::min(room - room / 16, std::max<uint64_t>(ArchiveBytes(), kArchiveHeaderSize));
+    }
+    return false;
 }
 
 int CArchiveFile::Abort()
@@ -557,18 +681,20 @@ bool CArchiveFile::ReadIndex(int64_t first, int64_t& count, tagARCHIVEINDEX* ent
     return true;
 }
 
+bool CArchiveFile::HoldsFrameData(const tagARCHIVEINDEX& entry) const
+{
+    // The frame data area ends where the index begins, and within the file.
+    const uint64_t areaEnd = std::min<uint64_t>(m_header.indexOffset, m_nFileSize);
+    const uint64_t start = m_header.dataOffset + entry.offset;
+    return entry.offset <= areaEnd && start <= areaEnd && entry.size <= areaEnd - start;
+}
+
 bool CArchiveFile::ReadFrameData(const tagARCHIVEINDEX& entry, uint8_t* buffer, uint32_t bufferSize)
 {
-    if (!buffer || entry.size > bufferSize)
-        return false;
-    // The payload must lie in the frame data area, which ends where the
-    // index begins.
-    const uint64_t areaEnd = m_header.indexOffset;
-    const uint64_t start = m_header.dataOffset + entry.offset;
-    if (entry.offset > areaEnd || start > areaEnd || entry.size > areaEnd - start)
+    if (!buffer || entry.size > bufferSize || !HoldsFrameData(entry))
         return false;
     ++m_readStats.frameReads;
-    return ReadFrameBytes(start, buffer, entry.size);
+    return ReadFrameBytes(m_header.dataOffset + entry.offset, buffer, entry.size);
 }
 
 bool CArchiveFile::ReadFrameBytes(uint64_t offset, uint8_t* buffer, uint32_t size)

@@ -44,8 +44,11 @@ public:
     // ARCHIVE_ERR_OPEN, ARCHIVE_ERR_CREATE, ARCHIVE_ERR_VERSION.
     int Open(const char* folder, const char* name, int mode, int timeZoneIndex, int dstFlag);
 
-    // Writing. Each returns the bytes written, 0 when nothing could be; a
-    // file error gives the file up (Abort) and later calls return 0.
+    // Writing. Each returns the bytes written, 0 when nothing could be. A
+    // write that fails (a full disk) ends the file at its last whole record,
+    // finished as Close finishes it (shorter still, when the index and log
+    // need the room), so that what was recorded stays a valid archive;
+    // later calls return 0 and HasFailed tells it.
     uint32_t AddFrames(int kind, const void* records, int count);
     int AddVideoFrame(const tagMPEG4FRAME& frame, const uint8_t* payload);
     uint32_t FilterLogBlock(tagETCFRAME* block);
@@ -58,14 +61,22 @@ public:
     // Appends one frame-rate record; 16, or 0 when the file is not being
     // written (or the write failed).
     uint32_t AppendFrameRateRecord(uint16_t channel, uint16_t rate, uint32_t seconds, uint16_t milliseconds);
+    // Finishes a written file: 0 when it holds everything given since Open,
+    // -1 when a write error ended it early (it holds what was written whole).
     int Close();
+    // Gives the file being written up: the archive and its temporary files
+    // are deleted.
     int Abort();
+    // A write failed since the file was opened (see above).
+    bool HasFailed() const { return m_bWriteFailed; }
 
     // Reading. Entries are 40-byte records in host order.
     bool ReadIndex(int64_t first, int64_t& count, tagARCHIVEINDEX* entries);
     // Reads the entry's payload; false when it does not fit bufferSize or
     // lies outside the frame data area.
     bool ReadFrameData(const tagARCHIVEINDEX& entry, uint8_t* buffer, uint32_t bufferSize);
+    // Whether the entry's payload lies inside the frame data area.
+    bool HoldsFrameData(const tagARCHIVEINDEX& entry) const;
     bool IsCarriedKeyFrame(const tagARCHIVEINDEX& entry);
     bool FindFirstVideo(tagARCHIVEINDEX& entry);
     bool FindLastVideo(tagARCHIVEINDEX& entry);
@@ -104,6 +115,16 @@ private:
     bool WriteEntryAndPayload(const tagARCHIVEINDEX& entry, const uint8_t* payload, bool carried);
     bool WriteLogLocked(const uint8_t* data, uint32_t size);
     void AbortLocked();
+    // Appends the index and the log to the archive and writes its header;
+    // false when a write failed.
+    bool FinishLocked();
+    // After a write error: the file is cut back to whole records and
+    // finished within `room` bytes, dropping the newest records (and at
+    // last the log) as far as needed.
+    void EndAfterWriteError();
+    bool FinishWithin(uint64_t room);
+    bool ReadWrittenEntry(int64_t i, tagARCHIVEINDEX& entry);
+    uint64_t ArchiveBytes();
     void CloseHandles();
     bool ReadAt(uint64_t offset, void* buffer, uint32_t size);
     // Frame data: a read that goes on where the last one ended is served
@@ -120,6 +141,7 @@ private:
     ArchiveLogAccess LogAccess();
 
     bool m_bOpen = false;
+    bool m_bWriteFailed = false;
     int m_nMode = 0;
     tagARCHIVEHEADER m_header = {};
     HANDLE m_hArchive = INVALID_HANDLE_VALUE;

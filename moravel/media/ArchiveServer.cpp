@@ -541,6 +541,12 @@ bool CArchiveServer::SendGop(int64_t index, const tagARCHIVEINDEX& e)
     // the client's decoder would be fed a gap.
     std::vector<std::vector<uint8_t>> payloads;
     for (size_t m = 0; m < entries.size(); ++m) {
+        // The size is the file's word: bounded by the largest picture and
+        // by the frame data area before anything is allocated for it.
+        if (entries[m].size > m_payload.size() || !m_archive.HoldsFrameData(entries[m])) {
+            entries.resize(m);
+            break;
+        }
         std::vector<uint8_t> p(entries[m].size);
         if (!m_archive.ReadFrameData(entries[m], p.data(), static_cast<uint32_t>(p.size()))) {
             entries.resize(m);

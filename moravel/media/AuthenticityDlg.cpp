@@ -9,6 +9,7 @@
 #include "resources/moravel/StillRes.h"
 #include "solvik/DVrProtocol.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -24,7 +25,6 @@ BEGIN_MESSAGE_MAP(CAuthenticityDlg, CJobDlg)
     ON_CONTROL_RANGE(BN_CLICKED, kFirstBox, kFirstBox + 3, OnChannelBox)
     ON_WM_TIMER()
     ON_WM_CLOSE()
-    ON_MESSAGE(WM_PB_DATA, OnData)
     ON_MESSAGE(WM_NET_ERROR, OnError)
     ON_MESSAGE(WM_PB_LOGIN, OnLogin)
     ON_MESSAGE(WM_PB_REGIONSIZE, OnRegionSize)
@@ -37,7 +37,7 @@ const tagCheckForm& CAuthenticityDlg::PlaybackForm()
         {IDD, kIcon, kFromDate, kFromTime, kToDate, kToTime, kFirstChannelBox, kProgressId, kStartId,
          &RecorderJobConnection()},
         kListId,
-        false,  // untagged frames pass unverified
+        true,   // a frame without a tag is not authentic
         false,  // each check starts with an empty list
         true,   // Start without data says so
         true,   // the first answer about the range is asked again
@@ -109,9 +109,12 @@ BOOL CAuthenticityDlg::OnInitDialog()
     resultList.SetExtendedStyle(resultList.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     CRect client;
     resultList.GetClientRect(&client);
-    resultList.InsertColumn(0, CheckText(Text::NoColumn), LVCFMT_CENTER, 44);
+    // The number column holds "No." and six digits whole (a long range
+    // of failing frames runs into the hundreds of thousands).
+    const int numberWidth = std::max(44, resultList.GetStringWidth(CheckText(Text::NoColumn) + "000000") + 14);
+    resultList.InsertColumn(0, CheckText(Text::NoColumn), LVCFMT_CENTER, numberWidth);
     resultList.InsertColumn(1, CheckText(Text::ChannelColumn), LVCFMT_CENTER, 65);
-    resultList.InsertColumn(2, CheckText(Text::TimeColumn), LVCFMT_CENTER, client.Width() - 240);
+    resultList.InsertColumn(2, CheckText(Text::TimeColumn), LVCFMT_CENTER, client.Width() - 196 - numberWidth);
     resultList.InsertColumn(3, CheckText(Text::DescriptionColumn), LVCFMT_CENTER, 114);
 
     for (int i = 0; i < kChannelBoxes; ++i) {
@@ -205,12 +208,10 @@ void CAuthenticityDlg::StartCheck()
     incomplete = true;
 }
 
-LRESULT CAuthenticityDlg::OnData(WPARAM kind, LPARAM block)
+void CAuthenticityDlg::HandleBlock(int code, void* data)
 {
-    void* data = reinterpret_cast<void*>(block);
     if (!data)
-        return 0;
-    const int code = static_cast<int>(static_cast<INT_PTR>(kind));
+        return;
     bool end = false;
     if (checking) {
         OnBlock();
@@ -239,7 +240,23 @@ LRESULT CAuthenticityDlg::OnData(WPARAM kind, LPARAM block)
         incomplete = false;
         StopCheck();
     }
-    return 0;
+}
+
+void CAuthenticityDlg::EndBlocks()
+{
+    if (m_nBlockDepth == 1)
+        ShowListChanges();
+}
+
+void CAuthenticityDlg::ShowListChanges()
+{
+    if (!m_bListFrozen)
+        return;
+    m_bListFrozen = false;
+    resultList.SetRedraw(TRUE);
+    if (failures > 0)
+        resultList.EnsureVisible(failures - 1, FALSE);
+    resultList.Invalidate(FALSE);
 }
 
 bool CAuthenticityDlg::CheckFrame(const tagJobFrameHeader& frame, const uint8_t* data)
@@ -263,6 +280,14 @@ bool CAuthenticityDlg::CheckFrame(const tagJobFrameHeader& frame, const uint8_t*
 
 void CAuthenticityDlg::ListFailure(const tagJobFrameHeader& frame)
 {
+    // Within a slice of blocks the list is drawn once, after the slice:
+    // drawing it (and scrolling it) for each row made a failing range
+    // crawl.
+    const bool batched = m_nBlockDepth > 0;
+    if (batched && !m_bListFrozen) {
+        resultList.SetRedraw(FALSE);
+        m_bListFrozen = true;
+    }
     const int row = failures++;
     char text[kDateTextSize];
     std::snprintf(text, sizeof(text), "No.%d", failures);
@@ -270,7 +295,8 @@ void CAuthenticityDlg::ListFailure(const tagJobFrameHeader& frame)
     resultList.SetItemText(row, 1, JobChannelName(m_source, frame.channel));
     resultList.SetItemText(row, 2, FailureTime(frame));
     resultList.SetItemText(row, 3, CheckText(Text::NotAuthentic));
-    resultList.EnsureVisible(row, FALSE);
+    if (!batched)
+        resultList.EnsureVisible(row, FALSE);
 }
 
 void CAuthenticityDlg::ShowProgress(double t)
@@ -286,6 +312,7 @@ void CAuthenticityDlg::ShowProgress(double t)
 
 LRESULT CAuthenticityDlg::OnPosition(WPARAM, LPARAM position)
 {
+    TakeEarlierBlocks();
     const int32_t t = static_cast<int32_t>(position);
     // The answer to the stop request comes after the check: it must not
     // move the bar again.
@@ -306,25 +333,39 @@ void CAuthenticityDlg::StopCheck()
     checking = false;
     StopWatch();
     StopPlay();
-    if (incomplete) {
+    DropBlocks();
+    // The rows found so far are shown before the box, and the button
+    // starts the next check however this one ended.
+    ShowListChanges();
+    startButton.SetWindowText(CheckText(Text::Start));
+    const bool wasIncomplete = incomplete;
+    incomplete = false;
+    if (wasIncomplete) {
         m_lastEnd = m_bStalled ? CheckEnd::Stalled : CheckEnd::Stopped;
+        m_bStalled = false;
         Ask(CheckText(Text::NotCompleted), MB_OK | MB_ICONINFORMATION);
+    } else if (failures > 0) {
+        // Gone through, but frames were listed: that is no success.
+        m_lastEnd = CheckEnd::Failed;
+        ShowProgress(static_cast<double>(m_to));
+        Ask(CheckText(Text::NotAuthentic), MB_OK | MB_ICONWARNING);
     } else {
         m_lastEnd = CheckEnd::Complete;
         ShowProgress(static_cast<double>(m_to));
         Ask(CheckText(Text::Completed), MB_OK | MB_ICONINFORMATION);
     }
+    if (checking)
+        return;  // a new check was started while the box was open
     progress.SetPos(0);
     progress.SetWindowText("0.0%");
-    startButton.SetWindowText(CheckText(Text::Start));
-    incomplete = false;
-    m_bStalled = false;
 }
 
 // ---- errors and the end ---------------------------------------------------
 
 LRESULT CAuthenticityDlg::OnError(WPARAM status, LPARAM detail)
 {
+    // The frames that came before the report are checked first.
+    TakeEarlierBlocks();
     if (status == ST_NO_DATA) {
         // The recorder has sent the whole range (unless it answers a log
         // request): the check is complete.
@@ -371,8 +412,7 @@ void CAuthenticityDlg::Disconnect()
     connectIssued = false;
     if (checking)
         StopCheck();
-    delete m_pClient;
-    m_pClient = nullptr;
+    DeleteClient();
     m_bLoggedIn = false;
     RequestDestroy();
 }

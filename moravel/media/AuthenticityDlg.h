@@ -1,9 +1,9 @@
 // The authenticity check: a job dialog that replays a chosen range of
 // chosen channels unpaced and lists every video frame whose integrity tag
-// does not check. The tag finds damage, not forgery: it is a checksum that
-// anyone who alters a picture can write again. The playback program's
-// check passes frames recorded without a tag unverified; the archive
-// player's form of the dialog (brimlet/AuthenticityDlg) lists them.
+// does not check, and every frame that has no tag: nothing proves such a
+// frame as recorded. The tag finds damage, not forgery: it is a checksum
+// that anyone who alters a picture can write again. A check that listed a
+// frame never ends as a success.
 #pragma once
 
 #include "framework/Framework.h"
@@ -26,7 +26,9 @@ struct tagCheckForm : tagJobForm {
 class CAuthenticityDlg : public CJobDlg {
 public:
     enum { IDD = 149 };
-    enum class CheckEnd { None, Complete, Stopped, Stalled };
+    // Complete: the whole range was checked and every frame passed;
+    // Failed: the whole range was checked and frames were listed.
+    enum class CheckEnd { None, Complete, Failed, Stopped, Stalled };
     // The texts of the check, each program's own.
     enum class Text { Start, Stop, NotAuthentic, AskStop, Completed, NotCompleted, NoData, NoColumn, ChannelColumn,
                       TimeColumn, DescriptionColumn };
@@ -61,7 +63,12 @@ protected:
     afx_msg void OnChannelBox(UINT id);
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnClose();
-    afx_msg LRESULT OnData(WPARAM kind, LPARAM block);
+    void HandleBlock(int kind, void* block) override;
+    bool JobRunning() const override { return checking; }
+    // The rows of one slice of blocks are drawn once, after the slice.
+    void BeginBlocks() override {}
+    void EndBlocks() override;
+    void ShowListChanges();
     afx_msg LRESULT OnError(WPARAM status, LPARAM detail);
     afx_msg LRESULT OnLogin(WPARAM zone, LPARAM dst);
     afx_msg LRESULT OnRegionSize(WPARAM second, LPARAM first);
@@ -87,6 +94,7 @@ protected:
     CheckEnd m_lastEnd = CheckEnd::None;
 
     int failures = 0;
+    bool m_bListFrozen = false;  // rows are being added without drawing
     CCheckProgress m_shown;
 
     DECLARE_MESSAGE_MAP()

@@ -206,6 +206,22 @@ int AviGapFrames(uint64_t timeMs, uint64_t firstVideoMs, float msPerFrame, uint3
     return missing > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(missing);
 }
 
+bool AviClockJumped(uint64_t timeMs, uint64_t firstVideoMs, float msPerFrame, uint32_t framesWritten)
+{
+    if (msPerFrame <= 0)
+        return false;
+    const double slotMs = static_cast<double>(framesWritten) * msPerFrame;
+    const double offsetMs = static_cast<double>(static_cast<int64_t>(timeMs - firstVideoMs)) - slotMs;
+    return offsetMs > static_cast<double>(kAviMostFilledGapMs) || -offsetMs > static_cast<double>(kAviMostFilledGapMs);
+}
+
+uint64_t AviRebasedFirstMs(uint64_t timeMs, float msPerFrame, uint32_t framesWritten)
+{
+    const double slotMs = static_cast<double>(framesWritten) * (msPerFrame > 0 ? msPerFrame : 0);
+    const uint64_t back = static_cast<uint64_t>(std::ceil(slotMs));
+    return timeMs > back ? timeMs - back : 0;
+}
+
 int64_t AviAudioGapSamples(uint64_t blockMs, uint64_t firstVideoMs)
 {
     if (blockMs <= firstVideoMs)

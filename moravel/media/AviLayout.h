@@ -55,6 +55,19 @@ std::string FormatSamiCaption(int startMs, const char* captionClass, const char*
 // own frame slot counted from the first frame.
 int AviGapFrames(uint64_t timeMs, uint64_t firstVideoMs, float msPerFrame, uint32_t framesWritten);
 
+// A gap in the recorder's clock is filled with empty frames up to this
+// long; a frame further from its slot than this (the clock was set forward
+// or back) starts a new time base instead, from the next slot: a clock set
+// a day forward would otherwise fill the file with millions of empty frames.
+constexpr uint64_t kAviMostFilledGapMs = 5000;
+
+// Whether a frame at timeMs lies more than kAviMostFilledGapMs from the slot
+// after the framesWritten frames, before or after it.
+bool AviClockJumped(uint64_t timeMs, uint64_t firstVideoMs, float msPerFrame, uint32_t framesWritten);
+// The first frame's time of a new time base on which a frame at timeMs
+// takes the slot after the framesWritten frames.
+uint64_t AviRebasedFirstMs(uint64_t timeMs, float msPerFrame, uint32_t framesWritten);
+
 // Silent samples (8000 Hz) before the first audio block at blockMs when the
 // video started at firstVideoMs; 0 when the audio is not later.
 int64_t AviAudioGapSamples(uint64_t blockMs, uint64_t firstVideoMs);

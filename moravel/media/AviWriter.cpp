@@ -10,14 +10,19 @@
 
 namespace {
 
-bool WriteAt(HANDLE file, uint64_t position, const void* data, uint32_t size)
+bool WriteAt(HANDLE file, uint64_t position, const void* data, uint32_t size, DWORD* written = nullptr)
 {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(position);
+    if (written)
+        *written = 0;
     if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN))
         return false;
     DWORD done = 0;
-    return size == 0 || (WriteFile(file, data, size, &done, nullptr) && done == size);
+    const bool ok = size == 0 || (WriteFile(file, data, size, &done, nullptr) && done == size);
+    if (written)
+        *written = done;
+    return ok;
 }
 
 bool Append(HANDLE file, const std::string& text)
@@ -33,18 +38,99 @@ HANDLE CreateOutput(const char* path)
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Writes the waiting chunks. A failed write loses them, so every later
-// write and the close fail too.
+// The index, the header area over the first 2048 bytes, and the file cut
+// at the end of what was written; -1 when the header could not be written.
+int FinishAvi(avi_t* avi)
+{
+    const uint64_t moviEnd = avi->position;
+    uint8_t head[8];
+    PackAviChunkHeader("idx1", static_cast<uint32_t>(avi->index.size()), head);
+    const bool indexOk = WriteAt(avi->file, avi->position, head, sizeof(head)) &&
+                         WriteAt(avi->file, avi->position + 8, avi->index.data(), static_cast<uint32_t>(avi->index.size()));
+    if (indexOk)
+        avi->position += 8 + avi->index.size();
+
+    AviLayoutInfo info;
+    info.width = avi->width;
+    info.height = avi->height;
+    info.framesPerSecond = avi->fps;
+    std::memcpy(info.compressor, avi->compressor, 4);
+    info.audioChannels = avi->audioChannels;
+    info.audioRate = avi->audioRate;
+    info.audioBits = avi->audioBits;
+    info.audioFormatTag = avi->audioFormat;
+    info.audioBytes = avi->audioBytes;
+    info.videoFrames = avi->videoFrames;
+    info.moviEnd = moviEnd;
+    info.fileSize = avi->position;
+    info.indexWritten = indexOk;
+    uint8_t area[kAviHeaderAreaSize];
+    BuildAviHeaderArea(info, area);
+    if (!WriteAt(avi->file, 0, area, sizeof(area)))
+        return -1;
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(avi->position);
+    if (!SetFilePointerEx(avi->file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(avi->file))
+        return -1;
+    return indexOk ? 0 : -1;
+}
+
+// A write failed (a full disk): the chunks that reached the file whole stay,
+// the rest is cut off, and the file is finished at once (with its index
+// when there is room for it, else without), so that what was written
+// plays. Nothing more is written to it.
+void EndAtWholeChunks(avi_t* avi, uint64_t writtenEnd)
+{
+    auto word = [&](size_t entry, size_t field) {
+        const uint8_t* p = &avi->index[entry * kAviIndexEntrySize + field * 4];
+        return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+    };
+    auto chunkEnd = [&](size_t entry) {
+        const uint64_t size = word(entry, 3);
+        return uint64_t(word(entry, 2)) + 8 + size + (size & 1);
+    };
+    // The chunks wholly written, less the newest ones as far as the index
+    // needs their room: the disk had room for as much as the file reached.
+    LARGE_INTEGER reached = {};
+    const uint64_t room = std::max<uint64_t>(
+        writtenEnd, GetFileSizeEx(avi->file, &reached) ? static_cast<uint64_t>(reached.QuadPart) : 0);
+    size_t keep = static_cast<size_t>(avi->IndexEntries());
+    while (keep > 0 && (chunkEnd(keep - 1) > writtenEnd || chunkEnd(keep - 1) + 8 + keep * kAviIndexEntrySize > room))
+        --keep;
+    avi->index.resize(keep * kAviIndexEntrySize);
+    avi->videoFrames = 0;
+    avi->audioBytes = 0;
+    for (size_t i = 0; i < keep; ++i) {
+        const uint8_t* code = &avi->index[i * kAviIndexEntrySize];
+        if (std::memcmp(code, "00dc", 4) == 0)
+            ++avi->videoFrames;
+        else if (std::memcmp(code, "01wb", 4) == 0)
+            avi->audioBytes += word(i, 3);
+    }
+    avi->position = keep ? chunkEnd(keep - 1) : kAviHeaderAreaSize;
+    avi->pending.clear();
+    avi->writeFailed = true;
+    avi->ended = true;
+    FinishAvi(avi);
+}
+
+// Writes the waiting chunks. A failed write ends the file at its last whole
+// chunk, so every later write and the close fail too.
 bool FlushPending(avi_t* avi)
 {
     if (avi->writeFailed)
         return false;
     if (avi->pending.empty())
         return true;
-    const bool ok = WriteAt(avi->file, avi->pendingAt, avi->pending.data(), static_cast<uint32_t>(avi->pending.size()));
+    DWORD done = 0;
+    const bool ok = WriteAt(avi->file, avi->pendingAt, avi->pending.data(), static_cast<uint32_t>(avi->pending.size()),
+                            &done);
+    if (!ok) {
+        EndAtWholeChunks(avi, avi->pendingAt + done);
+        return false;
+    }
     avi->pending.clear();
-    avi->writeFailed = !ok;
-    return ok;
+    return true;
 }
 
 // One chunk: its code, its size, then `lead` (when given: a 4-byte word in
@@ -170,39 +256,11 @@ int AVI_close_output_file(avi_t* avi)
 {
     if (!avi || avi->file == INVALID_HANDLE_VALUE)
         return -1;
+    if (avi->ended)
+        return -1;  // finished when a write failed
     if (!FlushPending(avi))
         return -1;
-    const uint64_t moviEnd = avi->position;
-    uint8_t head[8];
-    PackAviChunkHeader("idx1", static_cast<uint32_t>(avi->index.size()), head);
-    const bool indexOk = WriteAt(avi->file, avi->position, head, sizeof(head)) &&
-                         WriteAt(avi->file, avi->position + 8, avi->index.data(), static_cast<uint32_t>(avi->index.size()));
-    if (indexOk)
-        avi->position += 8 + avi->index.size();
-
-    AviLayoutInfo info;
-    info.width = avi->width;
-    info.height = avi->height;
-    info.framesPerSecond = avi->fps;
-    std::memcpy(info.compressor, avi->compressor, 4);
-    info.audioChannels = avi->audioChannels;
-    info.audioRate = avi->audioRate;
-    info.audioBits = avi->audioBits;
-    info.audioFormatTag = avi->audioFormat;
-    info.audioBytes = avi->audioBytes;
-    info.videoFrames = avi->videoFrames;
-    info.moviEnd = moviEnd;
-    info.fileSize = avi->position;
-    info.indexWritten = indexOk;
-    uint8_t area[kAviHeaderAreaSize];
-    BuildAviHeaderArea(info, area);
-    if (!WriteAt(avi->file, 0, area, sizeof(area)))
-        return -1;
-    LARGE_INTEGER end;
-    end.QuadPart = static_cast<LONGLONG>(avi->position);
-    if (!SetFilePointerEx(avi->file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(avi->file))
-        return -1;
-    return indexOk ? 0 : -1;
+    return FinishAvi(avi);
 }
 
 int AVI_close(avi_t* avi)
@@ -241,6 +299,8 @@ void CAviWriter::Reset()
     m_bHaveAudio = false;
     m_firstAudioMs = m_lastAudioMs = 0;
     m_lastCaptionSecond = -1;
+    m_lastCaptionStart = -1;
+    m_nTimeBases = 0;
 }
 
 bool CAviWriter::Check(int result)
@@ -296,6 +356,13 @@ bool CAviWriter::WriteVideo(tagAVIFRAME frame)
         if (!m_bStarted && !frame.keyFrame)
             return true;  // the file starts at a key frame
         m_bStarted = true;
+        if (m_bFillGaps && m_bHaveFirstVideo &&
+            AviClockJumped(frame.timeMs, m_firstVideoMs, m_msPerFrame, m_nVideoFrames)) {
+            // The recorder's clock jumped: the file goes on from the next
+            // slot on a new time base instead of filling the jump.
+            m_firstVideoMs = AviRebasedFirstMs(frame.timeMs, m_msPerFrame, m_nVideoFrames);
+            ++m_nTimeBases;
+        }
         if (m_bFillGaps && m_bHaveFirstVideo) {
             const int missing = AviGapFrames(frame.timeMs, m_firstVideoMs, m_msPerFrame, m_nVideoFrames);
             for (int i = 0; i < missing && ok; ++i) {
@@ -326,7 +393,11 @@ bool CAviWriter::WriteCaption(const tagAVIFRAME& frame)
         return true;
     m_lastCaptionSecond = second;
     const std::string text = FormatCaptionTime(second, frame.biasMinutes, frame.dst, '.') + "<br>" + m_secondLine;
-    const int64_t start = (second - static_cast<int64_t>(m_firstVideoMs / 1000)) * 1000;
+    int64_t start = (second - static_cast<int64_t>(m_firstVideoMs / 1000)) * 1000;
+    // After a new time base the captions still follow one another.
+    if (m_lastCaptionStart >= 0 && start <= m_lastCaptionStart)
+        start = m_lastCaptionStart + 1;
+    m_lastCaptionStart = start;
     return Check(AVI_write_caption(m_pAvi, static_cast<int>(start), text.c_str(), static_cast<int>(text.size()), true));
 }
 

@@ -34,7 +34,8 @@ struct avi_t {
     size_t bufferBytes = 1024 * 1024;
     std::vector<uint8_t> pending;  // the bytes from pendingAt on
     uint64_t pendingAt = 0;
-    bool writeFailed = false;      // buffered chunks were lost: the file is broken
+    bool writeFailed = false;      // a write failed: the file takes nothing more
+    bool ended = false;            // finished at its last whole chunk after that failure
     uint64_t IndexEntries() const { return index.size() / kAviIndexEntrySize; }
 };
 
@@ -81,6 +82,8 @@ public:
     // Something written since Open was lost.
     bool HasFailed() const { return m_bFailed; }
     uint32_t VideoFrames() const { return m_nVideoFrames; }
+    // New time bases started after jumps of the recorder's clock.
+    int TimeBases() const { return m_nTimeBases; }
 
 private:
     bool WriteCaption(const tagAVIFRAME& frame);
@@ -102,5 +105,7 @@ private:
     bool m_bHaveAudio = false;
     uint64_t m_firstAudioMs = 0, m_lastAudioMs = 0;
     int64_t m_lastCaptionSecond = -1;
+    int64_t m_lastCaptionStart = -1;
+    int m_nTimeBases = 0;
     std::string m_secondLine;
 };

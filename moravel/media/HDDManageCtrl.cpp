@@ -4,6 +4,7 @@
 
 #include "moravel/media/ArchiveDlg.h"
 #include "moravel/media/AuthenticityDlg.h"
+#include "moravel/media/JobFrameQueue.h"
 #include "solvik/FrameBlock.h"
 
 #include <algorithm>
@@ -140,8 +141,9 @@ void CALLBACK PostFrameToDialog(DWORD_PTR user, DWORD kind, void* block)
     if (!block)
         return;  // a frame status: the client posts it too
     const int code = static_cast<int16_t>(kind);
-    HWND target = reinterpret_cast<HWND>(user);
-    if (!target || !::PostMessageA(target, WM_PB_DATA, static_cast<WPARAM>(static_cast<INT_PTR>(code)),
-                                   reinterpret_cast<LPARAM>(block)))
+    auto* queue = reinterpret_cast<CJobFrameQueue*>(user);
+    if (queue)
+        queue->Put(code, block);
+    else
         FreeJobBlock(code, block);
 }

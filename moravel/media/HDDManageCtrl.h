@@ -84,9 +84,12 @@ protected:
 extern std::atomic<CHDDManageCtrl*> g_pJobThread;
 
 // The frame callback of the job dialogs' clients, on the client's worker
-// thread: every block goes to the window given as user value as WM_PB_DATA
-// with the kind as a signed 16-bit value; a block that cannot be posted is
-// freed here.
+// thread: every block goes into the dialog's frame queue given as user
+// value (a CJobFrameQueue), with the kind as a signed 16-bit value, waiting
+// there while the queue is full. The dialog takes the blocks out on its
+// timer: posting each one to its window would let a fast connection flood
+// the window's queue, where the operator's input waits behind every posted
+// message, and leave the blocks still queued when the window goes.
 void CALLBACK PostFrameToDialog(DWORD_PTR user, DWORD kind, void* block);
 // Frees a block of that kind (a GOP batch with every entry's data).
 void FreeJobBlock(int kind, void* block);

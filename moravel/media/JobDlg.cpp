@@ -30,6 +30,7 @@ BEGIN_MESSAGE_MAP(CJobDlg, CDialog)
     ON_WM_CREATE()
     ON_NOTIFY_RANGE(DTN_DATETIMECHANGE, CJobDlg::kFromDate, CJobDlg::kToTime, OnPickerChanged)
     ON_MESSAGE(CJobDlg::WM_DESTROY_LATER, OnDestroyLater)
+    ON_MESSAGE(WM_PB_DATA, OnData)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -47,8 +48,7 @@ CJobDlg::CJobDlg(const tagJobForm& form, const tagJobSource& source, CHDDManageC
 
 CJobDlg::~CJobDlg()
 {
-    delete m_pClient;
-    m_pClient = nullptr;
+    DeleteClient();
     if (localServer) {
         localServer->Stop();
         delete localServer;
@@ -118,11 +118,56 @@ void CJobDlg::Connect()
         localServer = server;
     }
     const tagMsgHandlerInfo owner = {0, reinterpret_cast<DWORD_PTR>(m_hWnd), PostFrameToDialog,
-                                     reinterpret_cast<DWORD_PTR>(m_hWnd)};
+                                     reinterpret_cast<DWORD_PTR>(&m_frames)};
     char address[sizeof(m_source.login.address) + 1] = {};
     std::memcpy(address, m_source.login.address, sizeof(m_source.login.address));
+    m_frames.Reopen();
+    SetTimer(kBlockTimer, kBlockPollMs, nullptr);
     m_pClient = m_form.connection->makeClient(owner);
     connectIssued = m_pClient->Login(&m_credentials, address, port) != FALSE;
+}
+
+void CJobDlg::DeleteClient()
+{
+    m_frames.Close();
+    delete m_pClient;
+    m_pClient = nullptr;
+}
+
+void CJobDlg::TakeBlocks(DWORD sliceMs)
+{
+    const DWORD start = ::GetTickCount();
+    ++m_nBlockDepth;
+    BeginBlocks();
+    int kind = 0;
+    void* block = nullptr;
+    for (;;) {
+        const DWORD spent = ::GetTickCount() - start;
+        if (spent >= sliceMs || !m_frames.Take(kind, block, JobRunning() ? sliceMs - spent : 0))
+            break;
+        HandleBlock(kind, block);
+    }
+    EndBlocks();
+    --m_nBlockDepth;
+}
+
+void CJobDlg::TakeEarlierBlocks()
+{
+    ++m_nBlockDepth;
+    BeginBlocks();
+    int kind = 0;
+    void* block = nullptr;
+    for (size_t n = m_frames.Waiting(); n > 0 && m_frames.Take(kind, block); --n)
+        HandleBlock(kind, block);
+    EndBlocks();
+    --m_nBlockDepth;
+}
+
+LRESULT CJobDlg::OnData(WPARAM kind, LPARAM block)
+{
+    if (block)
+        HandleBlock(static_cast<int>(static_cast<INT_PTR>(kind)), reinterpret_cast<void*>(block));
+    return 0;
 }
 
 int CJobDlg::SetRangeRequest(const int checked[kJobChannelBoxes])
@@ -163,6 +208,7 @@ void CJobDlg::OnDestroy()
 {
     KillTimer(kRegionTimer);
     KillTimer(kWatchdogTimer);
+    KillTimer(kBlockTimer);
     CDialog::OnDestroy();
 }
 
@@ -182,6 +228,10 @@ void CJobDlg::StartWatch()
 
 bool CJobDlg::OnJobTimer(UINT_PTR id)
 {
+    if (id == kBlockTimer) {
+        TakeBlocks(kBlockSliceMs);
+        return false;
+    }
     if (id == kRegionTimer) {
         KillTimer(kRegionTimer);
         if (askedFrom == m_from && askedTo == m_to)

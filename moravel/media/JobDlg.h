@@ -14,6 +14,7 @@
 #include "moravel/media/AuthenticityCheck.h"
 #include "moravel/media/HDDManageCtrl.h"
 #include "moravel/media/JobClient.h"
+#include "moravel/media/JobFrameQueue.h"
 #include "solvik/FrameBlock.h"
 
 #include <cstdint>
@@ -55,6 +56,12 @@ public:
     static constexpr UINT_PTR kWatchdogTimer = 60;
     static constexpr UINT_PTR kRegionTimer = 2000;
     static constexpr UINT kRegionPollMs = 2000;
+    // The client's blocks are taken on this timer, for at most
+    // kBlockSliceMs at a time: between two slices the window handles the
+    // operator's input and repaints.
+    static constexpr UINT_PTR kBlockTimer = 3000;
+    static constexpr UINT kBlockPollMs = 10;
+    static constexpr DWORD kBlockSliceMs = 50;
 
     // The playback program's form of a job dialog on a template.
     static tagJobForm PlaybackForm(UINT templateId, UINT iconId);
@@ -77,6 +84,8 @@ public:
     const tagPBCtrlParm& Request() const { return request; }
     int ChannelCount() const { return static_cast<int>(request.channelCount); }
     const uint8_t* ChannelBytes() const { return channelBytes; }
+    // Blocks delivered by the client and not yet handled.
+    size_t BlocksWaiting() const { return m_frames.Waiting(); }
 
 protected:
     BOOL OnInitDialog() override;
@@ -97,8 +106,30 @@ protected:
     static UINT ErrorText(WPARAM status, LPARAM detail);
 
     // Starts the own server for an archive file and logs the client in;
-    // the frames go to this window.
+    // the frames go to this window's frame queue.
     void Connect();
+    // Ends the client (and its worker, which may wait for room in the frame
+    // queue: the queue is closed first).
+    void DeleteClient();
+
+    // One block the client delivered (the dialog frees it).
+    virtual void HandleBlock(int kind, void* block) = 0;
+    // While the job runs, a slice waits for the next block until its time
+    // is up: the blocks come faster than the timer ticks.
+    virtual bool JobRunning() const = 0;
+    // Around the blocks of one slice: a dialog may defer its redrawing.
+    virtual void BeginBlocks() {}
+    virtual void EndBlocks() {}
+    // Handles the waiting blocks for at most `sliceMs`.
+    void TakeBlocks(DWORD sliceMs);
+    // Handles the blocks the client delivered before the message now being
+    // handled (an end of the data, a position): the client posts its
+    // messages after the blocks that came before them.
+    void TakeEarlierBlocks();
+    // Frees the waiting blocks: the job has ended.
+    void DropBlocks() { m_frames.Drop(); }
+    // WM_PB_DATA: a block handed over as a message.
+    afx_msg LRESULT OnData(WPARAM kind, LPARAM block);
     // The range was changed by the operator (after it was clamped).
     virtual void OnRangeChanged() {}
     // While true the pickers do not change the range.
@@ -167,6 +198,8 @@ protected:
     tagPBCtrlParm request = {};
     uint8_t channelBytes[kJobChannelBoxes] = {0xFF, 0xFF, 0xFF, 0xFF};
     CCheckWatchdog m_watchdog;
+    CJobFrameQueue m_frames{FreeJobBlock};
+    int m_nBlockDepth = 0;  // slices of blocks being handled (a box inside one lets the next in)
 
     DECLARE_MESSAGE_MAP()
 };

@@ -290,7 +290,8 @@ TEST_F(AuthenticityDlgTest, DamagedTagListsExactlyThatFrame)
     ::SendMessageA(Item(IDC_CHECK_CHANNEL1 + 1), BM_SETCHECK, BST_CHECKED, 0);
     RunCheck();
 
-    EXPECT_EQ(dlg->LastEnd(), CheckEnd::Complete);
+    // Gone through, but a frame failed: that is no success.
+    EXPECT_EQ(dlg->LastEnd(), CheckEnd::Failed);
     ASSERT_EQ(dlg->ChannelCount(), 2);  // a buffer of exactly the checked channels
     EXPECT_EQ(dlg->ChannelBytes()[0], 1);
     EXPECT_EQ(dlg->ChannelBytes()[1], 2);
@@ -300,7 +301,8 @@ TEST_F(AuthenticityDlgTest, DamagedTagListsExactlyThatFrame)
     EXPECT_EQ(Cell(0, 2), "2023/11/14 22:13:21.420");
     EXPECT_EQ(Cell(0, 3), Text(15));
     ASSERT_EQ(log.boxes.size(), 1u);
-    EXPECT_EQ(log.boxes[0].text, Text(17));
+    EXPECT_EQ(log.boxes[0].text, Text(15));
+    EXPECT_EQ(log.boxes[0].progress, 100);
 
     // A second check numbers its rows from 1 again, inserted from the top.
     RunCheck();
@@ -317,7 +319,7 @@ TEST_F(AuthenticityDlgTest, UntaggedFrameIsListedAndUncheckedChannelsAreNot)
     Open(ArchiveSource(folder.Win("untagged.dv4"), 3));
     RunCheck();
 
-    EXPECT_EQ(dlg->LastEnd(), CheckEnd::Complete);
+    EXPECT_EQ(dlg->LastEnd(), CheckEnd::Failed);
     ASSERT_EQ(dlg->List().GetItemCount(), 1);  // channel 2 was not asked for
     EXPECT_EQ(Cell(0, 1), "CH1");
     EXPECT_EQ(Cell(0, 2), "2023/11/14 22:13:22.410");
@@ -331,7 +333,7 @@ TEST_F(AuthenticityDlgTest, FramesOfTheLastSecondAreCheckedToo)
     Open(ArchiveSource(folder.Win("last.dv4"), 3));
     RunCheck();
 
-    EXPECT_EQ(dlg->LastEnd(), CheckEnd::Complete);
+    EXPECT_EQ(dlg->LastEnd(), CheckEnd::Failed);
     ASSERT_EQ(dlg->List().GetItemCount(), 1);
     EXPECT_EQ(Cell(0, 2), "2023/11/14 22:13:22.810");
 }
@@ -601,7 +603,7 @@ TEST_F(AuthenticityDlgTest, CheckThreadRunsTheDialogAndEndsWithIt)
     ASSERT_TRUE(StartOnThread(dialog));
     HWND box = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (box = FindBoxOwnedBy(dialog)) != nullptr; }, kGuardMs));
-    EXPECT_EQ(BoxText(box), Text(17));
+    EXPECT_EQ(BoxText(box), Text(15)) << "a frame failed: no success";
     EXPECT_EQ(BoxIcon(box), ::LoadIconA(nullptr, IDI_WARNING));
     char boxCaption[64] = {};
     ::GetWindowTextA(box, boxCaption, sizeof(boxCaption));

@@ -58,8 +58,9 @@ public:
 // An archive whose video streams carry the marker bit, on channels 3 and 1
 // (in that order), three seconds at 5 frames a second, with marked sound
 // on channel 1 and on channel 3. Picture payloads are small stand-ins: the
-// engine does not decode them.
-int WriteMarkedArchive(const std::string& folder, const char* name, const char* password)
+// engine does not decode them. Without `marked`, the same archive with
+// the marker bit clear in every stream key, as valid archives may be.
+int WriteMarkedArchive(const std::string& folder, const char* name, const char* password, bool marked = true)
 {
     CArchiveFile archive;
     int result = archive.Open(folder.c_str(), name, 0, 21, 1);
@@ -82,7 +83,7 @@ int WriteMarkedArchive(const std::string& folder, const char* name, const char* 
             std::memset(video.get(), 0, kVideoFrameHeaderSize);
             video->kind = FRAME_VIDEO;
             video->channel = ch;
-            video->marker = 1;
+            video->marker = marked ? 1 : 0;
             video->length = static_cast<uint32_t>(payload.size());
             video->tagged = 1;
             video->seconds = seconds;
@@ -96,7 +97,7 @@ int WriteMarkedArchive(const std::string& folder, const char* name, const char* 
             std::memset(etc.get(), 0, kEtcFrameHeaderSize);
             etc->kind = FRAME_AUDIO;
             etc->channel = ch;
-            etc->marker = 1;
+            etc->marker = marked ? 1 : 0;
             etc->length = 404;  // 800 samples
             etc->seconds = seconds;
             etc->subSeconds = static_cast<uint32_t>((n % 5) * 200000 + 20000);
@@ -117,6 +118,8 @@ protected:
     {
         s_folder = new CScratchFolder;
         s_written = WriteMarkedArchive(s_folder->Win(), "marked.dv4", "pw");
+        if (s_written == 0)
+            s_written = WriteMarkedArchive(s_folder->Win(), "unmarked.dv4", "pw", false);
     }
     static void TearDownTestSuite() { delete s_folder; }
     void TearDown() override
@@ -125,7 +128,7 @@ protected:
         brimlet::g_ArchiveRange.Set({});
     }
 
-    void Open(const char* password)
+    void Open(const char* password, const char* name = "marked.dv4")
     {
         ASSERT_EQ(s_written, 0);
         engine = std::make_unique<brimlet::CPBNetCtrl>(&view);
@@ -135,7 +138,7 @@ protected:
         std::strcpy(login.password, password);
         login.archive = 1;
         login.serve = 1;
-        std::strcpy(login.archivePath, s_folder->Win("marked.dv4").c_str());
+        std::strcpy(login.archivePath, s_folder->Win(name).c_str());
         bool needPassword = false;
         ASSERT_TRUE(engine->StartLocalServer(&login, needPassword));
         EXPECT_TRUE(needPassword);
@@ -187,6 +190,26 @@ TEST_F(BrimletEngineTest, OpensTheArchiveChoosesTheLowestChannelAndShowsTheFirst
     EXPECT_EQ(engine->Request().windowEnd, kStart + 2);
 
     // The first picture of the played channel arrives.
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("Video") + view.Count("Batch") > 0; }));
+    for (const auto& v : view.Args("Video"))
+        EXPECT_EQ(v.first, 1);
+}
+
+// Bit 9 of a stream key is the recorder's own flag: an archive whose keys
+// leave it clear still has its channels, found as the playback program
+// finds them, and plays the lowest.
+TEST_F(BrimletEngineTest, AnArchiveWhoseKeysLackTheMarkerBitFindsItsChannels)
+{
+    Open("pw", "unmarked.dv4");
+    ASSERT_TRUE(view.WaitFor([&] { return view.Count("EnableControls") == 1; }));
+    {
+        std::lock_guard<std::mutex> hold(view.lock);
+        const std::vector<uint8_t> expected = {1, 3, 255, 255, 255, 255, 255, 255,
+                                               255, 255, 255, 255, 255, 255, 255, 255};
+        EXPECT_EQ(view.channelBytes, expected);
+        EXPECT_EQ(view.title, "    unmarked - Channel 1");
+    }
+    EXPECT_EQ(engine->PlayedChannel(), 1);
     ASSERT_TRUE(view.WaitFor([&] { return view.Count("Video") + view.Count("Batch") > 0; }));
     for (const auto& v : view.Args("Video"))
         EXPECT_EQ(v.first, 1);

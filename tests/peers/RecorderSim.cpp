@@ -8,6 +8,7 @@
 #include "protocol/ByteReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 CRecorderSim::CRecorderSim() : CLoopbackServer(false) {}
@@ -250,6 +251,7 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
         script = m_script;
     }
     std::vector<std::vector<uint8_t>> out;
+    size_t pacedFrom = SIZE_MAX;  // the messages from here on are an unpaced play's frames
     auto contentList = [&] {
         CWireBuilder b;
         b.U16(script.contentFirstWord).U16(static_cast<uint32_t>(script.content.size()));
@@ -377,6 +379,8 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
         out.push_back(Reply(header.command, ST_POSITION, CWireBuilder().U32(words[4]).U32(1).bytes()));
         if (script.playBatch > 0)
             out.push_back(VideoFrameMessage(channel, script.playBatch, words[4], script.videoDataSize, false, 0, true));
+        if (words[1] == 0 && words[0] == 1)
+            pacedFrom = out.size();
         if (words[1] == 0 && words[0] == 1 && (!script.unpacedPlay.empty() || script.unpacedEnd)) {
             for (const auto& message : script.unpacedPlay)
                 out.push_back(message);
@@ -440,7 +444,10 @@ void CRecorderSim::Answer(Session& session, const tagNetMsgHeader& header, const
         break;  // upstream audio needs no answer
     }
 
-    for (const std::vector<uint8_t>& message : out) {
+    for (size_t m = 0; m < out.size(); ++m) {
+        const std::vector<uint8_t>& message = out[m];
+        if (script.unpacedGapMs && m > pacedFrom)
+            Sleep(script.unpacedGapMs);
         if (script.closeMidReplyTo && header.command == script.closeMidReplyTo) {
             std::vector<uint8_t> half(message.begin(), message.begin() + message.size() / 2);
             SendWhole(session, half, false);

@@ -58,6 +58,9 @@ struct tagSimScript {
     // (ST_NO_DATA); without it the recorder falls silent.
     std::vector<std::vector<uint8_t>> unpacedPlay;
     bool unpacedEnd = false;
+    // The pause between the frame messages of an unpaced play, as a
+    // recorder reading its disk takes time for each (0: none).
+    DWORD unpacedGapMs = 0;
     bool replyKeepAlive = false;
 
     // Behaviours.

@@ -14,6 +14,7 @@
 #include "resources/quillon/QuillonRes.h"
 #include "support/DialogAnswerer.h"
 #include "support/Gtest.h"
+#include "support/NoRoomForFiles.h"
 #include "support/WindowCapture.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 #include "tools/sample_archive/SampleMedia.h"
@@ -29,6 +30,15 @@ namespace {
 
 constexpr DWORD kGuardMs = 20000;  // a bound for a hang, not a speed check
 constexpr time_t kStart = 1781690707;  // a moment of the test clock
+
+// The size of a file by its Win32 path.
+uint64_t FileBytes(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
 
 const std::vector<SamplePicture>& Pictures()
 {
@@ -243,10 +253,91 @@ TEST_F(InstantRecordingTest, AnAviRecordingIsReadByAPlayer)
     EXPECT_NE(streams.find("width=352"), std::string::npos) << streams;
     EXPECT_NE(streams.find("height=240"), std::string::npos) << streams;
     EXPECT_NE(streams.find("nb_frames=30"), std::string::npos) << streams;
+    // The live sound goes only into archive recordings: the AVI declares no
+    // sound stream, which would hold none.
+    const std::string format = CScratchFolder::Run(
+        "ffprobe -v error -show_entries format=nb_streams -of default=noprint_wrappers=1 '" + unix + "'", &status);
+    EXPECT_NE(format.find("nb_streams=1"), std::string::npos) << format;
     // Every picture decodes.
     const std::string decoded = CScratchFolder::Run("ffmpeg -nostdin -v error -i '" + unix + "' -f null - 2>&1", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(decoded, "");
+}
+
+// The disk fills while a channel is recorded: the recording stops at once
+// (it does not go on as if writing), the file ends at its last whole frame
+// as a valid archive, the window is told, and the caption says so until
+// the failure is acknowledged.
+TEST_F(InstantRecordingTest, ADiskThatFillsStopsTheRecordingAndKeepsAValidArchive)
+{
+    CInstantRecording rec;
+    int told = 0;
+    rec.SetWriteFailedHandler([&] { ++told; });
+    ASSERT_EQ(rec.Start(&record, 2, 30, 1700000000, 0, true, place, kStart), CInstantRecording::kStarted);
+    const std::string path = rec.Path();
+    for (int n = 0; n < 30; ++n)
+        rec.WriteVideo(*Frame(n));
+    const long before = rec.m_nVideoWritten;
+    ASSERT_GT(before, 0);
+    {
+        // Room for some ten kilobytes more.
+        CNoRoomForFiles full(FileBytes(path) + 10000);
+        ASSERT_TRUE(full.ok());
+        for (int n = 30; n < 330 && rec.IsRecording(); ++n)
+            rec.WriteVideo(*Frame(n));
+        EtcBlock audio = MakeEtcBlock(FRAME_AUDIO, 0, 1700000003, 0, std::vector<uint8_t>(256, 0x11));
+        EXPECT_EQ(rec.AddFrames(FRAME_AUDIO, audio.get(), 1), 0u);
+    }
+    EXPECT_FALSE(rec.IsRecording());
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(rec.WriteFailed());
+    const long written = rec.m_nVideoWritten;
+    rec.WriteVideo(*Frame(330));
+    EXPECT_EQ(rec.m_nVideoWritten, written) << "nothing once stopped";
+    EXPECT_EQ(rec.Caption(kStart + 20), "REC FAIL");
+    rec.AcknowledgeWriteFailure();
+    EXPECT_EQ(rec.Caption(kStart + 21), "");
+
+    CArchiveFile r;
+    const size_t slash = path.find_last_of('\\');
+    ASSERT_EQ(r.Open(path.substr(0, slash).c_str(), path.substr(slash + 1).c_str(), 1, 0, 0), 0);
+    EXPECT_GE(r.Header().indexCount, static_cast<uint64_t>(before));
+    EXPECT_LT(r.Header().indexCount, static_cast<uint64_t>(written));
+    tagARCHIVEINDEX entry;
+    ASSERT_TRUE(r.FindFirstVideo(entry));
+    EXPECT_EQ(entry.keyFrame, 1);
+    EXPECT_EQ(FilesIn("A-B-C_CH2"), std::vector<std::string>{NameOf(path)}) << "no temporary file is left";
+}
+
+TEST_F(InstantRecordingTest, ADiskThatFillsStopsAnAviRecordingAndKeepsAPlayableFile)
+{
+    place.type = 1;
+    CInstantRecording rec;
+    int told = 0;
+    rec.SetWriteFailedHandler([&] { ++told; });
+    ASSERT_EQ(rec.Start(&record, 2, 30, 0, 0, true, place, kStart), CInstantRecording::kStarted);
+    const std::string path = rec.Path();
+    {
+        // The AVI writer collects a megabyte before it writes: the disk is
+        // found full when it does.
+        CNoRoomForFiles full(300 * 1024);
+        ASSERT_TRUE(full.ok());
+        for (int n = 0; n < 3000 && rec.IsRecording(); ++n)
+            rec.WriteVideo(*Frame(n));
+    }
+    EXPECT_FALSE(rec.IsRecording());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(rec.Caption(kStart + 20), "REC FAIL");
+    const std::string unix = folder.Unix("A-B-C_CH2/" + NameOf(path));
+    int status = -1;
+    const std::string probe = CScratchFolder::Run("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                                                  "stream=nb_read_packets -of default=noprint_wrappers=1 '" + unix + "'",
+                                                  &status);
+    EXPECT_EQ(status, 0) << probe;
+    EXPECT_NE(probe.find("nb_read_packets="), std::string::npos) << probe;
+    EXPECT_EQ(probe.find("nb_read_packets=0\n"), std::string::npos) << probe;
+    const std::string decoded = CScratchFolder::Run("ffmpeg -nostdin -v error -i '" + unix + "' -f null - 2>&1", &status);
+    EXPECT_EQ(status, 0) << decoded;
 }
 
 TEST_F(InstantRecordingTest, AFolderThatCannotBeMadeIsReported)
@@ -460,6 +551,45 @@ TEST_F(ChannelRecording, DisconnectingStopsTheRecording)
     ASSERT_TRUE(window->Recording().IsRecording());
     window->Disconnect(true);
     EXPECT_FALSE(window->Recording().IsRecording());
+}
+
+// The disk fills while the window records: the recording stops, the
+// operator is told in a box, the caption reads "REC FAIL" while he reads
+// it, and the menu offers "REC Start" again.
+TEST_F(ChannelRecording, ADiskThatFillsStopsTheRecordingAndSaysSo)
+{
+    window->Connect(&record);
+    ASSERT_TRUE(PumpUntil([&] { return window->m_nPictures > 5; }, kGuardMs));
+    window->OnRecord();
+    ASSERT_TRUE(window->Recording().IsRecording());
+    ASSERT_TRUE(PumpUntil([&] { return window->Recording().m_nVideoWritten > 10; }, kGuardMs));
+    const std::string path = window->Recording().Path();
+    std::vector<SeenBox> boxes;
+    std::string captionWhileTold;
+    CDialogAnswerer answerer([&](HWND w) {
+        if (ClassOf(w) != "#32770")
+            return false;
+        boxes.push_back(CDialogAnswerer::ReadBox(w));
+        captionWhileTold = window->Recording().Caption(clock.load());
+        CDialogAnswerer::Press(w, IDOK);
+        return true;
+    });
+    {
+        CNoRoomForFiles full(FileBytes(path) + 20000);
+        ASSERT_TRUE(full.ok());
+        ASSERT_TRUE(PumpUntil([&] { return !window->Recording().IsRecording(); }, kGuardMs));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return answerer.Answered() == 1; }, kGuardMs));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("could not be written"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(captionWhileTold, "REC FAIL");
+    EXPECT_TRUE(PumpUntil([&] { return window->Recording().Caption(clock.load()).empty(); }, kGuardMs));
+    EXPECT_EQ(ChooseFromMenu(), "REC Start");
+    window->Recording().Stop();
+    CArchiveFile r;
+    const size_t slash = path.find_last_of('\\');
+    ASSERT_EQ(r.Open(path.substr(0, slash).c_str(), path.substr(slash + 1).c_str(), 1, 0, 0), 0);
+    EXPECT_GT(r.Header().indexCount, 0u);
 }
 
 TEST_F(ChannelRecording, AFolderThatCannotBeMadeSaysSo)

@@ -11,6 +11,8 @@
 #include "support/NoRoomForFiles.h"
 #include "tools/sample_archive/SampleArchive.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,6 +28,19 @@ protected:
         ASSERT_TRUE(folder.ok());
     }
     HWND Open() { return JobTest::Open<CArchiveDlg>(CHDDManageCtrl::kExport); }
+    // Opens the dialog and waits for the estimate of the range (the answer
+    // that tells it the range has data): a simulator with a long script
+    // answers slowly.
+    HWND OpenWithData()
+    {
+        HWND dialog = Open();
+        EXPECT_TRUE(PumpUntil([&] {
+            char size[128] = {};
+            ::GetDlgItemTextA(dialog, CArchiveDlg::kSizeText, size, sizeof(size));
+            return std::strncmp(size, "Size : 0M", 9) != 0 && std::strncmp(size, "Size : 0K", 9) != 0;
+        }));
+        return dialog;
+    }
     // Chooses the format and the file, then presses Start.
     void Export(HWND dialog, const std::string& name, bool avi = false, int splitMB = -1)
     {
@@ -48,8 +63,78 @@ protected:
         return messages;
     }
 
+    // `count` frames of channel 1 spread over the first 100 s of the range,
+    // a key frame every 30th, each with `bytes` picture bytes.
+    std::vector<std::vector<uint8_t>> Flood(int count, size_t bytes)
+    {
+        std::vector<std::vector<uint8_t>> messages;
+        for (int i = 0; i < count; ++i)
+            messages.push_back(CRecorderSim::VideoPayloadMessage(
+                1, {JobPayload(1, i, i % 30 == 0, bytes)}, kJobStart + static_cast<uint32_t>(i * 100 / count)));
+        return messages;
+    }
+    // The files of the folder that are not archives (temporary files).
+    std::vector<std::string> Leftovers()
+    {
+        std::vector<std::string> out;
+        for (const std::string& f : folder.Files())
+            if (f.size() < 4 || (f.compare(f.size() - 4, 4, ".dv4") != 0 && f.compare(f.size() - 4, 4, ".avi") != 0 &&
+                                 f.compare(f.size() - 4, 4, ".smi") != 0))
+                out.push_back(f);
+        return out;
+    }
+    // The number of video entries of a finished archive, -1 when it does not open.
+    int64_t VideoEntries(const std::string& name)
+    {
+        CArchiveFile archive;
+        if (archive.Open(folder.Win().c_str(), name.c_str(), 1, 0, 0) != 0)
+            return -1;
+        int64_t frames = 0;
+        std::vector<tagARCHIVEINDEX> entries(256);
+        for (int64_t first = 0; first < archive.Header().indexCount; first += 256) {
+            int64_t n = 256;
+            if (!archive.ReadIndex(first, n, entries.data()))
+                return -1;
+            for (int64_t i = 0; i < n; ++i)
+                frames += StreamKeyKind(entries[static_cast<size_t>(i)].streamKey) == KIND_VIDEO;
+        }
+        return frames;
+    }
+    static double Percent(const std::string& text) { return std::atof(text.c_str()); }
+
     CScratchFolder folder;
 };
+
+// The payload bytes of the flood's frames, and the block the client
+// allocates for each: header, tag, prefix, sub-header and picture.
+constexpr size_t kFloodBytes = 100011;
+constexpr size_t kFloodBlock = kVideoFrameHeaderSize + 28 + kFloodBytes;
+
+// The most of the flood's blocks on the heap within `ms` (a thread that
+// takes none meanwhile sees how many come to wait for it); it stops
+// looking once far more than a bounded queue holds have come.
+int WaitingFlood(DWORD ms)
+{
+    int most = 0;
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < ms && most <= 4 * static_cast<int>(kJobFramesInFlight)) {
+        most = std::max(most, ProcessHeapBlocksOf(kFloodBlock));
+        ::Sleep(20);
+    }
+    return most;
+}
+
+// The count of the flood's blocks on the heap can be taken: one block of
+// that size allocated as the client allocates it is seen.
+bool FloodBlocksCanBeCounted()
+{
+    const int before = ProcessHeapBlocksOf(kFloodBlock);
+    void* probe = ProcessBlockHeap().alloc(kFloodBlock);
+    const bool seen = ProcessHeapBlocksOf(kFloodBlock) == before + 1;
+    ProcessBlockHeap().release(probe);
+    return seen;
+}
+
 
 std::vector<uint8_t> LogBlock()
 {
@@ -225,6 +310,199 @@ TEST_F(ExportTest, AFileSystemThatTakesNothingMoreEndsNotCompleted)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "Archive is not yet completed.");
     }
+}
+
+// The operator stops a long export split in parts: the stop is answered
+// while the frames still come, every part written is a finished archive
+// (the last one too), the export says it is not complete, and the button
+// reads "Start" again as soon as it has ended.
+TEST_F(ExportTest, StoppingAnExportKeepsEveryPartWholeAndTheButtonReadsStart)
+{
+    sim.Script().unpacedPlay = Flood(4000, 3000);  // some 12 MB
+    HWND dialog = OpenWithData();
+    ASSERT_NE(dialog, nullptr);
+    Export(dialog, "stop", false, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Percent(ProgressText(dialog)) >= 5; })) << ProgressText(dialog);
+    PressStart(dialog);  // "Stop", answered Yes
+    const std::vector<tagJobBox> boxes = WaitBoxes(2);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Do you want to stop archive?");
+    EXPECT_EQ(boxes[1].text, "Archive is not yet completed.");
+    EXPECT_EQ(boxes[1].button, "Start");
+    EXPECT_LT(Percent(boxes[1].progress), 100) << "the stop came after the whole range";
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
+    int64_t frames = VideoEntries("stop.dv4");
+    EXPECT_GT(frames, 0);
+    for (int part = 1; part < 100; ++part) {
+        const std::string name = "stop(" + std::to_string(part) + ").dv4";
+        if (::GetFileAttributesA(folder.Win(name).c_str()) == INVALID_FILE_ATTRIBUTES)
+            break;
+        const int64_t n = VideoEntries(name);
+        EXPECT_GT(n, 0) << name;
+        frames += n;
+    }
+    EXPECT_LT(frames, 4000 + 100);
+}
+
+// A job thread slower than its connection (each message it takes costs it
+// 5 ms): the operator's Stop is answered at once, not once every frame
+// the recorder has sent is handled, and the export ends there.
+TEST_F(ExportTest, OnASlowJobThreadStopIsAnsweredWhileTheFramesStillCome)
+{
+    sim.Script().unpacedPlay = Flood(3000, 3000);
+    HWND dialog = OpenWithData();
+    ASSERT_NE(dialog, nullptr);
+    DWORD thread = 0;
+    {
+        std::lock_guard<std::mutex> hold(link->lock);
+        thread = link->threadId;
+    }
+    CSlowMessages slow(thread, 5);
+    ASSERT_TRUE(slow.ok());
+    Export(dialog, "slow");
+    // Some way in, when the recorder has sent much more than was handled.
+    ASSERT_TRUE(PumpUntil([&] { return Percent(ProgressText(dialog)) >= 5; })) << ProgressText(dialog);
+    PressStart(dialog);  // "Stop", answered Yes
+    const std::vector<tagJobBox> boxes = WaitBoxes(2, 5000);
+    ASSERT_EQ(boxes.size(), 2u) << "the stop waited behind the frames";
+    EXPECT_EQ(boxes[0].text, "Do you want to stop archive?");
+    EXPECT_EQ(boxes[1].text, "Archive is not yet completed.");
+    EXPECT_LT(Percent(boxes[1].progress), 100);
+}
+
+// A dialog that cannot keep up holds the recorder back: while the job's
+// thread is busy (a box is open), the frames that wait for it stay few.
+TEST_F(ExportTest, TheFramesInFlightStayBoundedWhileTheDialogIsBusy)
+{
+    ASSERT_TRUE(FloodBlocksCanBeCounted());
+    sim.Script().unpacedPlay = Flood(400, kFloodBytes);  // some 40 MB
+    int waiting = -1;
+    watch.answer = IDNO;
+    watch.onBox = [&](const std::string& text) {
+        if (text != "Do you want to stop archive?")
+            return;
+        // The thread takes nothing meanwhile: the most frames that come to
+        // wait for it in five seconds.
+        waiting = WaitingFlood(5000);
+    };
+    HWND dialog = OpenWithData();
+    ASSERT_NE(dialog, nullptr);
+    Export(dialog, "busy");
+    PressStart(dialog);  // "Stop" at once, answered No after the wait
+    const std::vector<tagJobBox> boxes = WaitBoxes(2, 60000);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "Archive completed successfuly.");
+    EXPECT_GE(waiting, 0);
+    EXPECT_LE(waiting, static_cast<int>(kJobFramesInFlight) + 8) << "frames that came to wait for the busy dialog";
+    EXPECT_EQ(VideoEntries("busy.dv4"), 400);
+}
+
+// The job ends (the operator logs out: the tool bar ends its thread) while
+// frames pour in: every block the client delivered is freed.
+TEST_F(ExportTest, NoFrameBlockIsLostWhenTheJobEndsMidExport)
+{
+    ASSERT_TRUE(FloodBlocksCanBeCounted());
+    sim.Script().unpacedPlay = Flood(400, kFloodBytes);
+    sim.Script().unpacedEnd = false;
+    ASSERT_EQ(ProcessHeapBlocksOf(kFloodBlock), 0);
+    watch.answer = IDNO;
+    watch.onBox = [&](const std::string& text) {
+        if (text != "Do you want to stop archive?")
+            return;
+        // The end of the thread, as the tool bar asks for it, while the
+        // frames keep coming.
+        ::PostThreadMessageA(::GetCurrentThreadId(), WM_QUIT, 0, 0);
+        WaitingFlood(3000);
+    };
+    HWND dialog = OpenWithData();
+    ASSERT_NE(dialog, nullptr);
+    Export(dialog, "gone");
+    PressStart(dialog);
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 30000));
+    sim.Stop();
+    EXPECT_EQ(ProcessHeapBlocksOf(kFloodBlock), 0);
+    EXPECT_GE(VideoEntries("gone.dv4"), 0) << "the file closed with the window is finished";
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// The connection is lost in the middle of an export: the file is finished
+// before the operator is told, not once he has read the message.
+TEST_F(ExportTest, ALostConnectionFinishesTheFileBeforeTheMessage)
+{
+    sim.Script().unpacedPlay = Video(1, 10);
+    sim.Script().unpacedEnd = false;
+    sim.Script().closeAfterReplyTo = REQ_PB_PLAYCTRL;
+    int64_t framesAtMessage = -2;
+    std::vector<std::string> leftoversAtMessage;
+    watch.onBox = [&](const std::string& text) {
+        if (text != "Connection closed.")
+            return;
+        framesAtMessage = VideoEntries("lost.dv4");
+        leftoversAtMessage = Leftovers();
+    };
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Export(dialog, "lost");
+    const std::vector<tagJobBox> boxes = WaitBoxes(2);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Connection closed.");
+    EXPECT_EQ(boxes[0].button, "Start");
+    EXPECT_EQ(boxes[1].text, "Archive is not yet completed.");
+    EXPECT_EQ(framesAtMessage, 10);
+    EXPECT_TRUE(leftoversAtMessage.empty());
+}
+
+// The disk fills in the middle of an export: the export stops there at
+// once (it does not wait for the recorder), says it is not complete, and
+// the archive ends at its last whole frame.
+TEST_F(ExportTest, ADiskThatFillsStopsTheExportAndKeepsAValidArchive)
+{
+    sim.Script().unpacedPlay = Video(1, 60, 3000);
+    sim.Script().unpacedEnd = false;  // without the stop, only the silence watch would end it
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    std::vector<tagJobBox> boxes;
+    {
+        CNoRoomForFiles full(64 * 1024);
+        ASSERT_TRUE(full.ok());
+        Export(dialog, "fills");
+        boxes = WaitBoxes(1);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Archive is not yet completed.");
+    EXPECT_EQ(boxes[0].button, "Start");
+    // 64 KB hold the header and 21 frames with their index entries.
+    const int64_t frames = VideoEntries("fills.dv4");
+    EXPECT_GT(frames, 10);
+    EXPECT_LE(frames, 21);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(ExportTest, ADiskThatFillsStopsAnAviExportAndKeepsAPlayableFile)
+{
+    // The AVI writer collects a megabyte before it writes: pictures large
+    // enough that the disk fills while the recorder still sends.
+    sim.Script().unpacedPlay = Video(1, 60, 30000);
+    sim.Script().unpacedEnd = false;
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    std::vector<tagJobBox> boxes;
+    {
+        CNoRoomForFiles full(256 * 1024);
+        ASSERT_TRUE(full.ok());
+        Export(dialog, "fills.avi", true);
+        boxes = WaitBoxes(1);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Archive is not yet completed.");
+    int status = -1;
+    const std::string probe = CScratchFolder::Run("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                                                  "stream=nb_read_packets -of default=noprint_wrappers=1 '" +
+                                                      folder.Unix("fills.avi") + "'",
+                                                  &status);
+    EXPECT_EQ(status, 0) << probe;
+    EXPECT_NE(probe.find("nb_read_packets="), std::string::npos) << probe;
+    EXPECT_EQ(probe.find("nb_read_packets=0"), std::string::npos) << probe;
 }
 
 TEST_F(ExportTest, ASilentRecorderEndsNotCompletedAndKeepsWhatCame)

@@ -15,6 +15,7 @@
 #include "moravel/media/FrameTag.h"
 #include "protocol/Md4.h"
 #include "support/ByteFields.h"
+#include "support/NoRoomForFiles.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 
 namespace {
@@ -432,26 +433,86 @@ TEST_F(ArchiveFileTest, LogFilterKeepsOtherRecordsInOrder)
     EXPECT_EQ(r.Header().logOffset, r.Header().streamKeyOffset - 32);
 }
 
-TEST_F(ArchiveFileTest, WriteErrorLeavesNoFileBehind)
+// A disk that fills while an archive is written (a file-size limit makes
+// the writes fail the way a full disk or a quota does): the file ends at its
+// last whole record as a finished archive, with no temporary file beside it,
+// and takes nothing more.
+TEST_F(ArchiveFileTest, AWriteErrorEndsTheFileAtItsLastWholeRecord)
 {
     CArchiveFile w;
     ASSERT_EQ(w.Open(folder.Win().c_str(), "e.dv4", 0, 0, 0), 0);
     VideoBlock v = MakeVideoBlock(Video(1, true, 0), 10, 0, Picture(3000, 1));
+    VideoBlock later = MakeVideoBlock(Video(1, false, 0), 11, 0, Picture(3000, 2));
     ASSERT_GT(w.AddFrames(FRAME_VIDEO, v.get(), 1), 0u);
-    // A file-size limit makes the next payload write fail the way a full
-    // disk or a quota does.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const uint32_t written = w.AddFrames(FRAME_VIDEO, v.get(), 1);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    std::vector<uint8_t> log;
+    PutLogRecord(log, 10, 5, 2, 1, 0x1200);
+    EtcBlock logBlock = MakeEtcBlock(FRAME_LOG, 0, 10, 0, log);
+    ASSERT_EQ(w.AddFrames(FRAME_LOG, logBlock.get(), 1), 16u);
+    uint32_t written = 0;
+    {
+        CNoRoomForFiles full(4096);
+        ASSERT_TRUE(full.ok());
+        written = w.AddFrames(FRAME_VIDEO, later.get(), 1);
+    }
     EXPECT_EQ(written, 0u);
     EXPECT_FALSE(w.IsOpen());
+    EXPECT_TRUE(w.HasFailed());
     EXPECT_EQ(w.AddFrames(FRAME_VIDEO, v.get(), 1), 0u);
-    EXPECT_TRUE(folder.Files().empty());
+    EXPECT_EQ(w.Close(), -1) << "the file does not hold all it was given";
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"e.dv4"});
+
+    CArchiveFile r;
+    ASSERT_EQ(r.Open(folder.Win().c_str(), "e.dv4", 1, 0, 0), 0);
+    int64_t count = 4;
+    tagARCHIVEINDEX entries[4];
+    ASSERT_TRUE(r.ReadIndex(0, count, entries));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(entries[0].size, v->length);
+    std::vector<uint8_t> payload(entries[0].size);
+    ASSERT_TRUE(r.ReadFrameData(entries[0], payload.data(), static_cast<uint32_t>(payload.size())));
+    EXPECT_TRUE(std::equal(payload.begin(), payload.end(), v->data));
+    EXPECT_EQ(r.LogRecordCount(), 1);
+    EXPECT_EQ(r.Header().firstVideoTime, 10u);
+    EXPECT_EQ(r.Header().lastVideoTime, 10u);
+    EXPECT_EQ(r.Header().totalSize, r.FileSize());
+
+    // The next file starts afresh.
+    ASSERT_EQ(w.Open(folder.Win().c_str(), "f.dv4", 0, 0, 0), 0);
+    EXPECT_FALSE(w.HasFailed());
+    EXPECT_GT(w.AddFrames(FRAME_VIDEO, v.get(), 1), 0u);
+    EXPECT_EQ(w.Close(), 0);
+}
+
+// When the index and the log need more room than the full disk has, the
+// newest records give way to them: the file still ends whole.
+TEST_F(ArchiveFileTest, OnAFullDiskTheNewestRecordsGiveWayToTheIndex)
+{
+    CArchiveFile w;
+    ASSERT_EQ(w.Open(folder.Win().c_str(), "g.dv4", 0, 0, 0), 0);
+    std::vector<VideoBlock> frames;
+    for (int i = 0; i < 6; ++i)
+        frames.push_back(MakeVideoBlock(Video(1, i == 0, 0), 20 + static_cast<uint32_t>(i), 0, Picture(1000, i)));
+    // Room for the header and three payloads and a little more: the fourth
+    // payload fails, and the three do not leave room for their index.
+    const uint64_t room = kArchiveHeaderSize + 3 * 1000 + 100;
+    int accepted = 0;
+    {
+        CNoRoomForFiles full(room);
+        ASSERT_TRUE(full.ok());
+        for (const VideoBlock& f : frames)
+            accepted += w.AddFrames(FRAME_VIDEO, f.get(), 1) > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(accepted, 3);
+    EXPECT_TRUE(w.HasFailed());
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"g.dv4"});
+    CArchiveFile r;
+    ASSERT_EQ(r.Open(folder.Win().c_str(), "g.dv4", 1, 0, 0), 0);
+    EXPECT_LE(r.FileSize(), room);
+    EXPECT_EQ(r.Header().indexCount, 2u);
+    EXPECT_EQ(r.Header().lastVideoTime, 21u);
+    int64_t index = 0;
+    EXPECT_TRUE(r.FindFrame(21, index, true));
+    EXPECT_EQ(index, 1);
 }
 
 TEST_F(ArchiveFileTest, AbortDeletesAllThreeFiles)

@@ -3,10 +3,14 @@
 #include "support/Gtest.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "moravel/media/ArchiveFile.h"
@@ -343,6 +347,75 @@ TEST_F(ArchiveServerTest, OversizedMessageEndsTheConnection)
     PutU32(header, at, 9000);  // a body larger than the server's buffer
     client->SendRaw(header, sizeof(header));
     EXPECT_TRUE(client->Closed());
+}
+
+// The most memory the process has held so far, in kB (the system's count).
+long PeakResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmHWM:") == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// A damaged archive whose index gives a picture of its group a size of
+// nearly 4 GB: the size is checked against the largest picture and the
+// file before anything is allocated for it, the group cannot be sent, and
+// the server goes on answering.
+TEST(ArchiveServer, ASizeReadFromTheIndexIsBoundedBeforeItIsAllocated)
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    CScratchFolder folder;
+    SampleArchiveSpec spec;
+    spec.startTime = kStart;
+    spec.seconds = 6;
+    spec.channels = 1;
+    spec.keyInterval = 30;  // entries 0..29: the first group, 10 pictures a second
+    spec.audio = spec.text = spec.log = false;
+    ASSERT_EQ(WriteSampleArchive(folder.Win().c_str(), "damaged.dv4", spec), 0);
+    uint64_t indexOffset = 0;
+    {
+        CArchiveFile r;
+        ASSERT_EQ(r.Open(folder.Win().c_str(), "damaged.dv4", 1, 0, 0), 0);
+        ASSERT_EQ(r.Header().byteOrder, 1);
+        indexOffset = r.Header().indexOffset;
+    }
+    std::ifstream in(folder.Unix("damaged.dv4"), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t size = static_cast<size_t>(indexOffset) + 5 * 40 + 20;  // entry 5's payload size
+    ASSERT_LT(size + 4, bytes.size());
+    bytes[size] = 0xF0;
+    bytes[size + 1] = bytes[size + 2] = bytes[size + 3] = 0;
+    std::ofstream(folder.Unix("damaged.dv4"), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    CArchiveServer server;
+    bool needsPassword = true;
+    const int port = server.Start(folder.Win("damaged.dv4").c_str(), needsPassword);
+    ASSERT_GT(port, 0);
+    CPlaybackWireClient client(port);
+    ASSERT_TRUE(client.connected);
+    client.Login(nullptr);
+    tagWireReply m;
+    ASSERT_TRUE(client.Read(m));
+    ASSERT_EQ(m.status, 0);
+    const long peakBefore = PeakResidentKb();
+    ASSERT_GT(peakBefore, 0);
+    // The picture at 2 s is not a key frame: its group (entry 5 in it)
+    // would come first.
+    client.Play(64, 1, kStart + 2, {1, 0xFF, 0xFF, 0xFF}, false);
+    ASSERT_TRUE(client.ReadUntil(0x4110, m));
+    EXPECT_EQ(m.status, 0);
+    client.Simple(REQ_PB_VERSION);
+    std::vector<uint16_t> seen;
+    ASSERT_TRUE(client.ReadUntil(0x4105, m, &seen)) << "the server answers on";
+    EXPECT_LT(PeakResidentKb(), peakBefore + 256 * 1024) << "kB resident at the most";
+    server.Stop();
+    WSACleanup();
 }
 
 TEST(ArchiveServer, StopsPromptlyWithoutAClientAndReportsOpenErrors)

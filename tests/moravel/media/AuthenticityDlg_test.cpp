@@ -77,7 +77,10 @@ TEST_F(CheckTest, DamagedTagsAreListedAlsoInsideABatch)
     ASSERT_NE(dialog, nullptr);
     PressStart(dialog);
     const std::vector<tagJobBox> boxes = WaitBoxes(1);
-    EXPECT_EQ(boxes[0].text, "Authenticity check completed successfully.");
+    // Gone through, but frames failed: no success.
+    EXPECT_EQ(boxes[0].text, "Video is not authentic.");
+    EXPECT_EQ(boxes[0].progress, "100.0%");
+    EXPECT_EQ(boxes[0].button, "Start");
     HWND list = ::GetDlgItem(dialog, 1092);
     ASSERT_EQ(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
     EXPECT_EQ(Cell(list, 0, 0), "No.1");
@@ -102,8 +105,105 @@ TEST_F(CheckTest, EveryFrameOfTheLastRecordedSecondIsExamined)
     ASSERT_NE(dialog, nullptr);
     PressStart(dialog);
     const std::vector<tagJobBox> boxes = WaitBoxes(1);
-    EXPECT_EQ(boxes[0].text, "Authenticity check completed successfully.");
+    EXPECT_EQ(boxes[0].text, "Video is not authentic.");
     EXPECT_EQ(::SendMessageA(::GetDlgItem(dialog, CAuthenticityDlg::kListId), LVM_GETITEMCOUNT, 0, 0), 1);
+}
+
+// An archive recorded without integrity tags: nothing proves its frames as
+// recorded, so each is listed, and the check does not pass it.
+TEST_F(CheckTest, FramesWithoutATagAreListedAndTheCheckIsNoSuccess)
+{
+    std::vector<std::vector<uint8_t>> payloads;
+    for (int i = 0; i < 5; ++i) {
+        VideoPayloadSpec spec;
+        spec.tagged = false;
+        spec.keyFrame = i == 0;
+        spec.pictureTime = kStart + static_cast<uint32_t>(i);
+        payloads.push_back(MakeVideoPayload(spec, std::vector<uint8_t>(200, static_cast<uint8_t>(i))));
+    }
+    sim.Script().unpacedPlay = {CRecorderSim::VideoPayloadMessage(1, payloads, kStart)};
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    PressStart(dialog);
+    const std::vector<tagJobBox> boxes = WaitBoxes(1);
+    EXPECT_EQ(boxes[0].text, "Video is not authentic.");
+    HWND list = ::GetDlgItem(dialog, CAuthenticityDlg::kListId);
+    ASSERT_EQ(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 5);
+    EXPECT_EQ(Cell(list, 4, 0), "No.5");
+    EXPECT_EQ(Cell(list, 4, 3), "Video is not authentic.");
+}
+
+// A long range whose every frame fails its tag. The rows go in by the
+// hundred between two redraws, so the check does not crawl, and the
+// operator's Stop is answered while frames still pour in: it does not wait
+// behind every frame the recorder has sent.
+TEST_F(CheckTest, AFailingRangeDoesNotHoldUpTheOperatorsStop)
+{
+    constexpr int kFrames = 20000;
+    source.status.lastTime = kStart + kFrames / 100 + 10;
+    source.to = static_cast<int32_t>(source.status.lastTime);
+    const std::vector<uint8_t> bad = Payload(3, true);
+    for (int i = 0; i < kFrames; ++i)
+        sim.Script().unpacedPlay.push_back(CRecorderSim::VideoPayloadMessage(1, {bad}, kStart + i / 100));
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    HWND list = ::GetDlgItem(dialog, CAuthenticityDlg::kListId);
+    PressStart(dialog);
+    ASSERT_TRUE(PumpUntil([&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 0; }));
+    PressStart(dialog);  // "Stop", answered Yes
+    const std::vector<tagJobBox> boxes = WaitBoxes(2);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Do you want to stop Authenticity check?");
+    EXPECT_EQ(boxes[1].text, "Authenticity check is not yet completed.");
+    EXPECT_EQ(boxes[1].button, "Start");
+    const LRESULT rows = ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, kFrames) << "the stop came after the whole range";
+    EXPECT_EQ(Cell(list, static_cast<int>(rows) - 1, 0), "No." + std::to_string(rows));
+}
+
+// The same range on a job thread slower than its connection (each message
+// it takes costs it 5 ms): Stop is answered at once, not once every frame
+// the recorder has sent is checked.
+TEST_F(CheckTest, OnASlowJobThreadStopIsAnsweredWhileTheFramesStillCome)
+{
+    constexpr int kFrames = 3000;
+    const std::vector<uint8_t> bad = Payload(3, true);
+    for (int i = 0; i < kFrames; ++i)
+        sim.Script().unpacedPlay.push_back(CRecorderSim::VideoPayloadMessage(1, {bad}, kStart + i / 40));
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    DWORD thread = 0;
+    {
+        std::lock_guard<std::mutex> hold(link->lock);
+        thread = link->threadId;
+    }
+    CSlowMessages slow(thread, 5);
+    ASSERT_TRUE(slow.ok());
+    HWND list = ::GetDlgItem(dialog, CAuthenticityDlg::kListId);
+    PressStart(dialog);
+    // Some way in, when the recorder has sent much more than was checked.
+    ASSERT_TRUE(PumpUntil([&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) >= 150; }));
+    PressStart(dialog);  // "Stop", answered Yes
+    const std::vector<tagJobBox> boxes = JobTest::WaitBoxes(2, 5000);
+    ASSERT_EQ(boxes.size(), 2u) << "the stop waited behind the frames";
+    EXPECT_EQ(boxes[0].text, "Do you want to stop Authenticity check?");
+    EXPECT_EQ(boxes[1].text, "Authenticity check is not yet completed.");
+    EXPECT_LT(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), kFrames);
+}
+
+// "No." and six digits fit the number column whole.
+TEST_F(CheckTest, TheNumberColumnShowsSixDigitsWhole)
+{
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    HWND list = ::GetDlgItem(dialog, CAuthenticityDlg::kListId);
+    const int column = static_cast<int>(::SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0));
+    const int text = static_cast<int>(
+        ::SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>("No.999999")));
+    ASSERT_GT(text, 0);
+    // The list leaves a margin on either side of a cell's text.
+    EXPECT_GE(column, text + 12);
 }
 
 TEST_F(CheckTest, ARecorderThatFallsSilentEndsNotCompleted)

@@ -180,6 +180,10 @@ TEST(AviLayout, SamiCaptionsEndThePreviousOne)
     EXPECT_STREQ(SamiFoot(), "</BODY>\n</SAMI>");
 }
 
+// The count of empty frames is one less than the rule "slot - frames written
+// + 1" gives (pictures 100 ms apart at 30 frames a second: 2, not 3): with
+// the + 1 every picture after a gap would land one frame late, behind its
+// own time and its caption. The count here puts it in its own slot.
 TEST(AviLayout, GapFramesPutEachPictureInItsOwnSlot)
 {
     const float msPerFrame = 1000.0f / 30.0f;
@@ -198,6 +202,32 @@ TEST(AviLayout, GapFramesPutEachPictureInItsOwnSlot)
     for (const Case& c : cases)
         EXPECT_EQ(AviGapFrames(5000 + c.ms, 5000, msPerFrame, c.written), c.empty) << c.ms;
     EXPECT_EQ(AviGapFrames(4000, 5000, msPerFrame, 1), 0);  // earlier than the first frame
+}
+
+TEST(AviLayout, AJumpOfTheClockBeyondFiveSecondsStartsANewTimeBase)
+{
+    const float msPerFrame = 1000.0f / 30.0f;
+    struct Case {
+        int64_t offsetMs;  // of the frame from the slot after the frames written
+        bool jumped;
+    } cases[] = {
+        {0, false}, {33, false}, {5000, false}, {5001, true}, {86400000, true},
+        {-5000, false}, {-5001, true}, {-3600000, true},
+    };
+    const uint64_t first = 1700000000000ull;
+    const uint32_t written = 300;  // ten seconds of frames
+    const int64_t slot = static_cast<int64_t>(written * msPerFrame);
+    for (const Case& c : cases) {
+        const uint64_t t = first + static_cast<uint64_t>(slot + c.offsetMs);
+        EXPECT_EQ(AviClockJumped(t, first, msPerFrame, written), c.jumped) << c.offsetMs;
+        if (c.jumped) {
+            // On the new base the frame takes the next slot, with no gap.
+            const uint64_t rebased = AviRebasedFirstMs(t, msPerFrame, written);
+            EXPECT_EQ(AviGapFrames(t, rebased, msPerFrame, written), 0) << c.offsetMs;
+            EXPECT_FALSE(AviClockJumped(t, rebased, msPerFrame, written)) << c.offsetMs;
+            EXPECT_EQ(AviGapFrames(t + 100, rebased, msPerFrame, written + 1), 2) << c.offsetMs;
+        }
+    }
 }
 
 TEST(AviLayout, AudioGapCountsEightSamplesAMillisecond)

@@ -241,6 +241,40 @@ TEST_F(AviWriterTest, FillsAGapWithEmptyFramesInTheirSlots)
     EXPECT_TRUE(folder.Files() == std::vector<std::string>{"gap.avi"});
 }
 
+// A recorder whose clock is set a day forward in the middle of an export:
+// the jump is not filled (it would take millions of empty frames); the file
+// goes on from the next slot on a new time base, and its captions still
+// follow one another. A short gap is still filled.
+TEST_F(AviWriterTest, AClockJumpStartsANewTimeBaseInsteadOfFillingIt)
+{
+    CAviWriter w;
+    ASSERT_TRUE(w.Open(folder.Win("jump.avi").c_str(), folder.Win("jump.smi").c_str(), 352, 240, 30, "XVID", true,
+                       true, false, true, false));
+    std::vector<uint8_t> keep;
+    const uint64_t day = 86400000;
+    for (size_t n = 0; n < 15; ++n)
+        ASSERT_TRUE(Write(w, n, kStartMs + n * 1000 / 30, keep)) << n;
+    for (size_t n = 15; n < 30; ++n)
+        ASSERT_TRUE(Write(w, n, kStartMs + day + n * 1000 / 30, keep)) << n;
+    EXPECT_EQ(w.VideoFrames(), 30u);
+    EXPECT_EQ(w.TimeBases(), 1);
+    // Three seconds later: filled as before.
+    ASSERT_TRUE(Write(w, 0, kStartMs + day + 3000 + 1000, keep));
+    EXPECT_EQ(w.VideoFrames(), 30u + 90u + 1u);
+    EXPECT_EQ(w.TimeBases(), 1);
+    ASSERT_TRUE(w.Close());
+    const std::string frames = Probe("jump.avi", "-count_packets -select_streams v -show_entries stream=nb_read_packets");
+    EXPECT_NE(frames.find("nb_read_packets=121\n"), std::string::npos) << frames;
+    std::ifstream in(folder.Unix("jump.smi"), std::ios::binary);
+    const std::string sami((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<long> starts;
+    for (size_t at = sami.find("<SYNC Start="); at != std::string::npos; at = sami.find("<SYNC Start=", at + 1))
+        starts.push_back(std::atol(sami.c_str() + at + 12));
+    ASSERT_GE(starts.size(), 4u) << sami;
+    EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end())) << sami;
+    EXPECT_LT(starts.back(), 10000) << "the captions follow the file's own time" << sami;
+}
+
 // Each video chunk is the picture's length and the picture; a gap frame
 // is a chunk holding only a length of 0; the index agrees with the chunks.
 TEST_F(AviWriterTest, VideoChunksHoldThePictureLengthThenThePicture)
@@ -393,6 +427,15 @@ TEST_F(AviWriterTest, ADiskFullInTheMiddleOfABufferedExportIsReported)
     EXPECT_EQ(failures, 200 - firstFailure);
     EXPECT_TRUE(w.HasFailed());
     EXPECT_FALSE(closed);
+    // What reached the disk whole is a finished file, with its index, that
+    // a player reads: the file ends at its last whole picture.
+    const ParsedAvi avi = ParseAvi(folder.Unix("mid.avi"));
+    ASSERT_TRUE(avi.ok);
+    EXPECT_GE(avi.chunks.size(), 50u);
+    EXPECT_LE(avi.chunks.size(), static_cast<size_t>(firstFailure));
+    EXPECT_EQ(avi.index.size(), avi.chunks.size());
+    const std::string frames = Probe("mid.avi", "-count_packets -select_streams v -show_entries stream=nb_read_packets");
+    EXPECT_NE(frames.find("nb_read_packets=" + std::to_string(avi.chunks.size()) + "\n"), std::string::npos) << frames;
 }
 
 TEST_F(AviWriterTest, ReportsChunksPastTheCapAndFailedWrites)

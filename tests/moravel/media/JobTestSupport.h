@@ -13,6 +13,7 @@
 #include "tools/sample_archive/SampleMedia.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +24,7 @@ constexpr uint32_t kJobStart = 1700000000;  // 2023/11/14 22:13:20 UTC
 struct tagJobBox {
     std::string text;
     std::string progress;
+    std::string button;  // the Start button's text while the box is open
 };
 
 // What the job's thread tells the test.
@@ -32,6 +34,8 @@ struct tagJobWatch {
     UINT firstWaitMs = 60000;
     UINT secondWaitMs = 120000;
     int answer = IDYES;  // the answer to a question
+    // Called on the job's thread while a box is shown, before it is answered.
+    std::function<void(const std::string& text)> onBox;
 };
 inline tagJobWatch*& JobWatch()
 {
@@ -49,8 +53,12 @@ protected:
     {
         char progress[32] = {};
         ::GetWindowTextA(::GetDlgItem(this->m_hWnd, CJobDlg::kProgressId), progress, sizeof(progress));
+        char button[32] = {};
+        ::GetWindowTextA(::GetDlgItem(this->m_hWnd, CJobDlg::kStartId), button, sizeof(button));
+        if (JobWatch()->onBox)
+            JobWatch()->onBox(text);
         std::lock_guard<std::mutex> hold(JobWatch()->lock);
-        JobWatch()->boxes.push_back({text, progress});
+        JobWatch()->boxes.push_back({text, progress, button});
         return (type & MB_YESNO) ? JobWatch()->answer : IDOK;
     }
 };
@@ -157,6 +165,52 @@ protected:
     CRecorderSim sim;
     tagJobSource source;
     std::shared_ptr<tagJobLink> link;
+};
+
+// The blocks in use on the process heap, where the recorder client
+// allocates its frame blocks, whose size is `bytes` (a frame's header and
+// payload; the heap may round it up a little): the frames a job still
+// holds, or has lost.
+// (The heap's low-fragmentation bins, which a walk shows as one block each,
+// hold blocks below some 16 KB: the frames counted are larger.)
+inline int ProcessHeapBlocksOf(size_t bytes)
+{
+    HANDLE heap = ::GetProcessHeap();
+    int blocks = 0;
+    ::HeapLock(heap);
+    PROCESS_HEAP_ENTRY entry = {};
+    while (::HeapWalk(heap, &entry))
+        if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) && entry.cbData >= bytes && entry.cbData < bytes + 32)
+            ++blocks;
+    ::HeapUnlock(heap);
+    return blocks;
+}
+
+// Makes the job's thread take `ms` for every message it takes from its
+// queue, while it lives: a job thread slower than its connection.
+class CSlowMessages {
+public:
+    CSlowMessages(DWORD thread, DWORD ms)
+    {
+        s_ms = ms;
+        m_hook = ::SetWindowsHookExA(WH_GETMESSAGE, Hook, nullptr, thread);
+    }
+    ~CSlowMessages()
+    {
+        if (m_hook)
+            ::UnhookWindowsHookEx(m_hook);
+    }
+    bool ok() const { return m_hook != nullptr; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM w, LPARAM l)
+    {
+        if (code >= 0 && w == PM_REMOVE)
+            ::Sleep(s_ms);
+        return ::CallNextHookEx(nullptr, code, w, l);
+    }
+    static inline DWORD s_ms = 0;
+    HHOOK m_hook = nullptr;
 };
 
 // A recorder payload of a channel at kJobStart + i with `bytes` picture

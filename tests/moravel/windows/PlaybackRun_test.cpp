@@ -4,6 +4,7 @@
 // the requests where the recorder sees them.
 #include "framework/Framework.h"
 
+#include "moravel/media/ArchiveFile.h"
 #include "moravel/windows/SiteInfo.h"
 #include "peers/RecorderSim.h"
 #include "resources/moravel/MoravelRes.h"
@@ -16,8 +17,10 @@
 #include "tools/sample_archive/SampleMedia.h"
 #include "tests/moravel/media/MediaTestSupport.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -298,6 +301,160 @@ TEST_F(PlaybackRun, ARecordingIsSearchedAndPlayed)
     EXPECT_EQ(PlayRequests().back().command, 1u);
     EXPECT_EQ(PlayRequests().back().channels, four);
     EXPECT_TRUE(PumpUntil([&] { return ShowsAPicture() && FirstPaneColours() != still; }, kGuardMs));
+}
+
+// A window of the process owned by `owner` (a box of that dialog), or null.
+struct OwnedSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindOwned(HWND w, LPARAM p)
+{
+    auto* search = reinterpret_cast<OwnedSearch*>(p);
+    if (::GetWindow(w, GW_OWNER) != search->owner || !::IsWindowVisible(w) || ClassOf(w) != "#32770")
+        return TRUE;
+    search->found = w;
+    return FALSE;
+}
+
+HWND BoxOf(HWND owner)
+{
+    OwnedSearch search = {owner, nullptr};
+    ::EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A click of the left button at the middle of a window, as the operator's
+// hand makes it: through the input queue, where the window finds it only
+// when no posted message waits before it.
+void ClickWithTheMouse(HWND w)
+{
+    RECT r = {};
+    ::GetWindowRect(w, &r);
+    ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(2, input, sizeof(INPUT));
+}
+
+// The operator exports a range of the four channels, first to an archive
+// split in parts, then to an AVI file, and stops each export halfway: the
+// program answers all the while, the files written are whole (the archive
+// reader reads every part, ffprobe the AVI file) and the button reads
+// "Start" again.
+TEST_F(PlaybackRun, AnExportStoppedHalfwayLeavesWholeFilesAndAProgramThatAnswers)
+{
+    CScratchFolder out;
+    ASSERT_TRUE(out.ok());
+    {
+        // Ten minutes of the four channels, each picture read from the
+        // recorder's disk in a few milliseconds.
+        std::lock_guard<std::mutex> hold(sim.Lock());
+        sim.Script().playFrames = 600;
+        sim.Script().unpacedGapMs = 4;
+    }
+    CTitledWnd live;
+    ASSERT_TRUE(live.Make("Quillon"));
+    const std::string text = "auto Yard 77 127.0.0.1 none 00:11:22:33:44:55 none admin secret " +
+                             std::to_string(sim.Port()) + " 255 0";
+    COPYDATASTRUCT copy = {COPYDATA_COMMAND, static_cast<DWORD>(text.size() + 1), const_cast<char*>(text.c_str())};
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(::SendMessageTimeoutA(frame, WM_COPYDATA, reinterpret_cast<WPARAM>(live.m_hWnd),
+                                      reinterpret_cast<LPARAM>(&copy), SMTO_NORMAL, kGuardMs, &answer));
+    ASSERT_TRUE(PumpUntil([&] { return ShowsAPicture(); }, kGuardMs)) << FirstPaneColours().size() << " colours";
+
+    HWND archive = ChildWithId(view, 1056);  // the tool bar's archive button
+    ASSERT_NE(archive, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(archive) != FALSE; }, kGuardMs));
+    ::PostMessageA(::GetParent(archive), WM_COMMAND, MAKEWPARAM(1056, BN_CLICKED), reinterpret_cast<LPARAM>(archive));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (dialog = ProcessWindow(program.dwProcessId, "Archive Video")) != nullptr; },
+                          kGuardMs));
+    ::SetWindowPos(dialog, HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    HWND name = ::GetDlgItem(dialog, 1072);
+    HWND start = ::GetDlgItem(dialog, 1077);
+    HWND progress = ::GetDlgItem(dialog, 1076);
+    ASSERT_TRUE(name && start && progress);
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(name) != FALSE; }, kGuardMs)) << "logged in";
+
+    auto percent = [&] { return std::atof(TextOf(progress).c_str()); };
+    // A round trip through the job's window and through the main window,
+    // each answered within a second.
+    auto answers = [&] {
+        DWORD_PTR result = 0;
+        return ::SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result) != 0 &&
+               ::SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result) != 0;
+    };
+    // Starts the export into `file`, lets it run to `stopAt` per cent and
+    // stops it with a click on "Stop", answering the question Yes.
+    auto exportAndStop = [&](const std::string& file, double stopAt) {
+        ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.Win(file).c_str()));
+        ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(start) != FALSE; }, kGuardMs));
+        ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1077, BN_CLICKED), reinterpret_cast<LPARAM>(start));
+        ASSERT_TRUE(PumpUntil([&] { return TextOf(start) == "Stop"; }, kGuardMs));
+        ASSERT_TRUE(PumpUntil([&] {
+            EXPECT_TRUE(answers()) << "at " << TextOf(progress);
+            return percent() >= stopAt;
+        }, kGuardMs)) << TextOf(progress);
+        HWND question = nullptr;
+        for (int tries = 0; tries < 5 && !question; ++tries) {
+            ClickWithTheMouse(start);
+            PumpUntil([&] { return (question = BoxOf(dialog)) != nullptr; }, 2000);
+        }
+        ASSERT_NE(question, nullptr) << "the click on Stop was not answered";
+        EXPECT_EQ(CDialogAnswerer::ReadBox(question).text, "Do you want to stop archive?");
+        CDialogAnswerer::Press(question, IDYES);
+        HWND done = nullptr;
+        ASSERT_TRUE(PumpUntil([&] {
+            done = BoxOf(dialog);
+            return done && done != question && CDialogAnswerer::ReadBox(done).text != "Do you want to stop archive?";
+        }, kGuardMs));
+        EXPECT_EQ(CDialogAnswerer::ReadBox(done).text, "Archive is not yet completed.");
+        EXPECT_EQ(TextOf(start), "Start") << "while the end is told";
+        CDialogAnswerer::Press(done, IDOK);
+        ASSERT_TRUE(PumpUntil([&] { return BoxOf(dialog) == nullptr; }, kGuardMs));
+        EXPECT_TRUE(answers());
+        EXPECT_EQ(TextOf(start), "Start");
+        EXPECT_LT(percent(), 100);
+    };
+
+    // An archive split in parts of one megabyte.
+    ::SendMessageA(::GetDlgItem(dialog, 1068), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1"));
+    exportAndStop("yard.dv4", 3);
+    int parts = 0;
+    int64_t frames = 0;
+    for (int part = 0; part < 1000; ++part) {
+        const std::string file = part ? "yard(" + std::to_string(part) + ").dv4" : "yard.dv4";
+        if (::GetFileAttributesA(out.Win(file).c_str()) == INVALID_FILE_ATTRIBUTES)
+            break;
+        CArchiveFile archive;
+        ASSERT_EQ(archive.Open(out.Win().c_str(), file.c_str(), 1, 0, 0), 0) << file;
+        EXPECT_GT(archive.Header().indexCount, 0u) << file;
+        frames += archive.Header().indexCount;
+        ++parts;
+    }
+    EXPECT_GE(parts, 1);
+    EXPECT_GT(frames, 0);
+    for (const std::string& f : out.Files())
+        EXPECT_NE(f.find(".dv4"), std::string::npos) << "a temporary file is left: " << f;
+
+    // Then an AVI file of channel 1.
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1062, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 1062)));
+    exportAndStop("yard.avi", 3);
+    int status = -1;
+    const std::string probe = CScratchFolder::Run("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                                                  "stream=codec_tag_string,nb_read_packets -of "
+                                                  "default=noprint_wrappers=1 '" + out.Unix("yard.avi") + "'",
+                                                  &status);
+    EXPECT_EQ(status, 0) << probe;
+    EXPECT_NE(probe.find("codec_tag_string=XVID"), std::string::npos) << probe;
+    EXPECT_EQ(probe.find("nb_read_packets=0\n"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("nb_read_packets="), std::string::npos) << probe;
+    ::PostMessageA(dialog, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(dialog); }, kGuardMs));
 }
 
 // An archive file named on the command line, served by the program's own
