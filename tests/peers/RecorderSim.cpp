@@ -2,6 +2,7 @@
 
 #include "peers/RecorderSim.h"
 
+#include "peers/LiveFrames.h"
 #include "peers/WireBuilder.h"
 #include "solvik/FrameBlock.h"
 #include "solvik/shared/MsgAssembler.h"
@@ -162,11 +163,12 @@ DWORD WINAPI CRecorderSim::LiveThread(void* param)
     Session& session = *job->session;
     const tagSimScript& script = job->script;
     const int fps = std::max(1, script.liveFps);
-    const uint32_t start = 1700000000;
     int64_t spent = ThreadCpu100ns();
     for (int n = 0; (script.liveFrames < 0 || n < script.liveFrames) && session.open && !session.liveStop; ++n) {
         const std::vector<uint8_t> payload = script.liveVideo(job->channel, n);
-        if (!job->sim->SendWhole(session, VideoPayloadMessage(job->channel, {payload}, start + n / fps), false))
+        // Each record is stamped with the moment its picture was taken.
+        const tagLiveStamp stamp = LiveStamp(kLiveStart, n, fps);
+        if (!job->sim->SendWhole(session, LiveVideoMessage(job->channel, stamp, payload), false))
             break;
         if (script.liveDropAfter >= 0 && n + 1 >= script.liveDropAfter) {
             std::lock_guard<std::mutex> lock(session.sendLock);

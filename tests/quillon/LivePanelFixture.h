@@ -56,8 +56,8 @@ inline void ScriptRecorder(CRecorderSim& sim, int channels)
         spec.channel = channel;
         const SamplePicture& p = Pictures()[n % Pictures().size()];
         spec.keyFrame = p.keyFrame;
-        spec.pictureTime = 1700000000 + n / 10;
-        spec.pictureMs = (n % 10) * 100;
+        spec.pictureTime = LiveStamp(kLiveStart, n, 10).seconds;
+        spec.pictureMs = LivePictureIndex(n);  // a recorder's picture index
         return MakeVideoPayload(spec, p.bitstream);
     };
 }
