@@ -57,9 +57,13 @@ public:
     void RecordFrameRate(int channel, int rate, uint32_t seconds, uint16_t milliseconds);
 
     // The caption drawn over the picture while recording: "REC mm:ss", or
-    // "REC END" when ten minutes have passed, which stops the recording.
-    // Empty when nothing is shown.
+    // "REC END" when ten minutes have passed, which stops the recording
+    // (also on the first picture after the clock stopped it). Empty when
+    // nothing is shown.
     std::string Caption(time_t now);
+    // Stops a recording that has run ten minutes; true when it did. The
+    // window calls it by the clock, whether or not its pictures are drawn.
+    bool StopAtLimit(time_t now);
 
     // Counts for tests and the benchmark.
     long m_nVideoWritten = 0;
@@ -67,11 +71,13 @@ public:
 
 private:
     void StopLocked();
+    bool StopAtLimitLocked(time_t now);
 
     CRITICAL_SECTION m_lock;
     bool m_bRecording = false;
     bool m_bKeyFrameSeen = false;
     time_t m_start = 0;
+    bool m_bEndToShow = false;  // stopped at the limit, "REC END" not drawn yet
     CArchiveFile m_archive;
     std::unique_ptr<CAviWriter> m_pAvi;
     std::string m_path;
