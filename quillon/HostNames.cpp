@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr DWORD kWaitStepMs = 10;
+
 // A dotted IPv4 text of four numbers 0..255, nothing else.
 bool ParseDotted(const char* text, uint32_t& address)
 {
@@ -95,6 +97,48 @@ CHostNames::Answer CHostNames::Find(const char* name, uint32_t& address, HWND no
     if (!entry.looking && entry.answered)
         return entry.answer == HostAnswer::kAddress ? (address = entry.address, Answer::kAddress) : Answer::kUnknown;
     return Answer::kPending;
+}
+
+HostAnswer CHostNames::Resolve(const char* name, uint32_t& address)
+{
+    address = 0;
+    if (!name || !*name)
+        return HostAnswer::kNoSuchHost;
+    if (ParseDotted(name, address))
+        return address ? HostAnswer::kAddress : HostAnswer::kNoSuchHost;
+    Lookup lookup;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            Entry& entry = m_entries[name];
+            if (entry.answered && entry.answer == HostAnswer::kAddress && ::GetTickCount() - entry.at < kRefreshMs) {
+                address = entry.address;
+                return HostAnswer::kAddress;
+            }
+            // One lookup of a name at a time: a running one is waited for.
+            if (!entry.looking) {
+                entry.looking = true;
+                ++m_nStarted;
+                ++m_nRunning;
+                lookup = m_lookup;
+                break;
+            }
+        }
+        ::Sleep(kWaitStepMs);
+    }
+    const HostAnswer answer = lookup ? lookup(name, address) : HostAnswer::kNoAnswer;
+    std::vector<std::pair<HWND, UINT>> told;
+    Store(name, answer, address, &told);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_entries[name].looking = false;
+        --m_nRunning;
+    }
+    for (const auto& waiter : told)
+        ::PostMessageA(waiter.first, waiter.second, 0, 0);
+    if (answer != HostAnswer::kAddress)
+        address = 0;
+    return answer;
 }
 
 void CHostNames::Remember(const char* name, HostAnswer answer, uint32_t address)

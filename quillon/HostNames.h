@@ -39,7 +39,10 @@ public:
     // kPending: `notify`, when given, is then posted `message` once the
     // lookup has ended, whatever it found.
     Answer Find(const char* name, uint32_t& address, HWND notify = nullptr, UINT message = 0);
-    // An answer found elsewhere (the status poll's own lookup).
+    // For a thread that may wait (the status poll's): a known address, or
+    // else the lookup run here and its answer kept for everyone.
+    HostAnswer Resolve(const char* name, uint32_t& address);
+    // An answer found elsewhere.
     void Remember(const char* name, HostAnswer answer, uint32_t address);
 
     // The lookup the threads run (LookUpHost by default); tests put in one

@@ -45,12 +45,10 @@ int QueryRecorder(tagDVrInfo& record)
         std::memcpy(address, record.address, 16);
     } else {
         std::memcpy(address, record.address, sizeof(record.address));
+        // Looked up here when not known, and kept for the recorder's
+        // streams and the table, which never wait for a resolver.
         uint32_t ip = 0;
-        const HostAnswer answer = LookUpHost(address, ip);
-        // Kept for the recorder's streams and the table, which never look
-        // names up on the window thread.
-        CHostNames::Shared().Remember(address, answer, ip);
-        if (answer != HostAnswer::kAddress)
+        if (CHostNames::Shared().Resolve(address, ip) != HostAnswer::kAddress)
             return kPollUnreachable;
         std::snprintf(address, sizeof(address), "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF,
                       ip & 0xFF);

@@ -144,6 +144,9 @@ public:
     std::function<int(UINT id, UINT type)> message;
     std::function<bool(tagDVrInfo&, int mode)> entry;
 
+    // The panel's own recorder entry dialog (whatever `entry` says).
+    bool OpenRecorderEntry(tagDVrInfo& record, int mode) { return CLiveMainWnd::RunDvrEntry(record, mode); }
+
 protected:
     bool RunGroupEditor(CGroupEditDlg& dialog) override
     {
