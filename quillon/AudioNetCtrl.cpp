@@ -6,6 +6,8 @@
 #include "quillon/MultiViewDlg.h"
 #include "quillon/StreamNetCtrl.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr WPARAM kReplyLogin = 0x2116;
@@ -18,6 +20,7 @@ BEGIN_MESSAGE_MAP(CAudioNetCtrl, CWnd)
     ON_MESSAGE(WM_DVR_FRAME, OnFrameMessage)
     ON_MESSAGE(WM_NET_ERROR, OnNetError)
     ON_MESSAGE(WM_NET_ACK, OnNetAck)
+    ON_MESSAGE(WM_STREAM_ADDRESS, OnStreamAddress)
 END_MESSAGE_MAP()
 
 CAudioNetCtrl::CAudioNetCtrl(CWnd* owner)
@@ -50,17 +53,47 @@ BOOL CAudioNetCtrl::Connect(const tagDVrInfo* record, int row, uint8_t channel)
     if (!record || !m_hWnd)
         return FALSE;
     m_nPort = record->livePort;
-    if (!ResolveStreamAddress(*record, m_szAddress))
-        return FALSE;
     m_user = record->liveLogin;
     m_nChannel = channel;
     m_nContent = channel >= 1 && channel <= 16 ? static_cast<uint16_t>(0x0600 | channel) : kRecorderAudio;
     m_nRow = row;
+    m_nConnection = record->connection;
+    switch (ResolveStreamAddress(*record, m_szAddress, m_hWnd)) {
+    case StreamAddress::kUnreachable:
+        return FALSE;
+    case StreamAddress::kPending:
+        std::memcpy(m_szHost, record->address, sizeof m_szHost);
+        m_bAwaitingAddress = true;
+        m_bConnected = true;
+        return TRUE;
+    case StreamAddress::kReady:
+        break;
+    }
+    m_bConnected = Login();
+    return m_bConnected ? TRUE : FALSE;
+}
+
+bool CAudioNetCtrl::Login()
+{
     tagMsgHandlerInfo handler = {0, reinterpret_cast<DWORD_PTR>(m_hWnd), FrameCallback,
                                  reinterpret_cast<DWORD_PTR>(this)};
     m_pClient.reset(new CDVrOnNetCtrl(handler));
-    m_bConnected = m_pClient->Login(&m_user, m_szAddress, m_nPort, record->connection) != FALSE;
-    return m_bConnected ? TRUE : FALSE;
+    return m_pClient->Login(&m_user, m_szAddress, m_nPort, m_nConnection) != FALSE;
+}
+
+LRESULT CAudioNetCtrl::OnStreamAddress(WPARAM, LPARAM)
+{
+    if (!m_bAwaitingAddress)
+        return 0;
+    m_bAwaitingAddress = false;
+    tagDVrInfo host = {};
+    std::memcpy(host.address, m_szHost, sizeof host.address);
+    host.connection = m_nConnection;
+    if (ResolveStreamAddress(host, m_szAddress, nullptr) != StreamAddress::kReady || !Login()) {
+        m_bConnected = false;
+        Fail();
+    }
+    return 0;
 }
 
 LRESULT CAudioNetCtrl::OnNetAck(WPARAM reply, LPARAM)
@@ -79,9 +112,13 @@ LRESULT CAudioNetCtrl::OnNetAck(WPARAM reply, LPARAM)
 
 void CAudioNetCtrl::Fail()
 {
-    // The stream falls silent and receives nothing more; its ring stays
-    // until the stream goes, as the client's thread may still be in it.
+    // The stream falls silent and receives nothing more. The client's
+    // thread may be in the ring, waiting for a free block or for the
+    // player's lock: it is let go and ended before the player and its lock
+    // go. The ring stays until the stream goes.
     m_bFailed = true;
+    m_audio.ReleaseWaiter();
+    m_pClient.reset();
     m_audio.Player().Destroy();
 }
 
@@ -116,7 +153,10 @@ void CAudioNetCtrl::OnFrame(uint16_t code, tagETCFRAME* frame)
     }
     if (code != FRAME_AUDIO) {
         ReleaseFrameBlock(frame);
-        Fail();
+        // The client's own thread cannot end itself: the window fails the
+        // stream. Meanwhile every block is dropped.
+        if (!m_bFailed.exchange(true))
+            PostMessage(WM_NET_ERROR, NET_ERR_CLOSED, 0);
         return;
     }
     if (m_nRow >= 0 && m_nChannel != 255 && g_pMainPanel && g_pMainPanel->View())
@@ -124,6 +164,7 @@ void CAudioNetCtrl::OnFrame(uint16_t code, tagETCFRAME* frame)
     // A block longer than a ring block is cut to it by the ring's decoder.
     // Without a player the ring fills and then drops at once: the wait for
     // a free block is only for a player that plays.
+    ++m_nToRing;
     if (m_audio.IsOpen() && !m_audio.Queue(*frame))
         ++m_nDropped;
     ReleaseFrameBlock(frame);

@@ -30,6 +30,9 @@ public:
     explicit CAudioNetCtrl(CWnd* owner);
     ~CAudioNetCtrl() override;
 
+    // While the recorder's name is being looked up the login waits for
+    // the answer (TRUE meanwhile); a name that does not resolve fails the
+    // stream then.
     BOOL Connect(const tagDVrInfo* record, int row, uint8_t channel);
     bool IsConnected() const { return m_bConnected; }
     int Row() const { return m_nRow; }
@@ -41,6 +44,8 @@ public:
     void ClearFirstAudio() { m_bFirstAudio = false; }
     CPlaybackAudio& Audio() { return m_audio; }
     int BlocksDropped() const { return m_nDropped; }
+    // Blocks handed to the ring so far (tests).
+    int BlocksToRing() const { return m_nToRing; }
 
     static void CALLBACK FrameCallback(DWORD_PTR user, DWORD code, void* frame);
     // One delivery (client's thread); the block is freed here.
@@ -48,6 +53,8 @@ public:
 
 protected:
     void Fail();
+    bool Login();
+    afx_msg LRESULT OnStreamAddress(WPARAM, LPARAM);
     afx_msg LRESULT OnNetAck(WPARAM reply, LPARAM value);
     afx_msg LRESULT OnNetError(WPARAM code, LPARAM value);
     afx_msg LRESULT OnFrameMessage(WPARAM code, LPARAM frame);
@@ -56,6 +63,9 @@ protected:
     CWnd* m_pOwner;
     int m_nPort = 80;
     char m_szAddress[16] = {};
+    int m_nConnection = 0;
+    char m_szHost[sizeof(tagDVrInfo::address)] = {};  // the name being looked up
+    bool m_bAwaitingAddress = false;
     uint16_t m_nContent = 0;
     std::atomic<bool> m_bConnected{false};
     std::atomic<bool> m_bFailed{false};
@@ -70,4 +80,5 @@ protected:
     CPlaybackAudio m_audio;
     std::atomic<bool> m_bFirstAudio{false};
     std::atomic<int> m_nDropped{0};
+    std::atomic<int> m_nToRing{0};
 };

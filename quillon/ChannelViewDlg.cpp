@@ -17,6 +17,11 @@ namespace {
 
 constexpr UINT_PTR kRateTimer = 291;
 constexpr UINT_PTR kNoPictureTimer = 292;
+// A recording's ten minutes are checked by the clock: a window whose
+// pictures are not drawn (another window zoomed, frames that fail their
+// tag or do not decode, a stream fallen silent) still ends it.
+constexpr UINT_PTR kRecordLimitTimer = 293;
+constexpr UINT kRecordLimitCheckMs = 1000;
 constexpr UINT kRatePeriodMs = 20000;
 constexpr UINT kNoPictureDialUpMs = 240000;
 constexpr UINT kNoPictureEthernetMs = 480000;
@@ -236,6 +241,7 @@ void CChannelViewDlg::Disconnect(bool clearStatus)
     if (m_hWnd) {
         KillTimer(kRateTimer);
         KillTimer(kNoPictureTimer);
+        KillTimer(kRecordLimitTimer);
     }
     WaitForSingleObject(m_hDrawMutex, INFINITE);
     m_lastPicture.clear();
@@ -626,6 +632,9 @@ void CChannelViewDlg::OnTimer(UINT_PTR id)
         }
         m_dRateClock = now;
         m_nFrames = 0;
+    } else if (id == kRecordLimitTimer) {
+        if (!m_recording.IsRecording() || m_recording.StopAtLimit(m_recordClock()))
+            KillTimer(kRecordLimitTimer);
     } else if (id == kNoPictureTimer) {
         KillTimer(kNoPictureTimer);
         if (!m_bFrameArrived)
@@ -781,6 +790,7 @@ void CChannelViewDlg::OnRecord()
 {
     if (m_recording.IsRecording()) {
         m_recording.Stop();
+        KillTimer(kRecordLimitTimer);
         return;
     }
     const tagDVrInfo* record = m_recordOf ? m_recordOf(m_nRow) : nullptr;
@@ -796,6 +806,8 @@ void CChannelViewDlg::OnRecord()
     place.type = g_LiveSettings.recordType ? 1 : 0;
     const int result = m_recording.Start(record, m_nChannel, static_cast<int>(m_fRate), lastSeconds, lastMs, ntsc,
                                          place, m_recordClock());
+    if (result == CInstantRecording::kStarted && m_recording.IsRecording())
+        SetTimer(kRecordLimitTimer, kRecordLimitCheckMs, nullptr);
     if (result == CInstantRecording::kFolderFailed)
         ShowRecordFailure(IDS_RECORD_FOLDER_FAILED);
     else if (result == CInstantRecording::kFileFailed)

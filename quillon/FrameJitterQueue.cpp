@@ -1,5 +1,6 @@
 #include "quillon/FrameJitterQueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +12,17 @@ namespace {
 constexpr int64_t kStartUpMs = 100;    // held back before the first release
 constexpr int64_t kMaxQueuedMs = 1200;  // more than this at a key frame: start again
 constexpr int64_t kEarlyMs = 10;        // one decode-thread poll early is on time
+// A frame is never held longer than this after it arrived, whatever its
+// time says (a recorder clock that runs ahead, a stamp far in the future).
+constexpr int64_t kMaxHoldMs = kMaxQueuedMs;
+// Every frame released over this long waited longer than the start-up
+// buffer plus the slack: the play start moves back by the excess, at most
+// a tenth of the stretch at a time, so the pictures catch up at a pace a
+// viewer does not notice. (A first frame that came late, or a recorder
+// clock a little faster than ours, would otherwise keep the delay high.)
+constexpr int64_t kHoldStretchMs = 2000;
+constexpr int64_t kHoldSlackMs = 50;
+constexpr int64_t kMaxCatchUpMs = kHoldStretchMs / 10;
 
 // Clock differences in whole milliseconds, so that 0.1 s and 1.2 s are
 // exact however the doubles round.
@@ -45,12 +57,27 @@ bool CFrameJitterQueue::IsKeyFrame(const Slot& slot)
     return HeaderField(slot, offsetof(tagVIDEOFRAME, keyFrame)) != 0;
 }
 
-int64_t CFrameJitterQueue::PictureMs(const uint8_t* header)
+int64_t CFrameJitterQueue::FrameMs(const uint8_t* header)
 {
     uint32_t seconds = 0, ms = 0;
-    std::memcpy(&seconds, header + offsetof(tagVIDEOFRAME, picWord0), sizeof seconds);
-    std::memcpy(&ms, header + offsetof(tagVIDEOFRAME, picLow16), sizeof ms);
+    std::memcpy(&seconds, header + offsetof(tagVIDEOFRAME, seconds), sizeof seconds);
+    std::memcpy(&ms, header + offsetof(tagVIDEOFRAME, milliseconds), sizeof ms);
     return static_cast<int64_t>(seconds) * 1000 + ms;
+}
+
+void CFrameJitterQueue::NoteHold(int64_t holdMs, double now)
+{
+    if (m_dHoldStretch == 0) {
+        m_dHoldStretch = now;
+        m_nLeastHoldMs = holdMs;
+        return;
+    }
+    m_nLeastHoldMs = std::min(m_nLeastHoldMs, holdMs);
+    if (MsBetween(m_dHoldStretch, now) < kHoldStretchMs)
+        return;
+    if (m_nLeastHoldMs > kStartUpMs + kHoldSlackMs)
+        m_dPlayStart -= static_cast<double>(std::min(m_nLeastHoldMs - kStartUpMs, kMaxCatchUpMs)) * 0.001;
+    m_dHoldStretch = 0;
 }
 
 void CFrameJitterQueue::Release(Slot& slot)
@@ -66,6 +93,8 @@ void CFrameJitterQueue::Flush()
     m_nRead = m_nWrite = 0;
     m_bAccepting = m_bStarted = false;
     m_dStartStamp = m_dPlayStart = m_dBaseTime = 0;
+    m_dHoldStretch = 0;
+    m_nLeastHoldMs = 0;
     for (Slot& slot : m_slots)
         Release(slot);
 }
@@ -91,7 +120,7 @@ void CFrameJitterQueue::Push(const tagVIDEOFRAME* frame)
     std::memcpy(header, frame, sizeof header);
 
     const Slot& oldest = m_slots[m_nRead];
-    if (key && Count() > 1 && oldest.occupied && PictureMs(header) - PictureMs(oldest.header) > kMaxQueuedMs)
+    if (key && Count() > 1 && oldest.occupied && FrameMs(header) - FrameMs(oldest.header) > kMaxQueuedMs)
         Flush();
 
     if (m_slots[m_nWrite].occupied && DropToKeyFrame() > 0)
@@ -141,14 +170,23 @@ bool CFrameJitterQueue::Pop(tagVIDEOFRAME* out, double* pushedAt)
         m_bStarted = true;
         m_dPlayStart = now;
     }
-    const int64_t frameMs = PictureMs(slot.header);
+    const int64_t frameMs = FrameMs(slot.header);
+    const int64_t holdMs = MsBetween(slot.pushedAt, now);
     if (m_dBaseTime <= 0) {
-        m_dBaseTime = PictureTime(slot.header);
+        m_dBaseTime = static_cast<double>(frameMs) * 0.001;
     } else {
         const int64_t baseMs = std::llround(m_dBaseTime * 1000.0);
-        if (baseMs + MsBetween(m_dPlayStart, now) + kEarlyMs < frameMs)
-            return false;
+        if (baseMs + MsBetween(m_dPlayStart, now) + kEarlyMs < frameMs) {
+            if (holdMs < kMaxHoldMs)
+                return false;
+            // Its stamp ran far ahead of our clock (the recorder's clock
+            // jumped): the frames after it are paced from this one, as if
+            // it had waited the start-up buffer only.
+            m_dBaseTime = static_cast<double>(frameMs) * 0.001;
+            m_dPlayStart = slot.pushedAt + static_cast<double>(kStartUpMs) * 0.001;
+        }
     }
+    NoteHold(holdMs, now);
 
     std::memcpy(out, slot.header, kVideoFrameHeaderSize);
     std::memset(out->data, 0, kMaxVideoData);

@@ -1,9 +1,12 @@
 // Between a live video stream's network callback and its decode thread: the
 // network side pushes frames as they arrive, in bursts; the decode thread
-// pops them at the pace of their own picture times. The queue starts at a
-// key frame, holds back its first frame for 0.1 s, and throws everything
-// away when a key frame finds more than 1.2 s of pictures queued. It keeps
-// copies: the caller frees its own block after Push.
+// pops them at the pace of the times the recorder stamped them with. The
+// queue starts at a key frame, holds back its first frame for 0.1 s, and
+// throws everything away when a key frame finds more than 1.2 s of pictures
+// queued. The arrival clock keeps the delay short: no frame waits longer
+// than 1.2 s after its arrival, and when every frame of a stretch waited
+// longer than the start-up buffer needs, the pace quickens until they do
+// not. It keeps copies: the caller frees its own block after Push.
 #pragma once
 
 #include "solvik/FrameBlock.h"
@@ -55,8 +58,13 @@ private:
     void Release(Slot& slot);
     static uint32_t HeaderField(const Slot& slot, size_t offset);
     static bool IsKeyFrame(const Slot& slot);
-    static int64_t PictureMs(const uint8_t* header);
-    static double PictureTime(const uint8_t* header) { return PictureMs(header) * 0.001; }
+    // A frame's time: the record's seconds and milliseconds (the second
+    // word of the picture's sub-header is a picture index, not a time).
+    static int64_t FrameMs(const uint8_t* header);
+    // The delay a released frame waited since its arrival goes into the
+    // stretch's smallest; a stretch whose smallest exceeds the start-up
+    // buffer moves the play start back.
+    void NoteHold(int64_t holdMs, double now);
 
     Clock m_clock;
     std::mutex m_lock;
@@ -67,5 +75,7 @@ private:
     bool m_bStarted = false;
     double m_dStartStamp = 0;  // when Pop first saw a frame
     double m_dPlayStart = 0;   // the clock at the first release
-    double m_dBaseTime = 0;    // the picture time of the first released frame
+    double m_dBaseTime = 0;    // the time of the first released frame
+    double m_dHoldStretch = 0;   // when the current stretch of releases began
+    int64_t m_nLeastHoldMs = 0;  // the shortest wait of a frame in it
 };

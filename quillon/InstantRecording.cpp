@@ -129,6 +129,7 @@ int CInstantRecording::Start(const tagDVrInfo* record, int channel, int frameRat
     m_path = path;
     m_bKeyFrameSeen = false;
     m_bWriteFailed = false;
+    m_bEndToShow = false;
     m_bRecording = true;
     m_start = now;
     return kStarted;
@@ -138,6 +139,7 @@ void CInstantRecording::Stop()
 {
     CLockHold hold(m_lock);
     StopLocked();
+    m_bEndToShow = false;
 }
 
 void CInstantRecording::StopLocked()
@@ -258,18 +260,34 @@ void CInstantRecording::AcknowledgeWriteFailure()
     m_bWriteFailed = false;
 }
 
+bool CInstantRecording::StopAtLimitLocked(time_t now)
+{
+    if (!m_bRecording || static_cast<long long>(now) - static_cast<long long>(m_start) < kRecordSeconds)
+        return false;
+    StopLocked();
+    m_bEndToShow = true;
+    return true;
+}
+
+bool CInstantRecording::StopAtLimit(time_t now)
+{
+    CLockHold hold(m_lock);
+    return StopAtLimitLocked(now);
+}
+
 std::string CInstantRecording::Caption(time_t now)
 {
     CLockHold hold(m_lock);
+    StopAtLimitLocked(now);
+    if (m_bEndToShow) {
+        m_bEndToShow = false;
+        return "REC END";
+    }
     if (!m_bRecording)
         return m_bWriteFailed ? "REC FAIL" : std::string();
     const long long elapsed = static_cast<long long>(now) - static_cast<long long>(m_start);
     if (elapsed <= 0)
         return std::string();
-    if (elapsed >= kRecordSeconds) {
-        StopLocked();
-        return "REC END";
-    }
     char text[32];
     std::snprintf(text, sizeof text, "REC %02lld:%02lld", elapsed / 60, elapsed % 60);
     return text;

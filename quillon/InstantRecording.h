@@ -62,11 +62,14 @@ public:
     void RecordFrameRate(int channel, int rate, uint32_t seconds, uint16_t milliseconds);
 
     // The caption drawn over the picture while recording: "REC mm:ss", or
-    // "REC END" when ten minutes have passed, which stops the recording;
-    // "REC FAIL" after a recording stopped on a write error, until the
-    // failure is acknowledged or a new recording starts. Empty when nothing
-    // is shown.
+    // "REC END" when ten minutes have passed, which stops the recording
+    // (also on the first picture after the clock stopped it); "REC FAIL"
+    // after a recording stopped on a write error, until the failure is
+    // acknowledged or a new recording starts. Empty when nothing is shown.
     std::string Caption(time_t now);
+    // Stops a recording that has run ten minutes; true when it did. The
+    // window calls it by the clock, whether or not its pictures are drawn.
+    bool StopAtLimit(time_t now);
 
     // Called on the writing thread, under the recording's lock, when a
     // write error stopped the recording (the window posts itself a notice).
@@ -83,6 +86,7 @@ private:
     void StopLocked();
     // After a write: when the writer failed, the recording stops.
     void CheckWriterLocked();
+    bool StopAtLimitLocked(time_t now);
 
     CRITICAL_SECTION m_lock;
     bool m_bRecording = false;
@@ -90,6 +94,7 @@ private:
     bool m_bWriteFailed = false;
     std::function<void()> m_onWriteFailed;
     time_t m_start = 0;
+    bool m_bEndToShow = false;  // stopped at the limit, "REC END" not drawn yet
     CArchiveFile m_archive;
     std::unique_ptr<CAviWriter> m_pAvi;
     std::string m_path;

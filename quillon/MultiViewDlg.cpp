@@ -8,6 +8,7 @@
 #include "quillon/AudioPanelDlg.h"
 #include "quillon/DvrItemInfo.h"
 #include "quillon/EventPanelDlg.h"
+#include "quillon/HostNames.h"
 #include "quillon/LogNetCtrl.h"
 #include "quillon/RelayPanelDlg.h"
 #include "quillon/TextNetCtrl.h"
@@ -21,6 +22,16 @@ namespace {
 constexpr UINT_PTR kStreamTimer = 20000;
 const COLORREF kGridLit = RGB(147, 147, 147);
 const COLORREF kFocusColour = RGB(50, 50, 150);
+
+// The table compares recorders by resolved address on the window thread:
+// it takes only what the program's host book knows (the status polls
+// resolve each recorder's name on their own threads) and never waits for
+// a resolver. A name not known yet is looked up in the background.
+uint32_t ResolveKnownHost(const char* host)
+{
+    uint32_t address = 0;
+    return CHostNames::Shared().Find(host, address) == CHostNames::Answer::kAddress ? address : 0;
+}
 
 }  // namespace
 
@@ -38,7 +49,7 @@ BEGIN_MESSAGE_MAP(CMultiViewDlg, CDialog)
 END_MESSAGE_MAP()
 
 CMultiViewDlg::CMultiViewDlg(CDlgExplore* siteTree, int capacity)
-    : m_pSiteTree(siteTree), m_table(capacity, this, [](const char* host) { return ResolveHost(host); })
+    : m_pSiteTree(siteTree), m_table(capacity, this, ResolveKnownHost)
 {
 }
 

@@ -114,7 +114,9 @@ int CRecorderTable::FindRecorderByPhone(const char* phone) const
 uint32_t CRecorderTable::ResolvedAddress(Row& row)
 {
     const std::string address(row.record.address, strnlen(row.record.address, sizeof(tagDVrInfo::address)));
-    if (!row.resolveTried || row.resolvedFrom != address) {
+    // A name that gave no address is asked again: the resolver may have
+    // had no answer yet.
+    if (!row.resolveTried || row.resolved == 0 || row.resolvedFrom != address) {
         row.resolvedFrom = address;
         row.resolved = address.empty() || !m_resolve ? 0 : m_resolve(address.c_str());
         row.resolveTried = true;

@@ -3,6 +3,7 @@
 #include "quillon/StatusPoll.h"
 
 #include "moravel/windows/SystemHelpers.h"
+#include "quillon/HostNames.h"
 #include "quillon/PollContent.h"
 #include "quillon/RecorderTable.h"
 #include "solvik/DVrNetClient.h"
@@ -44,8 +45,10 @@ int QueryRecorder(tagDVrInfo& record)
         std::memcpy(address, record.address, 16);
     } else {
         std::memcpy(address, record.address, sizeof(record.address));
-        const uint32_t ip = ResolveHost(address);
-        if (!ip)
+        // Looked up here when not known, and kept for the recorder's
+        // streams and the table, which never wait for a resolver.
+        uint32_t ip = 0;
+        if (CHostNames::Shared().Resolve(address, ip) != HostAnswer::kAddress)
             return kPollUnreachable;
         std::snprintf(address, sizeof(address), "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF,
                       ip & 0xFF);

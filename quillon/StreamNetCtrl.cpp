@@ -3,6 +3,7 @@
 #include "quillon/StreamNetCtrl.h"
 
 #include "moravel/windows/SystemHelpers.h"
+#include "quillon/HostNames.h"
 #include "quillon/LiveMainWnd.h"
 
 #include <cstdio>
@@ -14,29 +15,36 @@ constexpr uint16_t kReplyLogin = 0x2116;
 
 }  // namespace
 
-bool ResolveStreamAddress(const tagDVrInfo& record, char (&address)[16])
+StreamAddress ResolveStreamAddress(const tagDVrInfo& record, char (&address)[16], HWND notify)
 {
     std::memset(address, 0, sizeof address);
     if (record.connection < 0)
-        return false;
+        return StreamAddress::kUnreachable;
     if (record.connection != 0) {
         std::memcpy(address, record.address, sizeof address - 1);
-        return true;
+        return StreamAddress::kReady;
     }
     char host[sizeof(record.address) + 1] = {};
     std::memcpy(host, record.address, sizeof(record.address));
-    const uint32_t resolved = ResolveHost(host);
-    if (!resolved)
-        return false;
+    uint32_t resolved = 0;
+    switch (CHostNames::Shared().Find(host, resolved, notify, WM_STREAM_ADDRESS)) {
+    case CHostNames::Answer::kPending:
+        return StreamAddress::kPending;
+    case CHostNames::Answer::kUnknown:
+        return StreamAddress::kUnreachable;
+    case CHostNames::Answer::kAddress:
+        break;
+    }
     std::snprintf(address, sizeof address, "%u.%u.%u.%u", resolved >> 24, (resolved >> 16) & 0xFF,
                   (resolved >> 8) & 0xFF, resolved & 0xFF);
-    return true;
+    return StreamAddress::kReady;
 }
 
 BEGIN_MESSAGE_MAP(CStreamNetCtrl, CWnd)
     ON_MESSAGE(WM_DVR_FRAME, OnFrameMessage)
     ON_MESSAGE(WM_NET_ERROR, OnNetError)
     ON_MESSAGE(WM_NET_ACK, OnNetAck)
+    ON_MESSAGE(WM_STREAM_ADDRESS, OnStreamAddress)
 END_MESSAGE_MAP()
 
 CStreamNetCtrl::CStreamNetCtrl(CWnd* owner, uint32_t serviceType, WPARAM endCode, const char* windowName)
@@ -66,11 +74,10 @@ CStreamNetCtrl::~CStreamNetCtrl()
 BOOL CStreamNetCtrl::Connect(const tagDVrInfo* record, int row)
 {
     m_bConnected = false;
+    m_bAwaitingAddress = false;
     if (!record || !m_hWnd)
         return FALSE;
     m_nPort = record->livePort;
-    if (!ResolveStreamAddress(*record, m_szAddress))
-        return FALSE;
     m_user = record->liveLogin;
     const tagContentItem* item = nullptr;
     for (int i = 0; record->contentItems && i < record->contentCount && !item; ++i)
@@ -80,11 +87,45 @@ BOOL CStreamNetCtrl::Connect(const tagDVrInfo* record, int row)
         return FALSE;
     m_nContent = item->word;
     m_nRow = row;
+    m_nConnection = record->connection;
+    switch (ResolveStreamAddress(*record, m_szAddress, m_hWnd)) {
+    case StreamAddress::kUnreachable:
+        return FALSE;
+    case StreamAddress::kPending:
+        // The login follows the lookup's answer (OnStreamAddress).
+        std::memcpy(m_szHost, record->address, sizeof m_szHost);
+        m_bAwaitingAddress = true;
+        m_bConnected = true;
+        return TRUE;
+    case StreamAddress::kReady:
+        break;
+    }
+    m_bConnected = Login();
+    return m_bConnected ? TRUE : FALSE;
+}
+
+bool CStreamNetCtrl::Login()
+{
     tagMsgHandlerInfo handler = {0, reinterpret_cast<DWORD_PTR>(m_hWnd), StreamCallback,
                                  reinterpret_cast<DWORD_PTR>(this)};
     m_pClient.reset(new CDVrOnNetCtrl(handler));
-    m_bConnected = m_pClient->Login(&m_user, m_szAddress, m_nPort, record->connection) != FALSE;
-    return m_bConnected ? TRUE : FALSE;
+    return m_pClient->Login(&m_user, m_szAddress, m_nPort, m_nConnection) != FALSE;
+}
+
+LRESULT CStreamNetCtrl::OnStreamAddress(WPARAM, LPARAM)
+{
+    if (!m_bAwaitingAddress)
+        return 0;
+    m_bAwaitingAddress = false;
+    tagDVrInfo host = {};
+    std::memcpy(host.address, m_szHost, sizeof host.address);
+    host.connection = m_nConnection;
+    // Not found, or the login not queued: the stream has ended.
+    if (ResolveStreamAddress(host, m_szAddress, nullptr) != StreamAddress::kReady || !Login()) {
+        m_bConnected = false;
+        ReportEnd();
+    }
+    return 0;
 }
 
 void CALLBACK CStreamNetCtrl::StreamCallback(DWORD_PTR user, DWORD code, void* frame)

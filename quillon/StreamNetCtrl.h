@@ -21,11 +21,17 @@ constexpr UINT WM_LIVE_RELAYSTATE = WM_USER + 206;  // wParam row, lParam relay 
 constexpr WPARAM kLogStreamEnded = 1;
 constexpr WPARAM kTextStreamEnded = 2;
 
+// To a stream's window: the lookup of its recorder's name has ended.
+constexpr UINT WM_STREAM_ADDRESS = WM_USER + 411;
+
+enum class StreamAddress { kReady, kPending, kUnreachable };
 // The dotted address by which a stream reaches a recorder: an Ethernet
 // recorder's address text resolved, a dial-up recorder's text as stored
-// (16 characters at most). False when the recorder cannot be reached (a
-// negative connection, a name that does not resolve).
-bool ResolveStreamAddress(const tagDVrInfo& record, char (&address)[16]);
+// (16 characters at most). Never waits for a resolver (CHostNames): while
+// the name is being looked up the answer is kPending and `notify` gets
+// WM_STREAM_ADDRESS when the lookup ends. kUnreachable when the recorder
+// cannot be reached (a negative connection, a name that does not resolve).
+StreamAddress ResolveStreamAddress(const tagDVrInfo& record, char (&address)[16], HWND notify);
 
 class CStreamNetCtrl : public CWnd {
 public:
@@ -51,12 +57,18 @@ protected:
     void ReportEnd();
     static void FreeFrame(void* frame);
 
+    // Logs in at m_szAddress; false when the login is not queued.
+    bool Login();
     afx_msg LRESULT OnNetAck(WPARAM reply, LPARAM value);
     afx_msg LRESULT OnNetError(WPARAM code, LPARAM value);
     afx_msg LRESULT OnFrameMessage(WPARAM code, LPARAM frame);
+    afx_msg LRESULT OnStreamAddress(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
     int m_nRow = -1;
+    int m_nConnection = 0;
+    char m_szHost[sizeof(tagDVrInfo::address)] = {};  // the name being looked up
+    bool m_bAwaitingAddress = false;
     int m_nPort = 80;
     char m_szAddress[16] = {};
     uint16_t m_nContent = 0;

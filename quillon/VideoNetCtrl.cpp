@@ -25,6 +25,7 @@ BEGIN_MESSAGE_MAP(CVideoNetCtrl, CWnd)
     ON_MESSAGE(WM_NET_ACK, OnNetAck)
     ON_MESSAGE(WM_NET_ERROR, OnNetError)
     ON_MESSAGE(WM_DVR_FRAME, OnFrameMessage)
+    ON_MESSAGE(WM_STREAM_ADDRESS, OnStreamAddress)
 END_MESSAGE_MAP()
 
 CVideoNetCtrl::CVideoNetCtrl(IVideoOwner* owner, int colorDepth)
@@ -58,7 +59,7 @@ BOOL CVideoNetCtrl::Prepare(const tagDVrInfo* record)
     m_nContent = video->word;
     m_nLivePort = record->livePort;
     // A recorder behind a registration server cannot be streamed.
-    if (!ResolveStreamAddress(*record, m_szAddress))
+    if (record->connection < 0)
         return FALSE;
     m_user = record->liveLogin;
     if (m_bPrepared)
@@ -80,15 +81,32 @@ BOOL CVideoNetCtrl::Prepare(const tagDVrInfo* record)
 BOOL CVideoNetCtrl::Start(const tagDVrInfo* record, int channel)
 {
     m_nChannel = static_cast<uint8_t>(channel);
+    m_bAwaitingAddress = false;
     if (!Prepare(record))
         return FALSE;
     m_bRunning = false;
     m_bSuspended = false;
     m_bWaitKeyFrame = true;
+    m_nConnection = record->connection;
+    switch (ResolveStreamAddress(*record, m_szAddress, m_hWnd)) {
+    case StreamAddress::kUnreachable:
+        return FALSE;
+    case StreamAddress::kPending:
+        std::memcpy(m_szHost, record->address, sizeof m_szHost);
+        m_bAwaitingAddress = true;
+        return TRUE;
+    case StreamAddress::kReady:
+        break;
+    }
+    return Login();
+}
+
+BOOL CVideoNetCtrl::Login()
+{
     tagMsgHandlerInfo owner = {0, reinterpret_cast<DWORD_PTR>(m_hWnd), VideoFrameCallback,
                                reinterpret_cast<DWORD_PTR>(this)};
     m_pClient.reset(new CDVrOnNetCtrl(owner));
-    if (m_pClient->Login(&m_user, m_szAddress, m_nLivePort, record->connection)) {
+    if (m_pClient->Login(&m_user, m_szAddress, m_nLivePort, m_nConnection)) {
         m_bRunning = true;
         m_hThread = CreateThread(nullptr, 0, DecodeThread, this, 0, nullptr);
     } else {
@@ -97,8 +115,23 @@ BOOL CVideoNetCtrl::Start(const tagDVrInfo* record, int channel)
     return m_bRunning ? TRUE : FALSE;
 }
 
+LRESULT CVideoNetCtrl::OnStreamAddress(WPARAM, LPARAM)
+{
+    if (!m_bAwaitingAddress)
+        return 0;
+    m_bAwaitingAddress = false;
+    tagDVrInfo host = {};
+    std::memcpy(host.address, m_szHost, sizeof host.address);
+    host.connection = m_nConnection;
+    // A name that does not resolve fails as a connection does.
+    if (ResolveStreamAddress(host, m_szAddress, nullptr) != StreamAddress::kReady || !Login())
+        m_pOwner->PostStatus(NET_ERR_CONNECT, 0);
+    return 0;
+}
+
 void CVideoNetCtrl::Stop()
 {
+    m_bAwaitingAddress = false;
     m_bRunning = false;
     // No callback runs once the client is gone, so none meets the join.
     m_pClient.reset();

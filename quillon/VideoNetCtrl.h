@@ -46,6 +46,9 @@ public:
     // Logs in to the record's recorder for the channel (1..16) and starts
     // the decode thread. False when the recorder has no video on that
     // channel, cannot be streamed or reached, or the login is not queued.
+    // While the recorder's name is being looked up the login waits for the
+    // answer; Start returns TRUE meanwhile and a name that does not resolve
+    // comes back as a connection error.
     BOOL Start(const tagDVrInfo* record, int channel);
     void Stop();
     void SetDisplaySuspended(bool on);
@@ -74,6 +77,9 @@ public:
 
 protected:
     BOOL Prepare(const tagDVrInfo* record);
+    // Logs in at m_szAddress and starts the decode thread; false when the
+    // login is not queued.
+    BOOL Login();
     static DWORD WINAPI DecodeThread(void* self);
     void DecodeLoop();
     void PopAndDecode();
@@ -81,6 +87,7 @@ protected:
     afx_msg LRESULT OnNetAck(WPARAM reply, LPARAM value);
     afx_msg LRESULT OnNetError(WPARAM code, LPARAM value);
     afx_msg LRESULT OnFrameMessage(WPARAM kind, LPARAM frame);
+    afx_msg LRESULT OnStreamAddress(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
     IVideoOwner* m_pOwner;
@@ -92,6 +99,9 @@ protected:
     uint16_t m_nContent = 0;
     int m_nLivePort = 80;
     char m_szAddress[16] = {};
+    int m_nConnection = 0;
+    char m_szHost[sizeof(tagDVrInfo::address)] = {};  // the name being looked up
+    bool m_bAwaitingAddress = false;
     UserInfoParm m_user = {};
     tagReqVideoParm m_videoParm = {};
     tagReqServiceItem m_serviceItem = {};

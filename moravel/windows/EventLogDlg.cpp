@@ -7,6 +7,7 @@
 #include "moravel/windows/DateTimeText.h"
 #include "moravel/windows/MediaRangeDlg.h"
 #include "moravel/windows/PlaybackMainWnd.h"
+#include "moravel/windows/TraceFile.h"
 #include "resources/moravel/MoravelRes.h"
 
 #include <algorithm>
@@ -82,8 +83,7 @@ BOOL CEventLogDlg::OnInitDialog()
     filterCombo.SetCurSel(0);
     g_pEventList = &events;
     // The trace starts empty with the panel.
-    if (FILE* trace = std::fopen(kTraceName, "w"))
-        std::fclose(trace);
+    CTraceFile(kTraceName).Open(true);
     initialised = true;
     CRect client;
     GetClientRect(&client);
@@ -133,9 +133,10 @@ bool CEventLogDlg::LoadLogBlock(tagETCFRAME* block, int32_t& first, int32_t& las
     const size_t size = std::min<size_t>(block->length, kMaxEtcData);
     if (!m_hWnd || size == 0)
         return false;
-    FILE* trace = std::fopen(kTraceName, "a");
+    CTraceFile traceFile(kTraceName);
+    CTraceFile* trace = traceFile.Open(false) ? &traceFile : nullptr;
     if (trace)
-        std::fprintf(trace, "< RECV LOG BLOCK Count(%d) Size(%d) >\n", g_nLogTraceBlocks++, static_cast<int>(size));
+        trace->Printf("< RECV LOG BLOCK Count(%d) Size(%d) >\n", g_nLogTraceBlocks++, static_cast<int>(size));
     const bool whole = ForEachLogRecord(block->data, size, [&](const tagLOGRECORD& r) {
         auto* item = new tagEVENTITEM;
         std::memset(item, 0, sizeof(*item));
@@ -146,9 +147,9 @@ bool CEventLogDlg::LoadLogBlock(tagETCFRAME* block, int32_t& first, int32_t& las
         if (trace) {
             char when[kDvrTimeTextSize];
             FormatDvrTime(when, r.seconds);
-            std::fprintf(trace, "Time tm %d ms %d %s Code H(%x) Channel H(%x) Category H(%x) Cnt(%d)\n",
-                         static_cast<int>(r.seconds), r.millis, when, r.eventCode, item->channel, item->category,
-                         g_nLogTraceBlocks);
+            trace->Printf("Time tm %d ms %d %s Code H(%x) Channel H(%x) Category H(%x) Cnt(%d)\n",
+                          static_cast<int>(r.seconds), r.millis, when, r.eventCode, item->channel, item->category,
+                          g_nLogTraceBlocks);
         }
         // The list's ends after this answer include what is still on its way.
         if (!answerSeen || item->time < answerFirst)
@@ -160,19 +161,17 @@ bool CEventLogDlg::LoadLogBlock(tagETCFRAME* block, int32_t& first, int32_t& las
             delete item;
     });
     if (!whole && trace)
-        std::fputs("\n @@@ Break Log @@@\n", trace);
+        trace->Puts("\n @@@ Break Log @@@\n");
     if (block->infoByte2 == 0) {
-        if (trace) {
-            std::fprintf(trace, "< LOG Block End Count %d >\n\n", g_nLogTraceBlocks);
-            std::fclose(trace);
-        }
+        if (trace)
+            trace->Printf("< LOG Block End Count %d >\n\n", g_nLogTraceBlocks);
         return false;
     }
     PostRebuild();
     if (trace) {
-        std::fprintf(trace, "\n< LAST Log Block End Count %d >\n", 0);
-        std::fprintf(trace, "< LOG Block End Count %d >\n\n", g_nLogTraceBlocks);
-        std::fflush(trace);
+        trace->Printf("\n< LAST Log Block End Count %d >\n", 0);
+        trace->Printf("< LOG Block End Count %d >\n\n", g_nLogTraceBlocks);
+        trace->Flush();
     }
     double listFirst = 0, listLast = 0;
     const bool listed = events.FirstLast(listFirst, listLast);
@@ -193,9 +192,8 @@ bool CEventLogDlg::LoadLogBlock(tagETCFRAME* block, int32_t& first, int32_t& las
             char from[kDvrTimeTextSize], to[kDvrTimeTextSize];
             FormatDvrTime(from, loadedFirst);
             FormatDvrTime(to, loadedLast);
-            std::fprintf(trace, "< LogRange from %s to %s >\n", from, to);
+            trace->Printf("< LogRange from %s to %s >\n", from, to);
         }
-        std::fclose(trace);
     }
     first = loadedFirst;
     last = loadedLast;

@@ -221,14 +221,14 @@ void CEventTimeline::DrawScale(CDC* pDC, int clientWidth)
 
 void CEventTimeline::Trace(const tagEVENTITEM& item)
 {
-    if (!trace)
+    if (!trace.IsOpen())
         return;
     char when[kDvrTimeTextSize];
     const int64_t seconds = static_cast<int64_t>(item.time);
     const int ms = static_cast<int>((item.time - seconds) * 1000);
     FormatDvrTime(when, seconds);
-    std::fprintf(trace, "%sCH(%d) CODE(0x%04x) TIME(%s.%d)H(0x%04x.0x%02x)\n", EventName(item.code), item.channel,
-                 item.code, when, ms, static_cast<unsigned>(seconds), static_cast<unsigned>(ms));
+    trace.Printf("%sCH(%d) CODE(0x%04x) TIME(%s.%d)H(0x%04x.0x%02x)\n", EventName(item.code), item.channel, item.code,
+                 when, ms, static_cast<unsigned>(seconds), static_cast<unsigned>(ms));
 }
 
 void CEventTimeline::MarkRecorded(double from, double to, int row, int level)
@@ -306,7 +306,7 @@ void CEventTimeline::DrawEventMark(double time, int row, int kind)
 // view's start (kOpen: undecided).
 bool CEventTimeline::ScanLog(CEventList::Position first, int alarm[kRows])
 {
-    trace = std::fopen("log_trace.txt", "w");
+    trace.Open(true);
     int level[kRows], noted[kRows];  // noted: 0 none, 1 on, 2 off
     for (int k = 0; k < kRows; ++k)
         level[k] = alarm[k] = kOpen, noted[k] = 0;
@@ -371,8 +371,7 @@ bool CEventTimeline::ScanLog(CEventList::Position first, int alarm[kRows])
         off[k] = noted[k] == 2;
         stripStart[k] = viewStart;
     }
-    if (trace)
-        std::fputs("============================= PREV =========================", trace);
+    trace.Puts("============================= PREV =========================");
     bool inStop = stop == 1;
     for (p = first; p != g_pEventList->End() && static_cast<int64_t>((*p)->time) <= viewEnd; ++p) {
         const tagEVENTITEM& item = **p;
@@ -512,10 +511,7 @@ void CEventTimeline::Redraw(bool, uint32_t newSpan)
                 int alarm[kRows];
                 const bool stop = ScanLog(first, alarm);
                 EventPass(first, stop, alarm);
-                if (trace) {
-                    std::fclose(trace);
-                    trace = nullptr;
-                }
+                trace.Close();
             }
         } else {
             for (int k = 0; k < std::min(channelCount, kRows); ++k) {

@@ -7,6 +7,7 @@
 #include "framework/Framework.h"
 
 #include "moravel/media/EventList.h"
+#include "moravel/windows/TraceFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -101,7 +102,7 @@ protected:
     CBitmap markBitmap;
     CBitmap* oldMark = nullptr;
     CDC* area = nullptr;  // the channel area while a redraw draws into it
-    FILE* trace = nullptr;
+    CTraceFile trace{"log_trace.txt"};  // open while a redraw scans the log
 
     DECLARE_MESSAGE_MAP()
 };

@@ -2,6 +2,7 @@
 
 #include "peers/RecorderSim.h"
 
+#include "peers/LiveFrames.h"
 #include "peers/WireBuilder.h"
 #include "solvik/FrameBlock.h"
 #include "solvik/shared/MsgAssembler.h"
@@ -163,11 +164,13 @@ DWORD WINAPI CRecorderSim::LiveThread(void* param)
     Session& session = *job->session;
     const tagSimScript& script = job->script;
     const int fps = std::max(1, script.liveFps);
-    const uint32_t start = 1700000000;
     int64_t spent = ThreadCpu100ns();
+    const DWORD begun = GetTickCount();
     for (int n = 0; (script.liveFrames < 0 || n < script.liveFrames) && session.open && !session.liveStop; ++n) {
         const std::vector<uint8_t> payload = script.liveVideo(job->channel, n);
-        if (!job->sim->SendWhole(session, VideoPayloadMessage(job->channel, {payload}, start + n / fps), false))
+        // Each record is stamped with the moment its picture was taken.
+        const tagLiveStamp stamp = LiveStamp(kLiveStart, n, fps);
+        if (!job->sim->SendWhole(session, LiveVideoMessage(job->channel, stamp, payload), false))
             break;
         if (script.liveDropAfter >= 0 && n + 1 >= script.liveDropAfter) {
             std::lock_guard<std::mutex> lock(session.sendLock);
@@ -175,7 +178,12 @@ DWORD WINAPI CRecorderSim::LiveThread(void* param)
                 closesocket(session.socket);
             break;
         }
-        Sleep(1000 / fps);  // the recorder's pace, not a check of the client's
+        // The recorder's pace, not a check of the client's: picture n + 1
+        // goes out when it is taken, however long sending n took.
+        const int64_t due = static_cast<int64_t>(n + 1) * 1000 / fps;
+        const int64_t now = static_cast<int64_t>(GetTickCount() - begun);
+        if (due > now)
+            Sleep(static_cast<DWORD>(due - now));
         job->sim->m_liveCpu100ns += ThreadCpu100ns() - spent;
         spent = ThreadCpu100ns();
     }

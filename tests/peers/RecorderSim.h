@@ -7,6 +7,7 @@
 
 #include "framework/Framework.h"
 
+#include "peers/LiveFrames.h"
 #include "peers/LoopbackServer.h"
 #include "solvik/DVrProtocol.h"
 #include "protocol/WireFormat.h"
@@ -76,8 +77,11 @@ struct tagSimScript {
     // Live video: after an accepted video service the channel streams one
     // record per frame message at liveFps, its data made by
     // liveVideo(channel, n) (a recorder payload: tag, sub-header, picture),
-    // liveFrames of them (-1: until the connection ends). With
-    // liveDropAfter >= 0 the recorder drops the connection after that many.
+    // liveFrames of them (-1: until the connection ends). Each record is
+    // stamped LiveStamp(kLiveStart, n, liveFps); the payload's sub-header
+    // holds, as a recorder's does, the picture time in seconds and the
+    // picture index LivePictureIndex(n). With liveDropAfter >= 0 the
+    // recorder drops the connection after that many.
     std::function<std::vector<uint8_t>(uint8_t channel, int n)> liveVideo;
     int liveFps = 30;
     int liveFrames = -1;

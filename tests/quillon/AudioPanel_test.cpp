@@ -363,6 +363,90 @@ TEST_F(AudioPanelTest, DestroyingAStreamWhoseRingIsFullReturns)
     EXPECT_FALSE(audio->IsListening());
 }
 
+// Another thread holds the sound player's lock (its timer does, while it
+// fills the device's buffer) for a while after it is told to go on.
+class CLockHolder {
+public:
+    explicit CLockHolder(HANDLE lock)
+    {
+        ::DuplicateHandle(::GetCurrentProcess(), lock, ::GetCurrentProcess(), &m_lock, 0, FALSE,
+                          DUPLICATE_SAME_ACCESS);
+        m_held = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_go = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_thread = ::CreateThread(nullptr, 0, Hold, this, 0, nullptr);
+    }
+    ~CLockHolder()
+    {
+        ::SetEvent(m_go);
+        if (m_thread) {
+            ::WaitForSingleObject(m_thread, INFINITE);
+            ::CloseHandle(m_thread);
+        }
+        for (HANDLE h : {m_lock, m_held, m_go})
+            if (h)
+                ::CloseHandle(h);
+    }
+    bool WaitHeld() { return m_thread && ::WaitForSingleObject(m_held, kGuardMs) == WAIT_OBJECT_0; }
+    // It lets go kHoldMs after this.
+    void Go() { ::SetEvent(m_go); }
+    // Once the holder has let go: the lock's state, WAIT_OBJECT_0 when it
+    // is free (and now taken by the caller, who lets it go again).
+    DWORD State()
+    {
+        ::WaitForSingleObject(m_thread, INFINITE);
+        const DWORD state = ::WaitForSingleObject(m_lock, 0);
+        if (state == WAIT_OBJECT_0 || state == WAIT_ABANDONED)
+            ::ReleaseMutex(m_lock);
+        return state;
+    }
+
+    static constexpr DWORD kHoldMs = 300;
+
+private:
+    static DWORD WINAPI Hold(void* self)
+    {
+        auto* h = static_cast<CLockHolder*>(self);
+        ::WaitForSingleObject(h->m_lock, INFINITE);
+        ::SetEvent(h->m_held);
+        ::WaitForSingleObject(h->m_go, INFINITE);
+        ::Sleep(kHoldMs);
+        ::ReleaseMutex(h->m_lock);
+        return 0;
+    }
+
+    HANDLE m_lock = nullptr;
+    HANDLE m_held = nullptr;
+    HANDLE m_go = nullptr;
+    HANDLE m_thread = nullptr;
+};
+
+// The stream fails (the connection is lost) while a block on the client's
+// thread waits for the player's lock; then the operator closes the sound.
+// The client's thread is ended before the player and its lock go, so the
+// block is queued under the lock and lets it go again; the stream then
+// closes at once.
+TEST_F(AudioPanelTest, AStreamThatFailsWhileABlockWaitsForThePlayersLockEndsItsClientFirst)
+{
+    CToneSound tone;
+    ASSERT_TRUE(tone.Build(1));
+    Listen();
+    CAudioNetCtrl* stream = audio->Stream();
+    ASSERT_NE(stream->Audio().Player().m_hLock, nullptr);
+    CLockHolder holder(stream->Audio().Player().m_hLock);
+    ASSERT_TRUE(holder.WaitHeld());
+    ASSERT_TRUE(SendAudio(2, tone.toneFrames[0]));
+    // The block is on its way into the ring: the client's thread waits for
+    // the lock.
+    ASSERT_TRUE(PumpUntil([&] { return stream->BlocksToRing() == 1; }, kGuardMs));
+    holder.Go();
+    stream->PostMessage(WM_NET_ERROR, NET_ERR_CLOSED, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !stream->Audio().Player().IsCreated(); }, kGuardMs));
+    Choose(0);
+    EXPECT_EQ(audio->Stream(), nullptr);
+    EXPECT_EQ(holder.State(), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "the client's thread took the lock after the player had dropped it, and never let it go";
+}
+
 // The recorder's own sound (channel 0) goes into the recording of every
 // window that shows the recorder; a channel's sound only into that
 // channel's recording.

@@ -5,12 +5,14 @@
 
 #include "peers/RecorderSim.h"
 #include "quillon/ChannelViewDlg.h"
+#include "quillon/HostNames.h"
 #include "quillon/LiveSettings.h"
 #include "quillon/PollContent.h"
 #include "support/Gtest.h"
 #include "support/WindowCapture.h"
 #include "tools/sample_archive/SampleMedia.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -62,8 +64,8 @@ std::vector<uint8_t> Payload(uint8_t channel, int n, bool ntsc, const SamplePict
     spec.channel = channel;
     spec.keyFrame = picture.keyFrame;
     spec.ntsc = ntsc;
-    spec.pictureTime = 1700000000 + n / 30;
-    spec.pictureMs = (n % 30) * 33;
+    spec.pictureTime = LiveStamp(kLiveStart, n, 30).seconds;
+    spec.pictureMs = LivePictureIndex(n);  // a recorder's picture index
     return MakeVideoPayload(spec, picture.bitstream);
 }
 
@@ -196,6 +198,83 @@ TEST_F(ChannelView, AFrameShorterThanItsSubHeaderIsDropped)
     ASSERT_TRUE(PumpUntil([&] { return Stream()->m_nFramesSeen > 40; }, kGuardMs));
     EXPECT_EQ(Stream()->m_nCorrupted, 0) << "no tag check of a frame without its sub-header";
     EXPECT_GT(Stream()->m_nShortDropped, 0);
+}
+
+// The program's host book looks names up with a resolver that stalls (as
+// one does whose name servers cannot be reached) until the test lets it
+// answer: "recorder.test" is the simulator's loopback address, any other
+// name does not exist.
+class CStallingResolver {
+public:
+    CStallingResolver() : m_state(std::make_shared<State>())
+    {
+        CHostNames::Shared().Forget();
+        std::shared_ptr<State> state = m_state;
+        CHostNames::Shared().SetLookup([state](const std::string& name, uint32_t& address) {
+            ++state->lookups;
+            ::WaitForSingleObject(state->answer, kGuardMs);
+            address = name == "recorder.test" ? 0x7F000001 : 0;
+            return address ? HostAnswer::kAddress : HostAnswer::kNoSuchHost;
+        });
+    }
+    ~CStallingResolver()
+    {
+        Answer();
+        CHostNames::Shared().SetLookup(
+            [](const std::string& name, uint32_t& address) { return LookUpHost(name.c_str(), address); });
+        CHostNames::Shared().Forget();
+    }
+    void Answer() { ::SetEvent(m_state->answer); }
+    int Lookups() const { return m_state->lookups; }
+
+private:
+    struct State {
+        HANDLE answer = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<int> lookups{0};
+        ~State() { ::CloseHandle(answer); }
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// A recorder known by a name: its lookup never holds up the window thread,
+// and all of its channel windows share one lookup.
+TEST_F(ChannelView, ARecordersNameIsLookedUpOnceAndOffTheWindowThread)
+{
+    CStallingResolver resolver;
+    std::strcpy(record.address, "recorder.test");
+    window->Connect(&record);
+    EXPECT_TRUE(window->IsConnected());
+    EXPECT_EQ(window->StatusText(), "Loading ...");
+    CChannelViewDlg second(4, &view);
+    ASSERT_TRUE(second.CreateWindowIn(&view));
+    second.m_nRow = 0;
+    second.m_nChannel = 1;
+    second.m_recordOf = [this](int) { return &record; };
+    second.Connect(&record);
+    EXPECT_TRUE(second.IsConnected());
+    ASSERT_TRUE(PumpUntil([&] { return resolver.Lookups() == 1; }, kGuardMs));
+    EXPECT_EQ(sim.Connections(), 0) << "logged in before the address was known";
+    resolver.Answer();
+    ASSERT_TRUE(PumpUntil([&] { return window->m_nPictures > 3 && second.m_nPictures > 3; }, kGuardMs));
+    EXPECT_EQ(resolver.Lookups(), 1);
+    EXPECT_TRUE(view.m_statuses.empty());
+    second.Disconnect(true);
+    second.DestroyWindow();
+}
+
+// A name the resolver does not know fails like a connection that cannot be
+// made: "Connection failed." and the view is told.
+TEST_F(ChannelView, ANameThatDoesNotResolveFailsTheConnection)
+{
+    CStallingResolver resolver;
+    std::strcpy(record.address, "nowhere.test");
+    window->Connect(&record);
+    EXPECT_TRUE(window->IsConnected());
+    resolver.Answer();
+    ASSERT_TRUE(PumpUntil([&] { return !view.m_statuses.empty(); }, kGuardMs));
+    EXPECT_EQ(view.m_statuses[0].first, WPARAM(NET_ERR_CLOSED));
+    EXPECT_EQ(window->StatusText(), "Connection failed.");
+    EXPECT_EQ(sim.Connections(), 0);
 }
 
 TEST_F(ChannelView, ADropMidStreamReconnects)

@@ -1,7 +1,13 @@
 #include "quillon/FrameJitterQueue.h"
 
+#include "peers/LiveFrames.h"
+#include "protocol/WireFormat.h"
+#include "solvik/FrameBlock.h"
+#include "tools/sample_archive/SampleMedia.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -15,18 +21,28 @@ struct TestClock {
 };
 
 // A frame block as the client hands it over: header and `size` data bytes
-// (the fill byte marks which frame it is).
-std::unique_ptr<tagVIDEOFRAME> Frame(int64_t pictureMs, bool key, uint32_t size = 40, uint8_t fill = 0)
+// (the fill byte marks which frame it is). `stampMs` is the record's own
+// stamp; the picture's sub-header holds its whole seconds and, as a
+// recorder's does, a running picture index.
+std::unique_ptr<tagVIDEOFRAME> Frame(int64_t stampMs, bool key, uint32_t size = 40, uint8_t fill = 0)
 {
+    static uint16_t index = 0;
     std::unique_ptr<tagVIDEOFRAME> f(new tagVIDEOFRAME());
     f->kind = FRAME_VIDEO;
     f->channel = 1;
     f->keyFrame = key ? 1 : 0;
-    f->picWord0 = static_cast<uint32_t>(pictureMs / 1000);
-    f->picLow16 = static_cast<uint32_t>(pictureMs % 1000);
+    f->seconds = static_cast<uint32_t>(stampMs / 1000);
+    f->milliseconds = static_cast<uint32_t>(stampMs % 1000);
+    f->picWord0 = f->seconds;
+    f->picLow16 = index++;
     f->length = size;
     std::memset(f->data, fill, size);
     return f;
+}
+
+int64_t StampMs(const tagVIDEOFRAME& f)
+{
+    return static_cast<int64_t>(f.seconds) * 1000 + f.milliseconds;
 }
 
 class JitterQueue : public ::testing::Test {
@@ -35,9 +51,9 @@ protected:
     CFrameJitterQueue queue{[c = std::shared_ptr<TestClock>(clock)] { return (*c)(); }};
     std::unique_ptr<tagVIDEOFRAME> out{new tagVIDEOFRAME()};
 
-    void Push(int64_t pictureMs, bool key, uint32_t size = 40, uint8_t fill = 0)
+    void Push(int64_t stampMs, bool key, uint32_t size = 40, uint8_t fill = 0)
     {
-        queue.Push(Frame(pictureMs, key, size, fill).get());
+        queue.Push(Frame(stampMs, key, size, fill).get());
     }
     // Polls every millisecond (the clock moves) until `frames` frames left
     // or `limitMs` passed; returns the clock of each release.
@@ -51,7 +67,7 @@ protected:
     }
 };
 
-constexpr int64_t kT0 = 5000000;  // picture time of the first frame, ms
+constexpr int64_t kT0 = 5000000;  // stamp of the first frame, ms
 
 TEST_F(JitterQueue, NothingIsKeptBeforeTheFirstKeyFrame)
 {
@@ -86,7 +102,7 @@ TEST_F(JitterQueue, ReleasesAt33MsSpacingAfterTheStartUpWait)
         EXPECT_EQ(released[i], 100 + 33 * static_cast<int64_t>(i) - 10) << "frame " << i;
 }
 
-TEST_F(JitterQueue, ABurstIsReleasedAtThePaceOfItsPictureTimes)
+TEST_F(JitterQueue, ABurstIsReleasedAtThePaceOfItsStamps)
 {
     for (int i = 0; i < 20; ++i)
         Push(kT0 + 33 * i, i == 0, 40, static_cast<uint8_t>(i + 1));
@@ -130,7 +146,7 @@ TEST_P(JitterQueueFlush, AKeyFrameTooFarAfterTheOldestEmptiesTheQueue)
     const std::vector<int64_t> released = Drain(1, 500);
     ASSERT_EQ(released.size(), 1u);
     EXPECT_EQ(out->data[0], 3);
-    EXPECT_EQ(out->picWord0 * 1000 + out->picLow16, static_cast<uint32_t>(kT0 + c.keyAfterMs));
+    EXPECT_EQ(StampMs(*out), kT0 + c.keyAfterMs);
     EXPECT_TRUE(queue.IsEmpty());
 }
 
@@ -186,7 +202,7 @@ TEST_F(JitterQueue, AFullQueueWithAKeyFrameOldestDropsTheNewFrame)
     Push(kT0 + 65, true, 40, 0xEE);
     // The oldest key frame is still first, whole.
     ASSERT_EQ(Drain(1, 500).size(), 1u);
-    EXPECT_EQ(out->picWord0 * 1000 + out->picLow16, static_cast<uint32_t>(kT0));
+    EXPECT_EQ(StampMs(*out), kT0);
     EXPECT_EQ(out->data[0], 0xAA);
     EXPECT_EQ(out->data[39], 0xAA);
     EXPECT_EQ(queue.Count(), CFrameJitterQueue::kSlots - 1);
@@ -264,6 +280,157 @@ TEST_F(JitterQueue, EachReleasedFrameCarriesTheClockOfItsPush)
     EXPECT_DOUBLE_EQ(pushed[0], first * 0.001);
     EXPECT_DOUBLE_EQ(pushed[1], (first + 20) * 0.001);
     EXPECT_DOUBLE_EQ(queue.Now(), clock->ms * 0.001);
+}
+
+// A recorder writes a running picture index into the sub-header's second
+// word; only the record's stamp tells the picture's time within its
+// second. Here the index wraps while the stamps go on 33 ms apart.
+TEST_F(JitterQueue, PacesByTheRecordStampNotThePictureIndex)
+{
+    std::vector<std::unique_ptr<tagVIDEOFRAME>> frames;
+    for (int i = 0; i < 12; ++i) {
+        frames.push_back(Frame(kT0 + 990 + 33 * i, i == 0));
+        frames.back()->picLow16 = static_cast<uint16_t>(65530 + i);
+    }
+    for (const auto& f : frames)
+        queue.Push(f.get());
+    const int64_t start = clock->ms;
+    const std::vector<int64_t> released = Drain(12, 2000);
+    ASSERT_EQ(released.size(), 12u);
+    for (size_t i = 1; i < released.size(); ++i)
+        EXPECT_EQ(released[i] - start, 100 + 33 * static_cast<int64_t>(i) - 10) << "frame " << i;
+}
+
+// A recorder whose clock jumps ahead: its next frame is not held until its
+// stamp comes round, only for the longest hold, and the frames after it
+// are paced from it without that delay.
+TEST_F(JitterQueue, AStampFarAheadWaitsNoLongerThanTheHoldLimit)
+{
+    Push(kT0, true, 40, 1);
+    ASSERT_EQ(Drain(1, 500).size(), 1u);
+    const int64_t arrived = clock->ms;
+    Push(kT0 + 30000, false, 40, 2);
+    std::vector<int64_t> released = Drain(1, 5000);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0] - arrived, 1200);
+    EXPECT_EQ(out->data[0], 2);
+    // The next frame, 33 ms later by its stamp, arrived with it: it is due
+    // 0.133 s after that arrival, long past.
+    Push(kT0 + 30033, false, 40, 3);
+    EXPECT_TRUE(queue.Pop(out.get()));
+    EXPECT_EQ(out->data[0], 3);
+    // The pace now counts from that frame's arrival and the start-up
+    // buffer: a frame 38 pictures later is due 100 ms + 38 x 33 ms after it.
+    Push(kT0 + 30000 + 33 * 38, false, 40, 4);
+    released = Drain(1, 500);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0], arrived + 100 + 33 * 38 - 10);
+}
+
+// The first frame came late (a large key frame, a slow start): the ones
+// after it would keep waiting as long. Within a few seconds they wait the
+// start-up buffer again.
+TEST_F(JitterQueue, AFirstFrameThatCameLateDoesNotKeepTheDelay)
+{
+    Push(kT0, true, 40, 1);
+    std::vector<int64_t> holds;
+    // Frame i was taken at 33 i ms; it arrives then, except the first,
+    // which arrived 400 ms after it was taken.
+    const int64_t taken0 = clock->ms - 400;
+    int next = 1;
+    for (int64_t t = 0; t < 12000; ++t, ++clock->ms) {
+        while (taken0 + 33 * next <= clock->ms)
+            Push(kT0 + 33 * next, next % 30 == 0, 40, 0), ++next;
+        double pushed = 0;
+        if (t % 10 == 0 && queue.Pop(out.get(), &pushed))
+            holds.push_back(clock->ms - std::llround(pushed * 1000));
+    }
+    ASSERT_GT(holds.size(), 300u);
+    EXPECT_GE(holds[20], 450) << "the late first frame sets the pace";
+    for (size_t i = holds.size() - 60; i < holds.size(); ++i)
+        EXPECT_LE(holds[i], 150) << "release " << i;
+}
+
+// Two minutes of a recorder's live stream as the client receives it: the
+// simulator's frame messages, read by the client's frame reader, pushed as
+// they arrive over a network that jitters and now and then stalls, from a
+// recorder whose clock runs a little fast; the decode thread polls every
+// 10 ms. Every picture is shown, none waits long, and none stops the
+// pictures for longer than the network did.
+TEST_F(JitterQueue, KeepsARecordersTwoMinuteStreamShortAndWhole)
+{
+    constexpr int kFps = 30;
+    constexpr int kPictures = 2 * 60 * kFps;
+    constexpr double kRecorderClockRate = 1.003;  // its second is 0.3 % short
+    constexpr int64_t kStallEveryMs = 20000, kStallMs = 300;
+    struct Sink : IFrameSink {
+        std::vector<tagVIDEOFRAME*> frames;
+        void OnFrame(uint16_t code, void* block) override
+        {
+            if (code == FRAME_VIDEO)
+                frames.push_back(static_cast<tagVIDEOFRAME*>(block));
+            else
+                CrtBlockHeap().release(block);
+        }
+        void OnFrameStatus(uint16_t) override {}
+    } sink;
+    // What the recorder sends, in order, and when each message arrives.
+    const std::vector<uint8_t> picture(600, 0x5A);
+    std::vector<int64_t> arrival;
+    uint32_t seed = 12345;
+    const int64_t t0 = clock->ms;
+    for (int n = 0; n < kPictures; ++n) {
+        VideoPayloadSpec spec;
+        spec.keyFrame = n % kFps == 0;
+        spec.pictureTime = LiveStamp(kLiveStart, n, kFps).seconds;
+        spec.pictureMs = LivePictureIndex(n);
+        const std::vector<uint8_t> message =
+            LiveVideoMessage(1, LiveStamp(kLiveStart, n, kFps), MakeVideoPayload(spec, picture));
+        ASSERT_TRUE(DecodeFrameMessage(FrameClient::Live, 0, message.data() + kNetMsgHeaderSize,
+                                       message.size() - kNetMsgHeaderSize, CrtBlockHeap(), sink));
+        const int64_t taken = t0 + static_cast<int64_t>(n * 1000.0 / kFps / kRecorderClockRate);
+        seed = seed * 1103515245u + 12345u;
+        int64_t at = taken + 20 + (seed >> 16) % 41;  // 20 to 60 ms on the way
+        if (n == 0)
+            at += 250;  // the first key frame takes long
+        const int64_t sinceStall = (at - t0) % kStallEveryMs;
+        if (at - t0 > kStallEveryMs && sinceStall < kStallMs)
+            at += kStallMs - sinceStall;  // held up, then delivered at once
+        arrival.push_back(std::max(at, arrival.empty() ? at : arrival.back()));
+    }
+    ASSERT_EQ(sink.frames.size(), static_cast<size_t>(kPictures));
+
+    std::vector<int64_t> released, holds;
+    size_t pushed = 0;
+    int inOrder = 0;
+    while (released.size() < static_cast<size_t>(kPictures) && clock->ms - t0 < 200000) {
+        while (pushed < arrival.size() && arrival[pushed] <= clock->ms) {
+            queue.Push(sink.frames[pushed]);
+            ++pushed;
+        }
+        double at = 0;
+        if ((clock->ms - t0) % 10 == 0 && queue.Pop(out.get(), &at)) {
+            released.push_back(clock->ms);
+            holds.push_back(clock->ms - std::llround(at * 1000));
+            inOrder += out->picLow16 == LivePictureIndex(static_cast<int>(released.size()) - 1) ? 1 : 0;
+        }
+        ++clock->ms;
+    }
+    for (tagVIDEOFRAME* f : sink.frames)
+        CrtBlockHeap().release(f);
+
+    ASSERT_EQ(released.size(), static_cast<size_t>(kPictures)) << "pictures dropped";
+    EXPECT_EQ(inOrder, kPictures);
+    int64_t longestHold = 0, longestGap = 0, lastTenSeconds = 0;
+    for (size_t i = 10 * kFps; i < released.size(); ++i) {
+        longestHold = std::max(longestHold, holds[i]);
+        longestGap = std::max(longestGap, released[i] - released[i - 1]);
+    }
+    for (size_t i = released.size() - 10 * kFps; i < released.size(); ++i)
+        lastTenSeconds += holds[i];
+    EXPECT_LE(longestHold, 300) << "a picture waited in the queue (ms)";
+    EXPECT_LE(lastTenSeconds / (10 * kFps), 200) << "mean wait over the last ten seconds (ms)";
+    EXPECT_LE(longestGap, kStallMs + 100) << "the pictures stopped (ms)";
 }
 
 }  // namespace

@@ -230,6 +230,21 @@ TEST_F(InstantRecordingTest, TenMinutesEndTheRecording)
     EXPECT_EQ(r.Open(path.substr(0, slash).c_str(), path.substr(slash + 1).c_str(), 1, 0, 0), 0);
 }
 
+// Stopped by the clock before a picture showed it: the next picture reads
+// "REC END" once.
+TEST_F(InstantRecordingTest, TheClockEndsARecordingAtTenMinutesAndTheNextPictureSaysSo)
+{
+    CInstantRecording rec;
+    ASSERT_EQ(rec.Start(&record, 1, 25, 0, 0, true, place, kStart), CInstantRecording::kStarted);
+    EXPECT_FALSE(rec.StopAtLimit(kStart + 599));
+    EXPECT_TRUE(rec.IsRecording());
+    EXPECT_TRUE(rec.StopAtLimit(kStart + 600));
+    EXPECT_FALSE(rec.IsRecording());
+    EXPECT_FALSE(rec.StopAtLimit(kStart + 601));
+    EXPECT_EQ(rec.Caption(kStart + 602), "REC END");
+    EXPECT_EQ(rec.Caption(kStart + 602), "");
+}
+
 TEST_F(InstantRecordingTest, AnAviRecordingIsReadByAPlayer)
 {
     place.type = 1;
@@ -420,6 +435,20 @@ TEST_F(InstantRecordingTest, StartsAndStopsWhileThreeThreadsWrite)
 // The channel window: its context menu starts and stops a recording of
 // the simulator's live stream; the caption shows while it records.
 class ChannelRecording : public ::testing::Test {
+public:
+    // The recorder's payload of picture n of channel 2 at 30 a second.
+    static std::vector<uint8_t> LivePayload(int n)
+    {
+        const SamplePicture& p = Pictures()[static_cast<size_t>(n) % Pictures().size()];
+        VideoPayloadSpec spec;
+        spec.channel = 2;
+        spec.keyFrame = p.keyFrame;
+        spec.ntsc = true;
+        spec.pictureTime = LiveStamp(kLiveStart, n, 30).seconds;
+        spec.pictureMs = LivePictureIndex(n);  // a recorder's picture index
+        return MakeVideoPayload(spec, p.bitstream);
+    }
+
 protected:
     void SetUp() override
     {
@@ -438,16 +467,7 @@ protected:
                       folder.Win().substr(2).c_str());
         ASSERT_TRUE(sim.Start());
         sim.Script().content = {{0x0C02, {}}, {0x0E02, {}}};
-        sim.Script().liveVideo = [](uint8_t, int n) {
-            const SamplePicture& p = Pictures()[static_cast<size_t>(n) % Pictures().size()];
-            VideoPayloadSpec spec;
-            spec.channel = 2;
-            spec.keyFrame = p.keyFrame;
-            spec.ntsc = true;
-            spec.pictureTime = 1700000000 + n / 30;
-            spec.pictureMs = (n % 30) * 33;
-            return MakeVideoPayload(spec, p.bitstream);
-        };
+        sim.Script().liveVideo = [](uint8_t, int n) { return LivePayload(n); };
         LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
         ASSERT_TRUE(view.CreateEx(0, cls, "view", WS_POPUP | WS_VISIBLE, 20, 20, 400, 300, nullptr, nullptr));
         window.reset(new CChannelViewDlg(0, &view));
@@ -541,6 +561,48 @@ TEST_F(ChannelRecording, TenMinutesLaterThePictureReadsRecEndAndTheRecordingStop
     ASSERT_TRUE(PumpUntil([&] { return !window->Recording().IsRecording(); }, kGuardMs));
     window->Disconnect(true);  // the stopped recording stays stopped
     EXPECT_FALSE(window->Recording().IsRecording());
+}
+
+// The ten minutes run by the clock, not by the drawing: a window whose
+// pictures are not drawn, because another window is zoomed, still ends
+// its recording on time.
+TEST_F(ChannelRecording, TenMinutesEndARecordingWhileItsPicturesAreNotDrawn)
+{
+    window->Connect(&record);
+    ASSERT_TRUE(PumpUntil([&] { return window->m_nPictures > 5; }, kGuardMs));
+    window->OnRecord();
+    ASSERT_TRUE(window->Recording().IsRecording());
+    window->SetDisplaySuspended(true);
+    // Two more decodes: the picture that was being drawn when the display
+    // was suspended is done with.
+    const int decoded = window->Stream()->m_nDecoded;
+    ASSERT_TRUE(PumpUntil([&] { return window->Stream()->m_nDecoded >= decoded + 2; }, kGuardMs));
+    const int drawn = window->m_nPictures;
+    clock = kStart + 600;
+    ASSERT_TRUE(PumpUntil([&] { return !window->Recording().IsRecording(); }, kGuardMs));
+    EXPECT_EQ(window->m_nPictures, drawn) << "a picture was drawn meanwhile";
+    const std::string path = window->Recording().Path();
+    CArchiveFile r;
+    const size_t slash = path.find_last_of('\\');
+    EXPECT_EQ(r.Open(path.substr(0, slash).c_str(), path.substr(slash + 1).c_str(), 1, 0, 0), 0) << "not finished";
+}
+
+// Frames that fail their integrity tag show "Corrupted", which carries no
+// recording caption: the ten minutes end the recording all the same.
+TEST_F(ChannelRecording, TenMinutesEndARecordingOfFramesThatFailTheirTag)
+{
+    sim.Script().liveVideo = [](uint8_t, int n) {
+        std::vector<uint8_t> payload = LivePayload(n);
+        payload[0] ^= 0x5A;  // a damaged tag
+        return payload;
+    };
+    window->Connect(&record);
+    ASSERT_TRUE(PumpUntil([&] { return window->Stream()->m_nCorrupted > 5; }, kGuardMs));
+    window->OnRecord();
+    ASSERT_TRUE(window->Recording().IsRecording());
+    clock = kStart + 600;
+    ASSERT_TRUE(PumpUntil([&] { return !window->Recording().IsRecording(); }, kGuardMs));
+    EXPECT_EQ(window->m_nPictures, 0);
 }
 
 TEST_F(ChannelRecording, DisconnectingStopsTheRecording)

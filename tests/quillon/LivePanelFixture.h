@@ -56,8 +56,8 @@ inline void ScriptRecorder(CRecorderSim& sim, int channels)
         spec.channel = channel;
         const SamplePicture& p = Pictures()[n % Pictures().size()];
         spec.keyFrame = p.keyFrame;
-        spec.pictureTime = 1700000000 + n / 10;
-        spec.pictureMs = (n % 10) * 100;
+        spec.pictureTime = LiveStamp(kLiveStart, n, 10).seconds;
+        spec.pictureMs = LivePictureIndex(n);  // a recorder's picture index
         return MakeVideoPayload(spec, p.bitstream);
     };
 }
@@ -143,6 +143,9 @@ public:
     std::function<bool(CGroupEditDlg&)> groupEditor;
     std::function<int(UINT id, UINT type)> message;
     std::function<bool(tagDVrInfo&, int mode)> entry;
+
+    // The panel's own recorder entry dialog (whatever `entry` says).
+    bool OpenRecorderEntry(tagDVrInfo& record, int mode) { return CLiveMainWnd::RunDvrEntry(record, mode); }
 
 protected:
     bool RunGroupEditor(CGroupEditDlg& dialog) override

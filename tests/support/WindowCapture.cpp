@@ -10,8 +10,27 @@ BOOL CWindowCapture::Capture(HWND hWnd)
     RECT client = {};
     if (!::GetClientRect(hWnd, &client) || client.right <= 0 || client.bottom <= 0)
         return FALSE;
-    m_width = client.right;
-    m_height = client.bottom;
+    HDC windowDC = ::GetDC(hWnd);
+    const BOOL copied = CopyFrom(windowDC, 0, 0, client.right, client.bottom);
+    ::ReleaseDC(hWnd, windowDC);
+    return copied;
+}
+
+BOOL CWindowCapture::CaptureScreen(const RECT& screenRect)
+{
+    const int width = screenRect.right - screenRect.left, height = screenRect.bottom - screenRect.top;
+    if (width <= 0 || height <= 0)
+        return FALSE;
+    HDC screenDC = ::GetDC(nullptr);
+    const BOOL copied = CopyFrom(screenDC, screenRect.left, screenRect.top, width, height);
+    ::ReleaseDC(nullptr, screenDC);
+    return copied;
+}
+
+BOOL CWindowCapture::CopyFrom(HDC source, int x, int y, int width, int height)
+{
+    m_width = width;
+    m_height = height;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = m_width;
@@ -20,20 +39,18 @@ BOOL CWindowCapture::Capture(HWND hWnd)
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HDC windowDC = ::GetDC(hWnd);
-    HBITMAP bitmap = ::CreateDIBSection(windowDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memoryDC = ::CreateCompatibleDC(windowDC);
+    HBITMAP bitmap = ::CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memoryDC = ::CreateCompatibleDC(source);
     HGDIOBJ old = ::SelectObject(memoryDC, bitmap);
-    BOOL copied = ::BitBlt(memoryDC, 0, 0, m_width, m_height, windowDC, 0, 0, SRCCOPY);
+    BOOL copied = ::BitBlt(memoryDC, 0, 0, m_width, m_height, source, x, y, SRCCOPY);
     ::GdiFlush();
     if (copied) {
-        const DWORD* source = static_cast<const DWORD*>(bits);
-        m_pixels.assign(source, source + static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
+        const DWORD* pixels = static_cast<const DWORD*>(bits);
+        m_pixels.assign(pixels, pixels + static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
     }
     ::SelectObject(memoryDC, old);
     ::DeleteDC(memoryDC);
     ::DeleteObject(bitmap);
-    ::ReleaseDC(hWnd, windowDC);
     return copied;
 }
 

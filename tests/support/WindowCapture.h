@@ -18,6 +18,9 @@ public:
     // Copies what the window shows in its client area. FALSE when the
     // window has no client area or the copy failed.
     BOOL Capture(HWND hWnd);
+    // Copies a rectangle of the screen as the display shows it (what has
+    // reached the X server, not what a window holds in its own surface).
+    BOOL CaptureScreen(const RECT& screenRect);
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -35,6 +38,8 @@ public:
     std::string SaveForFailure(const char* name) const;
 
 private:
+    BOOL CopyFrom(HDC source, int x, int y, int width, int height);
+
     int m_width = 0;
     int m_height = 0;
     std::vector<DWORD> m_pixels;  // top-down, 0x00RRGGBB

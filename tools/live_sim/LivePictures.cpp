@@ -23,8 +23,8 @@ bool ScriptLivePictures(CRecorderSim& sim, int channels, int fps)
         spec.channel = channel;
         const SamplePicture& p = pictures[(n + channel * 3) % pictures.size()];
         spec.keyFrame = p.keyFrame;
-        spec.pictureTime = 1700000000 + n / fps;
-        spec.pictureMs = (n % fps) * 1000 / fps;
+        spec.pictureTime = LiveStamp(kLiveStart, n, fps).seconds;
+        spec.pictureMs = LivePictureIndex(n);  // a recorder's picture index
         return MakeVideoPayload(spec, p.bitstream);
     };
     // A day of recording for the playback program, a picture a second, a

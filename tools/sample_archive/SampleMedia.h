@@ -44,7 +44,10 @@ struct VideoPayloadSpec {
     int gop = 0;                // 0-31
     bool carried = false;
     uint32_t pictureTime = 0;   // the sub-header's first word
-    int pictureMs = 0;          // low 16 bits of the second word
+    // Low 16 bits of the second word. A recorder puts its running picture
+    // index there (not milliseconds: a picture's time in finer steps than
+    // seconds is only in the frame record's own stamp).
+    int pictureMs = 0;
     bool ntsc = true;           // 352x240
     int biasMinutes = 0;
     int dst = 0;

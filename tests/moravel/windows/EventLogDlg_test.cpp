@@ -10,6 +10,7 @@
 #include "moravel/media/PBNetCtrl.h"
 #include "moravel/windows/EventLogDlg.h"
 #include "moravel/windows/MediaRangeDlg.h"
+#include "moravel/windows/TraceFile.h"
 #include "peers/RecorderSim.h"
 #include "resources/moravel/MoravelRes.h"
 
@@ -208,6 +209,37 @@ TEST_F(EventLogTest, TheTraceListsEveryRecordOfABlock)
               std::string::npos)
         << trace;
     EXPECT_NE(trace.find("< LogRange from 2024.03.01 12:00:00 to 2024.03.01 12:00:00 >\n"), std::string::npos) << trace;
+}
+
+// A recorder's log over weeks: the trace keeps its last megabyte and the
+// one before it, never more.
+TEST_F(EventLogTest, TheTraceStopsGrowingPastItsLimit)
+{
+    std::remove("recv_log.txt.old");
+    constexpr int kRecords = 512;
+    std::string lastLine;
+    for (int b = 0; b < 30; ++b) {
+        std::vector<uint8_t> records;
+        for (int i = 0; i < kRecords; ++i)
+            CRecorderSim::LogRecord(records, T0 - 1700 + b * 100 + i % 100, static_cast<uint16_t>(i), 1, 0x1201, 1);
+        auto* block = static_cast<tagETCFRAME*>(ProcessBlockHeap().alloc(kEtcFrameHeaderSize + records.size()));
+        ASSERT_NE(block, nullptr);
+        block->kind = FRAME_LOG;
+        block->length = static_cast<uint32_t>(records.size());
+        std::memcpy(block->data, records.data(), records.size());
+        int32_t first = 0, last = 0;
+        panel->LoadLogBlock(block, first, last);  // the panel frees the block
+        ASSERT_TRUE(Settle());
+    }
+    const std::string trace = ReadFile("recv_log.txt"), old = ReadFile("recv_log.txt.old");
+    std::remove("recv_log.txt.old");
+    EXPECT_LE(trace.size(), static_cast<size_t>(CTraceFile::kLimit)) << "the trace grew past its limit";
+    EXPECT_GE(old.size() + trace.size(), static_cast<size_t>(CTraceFile::kLimit)) << "less was kept than the limit";
+    EXPECT_NE(old.find("Time tm"), std::string::npos);
+    // The newest block is in the current file, whole.
+    const std::string newest = "< RECV LOG BLOCK Count(" + std::to_string(g_nLogTraceBlocks - 1) + ")";
+    EXPECT_NE(trace.find(newest), std::string::npos);
+    EXPECT_NE(trace.find("ms 511 "), std::string::npos);
 }
 
 TEST_F(EventLogTest, ADoubleClickPlaysTheRowsMomentOnItsChannel)

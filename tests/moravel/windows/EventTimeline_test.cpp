@@ -9,6 +9,7 @@
 #include "moravel/media/PBNetCtrl.h"
 #include "moravel/windows/EventTimeline.h"
 #include "moravel/windows/MediaRangeDlg.h"
+#include "moravel/windows/TraceFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -107,6 +108,32 @@ TEST_F(EventTimelineTest, AStopBeforeTheViewIsBlankUntilRecordingStarts)
         << trace;
     EXPECT_LT(trace.find("0x10100"), trace.find("= PREV ="));
     EXPECT_GT(trace.find("CODE(0x10000)"), trace.find("= PREV ="));
+}
+
+// A redraw over a long log traces every event it walks: the trace keeps
+// its last megabyte and the one before it, never more.
+TEST_F(EventTimelineTest, TheTraceStopsGrowingPastItsLimit)
+{
+    std::remove("log_trace.txt.old");
+    g_pEventList = &events;
+    AllRecording();
+    for (int i = 0; i < 20000; ++i)
+        Add(T0 + i * 0.15, 0x12, static_cast<uint8_t>(1 + i % 4));
+    timeline.Redraw(false, 3600);
+    FILE* f = std::fopen("log_trace.txt", "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    f = std::fopen("log_trace.txt.old", "rb");
+    ASSERT_NE(f, nullptr) << "nothing was put aside";
+    std::fseek(f, 0, SEEK_END);
+    const long old = std::ftell(f);
+    std::fclose(f);
+    std::remove("log_trace.txt.old");
+    EXPECT_LE(size, CTraceFile::kLimit) << "the trace grew past its limit";
+    EXPECT_GE(old, CTraceFile::kLimit);
+    EXPECT_LE(old, CTraceFile::kLimit + 200);
 }
 
 TEST_F(EventTimelineTest, AnInputAlarmReddensEveryRowAndMotionOnlyItsOwn)

@@ -54,8 +54,8 @@ public:
             spec.channel = channel;
             const SamplePicture& p = (*pictures)[n % pictures->size()];
             spec.keyFrame = p.keyFrame;
-            spec.pictureTime = 1700000000 + n / fps;
-            spec.pictureMs = (n % fps) * 1000 / fps;
+            spec.pictureTime = LiveStamp(kLiveStart, n, fps).seconds;
+            spec.pictureMs = LivePictureIndex(n);  // a recorder's picture index
             return MakeVideoPayload(spec, p.bitstream);
         };
         m_host.CreateEx(0, AfxRegisterWndClass(0), title, WS_POPUP | WS_VISIBLE, 0, 0, 716, 492, nullptr, nullptr);
