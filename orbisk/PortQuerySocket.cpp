@@ -107,13 +107,24 @@ bool CPortQuerySocket::Query(uint16_t code, tagCfgReply* reply, uint16_t port, c
         }
         if (!ReceiveExactly(buffer + kReplyHeaderSize, body))
             break;
+        tagNetMsgHeader header;
+        int at = 0;
+        GetNetMsgHeader(buffer, at, header);
+        if (header.command != CfgReplyCode(code)) {
+            // The answer to another request: its two words mean something
+            // else (a firewall reply read as service ports, or the other
+            // way round). Reported as a closed connection, with its header
+            // alone kept for the caller.
+            ReportClosed();
+            reply->code = header.command;
+            reply->status = header.status;
+            reply->length = header.length;
+            break;
+        }
         offset = 0;
         ok = DecodeDeviceReply(buffer, kReplyHeaderSize + body, offset, *reply) > 0 && reply->status == 0;
         if (!ok && reply->code == 0) {
             // Not a reply this socket reads: keep its header for the caller.
-            tagNetMsgHeader header;
-            int at = 0;
-            GetNetMsgHeader(buffer, at, header);
             reply->code = header.command;
             reply->status = header.status;
             reply->length = header.length;

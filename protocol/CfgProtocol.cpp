@@ -954,6 +954,9 @@ int EncodeCfgRequest(uint8_t* buffer, int size, int& offset, const tagCfgRequest
 
 int DecodeCfgReply(const uint8_t* buffer, int size, int& offset, tagCfgReply& reply)
 {
+    // Pages read a whole chain of replies into one record: what the last
+    // reply hung on it goes before the record is cleared.
+    FreeCfgReply(reply);
     std::memset(&reply, 0, sizeof(reply));
     if (offset < 0 || size - offset < kNetMsgHeaderSize)
         return -1;
@@ -985,6 +988,23 @@ int DecodeCfgReply(const uint8_t* buffer, int size, int& offset, tagCfgReply& re
     const int read = kNetMsgHeaderSize + static_cast<int>(r.offset());
     offset += read;
     return read;
+}
+
+int DecodeCfgReplyTo(uint16_t requestCode, const uint8_t* buffer, int size, int& offset, tagCfgReply& reply)
+{
+    if (offset < 0 || size - offset < kNetMsgHeaderSize)
+        return DecodeCfgReply(buffer, size, offset, reply);
+    CByteReader head(buffer + offset, size_t(size - offset));
+    tagNetMsgHeader header = {};
+    ReadNetMsgHeader(head, header);
+    if (header.command == CfgReplyCode(requestCode))
+        return DecodeCfgReply(buffer, size, offset, reply);
+    FreeCfgReply(reply);
+    std::memset(&reply, 0, sizeof(reply));
+    reply.code = header.command;
+    reply.status = header.status;
+    reply.length = header.length;
+    return kCfgOtherReply;
 }
 
 void FreeCfgReply(tagCfgReply& reply)

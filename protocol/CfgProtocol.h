@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // Request codes (a reply carries code + 0x1000)
@@ -118,6 +119,9 @@ constexpr uint16_t ERR_REMOTE_SETUP_DENIED = 0xF311;
 constexpr uint16_t ERR_VERSION_MISMATCH = 0xF313;
 constexpr uint16_t ERR_NETWORK = 0xF3FF;  // raised locally
 constexpr uint16_t ERR_CLOSED = 0xF4FF;   // raised locally
+// Raised locally when the operator stopped an exchange that was waiting:
+// it has no text, and the session it ends ends without a message.
+constexpr uint16_t ERR_CANCELLED = 0xF5FF;
 
 struct tagCfgStatusText {
     uint16_t status;
@@ -780,14 +784,44 @@ static_assert(sizeof(tagRemoteUserEntry) == 44, "remote user entry");
 int EncodeCfgRequest(uint8_t* buffer, int size, int& offset, const tagCfgRequest& req);
 
 // Reads one reply from buffer + offset, of which `size` bytes were
-// received, into the cleared record; advances offset and returns the bytes
-// read. Returns 0 for a reply code without a body (the record then holds
-// the header fields only) and -1 for a reply shorter than its header or
-// whose announced counts or lengths do not fit the bytes received (header
-// fields only, no heap block). Fixed fields past the received body read as
-// zero.
+// received, into the record; advances offset and returns the bytes read.
+// The record is either cleared or one this decoder filled before: the heap
+// blocks it still holds are freed before it is cleared, so one record can
+// serve a whole chain of requests. Returns 0 for a reply code without a
+// body (the record then holds the header fields only) and -1 for a reply
+// shorter than its header or whose announced counts or lengths do not fit
+// the bytes received (header fields only, no heap block). Fixed fields
+// past the received body read as zero.
 int DecodeCfgReply(const uint8_t* buffer, int size, int& offset, tagCfgReply& reply);
+
+// The reply code of a request code.
+constexpr uint16_t CfgReplyCode(uint16_t requestCode) { return static_cast<uint16_t>(requestCode + kCfgReplyOffset); }
+
+// What DecodeCfgReplyTo returns for a reply that answers another request.
+constexpr int kCfgOtherReply = -2;
+
+// Reads the reply to a request of `requestCode` as DecodeCfgReply does.
+// A reply carrying any other code is not read at all: its body would be
+// taken in the layout of the code it names, and a caller reading the
+// fields of its own request would find the peer's bytes in the place of
+// counts and pointers. Such a reply leaves the header fields alone in the
+// record (any heap block freed) and returns kCfgOtherReply.
+int DecodeCfgReplyTo(uint16_t requestCode, const uint8_t* buffer, int size, int& offset, tagCfgReply& reply);
 
 // Frees the heap blocks that the decoder hung on the reply and clears
 // their pointers; harmless on a reply without blocks.
 void FreeCfgReply(tagCfgReply& reply);
+
+// Frees a heap record with what its decode allocated.
+struct tagCfgReplyDelete {
+    void operator()(tagCfgReply* reply) const
+    {
+        if (reply) {
+            FreeCfgReply(*reply);
+            delete reply;
+        }
+    }
+};
+typedef std::unique_ptr<tagCfgReply, tagCfgReplyDelete> CfgReplyPtr;
+// A cleared heap record (8 KB: too large for a window thread's stack).
+inline CfgReplyPtr NewCfgReply() { return CfgReplyPtr(new tagCfgReply()); }

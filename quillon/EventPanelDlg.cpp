@@ -284,7 +284,7 @@ void CEventPanelDlg::AddEvent(tagEVENTITEM* record, bool isNew)
     }
     const uint32_t kind = record->code >> 8;
     const int number = static_cast<int>(record->code & 0xFF);
-    CString format = LoadText(kContentDescriptions[kindRow].stringId, "");
+    const CString format = AfxLoadFormat(kContentDescriptions[kindRow].stringId);
     CString description;
     description.Format(format, number);
     if (record->text[0]) {

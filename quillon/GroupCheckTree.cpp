@@ -128,7 +128,7 @@ int CGroupCheckTree::Ask(UINT text, UINT type)
     CString message;
     message.LoadString(text);
     if (text == kTooManyString) {
-        CString format = message;
+        const CString format = AfxCheckedFormat(message, "Camera can be added up to %d in a group.");
         message.Format(format, kMaxChannels);
     }
     return AfxMessageBox(message, type);

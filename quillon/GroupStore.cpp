@@ -182,9 +182,7 @@ void CGroupStore::SetOwner(HWND owner, LPCSTR caption)
 
 void CGroupStore::Warn()
 {
-    CString format;
-    if (!format.LoadString(IDS_GROUP_FILE_NOT_SUPPORTED))
-        format = kNotSupportedText;
+    const CString format = AfxLoadFormat(IDS_GROUP_FILE_NOT_SUPPORTED, kNotSupportedText);
     CString text;
     text.Format(format, static_cast<LPCSTR>(m_strInstallDir));
     if (m_OnWarning)

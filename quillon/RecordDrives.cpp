@@ -23,9 +23,7 @@ double FreeGigabytes(const char* root)
 
 int EnumerateRecordDrives(CComboBox* combo)
 {
-    CString format;
-    if (combo && (!format.LoadString(IDS_RECORD_DRIVE_ENTRY) || format.IsEmpty()))
-        format = " %c:\\ Free Space : %.2f  GB";
+    const CString format = AfxLoadFormat(IDS_RECORD_DRIVE_ENTRY, " %c:\\ Free Space : %.2f  GB");
     const DWORD drives = ::GetLogicalDrives();
     int count = 0;
     for (int i = 0; i < 26; ++i) {

@@ -1,6 +1,8 @@
 #include "framework/Framework.h"
 #include "framework/data/Language.h"
 
+#include "protocol/FormatSpec.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
@@ -501,4 +503,23 @@ BOOL AfxExtractSubString(CString& rString, LPCSTR lpszFullString, int iSubString
     LPCSTR end = strchr(part, chSep);
     rString = CString(part, end ? static_cast<int>(end - part) : static_cast<int>(strlen(part)));
     return TRUE;
+}
+
+CString AfxLoadFormat(UINT nID, LPCSTR builtIn)
+{
+    CString own;
+    if (!builtIn) {
+        own.LoadString(AfxGetInstanceHandle(), nID);
+        builtIn = own;
+    }
+    CString loaded;
+    loaded.LoadString(nID);
+    return AfxCheckedFormat(loaded, builtIn);
+}
+
+CString AfxCheckedFormat(const CString& loaded, LPCSTR builtIn)
+{
+    if (!loaded.IsEmpty() && FormatFits(loaded, builtIn))
+        return loaded;
+    return CString(builtIn ? builtIn : "");
 }

@@ -138,3 +138,13 @@ bool operator>=(LPCSTR a, const CString& b);
 // Part iSubString (from 0) of a text whose parts are split by chSep; FALSE
 // (and an empty rString) when the text has fewer parts.
 BOOL AfxExtractSubString(CString& rString, LPCSTR lpszFullString, int iSubString, char chSep = '\n');
+
+// A string of the string tables that is used as a printf format (the
+// language module may replace it): the loaded text when it reads no
+// argument that the program's own text does not (FormatFits), else the
+// program's own text. A translation with another conversion would read
+// arguments that were never passed. builtIn is the program's own text;
+// null takes the entry of the program's own string table.
+CString AfxLoadFormat(UINT nID, LPCSTR builtIn = nullptr);
+// The same check for a text loaded in some other way.
+CString AfxCheckedFormat(const CString& loaded, LPCSTR builtIn);

@@ -31,6 +31,7 @@ constexpr UINT kTextReplace = 61212;
 constexpr UINT kTextBadName = 61213;
 constexpr UINT kTextPassword = 61215;
 constexpr UINT kTextCreateFailed = 61216;
+const char kCreateFailedText[] = "Archive file %s creation failed.";
 constexpr UINT kTextNoSpace = 61217;
 constexpr UINT kTextMayNoSpace = 61218;
 constexpr UINT kTextTryAgain = 61219;
@@ -160,12 +161,12 @@ void CArchiveDlg::UpdateSizeText()
     const char unit = unitText.IsEmpty() ? 'B' : unitText[0];
     const double size = CheckedChannels() * (m_nRegionK / 4.0);
     CString sizeText;
-    sizeText.Format(LoadJobText(kTextSize), static_cast<LPCSTR>(ExportSizeText(size, unit)));
+    sizeText.Format(AfxLoadFormat(kTextSize, "Size : %s\t"), static_cast<LPCSTR>(ExportSizeText(size, unit)));
     CString path;
     GetDlgItemText(kFileName, path);
     const char drive = path.GetLength() >= 2 && path[1] == ':' ? static_cast<char>(std::toupper(path[0])) : 'C';
     CString freeText;
-    freeText.Format(LoadJobText(kTextFree), drive, m_freeGB);
+    freeText.Format(AfxLoadFormat(kTextFree, " [ %c:\\ Free Space : %.2f  GB ]"), drive, m_freeGB);
     SetDlgItemText(kSizeText, sizeText + freeText);
 }
 
@@ -356,7 +357,7 @@ void CArchiveDlg::OnStart()
         path += extension;
     if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
         CString question;
-        question.Format(LoadJobText(kTextReplace), path.c_str());
+        question.Format(AfxLoadFormat(kTextReplace, "The %s already exists.\nDo you want to replace it?"), path.c_str());
         if (Ask(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }
@@ -439,7 +440,7 @@ bool CArchiveDlg::StartExport()
     }
     if (!created) {
         CString text;
-        text.Format(LoadJobText(kTextCreateFailed), m_path.c_str());
+        text.Format(AfxLoadFormat(kTextCreateFailed, kCreateFailedText), m_path.c_str());
         Ask(text, MB_OK | MB_ICONWARNING);
         m_bExporting = false;
         startButton.SetWindowText(LoadJobText(kTextStart));
@@ -651,7 +652,7 @@ void CArchiveDlg::NextPart()
         if (CreateArchive(path))
             break;
         CString question;
-        question.Format(LoadJobText(kTextCreateFailed), path.c_str());
+        question.Format(AfxLoadFormat(kTextCreateFailed, kCreateFailedText), path.c_str());
         question += "\n" + LoadJobText(kTextTryAgain);
         if (Ask(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
             // Going on without a file: what follows is not written, and the

@@ -68,9 +68,8 @@ CString CDiskInfoDlg::StatusText(const tagDvrStatus& status, bool diagnostics)
     char earliest[kDvrTimeTextSize], latest[kDvrTimeTextSize];
     FormatDvrTime(earliest, status.firstTime);
     FormatDvrTime(latest, status.lastTime);
-    CString format;
-    if (!format.LoadString(IDS_DISK_STATUS))
-        format = "HDD Size\t: %s\nFree Space\t: %s\nEarliest\t: %s\nLatest\t: %s";
+    const CString format =
+        AfxLoadFormat(IDS_DISK_STATUS, "HDD Size\t: %s\nFree Space\t: %s\nEarliest\t: %s\nLatest\t: %s");
     CString text;
     text.Format(format, SizeText(status.diskSize, g_UnitChar).c_str(), SizeText(status.freeSpace, g_UnitChar).c_str(),
                 earliest, latest);

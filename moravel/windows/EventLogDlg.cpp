@@ -277,9 +277,7 @@ bool CEventLogDlg::Describe(const tagEVENTITEM& item, char* out, size_t size)
     for (const tagEventText& t : kEventTexts) {
         if (t.cls != cls)
             continue;
-        CString format;
-        if (!format.LoadString(t.id))
-            format = t.text;
+        const CString format = AfxLoadFormat(t.id, t.text);
         std::snprintf(out, size, format, static_cast<int>(item.code & 0xFF));
         if (item.text[0]) {
             const size_t n = std::strlen(out);

@@ -393,7 +393,8 @@ void CTextListDlg::OnSave()
     const CString caption = "Text List";
     if (::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
         CString question;
-        question.Format(Text(IDS_TL_REPLACE), static_cast<LPCSTR>(path));
+        question.Format(AfxLoadFormat(IDS_TL_REPLACE, "The %s already exists.\nDo you want to replace it?"),
+                        static_cast<LPCSTR>(path));
         if (MessageBox(question, caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }

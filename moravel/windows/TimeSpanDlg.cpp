@@ -136,9 +136,7 @@ CString CTimeSpanDlg::RangeText(int32_t from, int32_t to)
     char fromText[kDvrTimeTextSize], toText[kDvrTimeTextSize];
     FormatDvrTime(fromText, a);
     FormatDvrTime(toText, b);
-    CString format;
-    if (!format.LoadString(IDS_TIME_RANGE))
-        format = " From\t : %s\n To\t : %s";
+    const CString format = AfxLoadFormat(IDS_TIME_RANGE, " From\t : %s\n To\t : %s");
     CString text;
     text.Format(format, fromText, toText);
     return text;

@@ -123,6 +123,12 @@
 #define IDS_NETWORK_ERROR 61844
 // A settings status without a text of its own, named by its code.
 #define IDS_STATUS_CODE 62101
+// The window shown while a settings exchange waits for the recorder
+// (CExchangeWait) and its button.
+#define IDS_WAITING_FOR_RECORDER 62103
+#define IDS_WAIT_CANCEL 62104
+// An Apply whose chain failed after some of its writes went through.
+#define IDS_PARTLY_APPLIED 62105
 
 // The Camera and Event Setup pages and the motion-area dialog.
 #define IDS_PORT_NONE 61607

@@ -174,6 +174,8 @@ bool CPage1CamInfo::ReadSettings()
         CopyFieldTo(g_SessionDevice.description, info.name);
         CopyFieldTo(g_SessionDevice.hwVersion, info.hwVersion);
         CopyFieldTo(g_SessionDevice.swVersion, info.swVersion);
+    } else if (CfgExchangeCancelled()) {
+        return false;  // the operator stopped it: the view ends the session
     } else {
         PageMessageBox(IDS_NETWORK_ERROR, MB_OK);
         // The view still ends the session, without a second message.

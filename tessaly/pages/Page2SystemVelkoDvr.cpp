@@ -203,10 +203,11 @@ bool CPage2SystemVelkoDvr::WriteTimeZone()
     tagTimeZoneParm zone{};
     if (!PanelDateTime().GetTimeZone(&zone))
         return true;
-    // Without a zone there is nothing to send: the operator is told, and
-    // the rest of the chain goes on.
+    // Without a zone there is nothing to send: the operator is told, the
+    // rest of the chain goes on, and the change stays pending.
     if (!PanelDateTime().HasZoneSelected()) {
         PanelMessageBox(IDS_ZONE_NOT_SET, MB_OK | MB_ICONINFORMATION);
+        RefuseValue();
         return true;
     }
     if (PanelMessageBox(IDS_ZONE_CHANGE_WARNING, MB_YESNO | MB_ICONWARNING) != IDYES) {
@@ -218,6 +219,8 @@ bool CPage2SystemVelkoDvr::WriteTimeZone()
     Request(REQ_SET_TIME_ZONE, 16).parm.timeZone = zone;
     if (!Send())
         return false;
+    PanelDateTime().TimeZoneSent();
+    NoteApplied(IDS_TIME);
     ::Sleep(kZoneSettleMs);
     ReadTimeZone(false);
     return true;
@@ -237,7 +240,11 @@ bool CPage2SystemVelkoDvr::WriteDateTime()
     if (!PanelDateTime().GetDateTime(&dateTime))
         return true;
     Request(REQ_SET_DATE_TIME, 27).parm.dateTime = dateTime;
-    return Send();
+    if (!Send())
+        return false;
+    PanelDateTime().DateTimeSent();
+    NoteApplied(IDS_TIME);
+    return true;
 }
 
 bool CPage2SystemVelkoDvr::ReadAudio()
@@ -268,6 +275,7 @@ bool CPage2SystemVelkoDvr::WriteAudio()
         FreeCfgReply(*m_pReply);
         if (!ok)
             return false;
+        NoteApplied(IDS_TAB_AUDIO);
     }
     return true;
 }
@@ -286,7 +294,7 @@ bool CPage2SystemVelkoDvr::WriteInOut()
     if (!PanelInOut().GetInOut(&inOut))
         return true;
     Request(REQ_SET_IN_OUT, sizeof(inOut)).parm.inOut = inOut;
-    return Send();
+    return Sent(IDS_TAB_IN_OUT);
 }
 
 bool CPage2SystemVelkoDvr::ReadLanguage()
@@ -302,7 +310,7 @@ bool CPage2SystemVelkoDvr::WriteLanguage()
     tagLanguageParm language{};
     PanelLanguage().GetLanguage(&language);
     Request(REQ_SET_LANGUAGE, 4).parm.word = language.language;
-    return Send();
+    return Sent(IDS_TAB_LANGUAGE);
 }
 
 bool CPage2SystemVelkoDvr::ReadCameraCount()
@@ -332,17 +340,23 @@ bool CPage2SystemVelkoDvr::WriteTextDevice()
     if (!PanelTextDevice().GetTextDevice(&parm))
         return true;
     // The delimiter goes as typed, hexadecimal digits only. A refused one
-    // stays pending, so the next Apply checks it again.
+    // stays pending, so the next Apply checks it again, and the page stays
+    // modified.
     if (!IsHexDelimiter(parm.delimiter, sizeof(parm.delimiter))) {
         PanelMessageBox(IDS_TEXT_HEX_ONLY, MB_OK | MB_ICONEXCLAMATION);
+        RefuseValue();
         return true;
     }
-    PanelTextDevice().KeepTextDevice(parm);
     const std::vector<uint8_t> body = EncodeTextDevice(parm);
     Request(REQ_GENERIC, static_cast<uint32_t>(6 + body.size())).parm.generic = {5, 6, static_cast<uint16_t>(body.size()), body.data()};
     const bool ok = Send();
     FreeCfgReply(*m_pReply);
-    return ok;
+    if (!ok)
+        return false;
+    // Kept only once the recorder took it.
+    PanelTextDevice().KeepTextDevice(parm);
+    NoteApplied(IDS_TAB_TEXT);
+    return true;
 }
 
 bool CPage2SystemVelkoDvr::ReadTimeSync()
@@ -360,7 +374,7 @@ bool CPage2SystemVelkoDvr::WriteTimeSync()
         return true;
     // Always the long form: the four bytes, the server text, the interval.
     Request(REQ_SET_TIME_SYNC, 72).parm.timeSync = timeSync;
-    return Send();
+    return Sent(IDS_TAB_TIME_SYNC);
 }
 
 bool CPage2SystemVelkoDvr::ReadMonitor()
@@ -380,7 +394,7 @@ bool CPage2SystemVelkoDvr::WriteMonitor()
     tagMonitorParm monitor{};
     PanelMonitor().GetMonitor(monitor.bytes);
     std::memcpy(Request(REQ_SET_MONITOR, sizeof(monitor)).parm.bytes, monitor.bytes, sizeof(monitor.bytes));
-    return Send();
+    return Sent(IDS_TAB_MONITOR);
 }
 
 bool CPage2SystemVelkoDvr::ReadBeeper()
@@ -396,5 +410,13 @@ bool CPage2SystemVelkoDvr::WriteBeeper()
     uint32_t beeper = 0;
     PanelBeeper().GetBeeper(&beeper);
     Request(REQ_SET_BEEPER, 4).parm.word = beeper;
-    return Send();
+    return Sent(IDS_TAB_BEEPER);
+}
+
+bool CPage2SystemVelkoDvr::Sent(UINT tabCaption)
+{
+    if (!Send())
+        return false;
+    NoteApplied(tabCaption);
+    return true;
 }

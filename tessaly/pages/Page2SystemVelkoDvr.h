@@ -79,6 +79,8 @@ public:
     bool WriteMonitor();
     bool ReadBeeper();
     bool WriteBeeper();
+    // Sends the request made and notes the tab's settings as applied.
+    bool Sent(UINT tabCaption);
 
 protected:
     BOOL OnInitDialog() override;

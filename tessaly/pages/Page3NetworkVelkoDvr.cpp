@@ -144,16 +144,13 @@ bool CPage3NetworkVelkoDvr::WriteSettings()
 bool CPage3NetworkVelkoDvr::OnApplyButton()
 {
     CBusy busy(this, true);
-    bool ok;
-    {
-        CFilling filling(this);
-        ok = WriteSettings();
-    }
-    // Only a whole chain clears the flag; a failed one keeps Apply, and
-    // the caller hears of the failure.
-    if (ok)
-        SetModifiedFlag(false);
-    return ok;
+    const bool ok = RunWrites();
+    // Only a whole chain with nothing refused clears the flag; a failed
+    // one keeps Apply, and the caller hears of the failure.
+    if (!ok || WasRefused())
+        return false;
+    SetModifiedFlag(false);
+    return true;
 }
 
 bool CPage3NetworkVelkoDvr::SendGeneric(uint16_t classCode, uint16_t subCode, const uint8_t* body, uint16_t length)
@@ -222,6 +219,8 @@ bool CPage3NetworkVelkoDvr::WriteSerialPort()
     const std::vector<uint8_t> body = EncodeSerialPort(parm);
     const bool ok = SendGeneric(3, 6, body.data(), static_cast<uint16_t>(body.size()));
     FreeCfgReply(*m_pReply);
+    if (ok)
+        NoteApplied(IDS_TAB_COM_PORT);
     return ok;
 }
 
@@ -232,6 +231,8 @@ bool CPage3NetworkVelkoDvr::WriteInitialCommand()
         return !PanelComPort().Refused();  // a refused text stays pending
     const bool ok = SendGeneric(6, 6, reinterpret_cast<const uint8_t*>(command), kInitialCommandSize);
     FreeCfgReply(*m_pReply);
+    if (ok)
+        NoteApplied(IDS_TAB_COM_PORT);
     return ok;
 }
 
@@ -268,6 +269,7 @@ bool CPage3NetworkVelkoDvr::WriteNetwork()
     Request(REQ_SET_DHCP, 4).parm.word = dhcp ? 1 : 0;
     if (!Send())
         return false;
+    NoteApplied(IDS_TAB_NETWORK);
     tagXdslParm& x = Request(REQ_SET_XDSL, 4 + 128 + 128).parm.xdsl;
     x.enabled = xdsl ? 1 : 0;
     std::memcpy(x.user, account.user, sizeof(x.user));
@@ -277,9 +279,11 @@ bool CPage3NetworkVelkoDvr::WriteNetwork()
     SecureZeroMemory(m_pReq->parm.xdsl.password, sizeof(m_pReq->parm.xdsl.password));
     if (!sent)
         return false;
+    NoteApplied(IDS_TAB_XDSL);
     Request(REQ_SET_NET_ADDR, 114).parm.netAddr = block;
     if (!Send())
         return false;
+    NoteApplied(IDS_TAB_NETWORK);
     if (block.address == g_SessionDevice.ip)
         return true;
 
@@ -334,6 +338,7 @@ bool CPage3NetworkVelkoDvr::WritePorts()
     p.thirdPort = ports[2];
     if (!Send())
         return false;
+    NoteApplied(IDS_TAB_HTTP_PORT);
     tagFirewallParm& f = Request(REQ_SET_FIREWALL, 8).parm.firewall;
     f.singlePortMode = firewallOn ? 1 : 0;
     f.singlePort = firewallPort;
@@ -380,6 +385,8 @@ bool CPage3NetworkVelkoDvr::WriteDial()
     const bool dialInChanged = PanelDialIn().GetDialIn(&mode, &recorder, &client);
     tagDialUpParm up{};
     const bool dialUpChanged = PanelDialUp().GetDialUp(&up);
+    if (PanelDialUp().Refused())
+        RefuseValue();
     if (!dialInChanged && !dialUpChanged) {
         SecureZeroMemory(up.password, sizeof(up.password));
         return true;
@@ -400,6 +407,8 @@ bool CPage3NetworkVelkoDvr::WriteDial()
     SecureZeroMemory(up.password, sizeof(up.password));
     const bool ok = Send();
     SecureZeroMemory(m_pReq->parm.dial.password, sizeof(m_pReq->parm.dial.password));
+    if (ok)
+        NoteApplied(IDS_TAB_DIAL_IN);
     return ok;
 }
 
@@ -430,7 +439,10 @@ bool CPage3NetworkVelkoDvr::WriteNotify()
     Request(REQ_SET_NOTIFY, 259).parm.notify = notify;
     // The page's flag waits for the whole chain: the name's request
     // may still fail.
-    return Send();
+    if (!Send())
+        return false;
+    NoteApplied(IDS_TAB_EMAIL);
+    return true;
 }
 
 bool CPage3NetworkVelkoDvr::WriteNotifyName()
@@ -439,5 +451,8 @@ bool CPage3NetworkVelkoDvr::WriteNotifyName()
     if (!PanelNotify().GetNotifyName(name))
         return true;
     std::memcpy(Request(REQ_SET_NOTIFY_NAME, sizeof(name)).parm.notifyName, name, sizeof(name));
-    return Send();
+    if (!Send())
+        return false;
+    NoteApplied(IDS_TAB_EMAIL);
+    return true;
 }

@@ -208,6 +208,7 @@ bool CPage8ScheduleDvrVelko::WriteSchedules()
         set.schedule = m_schedules[n];
         if (!Send())
             return false;
+        NoteApplied(CameraName(n + 1));
     }
     return true;
 }
@@ -231,7 +232,7 @@ int CPage8ScheduleDvrVelko::RateIndex(const char* text)
     for (int i = 0; i < kRates; ++i)
         if (std::strcmp(text, kRateTexts[i]) == 0)
             return i;
-    return 0;
+    return -1;
 }
 
 int CPage8ScheduleDvrVelko::QualityIndex(const char* text) const
@@ -239,7 +240,7 @@ int CPage8ScheduleDvrVelko::QualityIndex(const char* text) const
     for (int i = 0; i < kQualities; ++i)
         if (m_qualityNames[i] == text)
             return i;
-    return 0;
+    return -1;
 }
 
 void CPage8ScheduleDvrVelko::ShowProfile()
@@ -284,7 +285,11 @@ void CPage8ScheduleDvrVelko::TakeProfile()
     // The grid and the two time lists show camera 1's values for all four
     // cameras; a value goes into every camera's record only when the
     // operator changed it, so cameras set apart keep their own.
+    // A text that is none of the choices (pasted into a cell) changes
+    // nothing: the recorder is never sent a value the page does not offer.
     auto shared = [&](int byte, int value) {
+        if (value < 0)
+            return;
         for (int n = 0; n < kCameras; ++n)
             m_schedules[n].zones[p][byte] = static_cast<uint8_t>(value);
     };

@@ -40,6 +40,7 @@ public:
     // The controls into the records of the profile shown.
     void TakeProfile();
     void SetRateChoices(int row, int column);
+    // The index of a choice's text; -1 for a text that is none of them.
     static int RateIndex(const char* text);
     int QualityIndex(const char* text) const;
     bool OnApplyButton() { return Apply(); }

@@ -179,6 +179,62 @@ BOOL CSettingsPage::OnSetActive()
     return CPropertyPage::OnSetActive();
 }
 
+bool CSettingsPage::RunWrites()
+{
+    m_bRefused = false;
+    m_applied.clear();
+    bool ok;
+    {
+        CFilling filling(this);
+        ok = WriteSettings();
+    }
+    // A request that failed (the settings client has raised the error)
+    // after others went through; a value the page refused itself has
+    // been reported by its check.
+    if (!ok && g_CfgErrorPending)
+        ReportPartlyApplied();
+    return ok;
+}
+
+void CSettingsPage::NoteApplied(UINT nameId)
+{
+    CString name;
+    name.LoadString(nameId);
+    NoteApplied(name);
+}
+
+void CSettingsPage::NoteApplied(const CString& name)
+{
+    for (const CString& applied : m_applied)
+        if (applied == name)
+            return;
+    m_applied.push_back(name);
+}
+
+CString CSettingsPage::CameraName(int number)
+{
+    CString camera;
+    if (!camera.LoadString(IDS_TEXT_CAMERA))
+        camera = "Camera";
+    CString name;
+    name.Format("%s %d", static_cast<LPCSTR>(camera), number);
+    return name;
+}
+
+void CSettingsPage::ReportPartlyApplied()
+{
+    if (m_applied.empty())
+        return;
+    CString text;
+    if (!text.LoadString(IDS_PARTLY_APPLIED))
+        text = "The settings were not all applied. The recorder took these before the failure:";
+    for (size_t i = 0; i < m_applied.size(); ++i) {
+        text += i == 0 ? "\n" : ", ";
+        text += m_applied[i];
+    }
+    PageMessageBox(text, MB_OK | MB_ICONWARNING);
+}
+
 bool CSettingsPage::Apply()
 {
     CBusy busy(this, true);
@@ -187,13 +243,13 @@ bool CSettingsPage::Apply()
     RefreshControls();
     if (m_bDisableApplyBeforeSending)
         EnableApply(false);
-    bool ok;
-    {
-        CFilling filling(this);
-        ok = WriteSettings();
-    }
-    if (!ok)
+    if (!RunWrites())
         return false;
+    if (m_bRefused) {
+        // A value the page refused was not sent: nothing is done yet.
+        SetModifiedFlag(true);
+        return false;
+    }
     m_cfgNet.AfterApply();
     m_bPendingFlag = false;
     EnableApply(false);

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CConfigView;
 
@@ -74,6 +75,23 @@ protected:
     virtual bool WriteSettings() { return true; }
     // Runs after leaving's question, before the framework's deactivation.
     virtual void OnLeaving() {}
+
+    // The set chain of an Apply: WriteSettings, with the refusals and the
+    // writes that went through counted afresh. When a write fails after
+    // others went through, the operator is told which ones did: they stay
+    // applied on the recorder. Returns the chain's result.
+    bool RunWrites();
+    // A value the page does not send (the write has said why): the chain
+    // goes on, but the Apply does not count as done and the page stays
+    // modified, so the value is checked again at the next Apply.
+    void RefuseValue() { m_bRefused = true; }
+    bool WasRefused() const { return m_bRefused; }
+    // A write of the chain went through; name: what it set, as the
+    // operator knows it (a tab's caption, a camera).
+    void NoteApplied(UINT nameId);
+    void NoteApplied(const CString& name);
+    // "Camera n" (n from 1), as the pages name a camera's settings.
+    static CString CameraName(int number);
 
     // Request helpers over the page's own client and records. Request
     // fills m_pReq for a code: flags 0, length 32 + payloadLength, the
@@ -151,7 +169,7 @@ protected:
     CConfigView* m_pConfigView = nullptr;
     CCfgNetCtrl m_cfgNet;
     std::unique_ptr<tagCfgRequest> m_pReq;
-    std::unique_ptr<tagCfgReply> m_pReply;
+    CfgReplyPtr m_pReply;  // every reply of the page; what one leaves goes with the next
     CSkinButton m_okBtn;
     CSkinButton m_applyBtn;
     CSkinButton m_cancelBtn;
@@ -159,5 +177,9 @@ protected:
     bool m_bLastReadOk = false;
 
 private:
+    void ReportPartlyApplied();
+
     int m_nFilling = 0;
+    bool m_bRefused = false;
+    std::vector<CString> m_applied;  // in the chain's order
 };

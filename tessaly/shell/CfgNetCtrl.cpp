@@ -2,6 +2,7 @@
 #include "tessaly/shell/CfgNetCtrl.h"
 
 #include "tessaly/shell/CfgSession.h"
+#include "tessaly/shell/ExchangeWait.h"
 #include "protocol/DeviceUtil.h"
 #include "protocol/WireFormat.h"
 
@@ -37,8 +38,19 @@ CCfgNetCtrl::~CCfgNetCtrl()
     delete[] m_pBuffer;
     // Every operation closes its own socket; one left open by a failed
     // caller is closed here all the same, so no handle leaks.
-    if (m_hSocket != INVALID_SOCKET)
+    CloseConnection();
+}
+
+void CCfgNetCtrl::CloseConnection()
+{
+    if (m_hSocket != INVALID_SOCKET) {
         closesocket(m_hSocket);
+        m_hSocket = INVALID_SOCKET;
+    }
+    if (m_hEvent != WSA_INVALID_EVENT) {
+        WSACloseEvent(m_hEvent);
+        m_hEvent = WSA_INVALID_EVENT;
+    }
 }
 
 void CCfgNetCtrl::CloseSocket()
@@ -47,8 +59,7 @@ void CCfgNetCtrl::CloseSocket()
         return;
     delete[] m_pBuffer;
     m_pBuffer = nullptr;
-    closesocket(m_hSocket);
-    m_hSocket = INVALID_SOCKET;
+    CloseConnection();
 }
 
 bool CCfgNetCtrl::AfterApply() { return false; }
@@ -73,9 +84,25 @@ void CCfgNetCtrl::RaiseError(uint16_t status)
     g_CfgErrorCode = status;
 }
 
+int CCfgNetCtrl::WaitForSocket(DWORD ms, long* events, int* connectError)
+{
+    const int result = CExchangeWait::Wait(m_hEvent, ms);
+    if (result == CExchangeWait::kReady) {
+        // Takes what happened and sets the event back for the next wait.
+        WSANETWORKEVENTS happened = {};
+        WSAEnumNetworkEvents(m_hSocket, m_hEvent, &happened);
+        if (events)
+            *events = happened.lNetworkEvents;
+        if (connectError)
+            *connectError = happened.iErrorCode[FD_CONNECT_BIT];
+    }
+    return result;
+}
+
 bool CCfgNetCtrl::Connect(const char* address, uint16_t port)
 {
     EnsureWinsock();
+    CloseConnection();
     m_hSocket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (m_hSocket == INVALID_SOCKET) {
         RaiseError(ERR_NETWORK);
@@ -90,6 +117,8 @@ bool CCfgNetCtrl::Connect(const char* address, uint16_t port)
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);
     peer.sin_addr.s_addr = inet_addr(address);
+    // The time-outs bound each send and receive; the waits below keep to
+    // them with the window thread running.
     if (bind(m_hSocket, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == SOCKET_ERROR ||
         setsockopt(m_hSocket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&recvBuffer), sizeof(recvBuffer)) ==
             SOCKET_ERROR ||
@@ -100,34 +129,66 @@ bool CCfgNetCtrl::Connect(const char* address, uint16_t port)
         RaiseError(ERR_NETWORK);
         return false;
     }
+    // The socket's events wake the wait; they also make it non-blocking.
+    m_hEvent = WSACreateEvent();
+    if (m_hEvent == WSA_INVALID_EVENT ||
+        WSAEventSelect(m_hSocket, m_hEvent, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE) == SOCKET_ERROR) {
+        RaiseError(ERR_NETWORK);
+        return false;
+    }
     if (connect(m_hSocket, reinterpret_cast<sockaddr*>(&peer), sizeof(peer)) == 0)
         return true;
     if (WSAGetLastError() != WSAEWOULDBLOCK) {
         RaiseError(ERR_NETWORK);
         return false;
     }
-    // A connect still under way counts only once it has completed.
-    fd_set writable, failed;
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    FD_SET(m_hSocket, &writable);
-    FD_SET(m_hSocket, &failed);
-    timeval wait = {static_cast<LONG>(m_dwTimeOut), 0};
-    int error = 0;
-    int errorSize = sizeof(error);
-    if (select(0, nullptr, &writable, &failed, &wait) != 1 || !FD_ISSET(m_hSocket, &writable) ||
-        getsockopt(m_hSocket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &errorSize) == SOCKET_ERROR ||
-        error != 0) {
-        RaiseError(ERR_NETWORK);
-        return false;
+    // A connect still under way counts only once it has completed; a
+    // recorder that does not take the connection is given up on.
+    const DWORD start = GetTickCount();
+    const DWORD limit = (m_dwTimeOut < kConnectTimeOut ? m_dwTimeOut : kConnectTimeOut) * 1000;
+    for (;;) {
+        const DWORD spent = GetTickCount() - start;
+        long events = 0;
+        int error = 0;
+        const int result = spent < limit ? WaitForSocket(limit - spent, &events, &error) : CExchangeWait::kTimedOut;
+        if (result == CExchangeWait::kCancelled) {
+            RaiseError(ERR_CANCELLED);
+            return false;
+        }
+        if (result == CExchangeWait::kTimedOut) {
+            RaiseError(ERR_NETWORK);
+            return false;
+        }
+        if (events & FD_CONNECT) {
+            if (error != 0) {
+                RaiseError(ERR_NETWORK);
+                return false;
+            }
+            return true;
+        }
     }
-    return true;
 }
 
 int CCfgNetCtrl::SendMsg(const char* buf, int len)
 {
-    const int sent = send(m_hSocket, buf, len, 0);
-    if (sent != len) {
+    int sent = 0;
+    DWORD lastProgress = GetTickCount();
+    while (sent < len) {
+        const int n = send(m_hSocket, buf + sent, len - sent, 0);
+        if (n > 0) {
+            sent += n;
+            lastProgress = GetTickCount();
+            continue;
+        }
+        if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+            const DWORD spent = GetTickCount() - lastProgress;
+            const DWORD limit = m_dwTimeOut * 1000;
+            const int result = spent < limit ? WaitForSocket(limit - spent) : CExchangeWait::kTimedOut;
+            if (result == CExchangeWait::kReady)
+                continue;
+            RaiseError(result == CExchangeWait::kCancelled ? ERR_CANCELLED : ERR_CLOSED);
+            return -1;
+        }
         RaiseError(ERR_CLOSED);
         return -1;
     }
@@ -140,6 +201,7 @@ int CCfgNetCtrl::RecvMsg(char* buf, int size, int headerLen)
     m_nReceived = 0;
     int have = 0;
     int want = headerLen;
+    DWORD lastProgress = GetTickCount();
     for (;;) {
         while (have < want) {
             const int n = recv(m_hSocket, buf + have, want - have, 0);
@@ -148,11 +210,23 @@ int CCfgNetCtrl::RecvMsg(char* buf, int size, int headerLen)
                 return -1;
             }
             if (n < 0) {
-                RaiseError(ERR_NETWORK);
+                if (WSAGetLastError() != WSAEWOULDBLOCK) {
+                    RaiseError(ERR_NETWORK);
+                    return -1;
+                }
+                // Nothing yet: wait for it, up to the time-out since the
+                // last bytes came.
+                const DWORD spent = GetTickCount() - lastProgress;
+                const DWORD limit = m_dwTimeOut * 1000;
+                const int result = spent < limit ? WaitForSocket(limit - spent) : CExchangeWait::kTimedOut;
+                if (result == CExchangeWait::kReady)
+                    continue;
+                RaiseError(result == CExchangeWait::kCancelled ? ERR_CANCELLED : ERR_NETWORK);
                 return -1;
             }
             have += n;
             m_nReceived = have;
+            lastProgress = GetTickCount();
         }
         if (!m_bFirstChunk)
             return 1;
@@ -181,10 +255,11 @@ bool CCfgNetCtrl::CheckStatus(uint16_t status, bool report)
 bool CCfgNetCtrl::Exchange(const tagCfgRequest& req, uint8_t* buffer, int size, tagCfgReply& reply, bool report)
 {
     m_bFirstChunk = true;
-    if (m_hSocket != INVALID_SOCKET) {  // an exchange never inherits a socket
-        closesocket(m_hSocket);
-        m_hSocket = INVALID_SOCKET;
-    }
+    CloseConnection();  // an exchange never inherits a socket
+    // An exchange the operator cancelled ends the session: what its caller
+    // asks next goes nowhere until the view has ended it.
+    if (g_CfgErrorPending && g_CfgErrorCode == ERR_CANCELLED)
+        return false;
     char address[32];
     GetDeviceAddress(address);
     if (m_bLongTimeOut) {
@@ -202,16 +277,20 @@ bool CCfgNetCtrl::Exchange(const tagCfgRequest& req, uint8_t* buffer, int size, 
         ok = SendMsg(reinterpret_cast<const char*>(buffer), length) == 1 &&
              RecvMsg(reinterpret_cast<char*>(buffer), size) == 1;
     }
-    if (m_hSocket != INVALID_SOCKET) {
-        closesocket(m_hSocket);
-        m_hSocket = INVALID_SOCKET;
-    }
+    CloseConnection();
     if (!ok)
         return false;
 
-    // Decode only what arrived: the header's length may claim more.
+    // Decode only what arrived: the header's length may claim more. A
+    // reply to another request is not read at all: its body in the layout
+    // of the code it names would put the recorder's bytes where the
+    // caller reads counts and pointers.
     int offset = 0;
-    const int read = DecodeCfgReply(buffer, m_nReceived, offset, reply);
+    const int read = DecodeCfgReplyTo(req.code, buffer, m_nReceived, offset, reply);
+    if (read == kCfgOtherReply) {
+        RaiseError(ERR_CLOSED);
+        return false;
+    }
     if (read < 0 && reply.status == 0) {
         // A reply whose lists do not fit its own body cannot be used.
         RaiseError(ERR_NETWORK);

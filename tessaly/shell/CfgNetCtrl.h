@@ -1,7 +1,9 @@
 // The configuration program's settings client. Every operation is one
-// blocking exchange with the session recorder: connect to its settings
-// port, send one request, receive one reply, close. It runs on the main
-// thread by design; while it blocks the window processes no messages.
+// exchange with the session recorder: connect to its settings port, send
+// one request, receive one reply, close. An operation returns only when
+// its exchange has ended, but while it waits for the recorder the window
+// thread keeps running its messages (CExchangeWait): the window repaints
+// and answers, and the operator may cancel the wait.
 // A failure never reports where it happens: it raises the settings-error
 // pair (CfgSession.h), which the configuration view shows.
 #pragma once
@@ -26,6 +28,9 @@ public:
     static constexpr int kParmBufferSize = 2048;
     static constexpr int kStreamServerBufferSize = 3072;
     static constexpr int kRecvBufferSize = 524388;  // the socket's receive buffer
+    // A connection that is not made within this time (or the exchange's
+    // time-out, when that is shorter) is not going to be.
+    static constexpr DWORD kConnectTimeOut = 10;
 
     void CloseSocket();
     bool AfterApply();
@@ -39,6 +44,7 @@ public:
     void SetLongTimeOut();
 
     void GetDeviceAddress(char* out);
+    // Connects within kConnectTimeOut seconds (or the time-out, if shorter).
     bool Connect(const char* address, uint16_t port);
     int SendMsg(const char* buf, int len);
     // Receives one reply into buf (size bytes): the header, then the body
@@ -81,8 +87,14 @@ protected:
     bool ReqTyped(uint16_t code, tagCfgReply* reply, int bufferSize = kParmBufferSize);
     bool ReqParmBuffer(tagCfgRequest* reqAndReply, int bufferSize, bool clear);
     void RaiseError(uint16_t status);
+    // Waits for the socket's next event (up to ms); the result of
+    // CExchangeWait::Wait. The events that came are in *events, with the
+    // connect's error in *connectError.
+    int WaitForSocket(DWORD ms, long* events = nullptr, int* connectError = nullptr);
+    void CloseConnection();
 
     SOCKET m_hSocket;
+    WSAEVENT m_hEvent = WSA_INVALID_EVENT;  // the socket's events, while one is open
     uint8_t* m_pBuffer;  // the running ReqMsg's buffer
     DWORD m_dwTimeOut;   // seconds
     bool m_bLongTimeOut = false;  // the next exchange takes kLongTimeOut

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/Framework.h"
+#include "protocol/CfgProtocol.h"
 #include "tessaly/shell/DvrSelectInfo.h"
 
 // The selected recorder: the settings client connects to its ip and port3
@@ -25,3 +26,7 @@ extern CWnd* g_MainWnd;
 // display shows the status's text, clears the flag and ends the session.
 extern bool g_CfgErrorPending;
 extern uint16_t g_CfgErrorCode;
+
+// The operator cancelled a settings exchange and the view has not yet
+// ended the session: nothing more is to be asked or reported.
+inline bool CfgExchangeCancelled() { return g_CfgErrorPending && g_CfgErrorCode == ERR_CANCELLED; }

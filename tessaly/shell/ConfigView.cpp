@@ -19,6 +19,7 @@
 #include "tessaly/shell/ConfigPid.h"
 #include "tessaly/shell/DialKey.h"
 #include "tessaly/shell/DialOutDlg.h"
+#include "tessaly/shell/ExchangeWait.h"
 #include "tessaly/shell/IpChangeDlg.h"
 #include "tessaly/shell/MainFrame.h"
 #include "tessaly/shell/MsgSocket.h"
@@ -57,6 +58,9 @@ BEGIN_MESSAGE_MAP(CConfigView, CView)
 END_MESSAGE_MAP()
 
 namespace {
+
+// The text of IDS_STATUS_CODE in the program's own table.
+const char kStatusCodeText[] = "The recorder refused the request (status 0x%04X).";
 
 CString LoadText(UINT id)
 {
@@ -457,6 +461,10 @@ void CConfigView::LoginIfReady()
 
 void CConfigView::Login()
 {
+    // A login replaces the pages; one asked for while an exchange of a
+    // page waits (a message that wait runs) would destroy them under it.
+    if (CExchangeWait::IsWaiting())
+        return;
     CWaitCursor wait;
     m_passwordEdit.GetWindowText(g_SessionPassword);
 
@@ -475,11 +483,9 @@ void CConfigView::Login()
     }
     g_SessionDevice.port3 = port;
 
-    std::unique_ptr<tagCfgReply> reply(new tagCfgReply());
+    CfgReplyPtr reply = NewCfgReply();
     if (!m_cfgNet.ReqDeviceInfo(reply.get())) {
-        PauseStatusTimer();
-        AfxMessageBox(IDS_CONNECTION_FAILED, MB_OK);
-        ResumeStatusTimer();
+        ReportLoginFailure();
         return;
     }
     const tagDeviceInfoParm& info = reply->parm.deviceInfo;
@@ -531,6 +537,24 @@ void CConfigView::Login()
     m_nPrevDeviceLevel = m_nDeviceLevel;
     SendConfigStart();
     g_LastLoginDevice = g_SessionDevice;
+}
+
+void CConfigView::ReportLoginFailure()
+{
+    // The settings client has recorded what went wrong: the operator reads
+    // that (a refused password, a closed connection) in one message, and
+    // "Connection failed." only when it has no text of its own (no
+    // connection at all). A wait the operator cancelled says nothing.
+    const uint16_t code = g_CfgErrorPending ? g_CfgErrorCode : 0;
+    g_CfgErrorPending = false;
+    if (code == ERR_CANCELLED)
+        return;
+    CString text = StatusText(code, false);
+    if (text.IsEmpty())
+        text = LoadText(IDS_CONNECTION_FAILED);
+    PauseStatusTimer();
+    AfxMessageBox(text, MB_OK);
+    ResumeStatusTimer();
 }
 
 namespace {
@@ -833,6 +857,8 @@ void CConfigView::ResumeStatusTimer()
 CString CConfigView::StatusText(uint16_t status, bool sessionOpen)
 {
     CString text;
+    if (status == ERR_CANCELLED)
+        return text;  // the operator's own doing
     if (const unsigned id = CfgStatusStringId(status, sessionOpen)) {
         text.LoadString(id);
     } else if (sessionOpen && status != ERR_NETWORK && status != 0) {
@@ -840,15 +866,16 @@ CString CConfigView::StatusText(uint16_t status, bool sessionOpen)
         // without a second message.)
         // A code without a text of its own still ends the session: the
         // operator is told which code did.
-        CString format = LoadText(IDS_STATUS_CODE);
-        text.Format(format, static_cast<unsigned>(status));
+        text.Format(AfxLoadFormat(IDS_STATUS_CODE, kStatusCodeText), static_cast<unsigned>(status));
     }
     return text;
 }
 
 void CConfigView::OnStatusTimer()
 {
-    if (!g_CfgErrorPending)
+    // Ending the session destroys the pages: never under an exchange that
+    // waits (this tick is one of the messages its wait runs).
+    if (!g_CfgErrorPending || CExchangeWait::IsWaiting())
         return;
     m_strStatus.Empty();
     m_strStatus = StatusText(g_CfgErrorCode, m_bPagesBuilt);

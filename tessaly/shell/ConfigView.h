@@ -181,6 +181,8 @@ protected:
     void FillSummary(const DVR_SELECT_INFO& record);
     void FinishAddressChange(UINT textId);
     void OnStatusTimer();
+    // The login's one message when the recorder was not reached or refused.
+    void ReportLoginFailure();
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();

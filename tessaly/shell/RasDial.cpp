@@ -67,7 +67,33 @@ CRasDial::CRasDial(CWnd* ownerWindow)
 
 CRasDial::~CRasDial()
 {
+    EndDialThread();
     SecureZeroMemory(password, sizeof(password));
+}
+
+bool CRasDial::IsDialling() const
+{
+    return m_hThread && WaitForSingleObject(m_hThread, 0) == WAIT_TIMEOUT;
+}
+
+void CRasDial::EndDialThread()
+{
+    if (!m_hThread)
+        return;
+    // No more events: the owner may be going too.
+    m_hOwner = nullptr;
+    cancel = true;
+    // The thread may be inside a SendMessage to a window of this thread:
+    // sent messages are taken while waiting, or neither would go on.
+    for (;;) {
+        const DWORD woke = MsgWaitForMultipleObjects(1, &m_hThread, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (woke != WAIT_OBJECT_0 + 1)
+            break;
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    CloseHandle(m_hThread);
+    m_hThread = nullptr;
 }
 
 void CRasDial::SetTexts(const tagRasDialTexts& texts) { g_texts = texts; }
@@ -80,7 +106,9 @@ CString CRasDial::LoadText(UINT id, LPCSTR fallback)
     return text;
 }
 
-HWND CRasDial::OwnerWindow() const { return owner ? owner->GetSafeHwnd() : nullptr; }
+// The dialling thread never reads the owner object, which its own thread
+// may delete meanwhile: only the window taken when the dial started.
+HWND CRasDial::OwnerWindow() const { return m_hOwner; }
 
 void CRasDial::PostEvent(WPARAM event, LPARAM text) const
 {
@@ -195,9 +223,15 @@ bool CRasDial::Dial(const char* dialEntry, const char* dialUser, const char* dia
     // (the dial-out dialog asks the operator before it frees the modem).
     InterlockedExchange(&g_RasDialError, 0);
     InterlockedExchange(&g_RasDialExtError, 0);
+    // One dial at a time: one still running ends first.
+    if (m_hThread) {
+        EndDialThread();
+        cancel = false;
+    }
     CopyTerminated(user, dialUser);
     CopyTerminated(password, dialPassword);
     CopyTerminated(entry, dialEntry);
+    m_hOwner = owner ? owner->GetSafeHwnd() : nullptr;
     int count = 0;
     RASCONN list[kRasDialMaxConnections];
     if (EnumConnections(&count, list)) {
@@ -223,7 +257,7 @@ bool CRasDial::Dial(const char* dialEntry, const char* dialUser, const char* dia
         }
         return false;
     }
-    CloseHandle(thread);
+    m_hThread = thread;
     return true;
 }
 

@@ -47,6 +47,8 @@ class CWnd;
 class CRasDial {
 public:
     explicit CRasDial(CWnd* owner);
+    // A dial still running is cancelled (its line hung up) and its thread
+    // has ended when the object goes: the thread works on the object.
     virtual ~CRasDial();
     CRasDial(const CRasDial&) = delete;
     CRasDial& operator=(const CRasDial&) = delete;
@@ -69,7 +71,10 @@ public:
     CString GetModemName();
     // With onThread, false when the dialling thread cannot start: nothing
     // is dialled and no event follows; lastError and statusText say why.
+    // The events go to the owner's window as it is when the dial starts.
     bool Dial(const char* entry, const char* user, const char* password, bool onThread);
+    // A dial runs on the object's thread.
+    bool IsDialling() const;
     bool CreateEntry();
     bool CheckStatus();
 
@@ -97,4 +102,9 @@ private:
     static CString LoadText(UINT id, LPCSTR fallback);
     HWND OwnerWindow() const;
     void PostEvent(WPARAM event, LPARAM text) const;
+    // Cancels a dial in progress and waits until its thread has ended.
+    void EndDialThread();
+
+    HANDLE m_hThread = nullptr;      // the dialling thread, until it is waited for
+    HWND volatile m_hOwner = nullptr;  // the window the running dial reports to
 };

@@ -296,6 +296,29 @@ TEST_F(PortQueryTest, QueryToASilentRecorderEndsAfterAboutThreeSeconds)
     EXPECT_EQ(1, query.errorReports);
 }
 
+// A firewall query answered with the service-port reply {1, 9000} must
+// not put a recorder into single-port mode, nor the other way round.
+TEST_F(PortQueryTest, ReplyToTheOtherQueryIsReportedAsAClosedConnection)
+{
+    tagCfgPeerReply servicePorts = Words(1, 9000);
+    servicePorts.code = REQ_GET_SERVICE_PORTS + kCfgReplyOffset;
+    peer.Script(REQ_GET_FIREWALL, servicePorts);
+    tagCfgPeerReply firewall = Words(7000, 7001);
+    firewall.code = REQ_GET_FIREWALL + kCfgReplyOffset;
+    peer.Script(REQ_GET_SERVICE_PORTS, firewall);
+    for (bool askFirewall : {true, false}) {
+        std::unique_ptr<tagCfgReply> reply(new tagCfgReply());
+        CTestPortQuerySocket query;
+        const bool ok = askFirewall
+                            ? query.QueryFirewall(reply.get(), peer.Port(), "127.0.0.1", kUser, kPassword)
+                            : query.QueryServicePorts(reply.get(), peer.Port(), "127.0.0.1", kUser, kPassword);
+        EXPECT_FALSE(ok) << askFirewall;
+        EXPECT_EQ(1, query.closedReports) << askFirewall;
+        EXPECT_EQ(0u, reply->parm.words.first) << askFirewall;
+        EXPECT_EQ(0u, reply->parm.words.second) << askFirewall;
+    }
+}
+
 TEST_F(PortQueryTest, ClosedConnectionIsReported)
 {
     tagCfgPeerReply close;

@@ -55,6 +55,7 @@ bool CCfgPeer::Start(uint16_t port, uint32_t address)
 
 void CCfgPeer::Stop()
 {
+    HoldConnections(false);
     if (m_hThread) {
         InterlockedExchange(&m_bStop, 1);
         WaitForSingleObject(m_hThread, INFINITE);
@@ -91,6 +92,54 @@ void CCfgPeer::SetPassword(const char* password)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_strPassword = password;
+}
+
+void CCfgPeer::SetSilent(bool silent)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_bSilent = silent;
+    m_nSilentAfter = 0;
+}
+
+void CCfgPeer::SilentAfter(uint16_t code)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_nSilentAfter = code;
+}
+
+void CCfgPeer::HoldConnections(bool hold)
+{
+    if (!hold) {
+        InterlockedExchange(&m_bHold, 0);
+        for (SOCKET s : m_fillers)
+            closesocket(s);
+        m_fillers.clear();
+        return;
+    }
+    if (m_hListen == INVALID_SOCKET || InterlockedExchange(&m_bHold, 1))
+        return;
+    // Connections that nobody accepts fill the listen queue; once it is
+    // full the system drops a new connection's first packet, and its
+    // connect waits. A filler that does not complete shows the queue full.
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(m_nPort);
+    for (int i = 0; i < 64; ++i) {
+        SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (s == INVALID_SOCKET)
+            break;
+        u_long nonBlocking = 1;
+        ioctlsocket(s, FIONBIO, &nonBlocking);
+        connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+        m_fillers.push_back(s);
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(s, &writable);
+        timeval wait = {0, 300000};
+        if (select(0, nullptr, &writable, nullptr, &wait) != 1)
+            break;  // this one waits: the queue is full
+    }
 }
 
 void CCfgPeer::SetResponder(Responder responder)
@@ -140,6 +189,10 @@ DWORD WINAPI CCfgPeer::ThreadMain(LPVOID self)
 void CCfgPeer::Serve()
 {
     while (!m_bStop) {
+        if (m_bHold) {
+            Sleep(50);
+            continue;
+        }
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(m_hListen, &readable);
@@ -219,9 +272,15 @@ void CCfgPeer::Answer(SOCKET s)
     tagCfgPeerReply reply;
     Responder responder;
     bool queuedReply = false;
+    bool silent = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_requests.push_back(req);
+        silent = m_bSilent;
+        if (m_nSilentAfter != 0 && req.code == m_nSilentAfter) {
+            m_bSilent = true;  // from the next request on
+            m_nSilentAfter = 0;
+        }
         if (req.digestsMatch && m_nChangeCode != 0 && req.code == m_nChangeCode) {
             m_strPassword = m_strNewPassword;
             m_nChangeCode = 0;
@@ -229,6 +288,12 @@ void CCfgPeer::Answer(SOCKET s)
         std::deque<tagCfgPeerReply>& queued = m_queued[req.code];
         queuedReply = !queued.empty();
         responder = m_responder;
+    }
+    if (silent) {
+        // Taken, never answered, never acted on.
+        uint8_t drain[64];
+        ReadExactly(s, drain, sizeof(drain));  // returns when the client leaves
+        return;
     }
     const bool answered = !queuedReply && req.digestsMatch && responder && responder(req, reply);
     if (!answered) {
@@ -256,7 +321,7 @@ void CCfgPeer::Answer(SOCKET s)
         return;
     }
 
-    const uint16_t code = static_cast<uint16_t>(req.code + kCfgReplyOffset);
+    const uint16_t code = reply.code ? reply.code : static_cast<uint16_t>(req.code + kCfgReplyOffset);
     const uint32_t length = reply.length < 0 ? static_cast<uint32_t>(reply.body.size()) : static_cast<uint32_t>(reply.length);
     std::vector<uint8_t> msg;
     CByteWriter replyHead = AppendWriter(msg, kNetMsgHeaderSize);

@@ -17,6 +17,7 @@
 #include <vector>
 
 struct tagCfgPeerReply {
+    uint16_t code = 0;  // the reply code sent; 0: the request's own (its code + 0x1000)
     uint16_t status = 0;
     std::vector<uint8_t> body;
     int64_t length = -1;      // header length field; -1: the body's size
@@ -63,6 +64,16 @@ public:
     // The account's password from now on.
     void SetPassword(const char* password);
 
+    // A recorder that has stopped answering: every later request is taken
+    // and never answered; its connection stays until the client leaves.
+    void SetSilent(bool silent);
+    // The same from the moment a request of this code has been answered.
+    void SilentAfter(uint16_t code);
+    // A recorder that no longer takes connections: its queue of pending
+    // connections is filled and nothing is accepted, so that a client's
+    // connect stays unanswered; false lets the peer take them again.
+    void HoldConnections(bool hold);
+
     // Answers every request whose digests match, unless a reply is queued
     // for its code: true with the reply filled in, or false to leave the
     // request to the scripts. It runs on the peer's thread, outside the
@@ -97,4 +108,8 @@ private:
     Responder m_responder;
     std::vector<tagCfgPeerRequest> m_requests;
     int m_nConnections = 0;
+    bool m_bSilent = false;
+    uint16_t m_nSilentAfter = 0;
+    volatile LONG m_bHold = 0;
+    std::vector<SOCKET> m_fillers;  // the connections that fill the queue
 };

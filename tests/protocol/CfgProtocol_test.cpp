@@ -4,8 +4,14 @@
 #include "protocol/Md4.h"
 #include "protocol/WireFormat.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define CFG_TEST_LEAK_CHECK 1
+#endif
+
 #include <cstring>
 #include <functional>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -991,6 +997,124 @@ TEST_F(CfgCodec, SurvivesRandomRepliesOfEveryCode)
     }
     EXPECT_GT(accepted, 500);
     EXPECT_GT(refused, 10);
+}
+
+// ---------------------------------------------------------------------------
+// A reply must answer the request that was sent: one with another code is
+// never read in the layout of the code it names.
+
+// The reply codes the decoder reads a body for (a body of zeros is read by
+// every one of them).
+std::vector<uint16_t> DecodedReplyCodes()
+{
+    std::vector<uint16_t> codes;
+    for (uint32_t code = 0x1000; code <= 0x1FFF; ++code) {
+        int read = 0;
+        Decode(ReplyMsg(static_cast<uint16_t>(code), 0, Bytes(2048, 0)), &read);
+        if (read > 0)
+            codes.push_back(static_cast<uint16_t>(code));
+    }
+    return codes;
+}
+
+// A body that each list decoder takes as lists of two entries.
+Bytes ListsOfTwo(size_t n)
+{
+    Bytes body(n);
+    for (size_t i = 0; i < n; ++i)
+        body[i] = i % 4 == 3 ? 2 : 0;
+    return body;
+}
+
+TEST_F(CfgCodec, ReplyToAnotherRequestIsNotRead)
+{
+    const std::vector<uint16_t> codes = DecodedReplyCodes();
+    ASSERT_GE(codes.size(), 76u) << "every decoder entry takes part";
+    const Bytes cleared(sizeof(tagCfgReplyPayload), 0);
+    for (uint16_t replyCode : codes) {
+        const Bytes msg = ReplyMsg(replyCode, 0, ListsOfTwo(1500));
+        for (uint16_t other : codes) {
+            if (other == replyCode)
+                continue;
+            const uint16_t request = static_cast<uint16_t>(other - kCfgReplyOffset);
+            CfgReplyPtr reply = NewCfgReply();
+            int offset = 0;
+            const int read = DecodeCfgReplyTo(request, msg.data(), static_cast<int>(msg.size()), offset, *reply);
+            ASSERT_EQ(read, kCfgOtherReply) << std::hex << "reply " << replyCode << " to request " << request;
+            EXPECT_EQ(offset, 0);
+            EXPECT_EQ(reply->code, replyCode);
+            EXPECT_EQ(reply->length, 1500u);
+            ASSERT_EQ(0, std::memcmp(&reply->parm, cleared.data(), cleared.size()))
+                << std::hex << "reply " << replyCode << " to request " << request << " left fields behind";
+        }
+        // Its own request reads it as the plain decoder does.
+        CfgReplyPtr own = NewCfgReply();
+        ReplyPtr plain = Decode(msg);
+        int offset = 0;
+        const int read = DecodeCfgReplyTo(static_cast<uint16_t>(replyCode - kCfgReplyOffset), msg.data(),
+                                          static_cast<int>(msg.size()), offset, *own);
+        int plainRead = 0;
+        Decode(msg, &plainRead);
+        EXPECT_EQ(read, plainRead) << std::hex << replyCode;
+        EXPECT_EQ(offset, read > 0 ? read : 0) << std::hex << replyCode;
+    }
+}
+
+TEST_F(CfgCodec, OtherReplyFreesWhatTheRecordHeld)
+{
+    // A time-zone list in the record, then a reply to another request in
+    // the same record: the list goes, nothing of the peer's body stays.
+    CfgReplyPtr reply = NewCfgReply();
+    const Bytes list = ReplyMsg(0x110F, 0, Concat({Hex("00000002"), Bytes(2 * (64 + 15), 7)}));
+    int offset = 0;
+    ASSERT_GT(DecodeCfgReply(list.data(), static_cast<int>(list.size()), offset, *reply), 0);
+    ASSERT_NE(reply->parm.timeZoneList.names, nullptr);
+    const Bytes other = ReplyMsg(0x1108, 0, Hex("00000005 00000000"));
+    offset = 0;
+    EXPECT_EQ(DecodeCfgReplyTo(REQ_GET_TIME_ZONE_LIST, other.data(), static_cast<int>(other.size()), offset, *reply),
+              kCfgOtherReply);
+    EXPECT_EQ(reply->parm.timeZoneList.count, 0u);
+    EXPECT_EQ(reply->parm.timeZoneList.names, nullptr);
+    EXPECT_EQ(reply->parm.timeZoneList.rules, nullptr);
+}
+
+TEST_F(CfgCodec, ShortReplyToARequestIsRefusedAsByTheDecoder)
+{
+    const Bytes msg = Hex("11 04 00 00 00");
+    CfgReplyPtr reply = NewCfgReply();
+    int offset = 0;
+    EXPECT_EQ(DecodeCfgReplyTo(REQ_GET_DEVICE_INFO, msg.data(), static_cast<int>(msg.size()), offset, *reply), -1);
+}
+
+// One record through a chain of replies with heap blocks: each decode
+// frees what the one before hung on it. Under the sanitizers the leak
+// check fails the test when a block is lost.
+TEST_F(CfgCodec, DecodingIntoAUsedRecordFreesItsBlocks)
+{
+    const Bytes withBlocks[] = {
+        ReplyMsg(0x110F, 0, Concat({Hex("00000002"), Bytes(2 * (64 + 15), 1)})),
+        ReplyMsg(0x1205, 0, Concat({Hex("00000001"), Bytes(44, 1)})),
+        ReplyMsg(0x1B06, 0, Concat({Hex("0004"), Bytes(4, 1)})),
+        ReplyMsg(0x1D03, 0, Concat({Hex("00000001"), Bytes(240 + 8, 1)})),
+        ReplyMsg(0x1E07, 0, Concat({Hex("00000001"), Bytes(16, 1)})),
+        ReplyMsg(0x1705, 0, Concat({Hex("01"), Bytes(16, 1), Hex("01"), Bytes(16, 1), Hex("01"), Bytes(16, 1), Hex("01"),
+                                    Bytes(16 + 3, 1)})),
+    };
+    tagCfgReply* reply = new tagCfgReply();
+    for (int round = 0; round < 3; ++round) {
+        for (const Bytes& msg : withBlocks) {
+            int offset = 0;
+            ASSERT_GT(DecodeCfgReply(msg.data(), static_cast<int>(msg.size()), offset, *reply), 0);
+        }
+    }
+    // A reply without blocks last: the record then holds nothing to free.
+    const Bytes status = ReplyMsg(0x1904, 0, Bytes());
+    int offset = 0;
+    DecodeCfgReply(status.data(), static_cast<int>(status.size()), offset, *reply);
+    delete reply;
+#if CFG_TEST_LEAK_CHECK
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "blocks of earlier replies were lost";
+#endif
 }
 
 TEST_F(CfgCodec, DecodesAtARunningOffset)

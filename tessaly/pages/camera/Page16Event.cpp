@@ -100,6 +100,7 @@ bool CPage16Event::WriteSettings()
         req.parm.event.event = m_events[n];
         if (!Send())
             return false;
+        NoteApplied(CameraName(n + 1));
     }
     return true;
 }

@@ -160,8 +160,17 @@ uint8_t CPanelDialUp::ActionIndex(const char* text) const
     return 0;
 }
 
+bool CPanelDialUp::IsCommandName(const char* text) const
+{
+    for (int i = 0; i < kCommandCount; ++i)
+        if (m_commandNames[i] && text && std::strcmp(m_commandNames[i], text) == 0)
+            return true;
+    return false;
+}
+
 bool CPanelDialUp::GetDialUp(tagDialUpParm* out)
 {
+    m_bRefused = false;
     // Untouched, the part goes back exactly as it was read: nothing of it
     // is lost on the way through controls that cannot show it.
     if (!m_hWnd || !m_bOperatorChanged) {
@@ -170,6 +179,7 @@ bool CPanelDialUp::GetDialUp(tagDialUpParm* out)
         return false;
     }
     if (!CheckTelephone()) {
+        m_bRefused = true;
         if (out)
             *out = m_held;
         return false;
@@ -197,9 +207,10 @@ bool CPanelDialUp::GetDialUp(tagDialUpParm* out)
     if (m_grid.m_hWnd) {
         for (int line = 0; line < kScriptLines && line + 1 < m_grid.GetRowCount(); ++line) {
             const CString command = m_grid.GetItemText(line + 1, 1);
-            // A command this program has no name for stays as read while
-            // its cell is empty.
-            if (!(command.IsEmpty() && m_held.commands[line] >= kCommandCount))
+            // An empty cell reads as "End" (0), except that a command this
+            // program has no name for stays as read while its cell is
+            // empty; a text that names no command changes nothing.
+            if (command.IsEmpty() ? m_held.commands[line] < kCommandCount : IsCommandName(command))
                 now.commands[line] = ActionIndex(command);
             TextToField(m_grid.GetItemText(line + 1, 2), now.arguments[line], sizeof(now.arguments[line]));
         }

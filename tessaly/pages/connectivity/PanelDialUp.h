@@ -44,9 +44,13 @@ public:
     // Digits only (an empty number passes); otherwise 61861 and the focus
     // on the telephone edit.
     bool CheckTelephone();
+    // The last GetDialUp refused the telephone number typed.
+    bool Refused() const { return m_bRefused; }
     // The command's value for a name: its place among the eight, 0 when
     // none matches.
+    // The index of a command's name; 0 ("End") for a text that names none.
     uint8_t ActionIndex(const char* text) const;
+    bool IsCommandName(const char* text) const;
 
     CGridCtrl& GetGrid() { return m_grid; }
 
@@ -66,4 +70,5 @@ private:
     char* m_commandNames[kCommandCount] = {};  // 64 bytes each
     tagDialUpParm m_held{};
     bool m_bOperatorChanged = false;
+    bool m_bRefused = false;
 };

@@ -571,6 +571,17 @@ BOOL CGridCtrl::GetColumnOptions(int nCol, CStringArray& out) const
     return TRUE;
 }
 
+bool CGridCtrl::IsColumnChoice(int nCol, LPCSTR text) const
+{
+    CStringArray choices;
+    if (!GetColumnOptions(nCol, choices))
+        return true;  // free text
+    for (int i = 0; i < choices.GetSize(); ++i)
+        if (choices[i] == text)
+            return true;
+    return false;
+}
+
 void CGridCtrl::SetPasswordColumn(int nCol, int nSpare)
 {
     m_nPasswordColumn = nCol;

@@ -152,6 +152,8 @@ public:
     // the choices away.
     void SetColumnOptions(int nCol, const char** items, int count);
     BOOL GetColumnOptions(int nCol, CStringArray& out) const;
+    // True when a column without choices, or one of the column's choices.
+    bool IsColumnChoice(int nCol, LPCSTR text) const;
     // The column whose edit box shows "*" for every character; the spare
     // number is kept and not used. Nothing clears the mark.
     void SetPasswordColumn(int nCol, int nSpare);

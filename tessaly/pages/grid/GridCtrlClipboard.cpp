@@ -123,6 +123,7 @@ BOOL CGridCtrl::PasteTextToGrid(tagCellRef cell, COleDataObject* pDataObject)
 
     size_t start = 0;
     int line = 0;
+    bool refused = false;
     while (start <= text.size()) {
         const size_t end = text.find('\n', start);
         const bool followed = end != std::string::npos;
@@ -141,6 +142,12 @@ BOOL CGridCtrl::PasteTextToGrid(tagCellRef cell, COleDataObject* pDataObject)
             if (!IsValid(row, col) || !IsCellEditable(row, col))
                 continue;
             const std::string value = Trimmed(fields[k]);
+            // A column with choices takes only one of them: its cell keeps
+            // what it holds, and the rest of the paste goes in.
+            if (!IsColumnChoice(col, value.c_str())) {
+                refused = true;
+                continue;
+            }
             SendMessageToParent(row, col, GN_BEGINEDIT);
             SetItemText(row, col, value.c_str());
             SetModified(TRUE, row, col);
@@ -152,6 +159,8 @@ BOOL CGridCtrl::PasteTextToGrid(tagCellRef cell, COleDataObject* pDataObject)
             break;
         start = end + 1;
     }
+    if (refused)
+        ::MessageBeep(MB_ICONEXCLAMATION);
     Invalidate();
     return TRUE;
 }

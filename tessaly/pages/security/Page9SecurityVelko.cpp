@@ -28,8 +28,10 @@ CPage9SecurityVelko::CPage9SecurityVelko()
 
 CPage9SecurityVelko::~CPage9SecurityVelko()
 {
-    if (m_pReply)
+    if (m_pReply) {
+        FreeCfgReply(*m_pReply);
         SecureZeroMemory(m_pReply.get(), sizeof(*m_pReply));
+    }
 }
 
 void CPage9SecurityVelko::InsertTabs()
@@ -113,13 +115,8 @@ bool CPage9SecurityVelko::OnApplyButton()
     if (!GetModifiedFlag())
         return true;
     CBusy busy(this, true);
-    m_bRejected = false;
-    bool ok;
-    {
-        CFilling filling(this);
-        ok = WriteLocalPasswords() && WriteIpFilter() && WriteUsers();
-    }
-    if (!ok || m_bRejected) {
+    const bool ok = RunWrites();
+    if (!ok || WasRefused()) {
         // What was refused stays pending, and so does a failed write.
         SetModifiedFlag(true);
         return false;
@@ -129,12 +126,18 @@ bool CPage9SecurityVelko::OnApplyButton()
     return true;
 }
 
+bool CPage9SecurityVelko::WriteSettings()
+{
+    return WriteLocalPasswords() && WriteIpFilter() && WriteUsers();
+}
+
 bool CPage9SecurityVelko::WriteLocalPasswords()
 {
     uint32_t passwords[2] = {};
     uint16_t keyLock[2] = {};
     const bool passwordsChanged = PanelLocalPasswords().GetPasswords(passwords);
-    m_bRejected = m_bRejected || PanelLocalPasswords().WasRejected();
+    if (PanelLocalPasswords().WasRejected())
+        RefuseValue();
     const bool keyLockChanged = PanelLocalPasswords().GetKeyLock(keyLock);
     if (!passwordsChanged && !keyLockChanged)
         return true;
@@ -152,6 +155,8 @@ bool CPage9SecurityVelko::WriteLocalPasswords()
     lock.unlockCode = keyLock[1];
     const bool locked = Send();
     SecureZeroMemory(&m_pReq->parm.keyLock, sizeof(m_pReq->parm.keyLock));
+    if (locked)
+        NoteApplied(IDS_TAB_LOCAL_PASSWORDS);
     return locked;
 }
 
@@ -159,14 +164,19 @@ bool CPage9SecurityVelko::WriteIpFilter()
 {
     tagIpFilterParm filter{};
     const bool changed = PanelIpFilter().GetFilter(&filter);
-    m_bRejected = m_bRejected || PanelIpFilter().WasRejected();
+    if (PanelIpFilter().WasRejected())
+        RefuseValue();
     if (!changed)
         return true;
     Request(REQ_SET_IP_FILTER, sizeof(filter)).parm.ipFilter = filter;
     // The reply is decoded over the request record.
     const bool ok = m_cfgNet.ReqParm(m_pReq.get());
     SecureZeroMemory(m_pReq->password, sizeof(m_pReq->password));
-    return ok;
+    if (!ok)
+        return false;
+    PanelIpFilter().KeepFilter(filter);
+    NoteApplied(IDS_TAB_IP_FILTERING);
+    return true;
 }
 
 bool CPage9SecurityVelko::WriteUsers()
@@ -174,7 +184,8 @@ bool CPage9SecurityVelko::WriteUsers()
     tagUserTableParm table{};
     char administratorPassword[kCfgFieldSize + 1] = {};
     const bool changed = PanelUsers().GetUsers(&table, administratorPassword);
-    m_bRejected = m_bRejected || PanelUsers().WasRejected();
+    if (PanelUsers().WasRejected())
+        RefuseValue();
     if (!changed) {
         SecureZeroMemory(administratorPassword, sizeof(administratorPassword));
         return true;
@@ -187,6 +198,7 @@ bool CPage9SecurityVelko::WriteUsers()
     if (ok) {
         // Every later request of the login authenticates with the new one.
         g_SessionPassword = administratorPassword;
+        NoteApplied(IDS_TAB_USER_SETTINGS);
     }
     SecureZeroMemory(administratorPassword, sizeof(administratorPassword));
     return ok;

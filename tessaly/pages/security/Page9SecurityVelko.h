@@ -46,12 +46,11 @@ protected:
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
     bool ReadSettings() override;
+    bool WriteSettings() override;
     void InsertTabs();
 
 private:
     std::unique_ptr<CPanelLocalPasswords> m_localPasswords;
     std::unique_ptr<CPanelUsers> m_users;
     std::unique_ptr<CPanelIpFilter> m_ipFilter;
-    // A panel refused its input during the Apply under way.
-    bool m_bRejected = false;
 };

@@ -184,7 +184,6 @@ bool CPanelIpFilter::GetFilter(tagIpFilterParm* out)
         now.ranges[Slot(n, kEnd)] = Address(EndId(n));
     }
     const bool changed = std::memcmp(&now, &m_filter, sizeof(now)) != 0;
-    m_filter = now;
     *out = now;
     return changed;
 }

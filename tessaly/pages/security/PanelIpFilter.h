@@ -28,9 +28,11 @@ public:
     // Kept and shown; the follow timer (re)started.
     void SetFilter(tagIpFilterParm filter);
     // out receives the record held; after a passed range check it receives
-    // the controls' filter, which becomes the record held. True when that
-    // differs from the record held before.
+    // the controls' filter. True when that differs from the record held.
     bool GetFilter(tagIpFilterParm* out);
+    // The recorder took the filter: it is the record held from now on (a
+    // filter it did not take is still to be sent at the next Apply).
+    void KeepFilter(const tagIpFilterParm& filter) { m_filter = filter; }
     // The last GetFilter refused an inverted range.
     bool WasRejected() const { return m_bRejected; }
 

@@ -13,6 +13,7 @@ namespace {
 const UINT kPeriodCaptions[kAudioPeriods] = {IDS_PROFILE_WEEKDAY_DAY, IDS_PROFILE_WEEKDAY_NIGHT, IDS_PROFILE_WEEKEND_DAY,
                                              IDS_PROFILE_WEEKEND_NIGHT};
 const char* const kGains[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+constexpr int kGainChoices = sizeof(kGains) / sizeof(kGains[0]);
 }  // namespace
 
 CPanelAudio::CPanelAudio() : CSettingsPanel(IDD) {}
@@ -74,7 +75,7 @@ bool CPanelAudio::SetupGrid()
         m_grid.SetItemImage(row, kColMonitoring, 0);
         m_grid.SetItemImage(row, kColRecording, 0);
     }
-    m_grid.SetColumnOptions(kColGain, const_cast<const char**>(kGains), 10);
+    m_grid.SetColumnOptions(kColGain, const_cast<const char**>(kGains), kGainChoices);
     m_grid.MoveWindow(&place);
     m_grid.ShowWindow(SW_SHOW);
     m_grid.ResetScrollBars();
@@ -134,7 +135,13 @@ void CPanelAudio::TakePeriod()
         if (m_grid.GetItemImage(c + 1, kColRecording) == 1)
             flags |= kAudioRecording;
         e.flags = flags;
-        e.gain = static_cast<uint8_t>(std::strtol(m_grid.GetItemText(c + 1, kColGain), nullptr, 10));
+        // Only a gain the column offers is taken; any other text (a gain
+        // read from the recorder beyond them, shown as its number, or one
+        // pasted in) leaves the gain as it was.
+        const CString gain = m_grid.GetItemText(c + 1, kColGain);
+        for (int g = 0; g < kGainChoices; ++g)
+            if (gain == kGains[g])
+                e.gain = static_cast<uint8_t>(g);
     }
 }
 

@@ -205,7 +205,6 @@ bool CPanelDateTime::GetTimeZone(tagTimeZoneParm* out)
         m_read = now;
         return false;
     }
-    m_bDateEdited = false;
     return true;
 }
 
@@ -227,7 +226,6 @@ bool CPanelDateTime::GetDateTime(tagDateTimeParm* out)
     if (!m_bFormatChanged)
         return false;
     m_dateTime.format = static_cast<uint8_t>(((m_nDateFormat & 0x0F) << 4) | (m_nTimeFormat & 0x0F));
-    m_bFormatChanged = false;
     if (out)
         *out = m_dateTime;
     return true;

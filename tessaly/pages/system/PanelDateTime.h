@@ -28,10 +28,15 @@ public:
     // The operator's zone, check box and (when edited) date and time; true
     // when they differ from the values read. Value 4 stays 0.
     bool GetTimeZone(tagTimeZoneParm* out);
+    // The recorder took them: the date and time edited are no longer to
+    // be sent (a change not taken stays for the next Apply).
+    void TimeZoneSent() { m_bDateEdited = false; }
     // The date and time block read; the two format lists show its byte 0.
     void SetDateTime(tagDateTimeParm parm);
     // The block with the formats chosen, only when a format was changed.
     bool GetDateTime(tagDateTimeParm* out);
+    // The recorder took the formats.
+    void DateTimeSent() { m_bFormatChanged = false; }
     // Calendar and picker at the recorder's local time of `clock`.
     void ShowTime(int64_t clock);
     // The zone offset and the check box from the selected zone; without a

@@ -4,6 +4,7 @@
 #include "peers/WireBuilder.h"
 #include "protocol/DeviceUtil.h"
 #include "resources/tessaly/SchedulePagesRes.h"
+#include "support/DialogAnswerer.h"
 #include "support/Gtest.h"
 #include "support/PageHost.h"
 #include "support/WindowCapture.h"
@@ -216,6 +217,25 @@ TEST_F(RecordingPageTest, EditsOnTwoTabsGoInOneApply)
     EXPECT_FALSE(page->ApplyEnabled());
 }
 
+// A cell's text that is none of its choices (as a paste could leave) is
+// never taken as a value: it became rate or quality 0 before.
+TEST_F(RecordingPageTest, ACellTextThatIsNoneOfItsChoicesChangesNothing)
+{
+    PickCell(1, 1, "300");
+    PickCell(2, 2, "Ultra");
+    PickCell(1, 2, "High");  // beside them, a choice goes in
+    const size_t mark = peer.Requests().size();
+    EXPECT_TRUE(page->Apply());
+    const std::vector<Record> sent = Written(mark);
+    ASSERT_EQ(sent.size(), 4u);
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        Record expected = records[n];
+        expected[0][3] = 3;  // "High"
+        EXPECT_EQ(sent[static_cast<size_t>(n)], expected);
+    }
+}
+
 TEST_F(RecordingPageTest, CamerasKeepTheirOwnRatesWhenOnlyCameraThreesModeChanged)
 {
     ChooseItem(page->ModeList(2), 0);
@@ -231,8 +251,14 @@ TEST_F(RecordingPageTest, CamerasKeepTheirOwnRatesWhenOnlyCameraThreesModeChange
     }
 }
 
-TEST_F(RecordingPageTest, ARefusedThirdCameraLeavesTheFirstTwoWritten)
+TEST_F(RecordingPageTest, ARefusedThirdCameraLeavesTheFirstTwoWrittenAndSaysSo)
 {
+    std::vector<std::string> seen;
+    CDialogAnswerer answerer([&](HWND w) {
+        seen.push_back(CDialogAnswerer::ReadBox(w).text);
+        CDialogAnswerer::Press(w, IDOK);
+        return true;
+    });
     ChooseItem(page->ModeList(0), 1);
     peer.Queue(REQ_SET_REC_SCHEDULE, CfgStatus(0));
     peer.Queue(REQ_SET_REC_SCHEDULE, CfgStatus(0));
@@ -243,6 +269,9 @@ TEST_F(RecordingPageTest, ARefusedThirdCameraLeavesTheFirstTwoWritten)
               (std::vector<uint16_t>{REQ_SET_REC_SCHEDULE, REQ_SET_REC_SCHEDULE, REQ_SET_REC_SCHEDULE}));
     EXPECT_TRUE(page->ApplyEnabled());
     EXPECT_TRUE(g_CfgErrorPending);
+    ASSERT_EQ(seen.size(), 1u) << "the operator is told what the recorder took";
+    EXPECT_EQ(seen[0], "The settings were not all applied. The recorder took these before the failure:\n"
+                       "Camera 1, Camera 2");
 }
 
 TEST_F(RecordingPageTest, ValuesOutsideTheirListsAreShownAsNumbersAndGoBackUnchanged)

@@ -453,6 +453,31 @@ TEST_F(SecurityPageTest, FilteringOffSendsTheRangesUncheckedWithFlags0x40)
     EXPECT_EQ(f.ranges[1].end, Ip(10, 1, 0, 5));
 }
 
+// A filter the recorder did not take is not the one it holds: the next
+// Apply sends it again (it counted as held before the reply came).
+TEST_F(SecurityPageTest, AFilterTheRecorderRefusedIsSentAgainAtTheNextApply)
+{
+    page->SelectTab(2);
+    SetIp(CPanelIpFilter::EndId(0), Ip(10, 0, 0, 30));
+    page->SetModifiedFlag(true);
+    peer.Queue(REQ_SET_IP_FILTER, CfgStatus(0xF309));
+    size_t mark = peer.Requests().size();
+    EXPECT_FALSE(ApplyAnswering());
+    ASSERT_NE(FindRequest(peer, mark, REQ_SET_IP_FILTER), nullptr);
+    EXPECT_TRUE(page->ApplyEnabled());
+    g_CfgErrorPending = false;
+    mark = peer.Requests().size();
+    EXPECT_TRUE(ApplyAnswering());
+    const auto again = FindRequest(peer, mark, REQ_SET_IP_FILTER);
+    ASSERT_NE(again, nullptr) << "the filter is still to be sent";
+    EXPECT_EQ(DecodeFilter(again->body).ranges[0].end, Ip(10, 0, 0, 30));
+    // Taken now: a third Apply has nothing of it to send.
+    page->SetModifiedFlag(true);
+    mark = peer.Requests().size();
+    ApplyAnswering();
+    EXPECT_EQ(FindRequest(peer, mark, REQ_SET_IP_FILTER), nullptr);
+}
+
 TEST_F(SecurityPageTest, ATypedStartAddressReachesTheEndAddressAndMarksThePage)
 {
     page->SelectTab(2);

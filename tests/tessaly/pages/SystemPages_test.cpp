@@ -346,6 +346,12 @@ TEST_F(SystemPagesTest, ApplyWithTheFlagClearSendsNothing)
 
 TEST_F(SystemPagesTest, AFailedWriteReportsFailureAndKeepsApply)
 {
+    std::vector<std::string> seen;
+    CDialogAnswerer answerer([&](HWND w) {
+        seen.push_back(CDialogAnswerer::ReadBox(w).text);
+        CDialogAnswerer::Press(w, IDOK);
+        return true;
+    });
     peer.Script(REQ_SET_MONITOR, CfgBody({}, 1));
     ChooseItem(page->PanelBeeper().List(), 0);
     const size_t mark = peer.Requests().size();
@@ -354,6 +360,10 @@ TEST_F(SystemPagesTest, AFailedWriteReportsFailureAndKeepsApply)
     EXPECT_EQ(CodesOf(Since(mark)), (std::vector<uint16_t>{REQ_SET_LANGUAGE, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_SET_MONITOR}));
     EXPECT_TRUE(page->ApplyEnabled());
     EXPECT_TRUE(page->HasPendingChanges());
+    // What went through before it stays on the recorder: the operator is told.
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "The settings were not all applied. The recorder took these before the failure:\n"
+                       "Language, Audio");
 }
 
 TEST_F(SystemPagesTest, AFailedReadStopsTheChainAndClearsTheFlag)
@@ -623,10 +633,13 @@ TEST_F(SystemPagesTest, TextDelimiterIsCheckedAsHexAndARefusalStaysPending)
         CDialogAnswerer::Press(w, IDOK);
         return true;
     });
-    // Refused: no text request, the chain goes on.
+    // Refused: no text request, the chain goes on, and the Apply is not
+    // done: the page stays modified with Apply enabled.
     panel.GetDlgItem(IDC_TEXT_DELIMITER)->SetWindowText("0x0a");
     size_t mark = peer.Requests().size();
-    EXPECT_TRUE(page->Apply());
+    EXPECT_FALSE(page->Apply());
+    EXPECT_TRUE(page->ApplyEnabled()) << "the refused delimiter is still to be sent";
+    EXPECT_TRUE(page->HasPendingChanges());
     std::vector<uint8_t> body;
     EXPECT_FALSE(TextWrite(Since(mark), &body));
     EXPECT_EQ(CodesOf(Since(mark)), (std::vector<uint16_t>{REQ_SET_LANGUAGE, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_GENERIC, REQ_SET_MONITOR, REQ_SET_BEEPER}));
@@ -636,10 +649,10 @@ TEST_F(SystemPagesTest, TextDelimiterIsCheckedAsHexAndARefusalStaysPending)
         EXPECT_EQ(seen[0].text, "Please enter a hexa value.");
     }
     // The next Apply checks the same text again.
-    page->SendMessage(WM_USER + 113);
     mark = peer.Requests().size();
-    EXPECT_TRUE(page->Apply());
+    EXPECT_FALSE(page->Apply());
     EXPECT_FALSE(TextWrite(Since(mark), &body));
+    EXPECT_TRUE(page->ApplyEnabled());
     {
         std::lock_guard<std::mutex> hold(lock);
         EXPECT_EQ(seen.size(), 2u);
@@ -651,6 +664,7 @@ TEST_F(SystemPagesTest, TextDelimiterIsCheckedAsHexAndARefusalStaysPending)
     ASSERT_TRUE(TextWrite(Since(mark), &body));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&body[133]), 4), "0D0a");
     EXPECT_EQ(body[137], 0);
+    EXPECT_FALSE(page->ApplyEnabled()) << "everything went";
 }
 
 TEST_F(SystemPagesTest, TextSpinStopsAtItsBounds)
@@ -1003,8 +1017,10 @@ TEST_F(SystemPagesTest, ApplyWithoutAZoneSendsNoZoneAndGoesOn)
     page->SendMessage(WM_USER + 200);
     page->SendMessage(WM_USER + 113);
     const size_t mark = peer.Requests().size();
-    EXPECT_TRUE(page->Apply());
+    EXPECT_FALSE(page->Apply()) << "the zone was not sent: the Apply is not done";
     EXPECT_EQ(CodesOf(Since(mark)), Join({{REQ_SET_LANGUAGE}, kAudioWrites, {REQ_SET_MONITOR, REQ_SET_BEEPER}}));
+    EXPECT_TRUE(page->ApplyEnabled());
+    EXPECT_TRUE(page->HasPendingChanges());
     // Once for the read, once for the Apply; never the zone warning.
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kZoneNotSet, kZoneNotSet}));
 }
@@ -1137,6 +1153,22 @@ TEST_F(SystemPagesTest, AudioKeepsOtherFlagBitsAndAnyGain)
     // The period shown and one never shown keep their other bits, the spare
     // byte and the gain; the short reply left periods 2 and 3 at 0.
     EXPECT_EQ(writes[1], (std::vector<uint8_t>{1, 0x10, 0x01, 9, 12, 0x20, 0x03, 0, 200, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// A gain cell whose text is none of the choices 0 to 9 (as a paste could
+// leave it) keeps the gain read: "300" went to the recorder as 44.
+TEST_F(SystemPagesTest, AudioGainTextThatIsNoChoiceLeavesTheGainAsRead)
+{
+    CGridCtrl& grid = page->PanelAudio().Grid();
+    grid.SetItemText(1, 3, "300");
+    grid.SetItemText(2, 3, "9");
+    page->SendMessage(WM_USER + 113);
+    const size_t mark = peer.Requests().size();
+    ASSERT_TRUE(page->Apply());
+    const auto writes = AudioWrites(Since(mark));
+    ASSERT_EQ(writes.size(), 4u);
+    EXPECT_EQ(writes[0][4], 5) << "channel 1 keeps the gain it read";
+    EXPECT_EQ(writes[1][4], 9) << "channel 2 takes the gain chosen";
 }
 
 TEST_F(SystemPagesTest, AudioGainOpensItsChoiceList)

@@ -2,12 +2,14 @@
 #include "support/Gtest.h"
 #include "tessaly/shell/CfgNetCtrl.h"
 #include "tessaly/shell/CfgSession.h"
+#include "tessaly/shell/ExchangeWait.h"
 #include "tessaly/shell/HostName.h"
 #include "protocol/DeviceUtil.h"
 #include "tests/peers/CfgPeer.h"
 #include "tests/peers/CfgRecorder.h"
 #include "tests/peers/WireBuilder.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -414,6 +416,141 @@ TEST_F(CfgNetCtrlTest, QueuedRepliesGoBeforeTheStandingScript)
     ASSERT_TRUE(ctrl.ReqDhcp(reply.get()));
     EXPECT_EQ(reply->parm.word, 1u);
     EXPECT_FALSE(g_CfgErrorPending);
+}
+
+// A reply with another reply code than the request's is not read in the
+// layout of the code it names (the caller would take the recorder's bytes
+// for its counts and pointers): it fails as a closed connection would.
+TEST_F(CfgNetCtrlTest, ReplyToAnotherRequestIsAProtocolErrorAndNothingOfItIsRead)
+{
+    struct {
+        const char* name;
+        uint16_t request;
+        uint16_t replyCode;
+        std::vector<uint8_t> body;
+    } const cases[] = {
+        {"time-zone list answered as the time offset", REQ_GET_TIME_ZONE_LIST, 0x1108,
+         CWireBuilder().U32(5).U32(0).bytes()},
+        {"time-zone list answered as the zone", REQ_GET_TIME_ZONE_LIST, 0x1110,
+         CWireBuilder().U32(5).U32(0x41414141).U32(0x41414141).U32(0).U32(0).bytes()},
+        {"ports answered as a log", REQ_GET_PORTS, 0x1E07, CWireBuilder().U32(1).Fill(1, 16).bytes()},
+        {"device information answered as the zone flags", REQ_GET_DEVICE_INFO, 0x1112,
+         CWireBuilder().U32(2).Fill(1, 2).bytes()},
+    };
+    for (const auto& c : cases) {
+        tagCfgPeerReply other = Body(c.body);
+        other.code = c.replyCode;
+        peer.Script(c.request, other);
+        g_CfgErrorPending = false;
+        g_CfgErrorCode = 0;
+        CCfgNetCtrl ctrl;
+        ReplyPtr reply = NewReply();
+        auto req = NewRequest(c.request, 32);
+        EXPECT_FALSE(ctrl.ReqMsg(req.get(), reply.get())) << c.name;
+        EXPECT_TRUE(g_CfgErrorPending) << c.name;
+        EXPECT_EQ(g_CfgErrorCode, ERR_CLOSED) << c.name;
+        EXPECT_EQ(reply->code, c.replyCode) << c.name;
+        const std::vector<uint8_t> cleared(sizeof(reply->parm), 0);
+        EXPECT_EQ(0, std::memcmp(&reply->parm, cleared.data(), cleared.size())) << c.name << ": nothing read";
+    }
+}
+
+// A recorder that takes no connection: the connect gives up after ten
+// seconds, however long the exchange's time-out is (it waited for the
+// system's own limit, minutes, before).
+TEST_F(CfgNetCtrlTest, ConnectionThatIsNotTakenIsGivenUpAfterTheConnectTime)
+{
+    peer.HoldConnections(true);
+    CCfgNetCtrl ctrl;
+    ReplyPtr reply = NewReply();
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(ctrl.ReqDhcp(reply.get()));
+    const DWORD took = GetTickCount() - start;
+    EXPECT_EQ(g_CfgErrorCode, ERR_NETWORK);
+    EXPECT_EQ(ctrl.GetTimeOut(), 180u) << "the exchange's own time-out is longer";
+    EXPECT_LT(took, 40000u) << "a bound for a connect that never gives up";
+    std::printf("the connect gave up after %lu ms\n", static_cast<unsigned long>(took));
+    peer.HoldConnections(false);
+}
+
+// The wait for a silent recorder runs the thread's messages: a window of
+// this thread answers another thread at once, and a timer's Cancel ends the
+// exchange (nothing more is sent until the cancel has been seen).
+class WaitProbe {
+public:
+    explicit WaitProbe(HWND target) : m_target(target)
+    {
+        m_hStop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_hThread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~WaitProbe()
+    {
+        SetEvent(m_hStop);
+        WaitForSingleObject(m_hThread, INFINITE);
+        CloseHandle(m_hThread);
+        CloseHandle(m_hStop);
+    }
+    LONG answered = 0;
+    LONG unanswered = 0;
+
+private:
+    static DWORD WINAPI Run(LPVOID self)
+    {
+        auto* probe = static_cast<WaitProbe*>(self);
+        while (WaitForSingleObject(probe->m_hStop, 50) == WAIT_TIMEOUT) {
+            DWORD_PTR result = 0;
+            if (SendMessageTimeoutA(probe->m_target, WM_NULL, 0, 0, SMTO_NORMAL, 200, &result))
+                InterlockedIncrement(&probe->answered);
+            else
+                InterlockedIncrement(&probe->unanswered);
+        }
+        return 0;
+    }
+    HWND m_target;
+    HANDLE m_hStop = nullptr;
+    HANDLE m_hThread = nullptr;
+};
+
+VOID CALLBACK CancelTheWait(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    CExchangeWait::CancelAll();
+}
+
+TEST_F(CfgNetCtrlTest, WaitForASilentRecorderKeepsTheThreadAnsweringAndCancelEndsIt)
+{
+    HWND window = CreateWindowExA(0, "STATIC", "probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    peer.SetSilent(true);
+    CCfgNetCtrl ctrl;
+    ReplyPtr reply = NewReply();
+    DWORD took = 0;
+    LONG answered = 0, unanswered = 0;
+    {
+        WaitProbe probe(window);
+        SetTimer(nullptr, 0, 1500, CancelTheWait);
+        const DWORD start = GetTickCount();
+        EXPECT_FALSE(ctrl.ReqDhcp(reply.get()));
+        took = GetTickCount() - start;
+        EXPECT_FALSE(CExchangeWait::IsWaiting());
+        answered = probe.answered;
+        unanswered = probe.unanswered;
+    }
+    EXPECT_TRUE(g_CfgErrorPending);
+    EXPECT_EQ(g_CfgErrorCode, ERR_CANCELLED);
+    EXPECT_LT(took, 30000u) << "cancelled, not timed out";
+    EXPECT_GT(answered, 5) << "the window answered while the exchange waited";
+    EXPECT_EQ(unanswered, 0) << "no message waited 200 ms for an answer";
+    EXPECT_EQ(peer.Requests().size(), 1u);
+
+    // Until the view has seen the cancel, nothing more goes out.
+    peer.SetSilent(false);
+    const int connections = peer.Connections();
+    EXPECT_FALSE(ctrl.ReqDhcp(reply.get()));
+    EXPECT_EQ(peer.Connections(), connections);
+    g_CfgErrorPending = false;
+    EXPECT_TRUE(ctrl.ReqDhcp(reply.get()));
+    DestroyWindow(window);
 }
 
 TEST(OleDate, FrameworkDateConvertsThroughLocalMktime)

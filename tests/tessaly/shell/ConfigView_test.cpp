@@ -12,6 +12,7 @@
 #include "tessaly/pages/SettingsPage.h"
 #include "tessaly/shell/AboutDlg.h"
 #include "tessaly/shell/CfgNetCtrl.h"
+#include "tessaly/shell/ExchangeWait.h"
 #include "tessaly/shell/ConfigPid.h"
 #include "tessaly/shell/InfoListCtrl.h"
 #include "tessaly/shell/IpAddressDlg.h"
@@ -119,20 +120,120 @@ TEST_F(LoginTest, PortFieldTakesDigitsFrom1To65535Only)
     EXPECT_EQ(g_SessionDevice.port3, peer.Port());
 }
 
-TEST_F(LoginTest, RefusedPasswordIsReportedTwiceAndThePanelStays)
+// The operator reads what went wrong, once: "Password incorrect." for a
+// refused password, not "Connection failed." before it.
+TEST_F(LoginTest, RefusedPasswordIsReportedOnceByItsOwnTextAndThePanelStays)
 {
     CBoxLog boxes;
     Select();
     Type(IDC_PASSWORD, "wrong");
     view->Login();
     EXPECT_TRUE(view->IsLoginPanelShown());
-    ASSERT_TRUE(Pump([&] { return boxes.Count() >= 2; }));
-    EXPECT_EQ(boxes.Texts()[0], "Connection failed.");
-    EXPECT_EQ(boxes.Texts()[1], "Password incorrect.");
+    ASSERT_TRUE(Pump([&] { return boxes.Count() >= 1; }));
+    EXPECT_EQ(boxes.Texts()[0], "Password incorrect.");
     PumpTicks(2);
-    EXPECT_EQ(boxes.Count(), 2u) << "shown once";
+    EXPECT_EQ(boxes.Count(), 1u) << "shown once";
     EXPECT_TRUE(view->IsLoginPanelShown());
     EXPECT_FALSE(view->ArePagesBuilt());
+}
+
+TEST_F(LoginTest, ClosedConnectionAtLoginIsReportedOnceByItsOwnText)
+{
+    CBoxLog boxes;
+    tagCfgPeerReply close;
+    close.close = true;
+    peer.Script(REQ_GET_DEVICE_INFO, close);
+    Select();
+    Type(IDC_PASSWORD, kPassword);
+    view->Login();
+    ASSERT_TRUE(Pump([&] { return boxes.Count() >= 1; }));
+    EXPECT_EQ(boxes.Texts()[0], "Connection closed.");
+    PumpTicks(2);
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(view->IsLoginPanelShown());
+}
+
+// The Information page reads the zone list at login; a recorder that
+// answers it with the reply of another request (its body then chosen by
+// the recorder) ends the session as a closed connection does. The program
+// took the peer's bytes for the list's count and pointers before, and
+// vanished.
+TEST_F(LoginTest, ReplyWithAnotherCodeAtLoginEndsTheSessionAsAClosedConnection)
+{
+    CBoxLog boxes;
+    tagCfgPeerReply zone;
+    zone.code = REQ_GET_TIME_ZONE + kCfgReplyOffset;
+    zone.body = CWireBuilder().U32(5).U32(0x41414141).U32(0x41414141).U32(0).U32(0).bytes();
+    peer.Script(REQ_GET_TIME_ZONE_LIST, zone);
+    tagCfgPeerReply offset;
+    offset.code = REQ_GET_TIME_OFFSET + kCfgReplyOffset;
+    offset.body = CWireBuilder().U32(5).U32(0).bytes();
+    peer.Script(REQ_GET_TIME_ZONE_FLAGS, offset);
+    LogIn();
+    ASSERT_TRUE(Pump([&] { return view->IsLoginPanelShown() && boxes.Count() >= 1; }));
+    EXPECT_EQ(boxes.Texts()[0], "Connection closed.");
+    EXPECT_EQ(view->GetSheet(), nullptr);
+}
+
+struct tagWaitProbe {
+    HWND frame = nullptr;
+    LONG answered = 0;
+    LONG unanswered = 0;
+    LONG clicked = 0;
+};
+
+DWORD WINAPI ProbeThenCancel(LPVOID p)
+{
+    auto* s = static_cast<tagWaitProbe*>(p);
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < kTessalyBound) {
+        DWORD_PTR result = 0;
+        if (::SendMessageTimeoutA(s->frame, WM_NULL, 0, 0, SMTO_NORMAL, 200, &result))
+            ++s->answered;
+        else
+            ++s->unanswered;
+        HWND waiting = ::FindWindowA(CExchangeWait::kWindowClass, nullptr);
+        if (waiting && ::IsWindowVisible(waiting) && s->answered >= 5) {
+            ::PostMessageA(::GetDlgItem(waiting, IDCANCEL), BM_CLICK, 0, 0);
+            s->clicked = 1;
+            return 0;
+        }
+        ::Sleep(50);
+    }
+    return 0;
+}
+
+// A silent recorder at login: the frame answers while the login waits, the
+// waiting window's Cancel ends the wait, and nothing is reported.
+TEST_F(LoginTest, LoginToASilentRecorderKeepsTheFrameAnsweringAndCancelEndsIt)
+{
+    CBoxLog boxes;
+    peer.SetSilent(true);
+    Select();
+    Type(IDC_PASSWORD, kPassword);
+    tagWaitProbe probe;
+    probe.frame = hFrame;
+    // Another thread watches as the operator would: it probes the frame
+    // until the waiting window appears, then clicks its Cancel.
+    HANDLE thread = ::CreateThread(nullptr, 0, ProbeThenCancel, &probe, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    view->Login();
+    ::WaitForSingleObject(thread, INFINITE);
+    ::CloseHandle(thread);
+    EXPECT_EQ(probe.clicked, 1) << "the waiting window came";
+    EXPECT_GE(probe.answered, 5);
+    EXPECT_EQ(probe.unanswered, 0) << "the frame answered within 200 ms throughout";
+    EXPECT_TRUE(view->IsLoginPanelShown());
+    EXPECT_FALSE(view->ArePagesBuilt());
+    EXPECT_EQ(::FindWindowA(CExchangeWait::kWindowClass, nullptr), nullptr) << "the waiting window is gone";
+    EXPECT_TRUE(::IsWindowEnabled(hFrame));
+    PumpTicks(2);
+    EXPECT_EQ(boxes.Count(), 0u) << "a cancelled login says nothing";
+    EXPECT_FALSE(g_CfgErrorPending);
+
+    // The recorder answers again: the login goes through.
+    peer.SetSilent(false);
+    LogIn();
 }
 
 TEST_F(LoginTest, LoginShowsTheNineTabsAndNamesTheRecorder)
@@ -226,6 +327,28 @@ TEST_F(LoginTest, StatusWithoutATextEndsTheSessionNamingTheCode)
     ASSERT_TRUE(Pump([&] { return view->IsLoginPanelShown() && boxes.Count() == 1; }));
     EXPECT_EQ(boxes.Texts()[0], "The recorder refused the request (status 0xF305).");
     EXPECT_EQ(Codes().back(), REQ_CONFIG_END);
+}
+
+// A language module's status text that asks for a text where the program
+// passes the status number is not used as the format: the program's own
+// text is (it read a pointer from the number before).
+TEST_F(TessalyFrameTest, StatusTextTakesTheLanguageModulesFormatOnlyWithTheProgramsArguments)
+{
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, sizeof(path));
+    std::string folder = path;
+    folder = folder.substr(0, folder.find_last_of("\\/") + 1);
+    // As the program loads its language module.
+    HMODULE module = ::LoadLibraryExA((folder + "KordimTest.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    AfxSetResourceHandle(module);
+    CString loaded;
+    loaded.LoadString(IDS_STATUS_CODE);
+    const CString text = CConfigView::StatusText(0xF305, true);
+    AfxSetResourceHandle(nullptr);
+    ::FreeLibrary(module);
+    EXPECT_EQ(std::string(loaded), "Der Rekorder lehnte ab: %s") << "the module's text is the one loaded";
+    EXPECT_EQ(std::string(text), "The recorder refused the request (status 0xF305).");
 }
 
 TEST_F(LoginTest, CancelOnAPageEndsTheSessionAndOkKeepsTheDeviceConnected)

@@ -293,6 +293,34 @@ TEST_F(RasDialTest, CancelHangsUpEvenWithoutAnOwner)
     EXPECT_TRUE(m_state.events.empty());
 }
 
+// The dialling thread works on the object: an object deleted while it
+// dials (its owner closed) cancels the dial and waits for the thread, so
+// that the line is down and nothing reads the freed object afterwards.
+TEST_F(RasDialTest, DeletingTheObjectWhileItDialsEndsItsThreadFirst)
+{
+    auto modem = Line("Test Modem", {{RASCS_ConnectDevice, 0, true}, {RASCS_Connected, 0, false}});
+    RasSetLines({modem});
+    HWND ownerWindow = CreateWindowA("RasDialTestOwner", "closing owner", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                     nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(ownerWindow, nullptr);
+    CWnd* owner = new CWnd;
+    owner->Attach(ownerWindow);
+    CRasDial* dial = new CRasDial(owner);
+    ASSERT_TRUE(dial->Dial(Entry("5569200"), "dialer", "pw", true));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvent(RASDIAL_EVENT_STATUS); }, kBound)) << "the dial runs";
+    ASSERT_TRUE(dial->IsDialling());
+    // The owner closes: its window and its object go, then the dial.
+    owner->Detach();
+    delete owner;
+    DestroyWindow(ownerWindow);
+    delete dial;
+    EXPECT_TRUE(modem->WasHungUp()) << "the line was hung up before the object went";
+    EXPECT_TRUE(modem->WaitEnded(0)) << "and the call had ended";
+    const size_t events = m_state.events.size();
+    PumpUntil([] { return false; }, 700);  // two polls of a thread that would still run
+    EXPECT_EQ(m_state.events.size(), events) << "nothing arrives from a thread that is gone";
+}
+
 TEST_F(RasDialTest, ADialWhoseThreadCannotStartSaysWhy)
 {
     auto modem = Line("Test Modem", {{RASCS_Connected, 0, false}});

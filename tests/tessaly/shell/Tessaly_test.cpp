@@ -6,8 +6,13 @@
 #include "support/DialogAnswerer.h"
 #include "support/Gtest.h"
 
+#include "protocol/CfgProtocol.h"
 #include "resources/tessaly/TessalyRes.h"
+#include "tessaly/shell/ExchangeWait.h"
+#include "tests/orbisk/SiteFixtures.h"
+#include "tests/peers/CfgRecorder.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -233,6 +238,160 @@ TEST(TessalyProgram, LanguageModuleChangesTheTitle)
     EXPECT_TRUE(WaitFor([&] { return !IsIconic(frame); }));
     PostMessageA(frame, WM_CLOSE, 0, 0);
     program.WaitForExit();
+}
+
+// ---------------------------------------------------------------------------
+// A recorder that stops answering, with the program running as the
+// operator runs it.
+
+// The suite's "InstallDir", naming a folder of the test's while it lives.
+class CInstallDir {
+public:
+    explicit CInstallDir(const std::string& path)
+    {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Pelmora\\Velko Manager", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return;
+        RegSetValueExA(key, "InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                       static_cast<DWORD>(path.size() + 1));
+        RegCloseKey(key);
+    }
+    ~CInstallDir()
+    {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Pelmora\\Velko Manager", 0, KEY_ALL_ACCESS, &key) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueA(key, "InstallDir");
+            RegCloseKey(key);
+        }
+    }
+};
+
+// A site file naming the recorder, which is also the recorder of the last
+// login: the program selects it at start.
+void WriteSiteFile(const CWorkFolder& folder, const CCfgRecorder& recorder)
+{
+    const CCfgRecorder::tagIdentity& id = recorder.Identity();
+    FixtureRecord r(1, 0, id.name, false);
+    r.serial = id.serial;
+    r.model = id.model;
+    r.swVersion = id.swVersion;
+    r.ip = id.address;
+    r.address = "127.0.0.1";
+    std::copy(id.mac, id.mac + 6, r.mac);
+    r.port1 = r.port2 = r.port3 = recorder.Port();
+    std::vector<uint8_t> site = SiteFileBytes(0x1000003, {r});
+    PutLE32At(site, 8, r.nodeNo);  // last-login slot 0: record, serial, MAC
+    std::memcpy(&site[12], id.serial.c_str(), id.serial.size());
+    std::memcpy(&site[36], id.mac, 6);
+    const std::string path = folder.File("zdvr.info");
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(f, site.data(), static_cast<DWORD>(site.size()), &n, nullptr);
+    CloseHandle(f);
+}
+
+struct tagFindOfClass {
+    DWORD pid;
+    const char* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindOfClass(HWND w, LPARAM p)
+{
+    auto* s = reinterpret_cast<tagFindOfClass*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == s->pid && IsWindowVisible(w) && ClassOf(w) == s->className) {
+        s->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND VisibleOfClass(DWORD pid, const char* className)
+{
+    tagFindOfClass s = {pid, className, nullptr};
+    EnumWindows(FindOfClass, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+// Waits for the program's waiting window, then asks the frame something
+// every 50 ms for a second: every question is answered within 200 ms while
+// the exchange waits. Then the operator's Cancel.
+void ProbeAndCancel(DWORD pid, HWND frame, int* answered, int* unanswered)
+{
+    HWND waiting = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (waiting = VisibleOfClass(pid, CExchangeWait::kWindowClass)) != nullptr; }))
+        << "the waiting window comes";
+    for (int i = 0; i < 20; ++i) {
+        DWORD_PTR result = 0;
+        if (SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, 200, &result))
+            ++*answered;
+        else
+            ++*unanswered;
+        Sleep(50);
+    }
+    EXPECT_TRUE(IsWindowVisible(waiting)) << "the exchange still waits";
+    EXPECT_EQ(VisibleOfClass(pid, "#32770"), nullptr) << "no message box while it waits";
+    PostMessageA(GetDlgItem(waiting, IDCANCEL), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return VisibleOfClass(pid, CExchangeWait::kWindowClass) == nullptr; }))
+        << "Cancel ends the wait";
+}
+
+TEST(TessalyProgram, ASilentRecorderLeavesTheWindowAnsweringAndCancelEndsTheWait)
+{
+    CWorkFolder folder;
+    CCfgRecorder recorder("1234");
+    ASSERT_TRUE(recorder.Start(0, 0x7F000001));
+    WriteSiteFile(folder, recorder);
+    CInstallDir installDir(folder.path);
+    CTessalyProcess program(folder);
+    HWND frame = program.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND password = nullptr, login = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        password = program.Control(IDC_PASSWORD);
+        return password && IsWindowEnabled(password);
+    })) << "the recorder of the last login is selected";
+    login = program.Control(IDC_LOGIN);
+    ASSERT_NE(login, nullptr);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(frame, &pid);
+
+    // A login to a recorder that says nothing: the window answers, Cancel
+    // ends the wait, and the panel stays without a message.
+    recorder.Peer().SetSilent(true);
+    SendMessageA(password, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1234"));
+    PostMessageA(login, BM_CLICK, 0, 0);
+    int answered = 0, unanswered = 0;
+    ProbeAndCancel(pid, frame, &answered, &unanswered);
+    EXPECT_EQ(answered, 20);
+    EXPECT_EQ(unanswered, 0) << "the window answered within 200 ms throughout";
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(frame) != FALSE; })) << "the window takes input again";
+    EXPECT_TRUE(IsWindowVisible(login)) << "the login panel stays";
+    Sleep(1500);  // a tick of the status display, which would show a message
+    EXPECT_EQ(VisibleOfClass(pid, "#32770"), nullptr) << "a cancelled login says nothing";
+
+    // A session whose recorder falls silent once the login went through:
+    // the first page waits, Cancel ends the session.
+    recorder.Peer().SetSilent(false);
+    recorder.Peer().SilentAfter(REQ_GET_DEVICE_INFO);
+    SendMessageA(password, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1234"));
+    PostMessageA(login, BM_CLICK, 0, 0);
+    answered = unanswered = 0;
+    ProbeAndCancel(pid, frame, &answered, &unanswered);
+    EXPECT_EQ(answered, 20);
+    EXPECT_EQ(unanswered, 0) << "the window answered within 200 ms throughout";
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(login) != FALSE && TextOf(frame) == "Tessaly"; }))
+        << "the session ended: the login panel is back";
+    EXPECT_EQ(VisibleOfClass(pid, "#32770"), nullptr) << "ended without a message";
+
+    recorder.Peer().SetSilent(false);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(), static_cast<DWORD>(-1));
+    recorder.Stop();
 }
 
 }  // namespace

@@ -223,6 +223,30 @@ TEST_F(GridClipboard, PasteLeavesAReadOnlyNeighbourAlone)
         EXPECT_FALSE(notice.row == 1 && notice.col == 2) << "no notice for the read-only cell: " << notice;
 }
 
+// "300" pasted into a gain cell whose choices are 0 to 9 went in, and
+// the panel sent its low byte (44) to the recorder: a text that is none of
+// a column's choices is refused for its cell; the rest of the paste goes in.
+TEST_F(GridClipboard, PasteRefusesATextThatIsNoneOfTheColumnsChoices)
+{
+    const char* gains[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    grid.SetColumnOptions(2, gains, 10);
+    grid.SetItemText(1, 2, "5");
+    grid.SetItemText(2, 2, "6");
+    PutTextOnClipboard("a,300,c\nb,7,d");
+    grid.SetFocusCell(1, 1);
+    dialog.Take();
+    grid.OnEditPaste();
+    EXPECT_EQ(grid.GetItemText(1, 1), "a");
+    EXPECT_EQ(grid.GetItemText(1, 2), "5") << "300 is no gain: the cell keeps its choice";
+    EXPECT_FALSE(grid.GetItemState(1, 2) & CELL_MODIFIED);
+    EXPECT_EQ(grid.GetItemText(1, 3), "c") << "the rest of the paste goes in";
+    EXPECT_EQ(grid.GetItemText(2, 1), "b");
+    EXPECT_EQ(grid.GetItemText(2, 2), "7") << "one of the choices is taken";
+    EXPECT_EQ(grid.GetItemText(2, 3), "d");
+    for (const GridNotice& notice : dialog.Take())
+        EXPECT_FALSE(notice.row == 1 && notice.col == 2) << "no notice for the refused cell: " << notice;
+}
+
 TEST_F(GridClipboard, PasteRefusesAReadOnlyTargetOrAGridThatIsNotEditable)
 {
     PutTextOnClipboard("9");
