@@ -218,6 +218,13 @@ SiteBytesUpgrade UpgradeSiteBytes(const std::vector<uint8_t>& in, std::vector<ui
 int UpgradeSiteFile(CSiteStorage& storage, const std::string& path, const std::string& tempPath,
                     uint32_t port3Default, std::string* keptAs, bool* laterVersion)
 {
+    // Two programs starting at once must not both upgrade, or put aside,
+    // what the other has just written.
+    if (path.empty() || storage.IsFolder(path))
+        return kSiteFileMissing;
+    CSiteFileLock lock(path, kSiteLockWaitMs, &storage);
+    if (!lock.Held())
+        return kSiteFileInvalid;
     std::vector<uint8_t> file;
     CSiteStorage::ReadResult read = storage.ReadFile(path, file);
     if (read == CSiteStorage::kMissing)
