@@ -86,7 +86,10 @@ bool WriteHeader(const std::string& path, const tagSiteFileHeader& header)
 {
     uint8_t bytes[kSiteHeaderSize];
     EncodeSiteHeader(header, bytes);
-    return SiteStorage().WriteAt(path, 0, bytes, sizeof bytes);
+    if (!SiteStorage().WriteAt(path, 0, bytes, sizeof bytes))
+        return false;
+    SiteFileWritten(path);
+    return true;
 }
 
 bool ValidSlot(int slot)
@@ -172,7 +175,10 @@ bool CSiteFile::ResetFileIfNoFileIs(int treeKind)
         return false;
     bytes.assign(kSiteHeaderSize, 0);
     EncodeSiteHeader(NewSiteFileHeader(), bytes.data());
-    return SiteStorage().ReplaceFile(path, SiteTempPath(path), bytes);
+    if (!SiteStorage().ReplaceFile(path, SiteTempPath(path), bytes))
+        return false;
+    SiteFileWritten(path);
+    return true;
 }
 
 bool CSiteFile::ReadTreeFileAndConsistLlist()
@@ -184,10 +190,20 @@ bool CSiteFile::ReadTreeFileAndConsistLlist()
     if (!lock.Held())
         return false;
     TreeFileUpgrade(m_nSiteTreeKind);
-    SiteImage image;
-    if (LoadSiteImage(path, image) != SitePatch::kPatched)
+    std::vector<uint8_t> bytes;
+    if (SiteStorage().ReadFile(path, bytes) != CSiteStorage::kRead || !ReadListsFromBytes(bytes))
         return false;
-    readBytes = image.bytes;
+    readBytes.swap(bytes);
+    return true;
+}
+
+bool CSiteFile::ReadListsFromBytes(const std::vector<uint8_t>& bytes)
+{
+    DeleteLlist();
+    SiteImage image;
+    image.bytes = bytes;
+    if (!ParseSiteImage(image))
+        return false;
     for (size_t i = 0; i < image.nodeCount; ++i) {
         FILE_NODE node;
         if (image.Node(i, node) && InsertNodeOfFileToLlist(&node))
@@ -204,23 +220,21 @@ bool CSiteFile::ReadTreeFileAndConsistLlist()
     return true;
 }
 
-bool CSiteFile::InsertNodeOfFileToLlist(const FILE_NODE* record)
+FILE_NODE ListRecordFromFile(const FILE_NODE& stored)
 {
-    if (record->folder && FieldEmpty(record->name))
-        return false;
     FILE_NODE n;
     std::memset(&n, 0, sizeof n);
-    n.nodeNo = record->nodeNo;
-    n.parentNo = record->parentNo;
-    std::memcpy(n.name, record->name, sizeof n.name);
-    n.folder = record->folder;
-    n.dialOut = record->dialOut;
-    std::memcpy(n.phone, record->phone, sizeof n.phone);
-    std::memcpy(n.dialIn, record->dialIn, sizeof n.dialIn);
-    std::memcpy(n.reserved, record->reserved, sizeof n.reserved);
-    std::memcpy(n.item.address, record->item.address, sizeof n.item.address);
-    if (!record->folder) {
-        const FileItemType& from = record->item;
+    n.nodeNo = stored.nodeNo;
+    n.parentNo = stored.parentNo;
+    std::memcpy(n.name, stored.name, sizeof n.name);
+    n.folder = stored.folder;
+    n.dialOut = stored.dialOut;
+    std::memcpy(n.phone, stored.phone, sizeof n.phone);
+    std::memcpy(n.dialIn, stored.dialIn, sizeof n.dialIn);
+    std::memcpy(n.reserved, stored.reserved, sizeof n.reserved);
+    std::memcpy(n.item.address, stored.item.address, sizeof n.item.address);
+    if (!stored.folder) {
+        const FileItemType& from = stored.item;
         std::memcpy(n.item.model, from.model, sizeof n.item.model);
         std::memcpy(n.item.swVersion, from.swVersion, sizeof n.item.swVersion);
         std::memcpy(n.item.serial, from.serial, sizeof n.item.serial);
@@ -236,7 +250,21 @@ bool CSiteFile::InsertNodeOfFileToLlist(const FILE_NODE* record)
         UnmaskRecordLogins(n);
     }
     TerminateTexts(n);
-    return AppendLlist(n) != nullptr;
+    return n;
+}
+
+FILE_NODE StoredForm(const FILE_NODE& clear)
+{
+    FILE_NODE stored;
+    EncodeTreeRecord(clear, stored);
+    return ListRecordFromFile(stored);
+}
+
+bool CSiteFile::InsertNodeOfFileToLlist(const FILE_NODE* record)
+{
+    if (record->folder && FieldEmpty(record->name))
+        return false;
+    return AppendLlist(ListRecordFromFile(*record)) != nullptr;
 }
 
 bool CSiteFile::InsertNodeOfFileToDoxLlist(const FILE_DOX_NODE* record)
@@ -348,6 +376,7 @@ bool CSiteFile::ReadLlistAndUpdateFile()
     if (!SiteStorage().ReplaceFile(path, SiteTempPath(path), out))
         return false;
     writtenBytes.swap(out);
+    SiteFileWritten(path);
     return true;
 }
 
@@ -442,6 +471,7 @@ SitePatch CSiteFile::PatchRecordAt(size_t index, uint32_t nodeNo, const FILE_NOD
     const uint64_t offset = image.NodeOffset(index);
     if (!SiteStorage().WriteAt(path, offset, bytes, sizeof bytes))
         return SitePatch::kWriteFailed;
+    SiteFileWritten(path);
     if (written) {
         std::memcpy(image.bytes.data() + offset, bytes, sizeof bytes);
         written->swap(image.bytes);
@@ -611,5 +641,6 @@ SitePatch PatchSiteRecord(int treeKind, const SiteRecordKey& key, const std::fun
     EncodeFileNode(node, bytes);
     if (!SiteStorage().WriteAt(path, image.NodeOffset(index), bytes, sizeof bytes))
         return SitePatch::kWriteFailed;
+    SiteFileWritten(path);
     return SitePatch::kPatched;
 }

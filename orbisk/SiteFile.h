@@ -68,6 +68,8 @@ public:
     // Records whose parent is not placed before them are moved under the
     // root (AttachOrphansToRoot), so every record read reaches the tree.
     bool ReadTreeFileAndConsistLlist();
+    // The same from the bytes of a whole file, as read under the lock.
+    bool ReadListsFromBytes(const std::vector<uint8_t>& bytes);
     // Append one record read from the file (passwords masked). A folder
     // without a name is dropped; false then, or when memory runs out.
     bool InsertNodeOfFileToLlist(const FILE_NODE* record);
@@ -162,3 +164,8 @@ void EncodeTreeRecord(const FILE_NODE& clear, FILE_NODE& rec);
 // Unmasks a record's logins and clears each table after its first empty
 // user name, as the tree keeps them.
 void UnmaskRecordLogins(FILE_NODE& record);
+// A record as stored in the file, in the form the lists hold it
+// (passwords unmasked, tables ended, texts ended in their fields).
+FILE_NODE ListRecordFromFile(const FILE_NODE& stored);
+// What a list record is after it has been written and read back.
+FILE_NODE StoredForm(const FILE_NODE& clear);

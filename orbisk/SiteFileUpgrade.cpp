@@ -245,7 +245,10 @@ int UpgradeSiteFile(CSiteStorage& storage, const std::string& path, const std::s
             *laterVersion = true;
         return kSiteFileInvalid;
     case SiteBytesUpgrade::kUpgraded:
-        return storage.ReplaceFile(path, tempPath, upgraded) ? kSiteFileCurrent : kSiteFileInvalid;
+        if (!storage.ReplaceFile(path, tempPath, upgraded))
+            return kSiteFileInvalid;
+        SiteFileWritten(path);
+        return kSiteFileCurrent;
     case SiteBytesUpgrade::kInvalid:
         break;
     }

@@ -19,6 +19,7 @@ namespace {
 std::string g_sitePaths[kSiteTreeKinds];
 CSiteStorage* g_pStorage = nullptr;
 SiteFileNoticeFn g_pNotice = nullptr;
+SiteFileWrittenFn g_pWritten = nullptr;
 
 struct FileCloser {
     FILE* f;
@@ -333,6 +334,17 @@ void SetSiteStorage(CSiteStorage* storage)
 void SetSiteFileNotice(SiteFileNoticeFn notice)
 {
     g_pNotice = notice;
+}
+
+void SetSiteFileWrittenHook(SiteFileWrittenFn hook)
+{
+    g_pWritten = hook;
+}
+
+void SiteFileWritten(const std::string& path)
+{
+    if (g_pWritten)
+        g_pWritten(path);
 }
 
 void NotifySiteFile(SiteFileNotice what, const std::string& path)

@@ -137,7 +137,14 @@ private:
 enum class SiteFileNotice {
     kKeptAside,     // unknown version: kept under `path`, a new file started
     kLaterVersion,  // written by a later program: left alone, nothing saved to it
+    kNoInstallFolder,  // no installation folder is set: the list is kept in no file
 };
 using SiteFileNoticeFn = void (*)(SiteFileNotice what, const std::string& path);
+
+// Called after every write that reached a site file (a whole file or a
+// record in its place), so that the other programs showing it hear of it.
+using SiteFileWrittenFn = void (*)(const std::string& path);
+void SetSiteFileWrittenHook(SiteFileWrittenFn hook);
+void SiteFileWritten(const std::string& path);
 void SetSiteFileNotice(SiteFileNoticeFn notice);
 void NotifySiteFile(SiteFileNotice what, const std::string& path);

@@ -2,6 +2,8 @@
 
 #include "orbisk/Win32SiteStorage.h"
 
+#include "orbisk/SiteFileNotice.h"
+
 namespace {
 
 class CHandle {
@@ -41,7 +43,10 @@ bool WriteAll(HANDLE file, const uint8_t* data, size_t n)
 void ShowSiteFileNotice(SiteFileNotice what, const std::string& path)
 {
     CString text;
-    if (what == SiteFileNotice::kKeptAside)
+    if (what == SiteFileNotice::kNoInstallFolder)
+        text = "No installation folder (\"InstallDir\") is set for Velko Manager.\n"
+               "The list of recorders is not saved to a site file.";
+    else if (what == SiteFileNotice::kKeptAside)
         text.Format("The site file could not be read by this version and was kept as \"%s\".\n"
                     "A new, empty site file was started.",
                     path.c_str());
@@ -224,10 +229,14 @@ void SetUpSiteFilesIn(const CString& installDir)
 {
     SetSiteStorage(&g_storage);
     SetSiteFileNotice(ShowSiteFileNotice);
+    SetSiteFileWrittenHook(AnnounceSiteFileWrite);
     if (installDir.IsEmpty()) {
+        // Never a site file in whatever folder the program was started
+        // from: without an installation folder the list has no file (the
+        // tree says so when it would be saved).
         SetSiteFilePath(0, "");
         SetSiteFilePath(1, "");
-        SetSiteFilePath(2, "zdvr.info");
+        SetSiteFilePath(2, "");
         return;
     }
     std::string folder(installDir.GetString());

@@ -29,7 +29,7 @@ public:
 // later version),
 // and the paths from "InstallDir" under "SOFTWARE\Pelmora\Velko Manager"
 // (every tree kind gets the folder, kind 2 the folder and "\zdvr.info";
-// without "InstallDir" kind 2 is "zdvr.info" in the current folder).
+// without "InstallDir" no kind has a site file).
 void SetUpSiteFiles();
 // The same with a given installation folder ("" = not known).
 void SetUpSiteFilesIn(const CString& installDir);
