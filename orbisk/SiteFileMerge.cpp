@@ -135,6 +135,20 @@ std::vector<KeyOf> RecorderKeys()
     };
 }
 
+// Two recorders whose MACs (or serials) are both given and differ are two
+// recorders, whatever else they share.
+bool MayBeSameRecorder(const FILE_NODE& a, const FILE_NODE& b)
+{
+    if (a.folder || b.folder)
+        return true;
+    if (!MacIsZero(a.item.mac) && !MacIsZero(b.item.mac) && std::memcmp(a.item.mac, b.item.mac, 6) != 0)
+        return false;
+    if (!FieldEmpty(a.item.serial) && !FieldEmpty(b.item.serial) &&
+        !FieldsEqual(a.item.serial, b.item.serial, sizeof a.item.serial))
+        return false;
+    return true;
+}
+
 // Matches entries of `from` to entries of `to` by a key, each at most once,
 // in order.
 void MatchByKey(const SiteList& from, const SiteList& to, std::vector<int>& match, std::vector<int>& back,
@@ -157,14 +171,15 @@ void MatchByKey(const SiteList& from, const SiteList& to, std::vector<int>& matc
         auto it = waiting.find(k);
         if (it == waiting.end())
             continue;
-        while (!it->second.empty() && back[it->second.front()] >= 0)
-            it->second.pop_front();
-        if (it->second.empty())
-            continue;
-        const int j = it->second.front();
-        it->second.pop_front();
-        match[i] = j;
-        back[j] = int(i);
+        for (auto at = it->second.begin(); at != it->second.end(); ++at) {
+            const int j = *at;
+            if (back[j] >= 0 || !MayBeSameRecorder(from[i].record, to[j].record))
+                continue;
+            it->second.erase(at);
+            match[i] = j;
+            back[j] = int(i);
+            break;
+        }
     }
 }
 
@@ -471,9 +486,9 @@ SiteMerge MergeSiteLists(const SiteList& baseIn, const SiteList& oursIn, const S
                 recorders[k].push_back(int(m));
         }
     }
-    auto unclaimed = [&](const std::vector<int>& candidates) {
+    auto unclaimed = [&](const std::vector<int>& candidates, const FILE_NODE& r) {
         for (int m : candidates) {
-            if (alive[m] && fromOurs[m] < 0)
+            if (alive[m] && fromOurs[m] < 0 && MayBeSameRecorder(r, record[m]))
                 return m;
         }
         return -1;
@@ -485,12 +500,12 @@ SiteMerge MergeSiteLists(const SiteList& baseIn, const SiteList& oursIn, const S
         if (r.folder) {
             auto found = folders.find({where, Text(r.name, sizeof r.name)});
             if (found != folders.end())
-                same = unclaimed(found->second);
+                same = unclaimed(found->second, r);
         } else {
             for (const KeyOf& key : keys) {
                 const std::string k = key(r);
                 auto found = k.empty() ? recorders.end() : recorders.find(k);
-                if (found != recorders.end() && (same = unclaimed(found->second)) >= 0)
+                if (found != recorders.end() && (same = unclaimed(found->second, r)) >= 0)
                     break;
             }
         }

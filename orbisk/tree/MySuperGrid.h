@@ -332,6 +332,7 @@ protected:
     // The site file as this tree last read or wrote it: its bytes, its
     // records in the tree's form, the entry of each node, its stamp.
     bool haveSiteBase = false;
+    std::string siteBasePath;
     std::vector<uint8_t> siteBaseBytes;
     SiteList siteBase;
     std::unordered_map<const CItemInfo*, int> baseIndex;

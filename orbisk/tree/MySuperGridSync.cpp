@@ -153,6 +153,7 @@ SiteList CMySuperGrid::TreeSiteList(std::vector<CTreeItem*>& nodes)
 void CMySuperGrid::SetSiteBase(const std::vector<uint8_t>& bytes, const std::vector<FILE_NODE>& records,
                                const std::vector<CTreeItem*>& nodes)
 {
+    siteBasePath = SitePath();
     siteBaseBytes = bytes;
     siteBase = NormalizedList(records);
     baseIndex.clear();
@@ -236,6 +237,10 @@ bool CMySuperGrid::SyncSiteFile(bool save)
         return true;
     }
     const std::string path = SitePath();
+    // A tree that read another file (the installation folder changed)
+    // knows nothing of this one: what it holds is joined, nothing deleted.
+    if (haveSiteBase && path != siteBasePath)
+        haveSiteBase = false;
     CSiteFileLock lock(path);
     if (!lock.Held())
         return false;
@@ -309,7 +314,8 @@ bool CMySuperGrid::SyncSiteFile(bool save)
 
 void CMySuperGrid::CheckSiteFile(bool force)
 {
-    if (!haveSiteBase || !HasSiteFile())
+    // Only the file this tree read is looked at.
+    if (!haveSiteBase || !HasSiteFile() || SitePath() != siteBasePath)
         return;
     if (SiteFileBusy()) {
         reloadWanted = reloadWanted || force;

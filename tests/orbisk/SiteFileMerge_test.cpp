@@ -239,6 +239,20 @@ TEST(SiteFileMerge, ARecorderIsFoundByItsIdentityWhateverElseChanged)
     EXPECT_EQ(match[0], 0);
 }
 
+TEST(SiteFileMerge, RecordersWithOtherMacsAreNeverTakenForOneAnother)
+{
+    // Same address and port, different MACs: another program replaced one
+    // recorder by another; neither is the other renamed.
+    SiteList from = List({{"Pump", 3}});
+    SiteList to = List({{"Shed", 4}});
+    from[0].record.item.ip = to[0].record.item.ip = 0x0A000001;
+    EXPECT_EQ(MatchSiteLists(from, to), std::vector<int>{-1});
+    SetField(from[0].record.item.serial, 24, "SN1");
+    SetField(to[0].record.item.serial, 24, "SN2");
+    std::memset(from[0].record.item.mac, 0, 6);
+    EXPECT_EQ(MatchSiteLists(from, to), std::vector<int>{-1}) << "nor with other serials";
+}
+
 TEST(SiteFileMerge, NumberedRecordsAreThePreOrderFromOne)
 {
     std::vector<FILE_NODE> records;

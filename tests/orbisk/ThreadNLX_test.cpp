@@ -214,7 +214,7 @@ TEST_F(ThreadNLXTest, WaitsWhileTheOwnerHasNotTakenItsPosts)
     ASSERT_TRUE(thread->PostThreadMessage(WM_NLX_REQUEST, slot, 3));
     // Nothing is taken: the thread stops at eight posts on their way and
     // waits, busy.
-    ASSERT_TRUE(PumpFor([&] { return inFlight >= 8 || !thread->IsBusy(); }));
+    ASSERT_TRUE(PumpFor([&] { return inFlight >= 8; }));
     EXPECT_TRUE(thread->IsBusy());
     EXPECT_EQ(8, inFlight);
     EXPECT_EQ(8, DrainNodes(&inFlight)) << "the owner's queue held no more than that";
