@@ -55,6 +55,15 @@ SitePatch LoadSiteImage(const std::string& path, SiteImage& image)
     return ParseSiteImage(image) ? SitePatch::kPatched : SitePatch::kNoHeader;
 }
 
+// Whether the header's counts are the records the file holds: only then
+// is a record or the header written in its place. A file cut short, or one
+// whose counts another writer left behind, is first written whole.
+bool CountsMatchFile(const SiteImage& image)
+{
+    return image.nodeCount == image.header.nodeCount && image.doxCount == image.header.doxNodeCount &&
+           image.doxStart + image.doxCount * size_t(kFileDoxNodeSize) == image.bytes.size();
+}
+
 // The first recorder record that pred accepts, as stored; its index in
 // `index`.
 template <typename Pred>
@@ -77,7 +86,10 @@ bool WriteHeader(const std::string& path, const tagSiteFileHeader& header)
 {
     uint8_t bytes[kSiteHeaderSize];
     EncodeSiteHeader(header, bytes);
-    return SiteStorage().WriteAt(path, 0, bytes, sizeof bytes);
+    if (!SiteStorage().WriteAt(path, 0, bytes, sizeof bytes))
+        return false;
+    SiteFileWritten(path);
+    return true;
 }
 
 bool ValidSlot(int slot)
@@ -151,6 +163,11 @@ bool CSiteFile::ResetFileIfNoFileIs(int treeKind)
     m_nSiteTreeKind = treeKind;
     TreeFileUpgrade(treeKind);
     std::string path = SitePath();
+    // Another program may be making the file at this moment: it is made
+    // only when it is still missing under the lock.
+    CSiteFileLock lock(path);
+    if (!lock.Held())
+        return false;
     std::vector<uint8_t> bytes;
     if (SiteStorage().ReadFile(path, bytes) != CSiteStorage::kMissing)
         return true;
@@ -158,15 +175,34 @@ bool CSiteFile::ResetFileIfNoFileIs(int treeKind)
         return false;
     bytes.assign(kSiteHeaderSize, 0);
     EncodeSiteHeader(NewSiteFileHeader(), bytes.data());
-    return SiteStorage().ReplaceFile(path, SiteTempPath(path), bytes);
+    if (!SiteStorage().ReplaceFile(path, SiteTempPath(path), bytes))
+        return false;
+    SiteFileWritten(path);
+    return true;
 }
 
 bool CSiteFile::ReadTreeFileAndConsistLlist()
 {
     DeleteLlist();
+    readBytes.clear();
+    const std::string path = SitePath();
+    CSiteFileLock lock(path);
+    if (!lock.Held())
+        return false;
     TreeFileUpgrade(m_nSiteTreeKind);
+    std::vector<uint8_t> bytes;
+    if (SiteStorage().ReadFile(path, bytes) != CSiteStorage::kRead || !ReadListsFromBytes(bytes))
+        return false;
+    readBytes.swap(bytes);
+    return true;
+}
+
+bool CSiteFile::ReadListsFromBytes(const std::vector<uint8_t>& bytes)
+{
+    DeleteLlist();
     SiteImage image;
-    if (LoadSiteImage(SitePath(), image) != SitePatch::kPatched)
+    image.bytes = bytes;
+    if (!ParseSiteImage(image))
         return false;
     for (size_t i = 0; i < image.nodeCount; ++i) {
         FILE_NODE node;
@@ -184,23 +220,21 @@ bool CSiteFile::ReadTreeFileAndConsistLlist()
     return true;
 }
 
-bool CSiteFile::InsertNodeOfFileToLlist(const FILE_NODE* record)
+FILE_NODE ListRecordFromFile(const FILE_NODE& stored)
 {
-    if (record->folder && FieldEmpty(record->name))
-        return false;
     FILE_NODE n;
     std::memset(&n, 0, sizeof n);
-    n.nodeNo = record->nodeNo;
-    n.parentNo = record->parentNo;
-    std::memcpy(n.name, record->name, sizeof n.name);
-    n.folder = record->folder;
-    n.dialOut = record->dialOut;
-    std::memcpy(n.phone, record->phone, sizeof n.phone);
-    std::memcpy(n.dialIn, record->dialIn, sizeof n.dialIn);
-    std::memcpy(n.reserved, record->reserved, sizeof n.reserved);
-    std::memcpy(n.item.address, record->item.address, sizeof n.item.address);
-    if (!record->folder) {
-        const FileItemType& from = record->item;
+    n.nodeNo = stored.nodeNo;
+    n.parentNo = stored.parentNo;
+    std::memcpy(n.name, stored.name, sizeof n.name);
+    n.folder = stored.folder;
+    n.dialOut = stored.dialOut;
+    std::memcpy(n.phone, stored.phone, sizeof n.phone);
+    std::memcpy(n.dialIn, stored.dialIn, sizeof n.dialIn);
+    std::memcpy(n.reserved, stored.reserved, sizeof n.reserved);
+    std::memcpy(n.item.address, stored.item.address, sizeof n.item.address);
+    if (!stored.folder) {
+        const FileItemType& from = stored.item;
         std::memcpy(n.item.model, from.model, sizeof n.item.model);
         std::memcpy(n.item.swVersion, from.swVersion, sizeof n.item.swVersion);
         std::memcpy(n.item.serial, from.serial, sizeof n.item.serial);
@@ -216,7 +250,21 @@ bool CSiteFile::InsertNodeOfFileToLlist(const FILE_NODE* record)
         UnmaskRecordLogins(n);
     }
     TerminateTexts(n);
-    return AppendLlist(n) != nullptr;
+    return n;
+}
+
+FILE_NODE StoredForm(const FILE_NODE& clear)
+{
+    FILE_NODE stored;
+    EncodeTreeRecord(clear, stored);
+    return ListRecordFromFile(stored);
+}
+
+bool CSiteFile::InsertNodeOfFileToLlist(const FILE_NODE* record)
+{
+    if (record->folder && FieldEmpty(record->name))
+        return false;
+    return AppendLlist(ListRecordFromFile(*record)) != nullptr;
 }
 
 bool CSiteFile::InsertNodeOfFileToDoxLlist(const FILE_DOX_NODE* record)
@@ -315,16 +363,31 @@ int CSiteFile::AttachDoxOrphansToRoot()
 
 bool CSiteFile::ReadLlistAndUpdateFile()
 {
-    std::string path = SitePath();
+    const std::string path = SitePath();
+    CSiteFileLock lock(path);
+    if (!lock.Held())
+        return false;
     std::vector<uint8_t> current;
     if (SiteStorage().ReadFile(path, current) != CSiteStorage::kRead)
         return false;
+    std::vector<uint8_t> out;
+    if (!BuildFileFromLists(current, out))
+        return false;
+    if (!SiteStorage().ReplaceFile(path, SiteTempPath(path), out))
+        return false;
+    writtenBytes.swap(out);
+    SiteFileWritten(path);
+    return true;
+}
+
+bool CSiteFile::BuildFileFromLists(std::vector<uint8_t> current, std::vector<uint8_t>& out)
+{
     tagSiteFileHeader header = NewSiteFileHeader();
     CByteReader headerReader(current.data(), current.size());
     if (DecodeSiteHeader(headerReader, header) && header.version != kSiteVersion)
         return false;  // another program's format: never overwrite it
 
-    std::vector<uint8_t> out(kSiteHeaderSize, 0);
+    out.assign(kSiteHeaderSize, 0);
     bool matched[kLastCamSlots] = {};
     uint32_t nodes = 0;
     for (tagLinkedListNode* p = nodeList.head; p; p = p->next) {
@@ -373,43 +436,54 @@ bool CSiteFile::ReadLlistAndUpdateFile()
     header.doxNodeSize = kFileDoxNodeSize;
     header.doxNodeCount = doxNodes;
     EncodeSiteHeader(header, out.data());
-    return SiteStorage().ReplaceFile(path, SiteTempPath(path), out);
+    return true;
 }
 
-SitePatch CSiteFile::PatchRecordAt(size_t index, uint32_t nodeNo, const FILE_NODE& clear)
+SitePatch CSiteFile::PatchRecordAt(size_t index, uint32_t nodeNo, const FILE_NODE& clear,
+                                   const std::vector<uint8_t>* expected, std::vector<uint8_t>* written)
 {
     const std::string path = SitePath();
-    uint8_t head[kSiteHeaderSize];
-    if (!SiteStorage().ReadAt(path, 0, head, sizeof head))
+    CSiteFileLock lock(path);
+    if (!lock.Held())
         return SitePatch::kNoFile;
-    tagSiteFileHeader header;
-    CByteReader headerReader(head, sizeof head);
-    if (!DecodeSiteHeader(headerReader, header) || header.version != kSiteVersion)
-        return SitePatch::kNoHeader;
-    if (index >= header.nodeCount)
+    SiteImage image;
+    const SitePatch loaded = LoadSiteImage(path, image);
+    if (loaded != SitePatch::kPatched)
+        return loaded;
+    // The record may be written in its place only while the file is the
+    // one the caller knows: after another program's write it may lie
+    // elsewhere, or another recorder lie there.
+    if (expected && image.bytes != *expected)
         return SitePatch::kNotFound;
-    const uint64_t offset = kSiteHeaderSize + uint64_t(index) * kFileNodeSize;
-    uint8_t bytes[kFileNodeSize];
+    if (!CountsMatchFile(image) || index >= image.nodeCount)
+        return SitePatch::kNotFound;
     FILE_NODE stored;
-    CByteReader recordReader(bytes, sizeof bytes);
-    if (!SiteStorage().ReadAt(path, offset, bytes, sizeof bytes) || !DecodeFileNode(recordReader, stored))
+    if (!image.Node(index, stored))
         return SitePatch::kNotFound;
-    // Someone else may have rewritten the file since: the record must still
-    // be the one this node was written to.
     if (stored.folder || stored.nodeNo != nodeNo || !FieldsEqual(stored.name, clear.name, sizeof stored.name))
         return SitePatch::kNotFound;
     FILE_NODE rec;
     EncodeTreeRecord(clear, rec);
     rec.nodeNo = stored.nodeNo;
     rec.parentNo = stored.parentNo;
+    uint8_t bytes[kFileNodeSize];
     EncodeFileNode(rec, bytes);
+    const uint64_t offset = image.NodeOffset(index);
     if (!SiteStorage().WriteAt(path, offset, bytes, sizeof bytes))
         return SitePatch::kWriteFailed;
+    SiteFileWritten(path);
+    if (written) {
+        std::memcpy(image.bytes.data() + offset, bytes, sizeof bytes);
+        written->swap(image.bytes);
+    }
     return SitePatch::kPatched;
 }
 
 int CSiteFile::ReadTreeFileAndFindNoOfMacAndSerial(const CAM_SERIAL_MAC_INFO* cam)
 {
+    CSiteFileLock lock(SitePath());
+    if (!lock.Held())
+        return -1;
     TreeFileUpgrade(m_nSiteTreeKind);
     SiteImage image;
     FILE_NODE node;
@@ -437,8 +511,12 @@ bool CSiteFile::FindRecord(const SiteRecordKey& key, FILE_NODE& out)
 
 bool CSiteFile::SetLastCamSlot(int slot, int nodeNo, const char* serial, const uint8_t* mac)
 {
+    CSiteFileLock lock(SitePath());
+    if (!lock.Held())
+        return false;
     SiteImage image;
-    if (!ValidSlot(slot) || LoadSiteImage(SitePath(), image) != SitePatch::kPatched)
+    // The header goes back with the counts of the file as it is now.
+    if (!ValidSlot(slot) || LoadSiteImage(SitePath(), image) != SitePatch::kPatched || !CountsMatchFile(image))
         return false;
     LastCamInfo& info = image.header.lastCam[slot];
     std::memset(&info, 0, sizeof info);
@@ -454,12 +532,19 @@ bool CSiteFile::SetLastCam(int slot, const CAM_SERIAL_MAC_INFO* cam)
 {
     if (!cam)
         return false;
+    // The number is looked up and stored in one hold of the file.
+    CSiteFileLock lock(SitePath());
+    if (!lock.Held())
+        return false;
     int nodeNo = ReadTreeFileAndFindNoOfMacAndSerial(cam);
     return SetLastCamSlot(slot, nodeNo, cam->serial, cam->mac);
 }
 
 CAM_SERIAL_MAC_INFO* CSiteFile::GetLastCam(int slot)
 {
+    CSiteFileLock lock(SitePath());
+    if (!lock.Held())
+        return nullptr;
     TreeFileUpgrade(m_nSiteTreeKind);
     SiteImage image;
     if (!ValidSlot(slot) || LoadSiteImage(SitePath(), image) != SitePatch::kPatched)
@@ -488,6 +573,9 @@ CAM_SERIAL_MAC_INFO* CSiteFile::GetLastCam(int slot)
 // rewritten. A record at that position that is another recorder is a miss.
 bool CSiteFile::GetLastCamRecord(int slot, FILE_NODE& out)
 {
+    CSiteFileLock lock(SitePath());
+    if (!lock.Held())
+        return false;
     TreeFileUpgrade(m_nSiteTreeKind);
     SiteImage image;
     if (!ValidSlot(slot) || LoadSiteImage(SitePath(), image) != SitePatch::kPatched)
@@ -505,7 +593,8 @@ bool CSiteFile::GetLastCamRecord(int slot, FILE_NODE& out)
         if (!FindNode(image, sameCam, node, index))
             return false;
         info.nodeNo = node.nodeNo;
-        WriteHeader(SitePath(), image.header);
+        if (CountsMatchFile(image))
+            WriteHeader(SitePath(), image.header);
     }
     TerminateTexts(node);
     out = node;
@@ -514,6 +603,9 @@ bool CSiteFile::GetLastCamRecord(int slot, FILE_NODE& out)
 
 SitePatch ReadSiteRecord(int treeKind, const SiteRecordKey& key, FILE_NODE& out)
 {
+    CSiteFileLock lock(GetSiteFilePath(treeKind));
+    if (!lock.Held())
+        return SitePatch::kNoFile;
     TreeFileUpgrade(treeKind);
     SiteImage image;
     SitePatch loaded = LoadSiteImage(GetSiteFilePath(treeKind), image);
@@ -526,12 +618,19 @@ SitePatch ReadSiteRecord(int treeKind, const SiteRecordKey& key, FILE_NODE& out)
 
 SitePatch PatchSiteRecord(int treeKind, const SiteRecordKey& key, const std::function<void(FILE_NODE&)>& change)
 {
+    const std::string path = GetSiteFilePath(treeKind);
+    // The record is found and written in one hold of the file, so no other
+    // program's write comes between the search and the write.
+    CSiteFileLock lock(path);
+    if (!lock.Held())
+        return SitePatch::kNoFile;
     TreeFileUpgrade(treeKind);
-    std::string path = GetSiteFilePath(treeKind);
     SiteImage image;
     SitePatch loaded = LoadSiteImage(path, image);
     if (loaded != SitePatch::kPatched)
         return loaded;
+    if (!CountsMatchFile(image))
+        return SitePatch::kNoHeader;
     FILE_NODE node;
     size_t index;
     auto matches = [&key](const FILE_NODE& n) { return ComparUlmo(n.item, key); };
@@ -542,5 +641,6 @@ SitePatch PatchSiteRecord(int treeKind, const SiteRecordKey& key, const std::fun
     EncodeFileNode(node, bytes);
     if (!SiteStorage().WriteAt(path, image.NodeOffset(index), bytes, sizeof bytes))
         return SitePatch::kWriteFailed;
+    SiteFileWritten(path);
     return SitePatch::kPatched;
 }

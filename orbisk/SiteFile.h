@@ -1,6 +1,8 @@
 // The file half of the site tree: the site file read into two linked
 // lists, the lists written back as the whole file, single records found
-// and patched, and the header's last-camera slots. It needs no window; the
+// and patched, and the header's last-camera slots. Every operation holds
+// the file's lock (CSiteFileLock) while it reads or writes, so that the
+// programs sharing the file never interleave. It needs no window; the
 // site tree (CMySuperGrid) carries it as a base and fills or walks the
 // lists from its nodes.
 //
@@ -13,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // A recorder-list record in memory, passwords in clear. channelNo is the
 // tree's: a channel node takes a node number but is never written.
@@ -65,6 +68,8 @@ public:
     // Records whose parent is not placed before them are moved under the
     // root (AttachOrphansToRoot), so every record read reaches the tree.
     bool ReadTreeFileAndConsistLlist();
+    // The same from the bytes of a whole file, as read under the lock.
+    bool ReadListsFromBytes(const std::vector<uint8_t>& bytes);
     // Append one record read from the file (passwords masked). A folder
     // without a name is dropped; false then, or when memory runs out.
     bool InsertNodeOfFileToLlist(const FILE_NODE* record);
@@ -81,15 +86,25 @@ public:
     int AttachDoxOrphansToRoot();
 
     // The two lists as the whole file, through a temporary file and a
-    // rename. Writes nothing when the file does not exist or is of another
-    // version; false then, or when the write failed (the old file stays).
+    // rename, under the file's lock. Writes nothing when the file does not
+    // exist or is of another version; false then, or when the write failed
+    // (the old file stays). writtenBytes keeps what was written.
     bool ReadLlistAndUpdateFile();
+    // The bytes of that whole file, built over `current` (the file as it is
+    // now): the header's last-camera slots follow their recorders, and a
+    // tree without a registration-server root keeps current's server
+    // records. False when current is of another version.
+    bool BuildFileFromLists(std::vector<uint8_t> current, std::vector<uint8_t>& out);
 
-    // Rewrites one recorder record in its place: the record at `index`
-    // must still be the one numbered nodeNo with clear's name. The record
-    // is built from clear (passwords in clear) as the whole write builds
-    // it; its node and parent numbers stay as stored.
-    SitePatch PatchRecordAt(size_t index, uint32_t nodeNo, const FILE_NODE& clear);
+    // Rewrites one recorder record in its place, under the file's lock:
+    // the file must still be `expected` (when given) and hold the counts
+    // its header states, and the record at `index` must still be the one
+    // numbered nodeNo with clear's name. The record is built from clear
+    // (passwords in clear) as the whole write builds it; its node and
+    // parent numbers stay as stored. `written` gets the file as it now is.
+    SitePatch PatchRecordAt(size_t index, uint32_t nodeNo, const FILE_NODE& clear,
+                            const std::vector<uint8_t>* expected = nullptr,
+                            std::vector<uint8_t>* written = nullptr);
 
     // Whether the tree holds the registration-server list. A tree without a
     // registration-server root carries the file's records over unchanged.
@@ -122,6 +137,8 @@ public:
     bool listEmpty;                           // the next appended record starts nodeList
     int nodeCounter;                          // running node number while the lists are built
     CAM_SERIAL_MAC_INFO lastCamIdentity;      // what GetLastCam(slot) returns
+    std::vector<uint8_t> readBytes;           // the file as the last read found it
+    std::vector<uint8_t> writtenBytes;        // the file as the last whole write left it
 
 private:
     int m_nSiteTreeKind;
@@ -147,3 +164,8 @@ void EncodeTreeRecord(const FILE_NODE& clear, FILE_NODE& rec);
 // Unmasks a record's logins and clears each table after its first empty
 // user name, as the tree keeps them.
 void UnmaskRecordLogins(FILE_NODE& record);
+// A record as stored in the file, in the form the lists hold it
+// (passwords unmasked, tables ended, texts ended in their fields).
+FILE_NODE ListRecordFromFile(const FILE_NODE& stored);
+// What a list record is after it has been written and read back.
+FILE_NODE StoredForm(const FILE_NODE& clear);

@@ -218,6 +218,13 @@ SiteBytesUpgrade UpgradeSiteBytes(const std::vector<uint8_t>& in, std::vector<ui
 int UpgradeSiteFile(CSiteStorage& storage, const std::string& path, const std::string& tempPath,
                     uint32_t port3Default, std::string* keptAs, bool* laterVersion)
 {
+    // Two programs starting at once must not both upgrade, or put aside,
+    // what the other has just written.
+    if (path.empty() || storage.IsFolder(path))
+        return kSiteFileMissing;
+    CSiteFileLock lock(path, kSiteLockWaitMs, &storage);
+    if (!lock.Held())
+        return kSiteFileInvalid;
     std::vector<uint8_t> file;
     CSiteStorage::ReadResult read = storage.ReadFile(path, file);
     if (read == CSiteStorage::kMissing)
@@ -238,7 +245,10 @@ int UpgradeSiteFile(CSiteStorage& storage, const std::string& path, const std::s
             *laterVersion = true;
         return kSiteFileInvalid;
     case SiteBytesUpgrade::kUpgraded:
-        return storage.ReplaceFile(path, tempPath, upgraded) ? kSiteFileCurrent : kSiteFileInvalid;
+        if (!storage.ReplaceFile(path, tempPath, upgraded))
+            return kSiteFileInvalid;
+        SiteFileWritten(path);
+        return kSiteFileCurrent;
     case SiteBytesUpgrade::kInvalid:
         break;
     }

@@ -11,8 +11,28 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+// The exclusive hold on one site file that a CSiteStorage hands out;
+// released when the object goes.
+class CSiteStorageLock {
+public:
+    virtual ~CSiteStorageLock() = default;
+};
+
+// When a site file last changed: its size and its modification time. Two
+// programs replacing the file within one tick of the clock leave the same
+// time, so a stamp says only that a file may have changed; the bytes say
+// whether it did.
+struct tagSiteStamp {
+    bool exists = false;
+    uint64_t size = 0;
+    uint64_t time = 0;
+    bool operator==(const tagSiteStamp& o) const { return exists == o.exists && size == o.size && time == o.time; }
+    bool operator!=(const tagSiteStamp& o) const { return !(*this == o); }
+};
 
 class CSiteStorage {
 public:
@@ -37,6 +57,19 @@ public:
     // Renames a file to a name that is not in use; false if `to` exists.
     virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
     virtual bool FileExists(const std::string& path) = 0;
+    // The exclusive lock of the site file at path, honoured by every program
+    // of the suite: a lock file beside it ("<path>.lock") that each of them
+    // holds open while it reads the file or changes it, and that goes with
+    // the last hold. Waits up to waitMs;
+    // null when the lock was not had in time. This form locks nothing, for
+    // storages that no other program shares; the file storages lock.
+    virtual std::unique_ptr<CSiteStorageLock> Lock(const std::string& path, unsigned waitMs);
+    // The file's stamp. This form reads the file and takes a checksum of
+    // its bytes for the time; the file storages ask the system.
+    virtual tagSiteStamp Stamp(const std::string& path);
+    // Whether path names a folder (the paths of the tree kinds without a
+    // site file name the installation folder itself).
+    virtual bool IsFolder(const std::string& path);
 };
 
 // Host paths through the C library.
@@ -50,6 +83,9 @@ public:
     bool RemoveFile(const std::string& path) override;
     bool RenameFile(const std::string& from, const std::string& to) override;
     bool FileExists(const std::string& path) override;
+    std::unique_ptr<CSiteStorageLock> Lock(const std::string& path, unsigned waitMs) override;
+    tagSiteStamp Stamp(const std::string& path) override;
+    bool IsFolder(const std::string& path) override;
 };
 
 // The site-file paths, one per tree kind: the library's trees are kinds 0,
@@ -73,12 +109,42 @@ std::string SiteKeepAsidePath(CSiteStorage& storage, const std::string& sitePath
 CSiteStorage& SiteStorage();
 void SetSiteStorage(CSiteStorage* storage);
 
+// How long an operation waits for another program's hold on the site
+// file: every hold lasts one read or one write.
+constexpr unsigned kSiteLockWaitMs = 3000;
+
+// The site file's lock for a scope, through SiteStorage() unless a storage
+// is given. A thread that holds a file's lock already holds it again at
+// once, so that the steps of one change (an upgrade check inside a read,
+// a search inside a write) nest; other threads and other programs wait.
+// A path that is empty or names a folder is never held.
+class CSiteFileLock {
+public:
+    explicit CSiteFileLock(const std::string& path, unsigned waitMs = kSiteLockWaitMs,
+                           CSiteStorage* storage = nullptr);
+    ~CSiteFileLock();
+    CSiteFileLock(const CSiteFileLock&) = delete;
+    CSiteFileLock& operator=(const CSiteFileLock&) = delete;
+    bool Held() const { return m_bHeld; }
+
+private:
+    std::string m_path;
+    bool m_bHeld = false;
+};
+
 // What the operator is told about a site file. The library's window layer
 // shows it; tests record it.
 enum class SiteFileNotice {
     kKeptAside,     // unknown version: kept under `path`, a new file started
     kLaterVersion,  // written by a later program: left alone, nothing saved to it
+    kNoInstallFolder,  // no installation folder is set: the list is kept in no file
 };
 using SiteFileNoticeFn = void (*)(SiteFileNotice what, const std::string& path);
+
+// Called after every write that reached a site file (a whole file or a
+// record in its place), so that the other programs showing it hear of it.
+using SiteFileWrittenFn = void (*)(const std::string& path);
+void SetSiteFileWrittenHook(SiteFileWrittenFn hook);
+void SiteFileWritten(const std::string& path);
 void SetSiteFileNotice(SiteFileNoticeFn notice);
 void NotifySiteFile(SiteFileNotice what, const std::string& path);

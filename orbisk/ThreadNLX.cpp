@@ -10,7 +10,7 @@ BEGIN_MESSAGE_MAP(CThreadNLX, CWinThread)
     ON_THREAD_MESSAGE(WM_NLX_REQUEST, OnRequest)
 END_MESSAGE_MAP()
 
-CThreadNLX::CThreadNLX(CWnd* owner) : m_pOwner(owner)
+CThreadNLX::CThreadNLX(CWnd* owner, volatile LONG* postsInFlight) : m_pOwner(owner), m_pPostsInFlight(postsInFlight)
 {
     ::InitializeCriticalSection(&m_lock);
     m_bAutoDelete = FALSE;
@@ -98,13 +98,29 @@ void CThreadNLX::OnRequest(WPARAM slotIndex, LPARAM)
 
 bool CThreadNLX::PostNode(NLX_NODE* node)
 {
+    // A server's answers come faster than the owner's window takes them:
+    // the thread waits for room rather than filling the window's queue.
+    while (m_pPostsInFlight && *m_pPostsInFlight >= m_nMostInFlight) {
+        ::EnterCriticalSection(&m_lock);
+        const bool ending = m_bEnding || !m_pOwner;
+        ::LeaveCriticalSection(&m_lock);
+        if (ending) {
+            std::free(node);
+            return false;
+        }
+        ::Sleep(5);
+    }
     bool posted = false;
     bool ownerThere = false;
     ::EnterCriticalSection(&m_lock);
     if (m_pOwner) {
         ownerThere = true;
         const HWND window = m_pOwner->GetSafeHwnd();
+        if (window && m_pPostsInFlight)
+            ::InterlockedIncrement(m_pPostsInFlight);
         posted = window && ::PostMessageA(window, WM_RET_NLX_MSG, reinterpret_cast<WPARAM>(node), 0);
+        if (window && m_pPostsInFlight && !posted)
+            ::InterlockedDecrement(m_pPostsInFlight);
     }
     ::LeaveCriticalSection(&m_lock);
     if (!posted)
@@ -128,10 +144,13 @@ void CThreadNLX::RunQuery(const tagNlxQuery& query)
     uint32_t start = 0;
     uint32_t received = 0;
     uint32_t total = 0;
-    // Ends when the announced total is reached; an answer without a record
-    // or a failed retrieval ends it early.
+    // Ends when the announced total is reached, or the most records one
+    // query may bring (a server's total is only its word); an answer
+    // without a record or a failed retrieval ends it early.
     do {
-        const int n = m_pFtp->Query(query.modelNo, query, start, kNlxFtpBatch, records, total);
+        const uint32_t room = m_nMostRecords - received;
+        const int count = room < uint32_t(kNlxFtpBatch) ? int(room) : kNlxFtpBatch;
+        const int n = m_pFtp->Query(query.modelNo, query, start, count, records, total);
         if (n <= 0)
             break;
         received += static_cast<uint32_t>(n);
@@ -146,7 +165,7 @@ void CThreadNLX::RunQuery(const tagNlxQuery& query)
         }
         if (!ownerThere)
             break;
-    } while (received < total);
+    } while (received < total && received < m_nMostRecords);
     delete[] records;
     // The command session stays open until the next login or the end.
 }

@@ -15,10 +15,19 @@
 class CThreadNLX : public CWinThread {
 public:
     static constexpr int kRingSize = 500;
+    // A server answers one query with at most this many records (the
+    // largest list a registration server keeps); more are not asked for.
+    static constexpr uint32_t kMostRecordsPerQuery = 10000;
+    // Results posted and not yet taken by the owner: the thread waits
+    // while this many are on their way.
+    static constexpr LONG kMostPostsInFlight = 256;
 
     // Creates the thread suspended; the owner resumes it. The object is
-    // not deleted when the thread ends: its owner deletes it.
-    explicit CThreadNLX(CWnd* owner);
+    // not deleted when the thread ends: its owner deletes it. postsInFlight,
+    // when given, is the owner's count of results posted and not yet taken:
+    // the thread adds one for each post and the owner takes one off for
+    // each result it handles.
+    explicit CThreadNLX(CWnd* owner, volatile LONG* postsInFlight = nullptr);
     // Stops posting, cuts a running exchange short, ends the thread and
     // frees every slot. Runs on the owner's thread.
     ~CThreadNLX() override;
@@ -32,6 +41,9 @@ public:
     bool IsBusy() const { return m_bBusy != 0; }
     // The FTP port of the registration servers (21; tests use their own).
     void SetServerPort(uint16_t port) { m_nServerPort = port; }
+    // Smaller bounds, for tests.
+    void SetMostRecords(uint32_t most) { m_nMostRecords = most; }
+    void SetMostPostsInFlight(LONG most) { m_nMostInFlight = most; }
     CNLXFtpClient* Client() { return m_pFtp; }
 
 protected:
@@ -53,5 +65,8 @@ private:
     HANDLE m_hIdle = nullptr;  // manual reset; not signalled while a query runs
     tagNlxQuery* m_ring[kRingSize] = {};
     uint16_t m_nServerPort = kNlxFtpPort;
+    volatile LONG* m_pPostsInFlight = nullptr;
+    uint32_t m_nMostRecords = kMostRecordsPerQuery;
+    LONG m_nMostInFlight = kMostPostsInFlight;
     CRITICAL_SECTION m_lock;  // owner, ring and position
 };

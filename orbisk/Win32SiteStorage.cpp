@@ -2,6 +2,8 @@
 
 #include "orbisk/Win32SiteStorage.h"
 
+#include "orbisk/SiteFileNotice.h"
+
 namespace {
 
 class CHandle {
@@ -41,7 +43,10 @@ bool WriteAll(HANDLE file, const uint8_t* data, size_t n)
 void ShowSiteFileNotice(SiteFileNotice what, const std::string& path)
 {
     CString text;
-    if (what == SiteFileNotice::kKeptAside)
+    if (what == SiteFileNotice::kNoInstallFolder)
+        text = "No installation folder (\"InstallDir\") is set for Velko Manager.\n"
+               "The list of recorders is not saved to a site file.";
+    else if (what == SiteFileNotice::kKeptAside)
         text.Format("The site file could not be read by this version and was kept as \"%s\".\n"
                     "A new, empty site file was started.",
                     path.c_str());
@@ -54,6 +59,22 @@ void ShowSiteFileNotice(SiteFileNotice what, const std::string& path)
 
 CWin32SiteStorage g_storage;
 
+// Reading and writing share everything: a program that reads the file, or
+// holds it open for a moment, must never make another's replace fail.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A replace that meets a file open without delete sharing (a reader of
+// another kind) is tried again for this long.
+constexpr DWORD kReplaceRetryMs = 1000;
+
+class CWin32Lock : public CSiteStorageLock {
+public:
+    explicit CWin32Lock(HANDLE file) : m_file(file) {}
+    ~CWin32Lock() override { ::CloseHandle(m_file); }
+
+private:
+    HANDLE m_file;
+};
+
 }  // namespace
 
 CSiteStorage::ReadResult CWin32SiteStorage::ReadFile(const std::string& path, std::vector<uint8_t>& out)
@@ -61,8 +82,8 @@ CSiteStorage::ReadResult CWin32SiteStorage::ReadFile(const std::string& path, st
     out.clear();
     if (path.empty())
         return kMissing;
-    CHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    CHandle file(::CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr));
     if (!file.valid())
         return kMissing;
     // The whole file in one read: its size first, then the bytes.
@@ -98,8 +119,16 @@ bool CWin32SiteStorage::ReplaceFile(const std::string& path, const std::string& 
     bool ok = WriteAll(temp.get(), bytes.data(), bytes.size());
     ok = ::FlushFileBuffers(temp.get()) && ok;
     ok = ::CloseHandle(temp.release()) && ok;
-    if (ok && ::MoveFileExA(tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+    const DWORD start = ::GetTickCount();
+    while (ok) {
+        if (::MoveFileExA(tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
+            ::GetTickCount() - start > kReplaceRetryMs)
+            break;
+        ::Sleep(10);
+    }
     ::DeleteFileA(tempPath.c_str());
     return false;
 }
@@ -108,7 +137,7 @@ bool CWin32SiteStorage::WriteAt(const std::string& path, uint64_t offset, const 
 {
     if (path.empty())
         return false;
-    CHandle file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    CHandle file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return false;
@@ -123,8 +152,8 @@ bool CWin32SiteStorage::ReadAt(const std::string& path, uint64_t offset, void* d
 {
     if (path.empty())
         return false;
-    CHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    CHandle file(::CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr));
     if (!file.valid())
         return false;
     LARGE_INTEGER from;
@@ -157,14 +186,57 @@ bool CWin32SiteStorage::FileExists(const std::string& path)
     return !path.empty() && ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::unique_ptr<CSiteStorageLock> CWin32SiteStorage::Lock(const std::string& path, unsigned waitMs)
+{
+    if (path.empty())
+        return nullptr;
+    const std::string lockPath = path + ".lock";
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        // Never shared, and gone when closed: one holder at a time, and
+        // the folder keeps only the site file.
+        HANDLE file = ::CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            return std::unique_ptr<CSiteStorageLock>(new CWin32Lock(file));
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || ::GetTickCount() - start >= waitMs)
+            return nullptr;
+        ::Sleep(2);
+    }
+}
+
+tagSiteStamp CWin32SiteStorage::Stamp(const std::string& path)
+{
+    tagSiteStamp stamp;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty() || !::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return stamp;
+    stamp.exists = true;
+    stamp.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    stamp.time = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return stamp;
+}
+
+bool CWin32SiteStorage::IsFolder(const std::string& path)
+{
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 void SetUpSiteFilesIn(const CString& installDir)
 {
     SetSiteStorage(&g_storage);
     SetSiteFileNotice(ShowSiteFileNotice);
+    SetSiteFileWrittenHook(AnnounceSiteFileWrite);
     if (installDir.IsEmpty()) {
+        // Never a site file in whatever folder the program was started
+        // from: without an installation folder the list has no file (the
+        // tree says so when it would be saved).
         SetSiteFilePath(0, "");
         SetSiteFilePath(1, "");
-        SetSiteFilePath(2, "zdvr.info");
+        SetSiteFilePath(2, "");
         return;
     }
     std::string folder(installDir.GetString());

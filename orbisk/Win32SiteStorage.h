@@ -1,6 +1,8 @@
 // The site file through Win32 file calls, so that the installation
 // folder's Windows paths work. The replacement of a whole file is a
-// MoveFileEx over the old one, which the system does as one rename.
+// MoveFileEx over the old one, which the system does as one rename. The
+// lock is a file beside the site file, opened without sharing: the system
+// refuses a second open, from this program or another, until it closes.
 #pragma once
 
 #include "framework/Framework.h"
@@ -17,6 +19,9 @@ public:
     bool RemoveFile(const std::string& path) override;
     bool RenameFile(const std::string& from, const std::string& to) override;
     bool FileExists(const std::string& path) override;
+    std::unique_ptr<CSiteStorageLock> Lock(const std::string& path, unsigned waitMs) override;
+    tagSiteStamp Stamp(const std::string& path) override;
+    bool IsFolder(const std::string& path) override;
 };
 
 // The library's site-file set-up, done by the dialog that owns the trees:
@@ -24,7 +29,7 @@ public:
 // later version),
 // and the paths from "InstallDir" under "SOFTWARE\Pelmora\Velko Manager"
 // (every tree kind gets the folder, kind 2 the folder and "\zdvr.info";
-// without "InstallDir" kind 2 is "zdvr.info" in the current folder).
+// without "InstallDir" no kind has a site file).
 void SetUpSiteFiles();
 // The same with a given installation folder ("" = not known).
 void SetUpSiteFilesIn(const CString& installDir);

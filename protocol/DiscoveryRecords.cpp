@@ -90,7 +90,8 @@ void BuildDiscoverIvrel(const tagCfgReply& reply, uint32_t senderAddress, RES_DI
     std::memcpy(out.hwVersion, d.hwVersion, sizeof(out.hwVersion));
     std::memcpy(out.swVersion, d.swVersion, sizeof(out.swVersion));
     std::memcpy(out.serial, d.serial, sizeof(out.serial));
-    out.address = senderAddress;  // the address inside the answer is not used
+    out.address = senderAddress;  // the address inside the answer only marks whether it is the sender's
+    out.fromNamedAddress = d.address == senderAddress ? 1 : 0;
     std::memcpy(out.mac, d.mac, sizeof(out.mac));
     std::memcpy(out.description, d.description, sizeof(out.description));
     out.settingsPort = reply.code == RES_DISCOVERY_PORT ? d.settingsPort : 0;

@@ -51,10 +51,12 @@ struct RES_DISCOVER_IVREL {
     uint32_t address;  // the datagram's sender, first octet most significant
     uint8_t mac[6];
     char description[32];
-    uint8_t zero[2];
+    uint8_t fromNamedAddress;  // 1: the answer came from the address its body names
+    uint8_t zero;
     uint32_t settingsPort;  // 0x1111: the answer's port; 0x1101: 0
 };
 static_assert(sizeof(RES_DISCOVER_IVREL) == 152, "discovery answer record");
+static_assert(offsetof(RES_DISCOVER_IVREL, fromNamedAddress) == 146, "named-address mark");
 static_assert(offsetof(RES_DISCOVER_IVREL, address) == 104, "sender address");
 static_assert(offsetof(RES_DISCOVER_IVREL, mac) == 108, "MAC");
 static_assert(offsetof(RES_DISCOVER_IVREL, description) == 114, "description");

@@ -2,6 +2,8 @@
 
 #include "moravel/windows/MainFrame.h"
 
+#include "moravel/windows/SiteChange.h"
+
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_SIZE()
@@ -26,8 +28,11 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs)
 {
     if (!CFrameWnd::PreCreateWindow(cs))
         return FALSE;
-    // The content window covers the whole client area: the frame paints nothing.
-    cs.lpszClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
+    // The content window covers the whole client area: the frame paints
+    // nothing. The suite's own class tells the other programs it is one of
+    // theirs (the site-change notice goes to no other).
+    LPCSTR suiteClass = SuiteFrameClass();
+    cs.lpszClass = suiteClass ? suiteClass : AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
     cs.style = static_cast<LONG>(m_look.style);
     if (!m_look.clientEdge)
         cs.dwExStyle &= ~WS_EX_CLIENTEDGE;

@@ -11,6 +11,10 @@
 constexpr uint32_t COPYDATA_COMMAND = 0;      // a text command ("OPEN_MONITOR", ...)
 constexpr uint32_t COPYDATA_SITE_CHANGE = 1;  // two tagDVrSiteInfo records
 
+// The window class of the suite's main frames: a notice that carries
+// anything of the operator's goes only to a window of this class.
+constexpr const char* kSuiteFrameClass = "VelkoManager.Frame";
+
 // Who sent a notice; a receiver ignores its own.
 enum : uint32_t {
     kSiteOriginConfig = 0,

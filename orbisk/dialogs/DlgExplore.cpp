@@ -212,6 +212,15 @@ LRESULT CDlgExplore::OnGridListChanged(WPARAM wParam, LPARAM lParam)
     return OnGridNotice(wParam, lParam);
 }
 
+void CDlgExplore::SiteFileReloaded(const std::vector<CItemInfo*>& added)
+{
+    ResetMyDVR();
+    if (!m_pOwner || !m_pOwner->GetSafeHwnd())
+        return;
+    for (CItemInfo* item : added)
+        m_pOwner->SendMessage(WM_DVR_ADDED, 1, reinterpret_cast<LPARAM>(item));
+}
+
 void CDlgExplore::NotifyMerged(RES_DISCOVER_IVREL* answer)
 {
     CTreeItem* node = m_pGrid->SearchMacOfMyTreeCtrl(answer);

@@ -62,6 +62,9 @@ protected:
     UINT AddWait() const override { return 3000; }
     void AfterAddDVRToTree(CItemInfo*) override { ResetMyDVR(); }
     void NotifyMerged(RES_DISCOVER_IVREL* answer) override;
+    // Recorders another program added to the site file reach the host as
+    // the panel's own adds do (WM_DVR_ADDED), after the list is rebuilt.
+    void SiteFileReloaded(const std::vector<CItemInfo*>& added) override;
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

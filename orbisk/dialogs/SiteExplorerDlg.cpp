@@ -443,6 +443,39 @@ int CSiteExplorerDlg::ExploreMessageBox(UINT, const CString& text, UINT type)
     return ::AfxMessageBox(text, type);
 }
 
+namespace {
+
+// Whether two items name one recorder by its serial or its MAC.
+bool SameRecorder(const CItemInfo* a, const CItemInfo* b)
+{
+    if (a->serial[0] && b->serial[0])
+        return FieldsEqual(a->serial, b->serial, sizeof a->serial);
+    return !MacIsZero(a->mac) && std::memcmp(a->mac, b->mac, sizeof a->mac) == 0;
+}
+
+// The logins of the recorder's record in the site file, in clear.
+bool LoginsFromFile(CItemInfo* node)
+{
+    SiteRecordKey key;
+    key.serial = node->serial;
+    key.mac = node->mac;
+    key.address = node->address;
+    key.port3 = node->port3;
+    key.addressNeedsPort3 = true;
+    FILE_NODE record;
+    if (ReadSiteRecord(int(node->treeKind), key, record) != SitePatch::kPatched)
+        return false;
+    UnmaskRecordLogins(record);
+    std::memcpy(node->passwordSaved, record.item.passwordSaved, sizeof node->passwordSaved);
+    node->login0 = record.item.login0;
+    std::memcpy(node->logins1, record.item.logins1, sizeof node->logins1);
+    std::memcpy(node->logins2, record.item.logins2, sizeof node->logins2);
+    ::SecureZeroMemory(&record, sizeof record);
+    return true;
+}
+
+}  // namespace
+
 bool CSiteExplorerDlg::ModifyRecorder(CItemInfo* old, CItemInfo* edited, bool withLogins)
 {
     CMySuperGrid* grid = ShownGrid();
@@ -456,9 +489,15 @@ bool CSiteExplorerDlg::ModifyRecorder(CItemInfo* old, CItemInfo* edited, bool wi
     else
         same = std::memcmp(old->address, edited->address, sizeof old->address) == 0 &&
                IdentityPort(old) == IdentityPort(edited);
-    if (!same && FindItem(edited)) {
-        ExploreMessageBox(IDS_RECORDER_EXISTS, OrbiskString(IDS_RECORDER_EXISTS), MB_OK | MB_ICONWARNING);
-        return false;
+    if (!same) {
+        if (CItemInfo* there = FindItem(edited)) {
+            // Another program's change (withLogins) that the tree already
+            // took from the site file it wrote: nothing more to do.
+            if (withLogins && SameRecorder(there, old))
+                return true;
+            ExploreMessageBox(IDS_RECORDER_EXISTS, OrbiskString(IDS_RECORDER_EXISTS), MB_OK | MB_ICONWARNING);
+            return false;
+        }
     }
     CItemInfo* node = FindItem(old);
     if (!node)
@@ -468,28 +507,25 @@ bool CSiteExplorerDlg::ModifyRecorder(CItemInfo* old, CItemInfo* edited, bool wi
         ExploreMessageBox(IDS_NAME_IN_USE, OrbiskString(IDS_NAME_IN_USE), MB_OK);
         return false;
     }
-    const int own = m_nLoginSlot == 1 ? 1 : 2;
-    const int other = OtherLoginSlot();
     node->itemText = edited->itemText;
-    if (withLogins) {
-        node->login0 = edited->login0;
-        std::memcpy(LoginTable(node, other), LoginTable(edited, other), sizeof node->logins1);
-        node->passwordSaved[other] = edited->passwordSaved[other];
+    if (!withLogins) {
+        const int own = m_nLoginSlot == 1 ? 1 : 2;
+        const int other = OtherLoginSlot();
+        std::memcpy(LoginTable(node, own), LoginTable(edited, own), sizeof node->logins1);
+        node->passwordSaved[own] = edited->passwordSaved[own];
+        unsigned char password[16] = {};
+        tagSiteLogin* ownLogin = LoginTable(edited, own);
+        if (edited->passwordSaved[own])
+            std::memcpy(password, ownLogin->password, sizeof password);
+        node->SetPasswd(own, reinterpret_cast<unsigned char*>(ownLogin->user), password);
+        tagSiteLogin* otherLogin = LoginTable(edited, other);
+        if (std::memcmp(otherLogin->user, ownLogin->user, sizeof ownLogin->user) == 0) {
+            // One user for both programs: the password is saved for the other login too.
+            node->passwordSaved[other] = edited->passwordSaved[own];
+            node->SetPasswd(other, reinterpret_cast<unsigned char*>(ownLogin->user), password);
+        }
+        SecureZeroMemory(password, sizeof password);
     }
-    std::memcpy(LoginTable(node, own), LoginTable(edited, own), sizeof node->logins1);
-    node->passwordSaved[own] = edited->passwordSaved[own];
-    unsigned char password[16] = {};
-    tagSiteLogin* ownLogin = LoginTable(edited, own);
-    if (edited->passwordSaved[own])
-        std::memcpy(password, ownLogin->password, sizeof password);
-    node->SetPasswd(own, reinterpret_cast<unsigned char*>(ownLogin->user), password);
-    tagSiteLogin* otherLogin = LoginTable(edited, other);
-    if (std::memcmp(otherLogin->user, ownLogin->user, sizeof ownLogin->user) == 0) {
-        // One user for both programs: the password is saved for the other login too.
-        node->passwordSaved[other] = edited->passwordSaved[own];
-        node->SetPasswd(other, reinterpret_cast<unsigned char*>(ownLogin->user), password);
-    }
-    SecureZeroMemory(password, sizeof password);
     node->dialOut = edited->dialOut;
     CopyField(node->address, edited->address, sizeof node->address);
     node->ip = edited->ip;
@@ -497,11 +533,14 @@ bool CSiteExplorerDlg::ModifyRecorder(CItemInfo* old, CItemInfo* edited, bool wi
     node->port3 = edited->port3;
     node->port1 = edited->port1;
     node->port2 = edited->port2;
+    // A change another program reports carries no passwords: that program
+    // saved the recorder's logins to the site file before it told.
+    if (withLogins)
+        LoginsFromFile(node);
     grid->RecorderChanged(node);
     if (treeNode)
         grid->RefreshRowTexts(treeNode);
-    grid->SendMessage(WM_UPDATE_TREE_FILE, 0, 0);
-    return true;
+    return grid->SendMessage(WM_UPDATE_TREE_FILE, 0, 0) != 0;
 }
 
 // ---- Hand-over ----
@@ -628,7 +667,7 @@ bool CSiteExplorerDlg::ReqListMsg(const CString& server, const CString& groupId)
 bool CSiteExplorerDlg::ReqFindMsg(const char* server, const char* identifier, const char* serial, const char* macText)
 {
     if (!m_pThreadNLX) {
-        m_pThreadNLX = new CThreadNLX(this);
+        m_pThreadNLX = new CThreadNLX(this, &m_nNlxPostsInFlight);
         if (m_nRegServerFtpPort)
             m_pThreadNLX->SetServerPort(m_nRegServerFtpPort);
         m_pThreadNLX->ResumeThread();
@@ -667,6 +706,8 @@ LRESULT CSiteExplorerDlg::OnRetNlxMsg(WPARAM wParam, LPARAM)
     NLX_NODE* block = reinterpret_cast<NLX_NODE*>(wParam);
     if (!block)
         return 0;
+    if (m_nNlxPostsInFlight > 0)
+        ::InterlockedDecrement(&m_nNlxPostsInFlight);
     NLX_NODE copy;
     std::memcpy(&copy, block, sizeof copy);
     std::free(block);

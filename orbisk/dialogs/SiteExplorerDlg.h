@@ -154,6 +154,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     CThreadNLX* m_pThreadNLX = nullptr;
+    // Registration-server results posted by the query thread, not yet taken.
+    volatile LONG m_nNlxPostsInFlight = 0;
     CItemInfo m_NewItemBuf[kPendingSlots];
     DWORD m_dwSlotDeadline[kPendingSlots] = {};
     CWnd* m_pOwner;

@@ -62,6 +62,7 @@ CMySuperGrid::CMySuperGrid()
 
 CMySuperGrid::~CMySuperGrid()
 {
+    StopWatchingSiteFile(this);
     if (m_hWnd && ::IsWindow(m_hWnd))
         DestroyWindow();
 }
@@ -146,6 +147,9 @@ void CMySuperGrid::UpdateColumn(int width)
 
 void CMySuperGrid::RedrawTree()
 {
+    // The redraw ticks are also when the tree looks whether another
+    // program changed the site file.
+    CheckSiteFile();
     if (treeChanged) {
         SetRedraw(TRUE);
         Invalidate();
@@ -207,6 +211,8 @@ void CMySuperGrid::ForgetSubtree(CTreeItem* node)
     for (CTreeItem* gone : nodes) {
         recorderIndex.Remove(gone);
         recordPlaces.erase(gone->data);
+        baseIndex.erase(gone->data);
+        ownAddressRound.erase(gone->data);
         if (gone->data == lastCamItem)
             lastCamItem = nullptr;
         if (gone == newGroupNode)
@@ -258,18 +264,29 @@ void CMySuperGrid::CreateTreeCtrl()
     std::unordered_map<uint32_t, CTreeItem*> placed;
     placed.emplace(userRoot->data->nodeNo, userRoot);
     recordPlaces.clear();
+    std::vector<FILE_NODE> records;
+    std::vector<CTreeItem*> nodes;
     for (tagLinkedListNode* record = nodeList.head; record; record = record->next) {
         auto found = placed.find(record->node.parentNo);
         // A record whose parent was not placed goes under the user root,
         // so that it is shown and the next write keeps it.
         CTreeItem* parent = found != placed.end() ? found->second : userRoot;
         CTreeItem* node = InsertNodeToListCtrl(parent, record);
+        records.push_back(record->node);
+        nodes.push_back(node);
         if (!node)
             continue;
         placed.emplace(record->node.nodeNo, node);
         if (!record->node.folder && record->fileIndex >= 0)
             recordPlaces[node->data] = {record->fileIndex, record->node.nodeNo};
     }
+    // What was read is what the tree's later changes are measured against.
+    if (!readBytes.empty()) {
+        SetSiteBase(readBytes, records, nodes);
+        readBytes.clear();
+    }
+    for (FILE_NODE& r : records)
+        ::SecureZeroMemory(&r, sizeof r);
     if (!HasThreeRoots() || !regServerRoot)
         return;
     std::unordered_map<uint32_t, CTreeItem*> servers;
@@ -284,44 +301,8 @@ void CMySuperGrid::CreateTreeCtrl()
 
 CMySuperGrid::CTreeItem* CMySuperGrid::InsertNodeToListCtrl(CTreeItem* parent, tagLinkedListNode* record)
 {
-    const FILE_NODE& r = record->node;
     auto* item = new CItemInfo;
-    item->SetItemText(FieldText(r.name, sizeof r.name));
-    item->nodeNo = r.nodeNo;
-    item->treeKind = DWORD(treeKind);
-    item->dialOut = r.dialOut;
-    if (r.dialOut) {
-        std::memcpy(item->phone, r.phone, sizeof item->phone);
-        std::memcpy(item->dialInText, r.dialIn, sizeof r.dialIn);
-        char macText[18];
-        FormatMac(r.item.mac, macText);
-        SetField(item->macText, sizeof item->macText, macText);
-    }
-    std::memcpy(item->address, r.item.address, sizeof item->address);
-    if (r.folder) {
-        item->folder = 1;
-        item->expanded = 0;
-        item->image = kImageFolderClosed;
-    } else {
-        item->fromFile = 1;
-        item->answered = 0;
-        if (loginSlot == 1)
-            item->image = kImageUnconfirmed;
-        std::memcpy(item->model, r.item.model, sizeof item->model);
-        std::memcpy(item->swVersion, r.item.swVersion, sizeof item->swVersion);
-        std::memcpy(item->serial, r.item.serial, sizeof item->serial);
-        item->ip = r.item.ip;
-        if (FieldEmpty(r.item.address))
-            SetField(item->address, sizeof item->address, DottedAddress(r.item.ip));
-        std::memcpy(item->passwordSaved, r.item.passwordSaved, sizeof item->passwordSaved);
-        std::memcpy(item->mac, r.item.mac, sizeof item->mac);
-        item->login0 = r.item.login0;
-        std::memcpy(item->logins1, r.item.logins1, sizeof item->logins1);
-        std::memcpy(item->logins2, r.item.logins2, sizeof item->logins2);
-        item->port1 = r.item.port1;
-        item->port2 = r.item.port2;
-        item->port3 = r.item.port3;
-    }
+    FillItemFromRecord(item, record->node);
     // What the file holds is placed as it is: names the operator could not
     // give twice may still meet here (another program wrote them), and
     // none of them may be lost.
@@ -371,30 +352,9 @@ bool CMySuperGrid::NameClashOnInsert(CTreeItem* parent, CItemInfo* data)
 
 void CMySuperGrid::FillListNode(CTreeItem* node, int number, int parentNo, FILE_NODE& n)
 {
-    const CItemInfo* d = node->data;
-    std::memset(&n, 0, sizeof n);
+    RecordOfItem(node->data, n);
     n.nodeNo = uint32_t(number);
     n.parentNo = uint32_t(parentNo);
-    SetField(n.name, sizeof n.name, d->itemText);
-    n.folder = d->folder;
-    n.dialOut = d->dialOut;
-    std::memcpy(n.phone, d->phone, sizeof n.phone);
-    std::memcpy(n.dialIn, d->dialInText, sizeof n.dialIn);
-    std::memcpy(n.item.address, d->address, sizeof n.item.address);
-    if (!d->folder) {
-        std::memcpy(n.item.model, d->model, sizeof n.item.model);
-        std::memcpy(n.item.swVersion, d->swVersion, sizeof n.item.swVersion);
-        std::memcpy(n.item.serial, d->serial, sizeof n.item.serial);
-        n.item.ip = d->ip;
-        std::memcpy(n.item.mac, d->mac, sizeof n.item.mac);
-        std::memcpy(n.item.passwordSaved, d->passwordSaved, sizeof n.item.passwordSaved);
-        n.item.login0 = d->login0;
-        std::memcpy(n.item.logins1, d->logins1, sizeof n.item.logins1);
-        std::memcpy(n.item.logins2, d->logins2, sizeof n.item.logins2);
-        n.item.port1 = d->port1;
-        n.item.port2 = d->port2;
-        n.item.port3 = d->port3;
-    }
 }
 
 void CMySuperGrid::AllocLlist(CTreeItem* node, int parentNo)
@@ -454,40 +414,30 @@ bool CMySuperGrid::ConsistLlistAndUpdateFile()
 {
     // The whole file holds every change waiting to be written.
     pendingRecords.clear();
-    DeleteLlist();
-    listNodes.clear();
-    nodeCounter = 0;
-    listEmpty = true;
-    if (userRoot && !userRoot->children.empty())
-        ConsistLlist(userRoot, userRoot->children.front(), 0);
-    const bool serverList = HasThreeRoots() && regServerRoot;
-    if (serverList) {
-        nodeCounter = 0;
-        if (!regServerRoot->children.empty())
-            ConsistDoxLlist(regServerRoot, regServerRoot->children.front(), 0);
-    }
-    SetDoxListInTree(serverList);
-    const bool written = ReadLlistAndUpdateFile();
-    recordPlaces.clear();
-    if (written) {
-        for (tagLinkedListNode* p = nodeList.head; p; p = p->next) {
-            auto node = listNodes.find(p);
-            if (node != listNodes.end() && !p->node.folder && !p->channelNo && p->fileIndex >= 0)
-                recordPlaces[node->second->data] = {p->fileIndex, p->node.nodeNo};
+    if (!HasSiteFile()) {
+        // Nothing is written into whatever folder the program runs in; the
+        // operator hears once why the list is not kept.
+        static bool told = false;
+        if (treeKind == SiteFileKind() && SitePath().empty() && !told) {
+            told = true;
+            NotifySiteFile(SiteFileNotice::kNoInstallFolder, std::string());
         }
+        return false;  // this kind of tree keeps no file
     }
-    // The list holds passwords in clear: it goes at once.
-    for (tagLinkedListNode* p = nodeList.head; p; p = p->next)
-        ::SecureZeroMemory(&p->node, sizeof p->node);
-    DeleteLlist();
-    listNodes.clear();
-    return written;
+    if (SyncSiteFile(true)) {
+        savePending = false;
+        saveFailureTold = false;
+        return true;
+    }
+    savePending = true;
+    SiteFileSaveFailed();
+    return false;
 }
 
 LRESULT CMySuperGrid::OnConsistLlistAndUpdateFile(WPARAM, LPARAM)
 {
-    ConsistLlistAndUpdateFile();
-    return 1;
+    // 1 when the file has the tree's change, 0 when the save failed.
+    return ConsistLlistAndUpdateFile() ? 1 : 0;
 }
 
 void CMySuperGrid::QueueRecordUpdate(CTreeItem* node)
@@ -524,17 +474,29 @@ LRESULT CMySuperGrid::OnFlushPendingRecords(WPARAM, LPARAM)
 void CMySuperGrid::OnDestroy()
 {
     FlushPendingRecords();
+    StopWatchingSiteFile(this);
     CSuperGridCtrl::OnDestroy();
 }
 
 bool CMySuperGrid::UpdateRecordOfNode(CTreeItem* node)
 {
-    if (node && !node->data->folder && GetRootOfItem(node) == userRoot) {
+    if (node && !node->data->folder && GetRootOfItem(node) == userRoot && haveSiteBase && !savePending) {
         auto place = recordPlaces.find(node->data);
-        if (place != recordPlaces.end()) {
+        auto base = baseIndex.find(node->data);
+        if (place != recordPlaces.end() && base != baseIndex.end()) {
             FILE_NODE clear;
             FillListNode(node, int(place->second.nodeNo), 0, clear);
-            const SitePatch done = PatchRecordAt(size_t(place->second.index), place->second.nodeNo, clear);
+            // Only into the file as this tree last saw it: after another
+            // program's write the whole file is joined instead.
+            std::vector<uint8_t> written;
+            const SitePatch done = PatchRecordAt(size_t(place->second.index), place->second.nodeNo, clear,
+                                                 &siteBaseBytes, &written);
+            if (done == SitePatch::kPatched) {
+                siteBaseBytes.swap(written);
+                if (base->second >= 0 && base->second < int(siteBase.size()))
+                    siteBase[base->second].record = NormalizedRecord(clear);
+                siteStamp = SiteStorage().Stamp(SitePath());
+            }
             ::SecureZeroMemory(&clear, sizeof clear);
             if (done == SitePatch::kPatched)
                 return true;

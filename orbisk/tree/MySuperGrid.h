@@ -17,7 +17,10 @@
 
 #include "framework/Framework.h"
 
+#include "orbisk/SiteFileMerge.h"
+#include "orbisk/SiteFileNotice.h"
 #include "orbisk/SiteFileTree.h"
+#include "orbisk/SiteStorage.h"
 #include "orbisk/tree/RecorderIndex.h"
 #include "orbisk/tree/SiteTreeOwner.h"
 #include "orbisk/tree/SuperGridCtrl.h"
@@ -27,7 +30,7 @@
 
 struct NLX_NODE;
 
-class CMySuperGrid : public CSuperGridCtrl, public CSiteFileTree {
+class CMySuperGrid : public CSuperGridCtrl, public CSiteFileTree, public ISiteFileWatcher {
     DECLARE_DYNAMIC(CMySuperGrid)
 public:
     // Node images of the roots (strip of bitmap 108).
@@ -62,7 +65,10 @@ public:
     CTreeItem* InsertNodeToListCtrl(CTreeItem* parent, tagLinkedListNode* record);
     CTreeItem* InsertDoxNodeToListCtrl(CTreeItem* parent, tagLinkedDoxListNode* record);
     // The tree's user list (and registration-server list) as the whole
-    // site file; false when it could not be written.
+    // site file, joined with what other programs wrote to it since this
+    // tree last read or wrote it (SyncSiteFile). False when it could not be
+    // written: the operator is told once, and the change stays to be
+    // written at the next check of the file.
     bool ConsistLlistAndUpdateFile();
     void ConsistLlist(CTreeItem* parent, CTreeItem* node, int parentNo);
     void AllocLlist(CTreeItem* node, int parentNo);
@@ -76,6 +82,26 @@ public:
     // of answers writes once), or at FlushPendingRecords.
     void QueueRecordUpdate(CTreeItem* node);
     void FlushPendingRecords();
+
+    // ---- Sharing the file with the other programs ----
+    // Under the file's lock: the tree's changes since it last read or
+    // wrote the file are applied to the file as it is now, the result is
+    // written when it differs from the file (or, with save, when the tree
+    // changed), and the tree takes what the others changed. False when the
+    // file could not be read or written.
+    bool SyncSiteFile(bool save);
+    // The check of the periodic redraw, or of another program's notice
+    // (force): when the file changed, the tree takes the change; a change
+    // of the tree that could not be written is written now. Waits while
+    // the operator is in the middle of something (a dialog, a drag, a
+    // name edit).
+    void CheckSiteFile(bool force = false);
+    void SiteFileAnnounced() override { CheckSiteFile(true); }
+    // Whether this tree's kind names a site file (kinds without one name
+    // none, or name the installation folder).
+    bool HasSiteFile();
+    // A change of the tree that the file has not got yet.
+    bool SaveStillPending() const { return savePending; }
 
     void OpenLastCam(int slot);
     // Selects the recorder of the last login under node; a form may
@@ -119,6 +145,15 @@ public:
     // A node's identity fields were changed from outside the tree: the
     // index takes them.
     void RecorderChanged(CItemInfo* item);
+    // Whether an answer may be merged into a recorder of the user list:
+    // one from the recorder's own address always; one from another
+    // address moves it there only while its own address has not answered
+    // in this round or the last, and, for a recorder with stored logins,
+    // only when the answer came from the address it names.
+    bool AnswerMayMove(CTreeItem* node, const RES_DISCOVER_IVREL* answer);
+    // The recorder was reached at its own address now.
+    void OwnAddressAnswered(CTreeItem* node);
+    static bool HasStoredLogins(const CItemInfo* d);
 
     // ---- Registration servers ----
     CTreeItem* HowToInsertDoxFolder(int row, const CString& name);
@@ -179,6 +214,15 @@ public:
     int CalcHorzExtent(CWnd* wnd, CStringList* choices);
 
     // ---- The form (see CSuperGridCtrl) ----
+    // Whether recorders another program removed from the file are reported
+    // to the owner as the delete command reports them (WM_DELETE_ITEM).
+    virtual bool ReportsRemovedRecorders() const { return true; }
+    // A save failed: the operator is told, once until a save succeeds.
+    virtual void SiteFileSaveFailed();
+    // The tree kind that keeps the program's site file (the site
+    // explorer's recorder tree, 2); a tree of that kind without a path has
+    // no installation folder to keep it in.
+    virtual int SiteFileKind() const { return 2; }
     // An answer's port against the node's: true when the ports changed.
     // Here an answer without a port (0) says nothing about ports; one with
     // a port that differs from port 3 gives all three ports.
@@ -202,6 +246,7 @@ public:
 protected:
     void SiteFileMessage(const CString& text) override;
     void ForgetSubtree(CTreeItem* node) override;
+    void NodeCopied(CTreeItem* source, CTreeItem* copy) override;
     void NodeAdded(CTreeItem* node) override;
     void NodeChanged(CTreeItem* node) override;
 
@@ -216,6 +261,35 @@ protected:
     bool PreOrderLess(CTreeItem* a, CTreeItem* b) const;
     CTreeItem* SelectedNode();
     void FillListNode(CTreeItem* node, int number, int parentNo, FILE_NODE& out);
+    // The stored fields between a record and an item. A record's fields in
+    // an item that exists change nothing else of it (its images, marks and
+    // channels stay); a new item also gets the marks of one read from the
+    // file.
+    static void RecordOfItem(const CItemInfo* d, FILE_NODE& n);
+    void ApplyStoredFields(CItemInfo* item, const FILE_NODE& r);
+    void FillItemFromRecord(CItemInfo* item, const FILE_NODE& r);
+    // A record as the tree would hold it after writing and reading it: what
+    // the comparisons of the merge take.
+    FILE_NODE NormalizedRecord(const FILE_NODE& r);
+    SiteList NormalizedList(const std::vector<FILE_NODE>& records);
+    // The user list of the tree, in pre-order without channel nodes; nodes
+    // gets the node of each entry.
+    SiteList TreeSiteList(std::vector<CTreeItem*>& nodes);
+    // The tree as the whole file over `current` (the file as read under the
+    // lock): the base then is what was written.
+    bool WriteTreeOver(const std::vector<uint8_t>& current);
+    // The tree made the merge: nodes are kept, moved, changed, added and
+    // removed, and the rows shown again; merged gets the node of each
+    // merged entry.
+    void ReconcileTree(const SiteMerge& merge, const std::vector<CTreeItem*>& oursNodes,
+                       std::vector<CTreeItem*>& merged);
+    void MoveNodeUnder(CTreeItem* node, CTreeItem* parent);
+    int ShowSubtreeRows(CTreeItem* node, int row);
+    // The base: the file as this tree last read or wrote it, and where each
+    // node is in it.
+    void SetSiteBase(const std::vector<uint8_t>& bytes, const std::vector<FILE_NODE>& records,
+                     const std::vector<CTreeItem*>& nodes);
+    bool SiteFileBusy();
     // Numbers node, its later siblings and their sub-trees into a list.
     void NumberSiblings(CTreeItem* parent, CTreeItem* node, int parentNo,
                         void (CMySuperGrid::*alloc)(CTreeItem*, int));
@@ -255,4 +329,22 @@ protected:
     bool flushPosted;
     // While the lists are built: the tree node of each list node.
     std::unordered_map<const tagLinkedListNode*, CTreeItem*> listNodes;
+    // The site file as this tree last read or wrote it: its bytes, its
+    // records in the tree's form, the entry of each node, its stamp.
+    bool haveSiteBase = false;
+    std::string siteBasePath;
+    std::vector<uint8_t> siteBaseBytes;
+    SiteList siteBase;
+    std::unordered_map<const CItemInfo*, int> baseIndex;
+    tagSiteStamp siteStamp;
+    // A change the file has not got; whether the operator was told.
+    bool savePending = false;
+    bool saveFailureTold = false;
+    // Another program's notice came while the tree could not take it.
+    bool reloadWanted = false;
+    bool inSiteSync = false;
+    // Rounds of discovery answers, and the round in which each recorder's
+    // own address last answered (plus one; absent: never).
+    unsigned discoveryRound = 0;
+    std::unordered_map<const CItemInfo*, unsigned> ownAddressRound;
 };

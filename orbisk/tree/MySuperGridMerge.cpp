@@ -247,7 +247,7 @@ void CMySuperGrid::ResDiscoverProc(RES_DISCOVER_IVREL* answer)
             InsertIvrelNodeOfListCtrl(lanRoot, answer);
         return;
     }
-    if (node->data->dialOut)
+    if (node->data->dialOut || !AnswerMayMove(node, answer))
         return;
     ModifyNodeOfTreeCtrl(node, answer, true, false);
     if (lastCamPending && lastCamItem && MacText(answer->mac) == lastCamMac) {
@@ -357,8 +357,57 @@ CTreeItem* CMySuperGrid::InsertToNotRoot(CTreeItem* parent, CItemInfo* item)
 
 void CMySuperGrid::ResetCamOfRoots()
 {
+    // Each clearing of the marks starts a round of answers.
+    ++discoveryRound;
     ResetCamRoot(userRoot);
     ResetCamRoot(lanRoot);
+}
+
+namespace {
+
+bool LoginStored(const tagSiteLogin& login)
+{
+    return !FieldEmpty(login.user) && login.password[0] != 0;
+}
+
+}  // namespace
+
+bool CMySuperGrid::HasStoredLogins(const CItemInfo* d)
+{
+    if (LoginStored(d->login0))
+        return true;
+    for (int i = 0; i < kLoginTableSize; ++i) {
+        if (LoginStored(d->logins1[i]) || LoginStored(d->logins2[i]))
+            return true;
+    }
+    return false;
+}
+
+void CMySuperGrid::OwnAddressAnswered(CTreeItem* node)
+{
+    if (node && node->data)
+        ownAddressRound[node->data] = discoveryRound + 1;
+}
+
+bool CMySuperGrid::AnswerMayMove(CTreeItem* node, const RES_DISCOVER_IVREL* answer)
+{
+    CItemInfo* d = node->data;
+    if (answer->address == d->ip) {
+        OwnAddressAnswered(node);
+        return true;
+    }
+    // A recorder with two addresses answers the broadcast from one and the
+    // probe of its own address from the other: while its own address
+    // still answers (this round or the last), it stays there.
+    auto own = ownAddressRound.find(d);
+    if (d->ip != 0 && own != ownAddressRound.end() && own->second >= discoveryRound)
+        return false;
+    // The next login sends a stored password's digest to the new address:
+    // only an answer sent from the address it names itself moves it.
+    if (HasStoredLogins(d) && !answer->fromNamedAddress)
+        return false;
+    OwnAddressAnswered(node);
+    return true;
 }
 
 void CMySuperGrid::ResetCamRoot(CTreeItem* root)

@@ -6,6 +6,8 @@
 
 #include "framework/Framework.h"
 
+#include <vector>
+
 class CItemInfo;
 
 class ISiteTreeOwner {
@@ -25,6 +27,11 @@ public:
     // it to the tree's SetDoxItem. One address at a time; a later call
     // replaces the earlier one.
     virtual void AwaitDoxAnswer(const CString& address) = 0;
+    // Another program changed the site file and the tree took the change:
+    // `added` are the recorders the tree gained (its own items, valid while
+    // the tree keeps them). The recorders it lost were reported as the
+    // delete command reports them.
+    virtual void SiteFileReloaded(const std::vector<CItemInfo*>& added) { (void)added; }
 
 protected:
     ~ISiteTreeOwner() = default;

@@ -486,6 +486,10 @@ void CSuperGridCtrl::NodeAdded(CTreeItem*)
 {
 }
 
+void CSuperGridCtrl::NodeCopied(CTreeItem*, CTreeItem*)
+{
+}
+
 void CSuperGridCtrl::NodeChanged(CTreeItem*)
 {
 }

@@ -287,6 +287,9 @@ protected:
     // Nodes under `node` are about to leave the tree: drop every pointer
     // kept to them.
     virtual void ForgetSubtree(CTreeItem* node);
+    // A drop copied `source` as `copy`, which takes its place: what the
+    // tree knows of the source (its record in the site file) goes with it.
+    virtual void NodeCopied(CTreeItem* source, CTreeItem* copy);
     // A node joined the tree, or the grid changed a node's identity fields
     // (MAC, address, port, serial).
     virtual void NodeAdded(CTreeItem* node);

@@ -916,6 +916,7 @@ CSuperGridCtrl::CTreeItem* CSuperGridCtrl::CopySubtree(CTreeItem* target, CTreeI
         delete copy;
         return nullptr;
     }
+    NodeCopied(source, node);
     if (GetRootOfItem(target) == userRoot && (HasChildren(source) || IsFolder(source))) {
         CopyChildren(node, source);
         const int row = GetRowOfItem(node);
@@ -936,6 +937,7 @@ void CSuperGridCtrl::CopyChildren(CTreeItem* newParent, CTreeItem* source)
             delete copy;
             continue;
         }
+        NodeCopied(child, node);
         CopyChildren(node, child);
     }
 }

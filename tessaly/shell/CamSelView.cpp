@@ -372,10 +372,11 @@ void CCamSelView::ResDiscoverProc(const RES_DISCOVER_IVREL* answer)
     CurrentList().ResDiscoverProc(&copy);
 }
 
-void CCamSelView::StoreChangedAddress()
+void CCamSelView::StoreChangedAddress(const uint8_t mac[6], uint32_t newAddress, uint32_t sender)
 {
-    if (CConfigView* view = View())
-        CurrentList().SetSessionAddress(view->GetNewAddress());
+    // The recorder asked (by its MAC) takes the address it was asked to
+    // take, whatever row is selected now.
+    CurrentList().SetChangedAddress(mac, newAddress, sender);
 }
 
 int CCamSelView::GetModelFamily(char* model)

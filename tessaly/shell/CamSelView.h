@@ -56,7 +56,7 @@ public:
 
     // CDiscoveryListener
     void ResDiscoverProc(const RES_DISCOVER_IVREL* answer) override;
-    void StoreChangedAddress() override;
+    void StoreChangedAddress(const uint8_t mac[6], uint32_t newAddress, uint32_t sender) override;
 
     // IDeviceListPane
     void Login() override;

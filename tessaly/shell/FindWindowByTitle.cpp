@@ -2,6 +2,9 @@
 
 #include "tessaly/shell/FindWindowByTitle.h"
 
+#include "moravel/windows/SiteInfo.h"
+#include "orbisk/SiteFileNotice.h"
+
 #include <cstring>
 
 namespace {
@@ -9,6 +12,7 @@ namespace {
 struct tagTitleSearch {
     const char* title;
     HWND found;
+    bool suiteOnly;
 };
 
 BOOL CALLBACK FindWindowProc(HWND window, LPARAM lParam)
@@ -24,6 +28,12 @@ BOOL CALLBACK FindWindowProc(HWND window, LPARAM lParam)
         return TRUE;
     if (std::strcmp(text, search->title) != 0)
         return TRUE;
+    if (search->suiteOnly) {
+        char name[64] = {};
+        if (::GetClassNameA(window, name, sizeof name) <= 0 || std::strcmp(name, kSuiteFrameClass) != 0 ||
+            !IsWindowOfThisUsersSession(window))
+            return TRUE;
+    }
     search->found = window;
     return FALSE;
 }
@@ -34,7 +44,16 @@ HWND FindWindowByTitle(const char* title)
 {
     if (!title || !*title)
         return nullptr;
-    tagTitleSearch search = {title, nullptr};
+    tagTitleSearch search = {title, nullptr, false};
+    ::EnumWindows(FindWindowProc, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND FindSuiteWindowByTitle(const char* title)
+{
+    if (!title || !*title)
+        return nullptr;
+    tagTitleSearch search = {title, nullptr, true};
     ::EnumWindows(FindWindowProc, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }

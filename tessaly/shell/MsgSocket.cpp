@@ -59,7 +59,16 @@ int CMsgSocket::ReqChngIPAddrMsg(const char* password16, const char* mac6, uint3
 {
     auto req = NewChangeIpRequest(password16, mac6, newAddress);
     // The recorder's present address may be unreachable: always broadcast.
-    return SendRequest(*req);
+    const int sent = SendRequest(*req);
+    if (sent > 0) {
+        m_bChangePending = true;
+        std::memset(m_changeMac, 0, sizeof m_changeMac);
+        if (mac6)
+            std::memcpy(m_changeMac, mac6, sizeof m_changeMac);
+        m_nChangeAddress = newAddress;
+        m_dwChangeAsked = ::GetTickCount();
+    }
+    return sent;
 }
 
 void CMsgSocket::OnReceive(int errorCode)
@@ -71,10 +80,16 @@ void CMsgSocket::OnReceive(int errorCode)
     tagNetMsgHeader header;
     if (n > 0 && senderPort == Port() && CheckDiscoveryDatagram(buffer, static_cast<size_t>(n), header)) {
         if (header.command == RES_CHANGE_IP) {
-            if (header.status == 0) {
+            // A reply that no change of ours asked for (another program's,
+            // or anyone's datagram to this port) changes nothing.
+            if (m_bChangePending && ::GetTickCount() - m_dwChangeAsked > kChangeReplyWindowMs)
+                m_bChangePending = false;
+            if (m_bChangePending && header.status == 0) {
+                m_bChangePending = false;
                 if (m_pOwner)
-                    m_pOwner->StoreChangedAddress();
-            } else if (header.status == ERR_PASSWORD) {
+                    m_pOwner->StoreChangedAddress(m_changeMac, m_nChangeAddress, ParseDottedNumbers(sender));
+            } else if (m_bChangePending && header.status == ERR_PASSWORD) {
+                m_bChangePending = false;
                 ReportPasswordIncorrect();
             }
         } else {

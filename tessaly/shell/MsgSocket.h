@@ -15,8 +15,10 @@ public:
     virtual ~CDiscoveryListener() = default;
     // Every answer 0x1101 or 0x1111; the record is lent for the call.
     virtual void ResDiscoverProc(const RES_DISCOVER_IVREL* answer) = 0;
-    // An address-change reply with status 0.
-    virtual void StoreChangedAddress() = 0;
+    // An address-change reply with status 0 from the recorder asked to
+    // change: its MAC, the address it was asked to take, and the address
+    // the reply came from.
+    virtual void StoreChangedAddress(const uint8_t mac[6], uint32_t newAddress, uint32_t sender) = 0;
 };
 
 class CMsgSocket : public CBroadcastSocket {
@@ -37,7 +39,10 @@ public:
     int ReqDiscoveryMsg();
     bool ReqUniQuestMsg(CString& address);
     // password16: the 16-byte password field; mac6: the recorder's MAC.
+    // A reply (0x1102) is taken only while a change asked for in this way
+    // is pending (kChangeReplyWindowMs after the request), and once.
     int ReqChngIPAddrMsg(const char* password16, const char* mac6, uint32_t newAddress);
+    static constexpr DWORD kChangeReplyWindowMs = 15000;
 
     void OnReceive(int errorCode) override;
 
@@ -51,4 +56,11 @@ private:
     int SendRequest(const tagCfgRequest& req, const char* address = nullptr);
 
     CDiscoveryListener* m_pOwner = nullptr;
+    // The address change asked for last: the recorder's MAC, its new
+    // address, when it was asked; pending until its reply or the window's
+    // end.
+    bool m_bChangePending = false;
+    uint8_t m_changeMac[6] = {};
+    uint32_t m_nChangeAddress = 0;
+    DWORD m_dwChangeAsked = 0;
 };

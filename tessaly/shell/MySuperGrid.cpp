@@ -240,8 +240,7 @@ void CMySuperGrid::CreateTreeCtrl()
 
 LRESULT CMySuperGrid::OnUpdateDeviceFile(WPARAM, LPARAM)
 {
-    ConsistLlistAndUpdateFile();
-    return 1;
+    return ConsistLlistAndUpdateFile() ? 1 : 0;
 }
 
 bool CMySuperGrid::WriteNodeAddress(CItemInfo* item)
@@ -290,6 +289,11 @@ void CMySuperGrid::ResDiscoverProc(RES_DISCOVER_IVREL* answer)
         return;
     }
     if (node->data->dialOut)
+        return;
+    // The address the configuration view moved the recorder to is taken;
+    // any other address only by the rules of the merge.
+    const bool awaited = addressWait && answer->address == awaitedAddress;
+    if (!awaited && !AnswerMayMove(node, answer))
         return;
     ModifyNodeOfTreeCtrl(node, answer, true, false);
     if (SelectIpChange(answer)) {
@@ -403,6 +407,27 @@ void CMySuperGrid::SetSessionAddress(uint32_t address)
         WriteNodeAddress(currentNode->data);
 }
 
+bool CMySuperGrid::SetChangedAddress(const uint8_t mac[6], uint32_t newAddress, uint32_t sender)
+{
+    if (!userRoot || !mac || MacIsZero(mac) || newAddress == 0)
+        return false;
+    std::vector<CTreeItem*> nodes;
+    CollectSubtree(userRoot, nodes);
+    for (CTreeItem* node : nodes) {
+        CItemInfo* d = node->data;
+        if (IsFolder(node) || std::memcmp(d->mac, mac, sizeof d->mac) != 0)
+            continue;
+        if (sender != d->ip && sender != newAddress)
+            return false;
+        d->ip = newAddress;
+        NodeChanged(node);
+        OwnAddressAnswered(node);
+        WriteNodeAddress(d);
+        return true;
+    }
+    return false;
+}
+
 bool CMySuperGrid::IsIpInUse(uint32_t address)
 {
     for (CTreeItem* root : {userRoot, lanRoot}) {
@@ -469,6 +494,9 @@ void CMySuperGrid::SetSelectedConnected(bool connected)
     if (!node)
         return;
     node->data->image = connected ? kImageConnected : kImageRecorder;
+    // A session that starts has just reached the recorder at its address.
+    if (connected)
+        OwnAddressAnswered(node);
     Invalidate();
 }
 
@@ -725,14 +753,28 @@ void CMySuperGrid::FillSiteInfo(CTreeItem* node, tagDVrSiteInfo& info)
 
 void CMySuperGrid::SendSiteChange(const tagDVrSiteInfo* oldInfo, const tagDVrSiteInfo* newInfo)
 {
+    // The receivers read the logins from the site file this program has
+    // just written: no user name and no password leaves it in a notice.
+    tagDVrSiteInfo before = *oldInfo, after = *newInfo;
+    for (tagDVrSiteInfo* info : {&before, &after}) {
+        std::memset(info->szConfigUser, 0, sizeof info->szConfigUser);
+        std::memset(info->szConfigPassword, 0, sizeof info->szConfigPassword);
+        std::memset(info->szLiveUser, 0, sizeof info->szLiveUser);
+        std::memset(info->szLivePassword, 0, sizeof info->szLivePassword);
+        std::memset(info->szPlaybackUser, 0, sizeof info->szPlaybackUser);
+        std::memset(info->szPlaybackPassword, 0, sizeof info->szPlaybackPassword);
+        info->bConfigPasswordSaved = info->bPlaybackPasswordSaved = info->bLivePasswordSaved = 0;
+    }
     uint8_t buffer[kSiteChangeSize];
-    EncodeSiteChange(*oldInfo, *newInfo, buffer);
+    EncodeSiteChange(before, after, buffer);
     COPYDATASTRUCT data = {};
     data.dwData = COPYDATA_SITE_CHANGE;
     data.cbData = DWORD(sizeof buffer);
     data.lpData = buffer;
     for (const char* title : {"Quillon", "Moravel"}) {
-        HWND receiver = FindWindowByTitle(title);
+        // Only the suite's own programs of this user's session: a window
+        // that merely takes a title hears nothing.
+        HWND receiver = FindSuiteWindowByTitle(title);
         if (!receiver)
             continue;
         // A receiver that hangs must not hang this program.
@@ -763,15 +805,17 @@ void CMySuperGrid::ApplySiteChange(const tagDVrSiteInfo* oldInfo, const tagDVrSi
     d->port3 = newInfo->nPort3;
     d->port1 = newInfo->nPort1;
     d->port2 = newInfo->nPort2;
-    std::memcpy(d->login0.user, newInfo->szConfigUser, 16);
-    std::memcpy(d->login0.password, newInfo->szConfigPassword, 16);
-    std::memcpy(d->logins2[0].user, newInfo->szLiveUser, 16);
-    std::memcpy(d->logins2[0].password, newInfo->szLivePassword, 16);
-    std::memcpy(d->logins1[0].user, newInfo->szPlaybackUser, 16);
-    std::memcpy(d->logins1[0].password, newInfo->szPlaybackPassword, 16);
-    d->passwordSaved[0] = newInfo->bConfigPasswordSaved;
-    d->passwordSaved[1] = newInfo->bPlaybackPasswordSaved;
-    d->passwordSaved[2] = newInfo->bLivePasswordSaved;
+    // The logins come from the site file the sender wrote before it told:
+    // a notice carries none (and one that does is not taken from).
+    FILE_NODE record;
+    if (treeKind == kRecorderFamily && ReadSiteRecord(treeKind, KeyOf(d), record) == SitePatch::kPatched) {
+        UnmaskRecordLogins(record);
+        std::memcpy(d->passwordSaved, record.item.passwordSaved, sizeof d->passwordSaved);
+        d->login0 = record.item.login0;
+        std::memcpy(d->logins1, record.item.logins1, sizeof d->logins1);
+        std::memcpy(d->logins2, record.item.logins2, sizeof d->logins2);
+        ::SecureZeroMemory(&record, sizeof record);
+    }
     d->dialOut = newInfo->bDialOut != 0 ? 1 : 0;
     NodeChanged(node);
     if (node == FindSessionNode())

@@ -98,6 +98,11 @@ public:
     // ---- The session node and what the pane asks of it ----
     CTreeItem* FindSessionNode();
     void SetSessionAddress(uint32_t address);
+    // The reply of an address change: the recorder with this MAC under the
+    // user root takes newAddress (and its record is rewritten) when the
+    // reply came from its address or from the new one; nothing else.
+    // Returns whether it did.
+    bool SetChangedAddress(const uint8_t mac[6], uint32_t newAddress, uint32_t sender);
     bool IsIpInUse(uint32_t address);
     void SavePassword(int slot, const char password[16], bool save);
     bool SetLastCam(int slot, const CAM_SERIAL_MAC_INFO* identity);
@@ -157,6 +162,9 @@ public:
     BYTE resetFirstColumn;
 
     // ---- The form ----
+    // This program's device lists report no removed recorders.
+    bool ReportsRemovedRecorders() const override { return false; }
+    int SiteFileKind() const override { return kRecorderFamily; }
     bool HasThreeRoots() const override;
     int NameEditLimit() const override;
     UINT NameEditDelay() const override;

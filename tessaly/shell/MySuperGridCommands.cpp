@@ -362,13 +362,17 @@ void CMySuperGrid::OnPopupRenameIvrel()
     if (d->dialOut)
         SetField(d->address, sizeof d->address, dialog.address.Left(127));
     NodeChanged(node);
-    ConsistLlistAndUpdateFile();
+    const bool saved = ConsistLlistAndUpdateFile();
     SendSelection(d);
-    tagDVrSiteInfo after;
-    FillSiteInfo(node, after);
-    SendSiteChange(&before, &after);
+    // The other programs read the change from the site file: a change the
+    // file did not get is not announced (the operator has been told).
+    if (saved) {
+        tagDVrSiteInfo after;
+        FillSiteInfo(node, after);
+        SendSiteChange(&before, &after);
+        ::SecureZeroMemory(&after, sizeof after);
+    }
     ::SecureZeroMemory(&before, sizeof before);
-    ::SecureZeroMemory(&after, sizeof after);
 }
 
 // ---- Registration servers (the menu offers them only in a tree with a

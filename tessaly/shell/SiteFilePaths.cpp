@@ -2,6 +2,7 @@
 
 #include "tessaly/shell/SiteFilePaths.h"
 
+#include "orbisk/SiteFileNotice.h"
 #include "orbisk/SiteFileUpgrade.h"
 #include "orbisk/SiteStorage.h"
 #include "orbisk/Win32SiteStorage.h"
@@ -27,6 +28,7 @@ CWin32SiteStorage& InstallFolderStorage()
 void PublishSiteFilePaths()
 {
     SetSiteStorage(&InstallFolderStorage());
+    SetSiteFileWrittenHook(AnnounceSiteFileWrite);
     for (int i = 0; i < kDeviceListCount; ++i)
         SetSiteFilePath(i, g_SiteFilePaths[i]);
 }

@@ -8,6 +8,7 @@
 #include "support/NoRoomForFiles.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -482,6 +483,91 @@ TEST_F(SiteFileRecordsTest, PatchWritesOnlyTheFirstMatchingRecord)
     SetSiteStorage(&faulty);
     key.serial = "SN-A";
     EXPECT_EQ(PatchSiteRecord(2, key, [](FILE_NODE& n) { n.item.port2 = 1; }), SitePatch::kWriteFailed);
+}
+
+// A storage in which "another program" writes the whole file between an
+// operation's reading of the file and its writing: the other program asks
+// for the file's lock first, as every program does, and then replaces the
+// file with its own content. Without the lock its write lands in the
+// middle of the operation.
+class CInterleavedStorage : public CStdioSiteStorage {
+public:
+    std::string site;
+    std::vector<uint8_t> othersFile;
+    int readsBefore = 0;  // the other program writes after this many reads of the file; 0: never
+    std::thread other;
+    std::atomic<bool> wrote{false};
+
+    ReadResult ReadFile(const std::string& path, std::vector<uint8_t>& out) override
+    {
+        const ReadResult result = CStdioSiteStorage::ReadFile(path, out);
+        if (readsBefore > 0 && path == site && --readsBefore == 0) {
+            other = std::thread([this] {
+                CSiteFileLock lock(site);
+                if (lock.Held()) {
+                    WriteBytes(site, othersFile);
+                    wrote = true;
+                }
+            });
+            // The other program's write comes now unless the lock holds it
+            // back until this operation has ended.
+            for (int i = 0; i < 200 && !wrote; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return result;
+    }
+    void Finish()
+    {
+        if (other.joinable())
+            other.join();
+    }
+};
+
+TEST_F(SiteFileRecordsTest, ARecordPatchNeverLandsInAFileAnotherProgramWroteMeanwhile)
+{
+    FixtureRecord a(1, 0, "A", false), b(2, 0, "B", false);
+    a.serial = "SN-A";
+    b.serial = "SN-B";
+    std::memcpy(a.mac, kMacA, 6);
+    std::memcpy(b.mac, kMacB, 6);
+    WriteBytes(site, SiteFileBytes(0x1000003, {a, b}));
+    CInterleavedStorage storage;
+    storage.site = site;
+    FixtureRecord b1 = b, a2 = a;
+    b1.nodeNo = 1;
+    a2.nodeNo = 2;
+    storage.othersFile = SiteFileBytes(0x1000003, {b1, a2});  // the other program's order
+    SetSiteStorage(&storage);
+    SiteRecordKey key;
+    key.serial = "SN-A";
+    storage.readsBefore = 2;  // the version check's read, then the search's
+    EXPECT_EQ(PatchSiteRecord(2, key, [](FILE_NODE& n) { n.item.port2 = 4242; }), SitePatch::kPatched);
+    storage.Finish();
+    SetSiteStorage(nullptr);
+    const std::vector<uint8_t> after = ReadBytes(site);
+    ASSERT_EQ(after.size(), 132u + 2 * 1064u);
+    EXPECT_EQ(TextAt(after, 132 + 156, 24), "SN-B") << "the other program's first record is B's, whole";
+    EXPECT_EQ(TextAt(after, 132 + 1064 + 156, 24), "SN-A");
+}
+
+TEST_F(SiteFileRecordsTest, AHeaderWrittenInPlaceHidesNoRecordAnotherProgramAdded)
+{
+    FixtureRecord a(1, 0, "A", false), b(2, 0, "B", false), c(3, 0, "C", false);
+    a.serial = "SN-A";
+    b.serial = "SN-B";
+    c.serial = "SN-C";
+    WriteBytes(site, SiteFileBytes(0x1000003, {a, b}));
+    CInterleavedStorage storage;
+    storage.site = site;
+    storage.othersFile = SiteFileBytes(0x1000003, {a, b, c});  // the other program added C
+    SetSiteStorage(&storage);
+    storage.readsBefore = 1;
+    file.SetLastCamSlot(2, 1, "SN-A", nullptr);
+    storage.Finish();
+    SetSiteStorage(nullptr);
+    const std::vector<uint8_t> after = ReadBytes(site);
+    ASSERT_EQ(after.size(), 132u + 3 * 1064u);
+    EXPECT_EQ(LE32(after, 120), 3u) << "the header counts every record the file holds";
 }
 
 TEST_F(SiteFileRecordsTest, LastCameraSlots)

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@ constexpr UINT WM_TEST_ECHO_BACK = WM_APP + 41;  // from it, after everything be
 // owner window once every message before it has been handled.
 class CEchoThreadNLX : public CThreadNLX {
 public:
-    explicit CEchoThreadNLX(CWnd* owner) : CThreadNLX(owner), m_hOwner(owner->GetSafeHwnd()) {}
+    explicit CEchoThreadNLX(CWnd* owner, volatile LONG* inFlight = nullptr)
+        : CThreadNLX(owner, inFlight), m_hOwner(owner->GetSafeHwnd())
+    {
+    }
     BOOL PreTranslateMessage(MSG* msg) override
     {
         if (!msg->hwnd && msg->message == WM_TEST_ECHO) {
@@ -84,15 +88,30 @@ protected:
         return nodes;
     }
 
-    int DrainNodes()
+    // Takes every posted node off the queue, as the owner does (one off
+    // the count of posts on their way for each).
+    int DrainNodes(volatile LONG* inFlight = nullptr)
     {
         int n = 0;
         MSG msg;
         while (::PeekMessageA(&msg, owner.GetSafeHwnd(), WM_RET_NLX_MSG, WM_RET_NLX_MSG, PM_REMOVE)) {
             std::free(reinterpret_cast<NLX_NODE*>(msg.wParam));
+            if (inFlight)
+                ::InterlockedDecrement(inFlight);
             ++n;
         }
         return n;
+    }
+
+    // Waits (a bounded while) for a condition, sleeping between looks.
+    bool PumpFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (condition())
+                return true;
+            ::Sleep(10);
+        }
+        return condition();
     }
 
     CEchoThreadNLX* NewThread()
@@ -161,6 +180,52 @@ TEST_F(ThreadNLXTest, ReadsNoMoreRecordsThanItAskedFor)
     const std::vector<std::string> requests = peer.Requests();
     ASSERT_EQ(3u, requests.size());
     EXPECT_EQ(0u, requests[2].find("start=40 "));
+}
+
+TEST_F(ThreadNLXTest, StopsAtTheMostRecordsOneQueryMayBring)
+{
+    // The server's total is only its word: one that claims more than any
+    // server holds is read up to the bound, and no further.
+    tagNlxFtpPeerOptions options;
+    options.total = 5000;
+    ASSERT_TRUE(peer.Start(options));
+    CEchoThreadNLX* thread = NewThread();
+    thread->SetMostRecords(50);
+    const std::vector<NLX_NODE> nodes = Run(*thread, Query("GRP-7"));
+    delete thread;
+    EXPECT_EQ(50u, nodes.size());
+    const std::vector<std::string> requests = peer.Requests();
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ(0u, requests[2].find("start=40 count=10 ")) << "the last asks only for what is left";
+    EXPECT_EQ(10000u, CThreadNLX::kMostRecordsPerQuery);
+}
+
+TEST_F(ThreadNLXTest, WaitsWhileTheOwnerHasNotTakenItsPosts)
+{
+    tagNlxFtpPeerOptions options;
+    options.total = 45;
+    ASSERT_TRUE(peer.Start(options));
+    volatile LONG inFlight = 0;
+    CEchoThreadNLX* thread = new CEchoThreadNLX(&owner, &inFlight);
+    thread->SetServerPort(static_cast<uint16_t>(peer.Port()));
+    thread->SetMostPostsInFlight(8);
+    thread->ResumeThread();
+    const int slot = thread->AddRequest(Query("GRP-7"));
+    ASSERT_TRUE(thread->PostThreadMessage(WM_NLX_REQUEST, slot, 3));
+    // Nothing is taken: the thread stops at eight posts on their way and
+    // waits, busy.
+    ASSERT_TRUE(PumpFor([&] { return inFlight >= 8; }));
+    EXPECT_TRUE(thread->IsBusy());
+    EXPECT_EQ(8, inFlight);
+    EXPECT_EQ(8, DrainNodes(&inFlight)) << "the owner's queue held no more than that";
+    // As the owner takes them, the rest come.
+    ASSERT_TRUE(PumpFor([&] {
+        DrainNodes(&inFlight);
+        return !thread->IsBusy() && inFlight == 0;
+    }));
+    delete thread;
+    EXPECT_EQ(0, inFlight);
+    EXPECT_EQ(3u, peer.Requests().size()) << "all 45 were fetched";
 }
 
 TEST_F(ThreadNLXTest, EndsOnTotalZeroOrAnEmptyAnswer)

@@ -43,8 +43,10 @@ TEST_F(Win32SiteStorageTest, PathsFollowTheInstallationFolder)
     EXPECT_EQ(GetSiteFilePath(0), folder.path());
     EXPECT_EQ(SiteTempPath(site).rfind(folder.path() + "\\temp.info.", 0), 0u);
     EXPECT_NE(SiteTempPath(site), SiteTempPath(site));  // each save its own
+    // Without an installation folder no kind has a file: none is ever
+    // made in the folder the program was started from.
     SetUpSiteFilesIn("");
-    EXPECT_EQ(GetSiteFilePath(2), "zdvr.info");
+    EXPECT_EQ(GetSiteFilePath(2), "");
     EXPECT_EQ(GetSiteFilePath(0), "");
 }
 

@@ -18,14 +18,25 @@ bool CDiscoveryResponder::Start()
     }
     m_nPort = CUdpLoop::BoundPort(m_hSocket);
     return m_loop.Start(m_hSocket, [this](const uint8_t* data, int n, const sockaddr_in& from, int fromLength) {
-        Answer(data, n, from, fromLength);
+        Answer(m_hSocket, data, n, from, fromLength);
+    });
+}
+
+bool CDiscoveryResponder::AnswerAlsoAt(const char* address)
+{
+    m_hSecond = CUdpLoop::Bind(address, m_nPort);
+    if (m_hSecond == INVALID_SOCKET)
+        return false;
+    return m_secondLoop.Start(m_hSecond, [this](const uint8_t* data, int n, const sockaddr_in& from, int fromLength) {
+        Answer(m_hSecond, data, n, from, fromLength);
     });
 }
 
 void CDiscoveryResponder::Stop()
 {
     m_loop.Stop();
-    for (SOCKET* s : {&m_hSocket, &m_hOther}) {
+    m_secondLoop.Stop();
+    for (SOCKET* s : {&m_hSocket, &m_hOther, &m_hSecond}) {
         if (*s != INVALID_SOCKET)
             closesocket(*s);
         *s = INVALID_SOCKET;
@@ -71,7 +82,8 @@ bool CDiscoveryResponder::SendTo(const Bytes& datagram, uint16_t toPort, bool fr
     return n == static_cast<int>(datagram.size());
 }
 
-void CDiscoveryResponder::Answer(const uint8_t* buffer, int n, const sockaddr_in& from, int fromLength)
+void CDiscoveryResponder::Answer(SOCKET socket, const uint8_t* buffer, int n, const sockaddr_in& from,
+                                 int fromLength)
 {
     std::vector<Bytes> answers;
     {
@@ -85,6 +97,6 @@ void CDiscoveryResponder::Answer(const uint8_t* buffer, int n, const sockaddr_in
             answers = it->second;
     }
     for (const Bytes& a : answers)
-        sendto(m_hSocket, reinterpret_cast<const char*>(a.data()), static_cast<int>(a.size()), 0,
+        sendto(socket, reinterpret_cast<const char*>(a.data()), static_cast<int>(a.size()), 0,
                reinterpret_cast<const sockaddr*>(&from), fromLength);
 }

@@ -25,6 +25,10 @@ public:
     ~CDiscoveryResponder();
 
     bool Start();
+    // Answers at a second address as well, on the same port, from a socket
+    // of that address, with the same scripts: a recorder with two
+    // interfaces. After Start.
+    bool AnswerAlsoAt(const char* address);
     void Stop();
     const std::string& Address() const { return m_strAddress; }
     uint16_t Port() const { return m_nPort; }
@@ -40,13 +44,15 @@ public:
     uint16_t LastSenderPort();
 
 private:
-    void Answer(const uint8_t* buffer, int n, const sockaddr_in& from, int fromLength);
+    void Answer(SOCKET socket, const uint8_t* buffer, int n, const sockaddr_in& from, int fromLength);
 
     std::string m_strAddress;
     uint16_t m_nPort;
     SOCKET m_hSocket = INVALID_SOCKET;
     SOCKET m_hOther = INVALID_SOCKET;
+    SOCKET m_hSecond = INVALID_SOCKET;
     CUdpLoop m_loop;
+    CUdpLoop m_secondLoop;
 
     std::mutex m_lock;
     std::map<uint16_t, std::vector<Bytes>> m_scripts;

@@ -81,8 +81,11 @@ TEST(DiscoveryRecordsTest, IvrelTakesTheSenderAddressAndThePortOfTheLongForm)
         const uint8_t mac[6] = {0x00, 0x1A, 0x2B, 0xAC, 0xBD, 0xCE};
         EXPECT_EQ(0, std::memcmp(mac, rec.mac, 6));
         EXPECT_STREQ("Front door", rec.description);
-        EXPECT_EQ(0, rec.zero[0] | rec.zero[1]);
+        EXPECT_EQ(0, rec.fromNamedAddress) << "its body names 10.0.0.99";
+        EXPECT_EQ(0, rec.zero);
         EXPECT_EQ(code == 0x1111 ? 9000u : 0u, rec.settingsPort);
+        BuildDiscoverIvrel(*reply, 0x0A000063, rec);  // sent from the address it names
+        EXPECT_EQ(1, rec.fromNamedAddress);
     }
 }
 

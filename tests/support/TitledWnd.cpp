@@ -4,13 +4,40 @@
 
 #include "support/WindowCapture.h"
 
+#include "moravel/windows/SiteInfo.h"
+
 #include <cstring>
 
 BEGIN_MESSAGE_MAP(CTitledWnd, CWnd)
     ON_WM_COPYDATA()
 END_MESSAGE_MAP()
 
+namespace {
+
+// The suite's frame class, registered here as each program registers it.
+LPCSTR SuiteClass()
+{
+    WNDCLASSA wc = {};
+    HINSTANCE instance = AfxGetInstanceHandle();
+    if (!::GetClassInfoA(instance, kSuiteFrameClass, &wc)) {
+        wc.lpfnWndProc = ::DefWindowProcA;
+        wc.hInstance = instance;
+        wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszClassName = kSuiteFrameClass;
+        ::RegisterClassA(&wc);
+    }
+    return kSuiteFrameClass;
+}
+
+}  // namespace
+
 BOOL CTitledWnd::Make(LPCSTR title)
+{
+    return CreateEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, SuiteClass(), title, WS_POPUP, 0, 0, 40, 40, nullptr,
+                    nullptr);
+}
+
+BOOL CTitledWnd::MakeForeign(LPCSTR title)
 {
     LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
     return CreateEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, cls, title, WS_POPUP, 0, 0, 40, 40, nullptr, nullptr);

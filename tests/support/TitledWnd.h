@@ -11,7 +11,11 @@
 
 class CTitledWnd : public CWnd {
 public:
+    // A window of the suite's frame class, as the programs' frames are.
     BOOL Make(LPCSTR title);
+    // A window of another class with the same title, as any program could
+    // make one.
+    BOOL MakeForeign(LPCSTR title);
     // A child of parent, as a program's panel would be.
     BOOL MakeChild(CWnd* parent);
 

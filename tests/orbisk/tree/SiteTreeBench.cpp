@@ -393,6 +393,7 @@ RES_DISCOVER_IVREL MakeAnswer(uint32_t ip, uint8_t macLast, uint32_t port, const
     answer.address = ip;
     TestMac(macLast, answer.mac);
     SetField(answer.description, sizeof answer.description, "Front door");
+    answer.fromNamedAddress = 1;  // sent from the address its body names, as a recorder sends it
     answer.settingsPort = port;
     return answer;
 }

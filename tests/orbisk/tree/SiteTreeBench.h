@@ -75,6 +75,15 @@ public:
     std::string lastCaption;
 
     void GetConnectCamAndCloseDlg(CItemInfo* item) override { handedOver.push_back(item); }
+    // The recorders each reload brought, by name.
+    std::vector<std::vector<std::string>> reloads;
+    void SiteFileReloaded(const std::vector<CItemInfo*>& added) override
+    {
+        std::vector<std::string> names;
+        for (CItemInfo* item : added)
+            names.push_back(item->itemText.GetString());
+        reloads.push_back(names);
+    }
     bool ReqListMsg(const CString& server, const CString& id) override;
     bool ReqFindMsg(const char* server, const char* identifier, const char* serial, const char* macText) override;
     bool ReqUniQuestMsg(const CString& address) override;
@@ -90,21 +99,23 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
-// Counts whole-file writes and single-record patches of the site file.
+// Counts whole-file writes and single-record patches of the site file; a
+// test may make every write fail, as a full or read-only disk does.
 class CCountingStorage : public CWin32SiteStorage {
 public:
     int replaces = 0;
     int patches = 0;
+    bool failWrites = false;
     bool ReplaceFile(const std::string& path, const std::string& tempPath,
                      const std::vector<uint8_t>& bytes) override
     {
         ++replaces;
-        return CWin32SiteStorage::ReplaceFile(path, tempPath, bytes);
+        return !failWrites && CWin32SiteStorage::ReplaceFile(path, tempPath, bytes);
     }
     bool WriteAt(const std::string& path, uint64_t offset, const void* data, size_t n) override
     {
         ++patches;
-        return CWin32SiteStorage::WriteAt(path, offset, data, n);
+        return !failWrites && CWin32SiteStorage::WriteAt(path, offset, data, n);
     }
     int Writes() const { return replaces + patches; }
 };

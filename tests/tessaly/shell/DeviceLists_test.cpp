@@ -363,7 +363,6 @@ LRESULT SendNotice(HWND to, const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo&
 TEST_F(DeviceListTest, AReceivedNoticeUpdatesTheNodeButNoticesOfOriginZeroAreIgnored)
 {
     Start();
-    const std::vector<uint8_t> before = WinReadBytes(SitePath());
     tagDVrSiteInfo oldInfo = SiteInfo(1, "Gate", 0x7F000001, 80, "SN0001", kGateMac);
     tagDVrSiteInfo mine = SiteInfo(0, "Front gate", 0x7F000001, 9100, "SN0001", kGateMac);
     tagDVrSiteInfo mineOld = oldInfo;
@@ -378,16 +377,25 @@ TEST_F(DeviceListTest, AReceivedNoticeUpdatesTheNodeButNoticesOfOriginZeroAreIgn
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(gate->data->itemText, "Gate") << "a notice that says it is this program's is not applied";
 
+    // The sender saved the recorder's live login to the site file before it
+    // told; the notice itself carries a login that is not taken.
+    std::vector<FixtureRecord> saved = HallRecords();
+    saved[1].logins2 = {{"guard", "pw-file"}};
+    saved[1].saved[2] = 1;
+    saved[1].port3 = 9100;
+    WinWriteBytes(SitePath(), SiteFileBytes(kVersion, saved));
+    const std::vector<uint8_t> sent = WinReadBytes(SitePath());
     tagDVrSiteInfo newInfo = SiteInfo(1, "Front gate", 0x7F000001, 9100, "SN0001", kGateMac);
-    std::strcpy(newInfo.szLiveUser, "guard");
-    std::strcpy(newInfo.szLivePassword, "pw-live");
+    std::strcpy(newInfo.szLiveUser, "intruder");
+    std::strcpy(newInfo.szLivePassword, "pw-notice");
     newInfo.bLivePasswordSaved = 1;
     SendNotice(hFrame, oldInfo, newInfo);
     EXPECT_EQ(gate->data->itemText, "Front gate");
     EXPECT_EQ(gate->data->port3, 9100u);
-    EXPECT_STREQ(gate->data->logins2[0].user, "guard");
+    EXPECT_STREQ(gate->data->logins2[0].user, "guard") << "the logins come from the site file";
+    EXPECT_STREQ(gate->data->logins2[0].password, "pw-file");
     EXPECT_EQ(gate->data->passwordSaved[2], 1u);
-    EXPECT_EQ(WinReadBytes(SitePath()), before) << "a received notice rewrites no file";
+    EXPECT_EQ(WinReadBytes(SitePath()), sent) << "a received notice rewrites no file";
     // A second notice from the same old record no longer finds it (its port changed).
     tagDVrSiteInfo again = SiteInfo(1, "Old name", 0x7F000001, 80, "", nullptr);
     oldInfo = SiteInfo(1, "Gate", 0x7F000001, 80, "", nullptr);
@@ -472,6 +480,132 @@ TEST_F(DeviceListTest, ARecorderFoundByDiscoveryIsLoggedInToByADoubleClick)
     EXPECT_EQ(list.FindSessionNode(), gate);
     EXPECT_TRUE(list.IsIpInUse(0x7F000001));
     peer.Stop();
+}
+
+TEST_F(DeviceListTest, ARecorderAnsweringFromTwoAddressesKeepsItsSessionOverTenTicks)
+{
+    // The recorder's settings service at its session address 127.0.0.2.
+    CCfgPeer peer{kDefaultCfgFixedUser, "1234"};
+    ASSERT_TRUE(peer.Start(0, 0x7F000002));
+    CWireBuilder body;
+    body.U32(4).Text("TELVA", 16).Text("HW 1.0", 32).Text("SW 3.0", 32).Text("SN0001", 24).U32(0x7F000002);
+    body.Bytes(kGateMac, 6).U16(0).Text("Front door", 32);
+    tagCfgPeerReply info;
+    info.body = body.bytes();
+    peer.Script(REQ_GET_DEVICE_INFO, info);
+    tagCfgPeerReply firewall;
+    firewall.body = CWireBuilder().U32(1).U32(peer.Port()).bytes();
+    peer.Script(REQ_GET_FIREWALL, firewall);
+    std::vector<FixtureRecord> records = HallRecords();
+    records[1].ip = 0x7F000002;
+    records[1].address = "127.0.0.2";
+    records[1].port3 = peer.Port();
+    WinWriteBytes(SitePath(), SiteFileBytes(kVersion, records));
+
+    // Its discovery answers: from 127.0.0.2 to a probe of that address, and
+    // (below) from 127.0.0.3 to the broadcast, both naming 127.0.0.3.
+    CDiscoveryResponder responder{"127.0.0.2"};
+    ASSERT_TRUE(responder.Start());
+    tagDiscoveryAnswerSpec answer;
+    answer.code = 0x1111;
+    answer.settingsPort = peer.Port();
+    answer.address = 0x7F000003;
+    responder.Script(0x0101, {BuildDiscoveryAnswer(answer)});
+    Start();
+    UseResponder(responder);
+    pane->GetMsgSocket()->SetDestination("127.0.0.3");  // where the broadcast reaches it
+    shell::CMySuperGrid& list = Recorders();
+    list.ExpandItem(list.userRoot, 0);
+    CTreeItem* hall = NodeNamed(list, "Hall");
+    ASSERT_NE(hall, nullptr);
+    list.ExpandItem(hall, list.GetRowOfItem(hall));
+    CTreeItem* gate = NodeNamed(list, "Gate");
+    ASSERT_NE(gate, nullptr);
+
+    // Logged in at 127.0.0.2.
+    CRect row;
+    list.GetItemRect(list.GetRowOfItem(gate), &row, LVIR_BOUNDS);
+    const CPoint at(row.left + 120, row.top + row.Height() / 2);
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    ::SetDlgItemTextA(view->m_hWnd, IDC_PASSWORD, "1234");
+    NMITEMACTIVATE activate = {};
+    activate.hdr.hwndFrom = list.m_hWnd;
+    activate.hdr.idFrom = IDC_DEVICE_LIST;
+    activate.hdr.code = NM_DBLCLK;
+    activate.iItem = list.GetRowOfItem(gate);
+    activate.ptAction = at;
+    pane->SendMessage(WM_NOTIFY, IDC_DEVICE_LIST, reinterpret_cast<LPARAM>(&activate));
+    ASSERT_FALSE(view->IsLoginPanelShown());
+    ASSERT_EQ(g_SessionDevice.ip, 0x7F000002u);
+
+    // Now the broadcast is answered too, from the other address.
+    ASSERT_TRUE(responder.AnswerAlsoAt("127.0.0.3"));
+    auto sessionRequests = [&] {
+        int n = 0;
+        for (const tagCfgPeerRequest& r : peer.Requests())
+            n += r.code == REQ_CONFIG_START || r.code == REQ_CONFIG_END ? 1 : 0;
+        return n;
+    };
+    const int before = sessionRequests();
+    for (int tick = 0; tick < 10; ++tick) {
+        const size_t asked = responder.Requests().size();
+        pane->SendMessage(WM_TIMER, CCamSelView::kDiscoveryTimer, 0);
+        // Both answers came: the broadcast's and the probe's.
+        ASSERT_TRUE(responder.WaitForRequests(asked + 2)) << "tick " << tick;
+        ASSERT_TRUE(PumpUntil([&] { return gate->data->answered != 0; }, kBound)) << "tick " << tick;
+        PumpUntil([] { return false; }, 100);
+    }
+    EXPECT_EQ(sessionRequests(), before) << "no tick ended or started the session";
+    EXPECT_FALSE(view->IsLoginPanelShown());
+    EXPECT_EQ(gate->data->ip, 0x7F000002u);
+    EXPECT_EQ(g_SessionDevice.ip, 0x7F000002u);
+    peer.Stop();
+}
+
+TEST_F(DeviceListTest, AnAddressChangedReplyIsTakenOnlyForTheChangeAskedFor)
+{
+    std::vector<FixtureRecord> records = HallRecords();
+    WinWriteBytes(SitePath(), SiteFileBytes(kVersion, records));
+    CDiscoveryResponder responder{"127.0.0.1"};
+    ASSERT_TRUE(responder.Start());
+    Start();
+    UseResponder(responder);
+    shell::CMySuperGrid& list = Recorders();
+    list.ExpandItem(list.userRoot, 0);
+    CTreeItem* hall = NodeNamed(list, "Hall");
+    ASSERT_NE(hall, nullptr);
+    list.ExpandItem(hall, list.GetRowOfItem(hall));
+    CTreeItem* gate = NodeNamed(list, "Gate");
+    CTreeItem* dock = NodeNamed(list, "Dock");
+    ASSERT_TRUE(gate && dock);
+    list.SelectRow(list.GetRowOfItem(dock));
+    list.currentNode = dock;
+    CString bound;
+    UINT port = 0;
+    ASSERT_TRUE(pane->GetMsgSocket()->GetSockName(bound, port));
+    const std::vector<uint8_t> done = CWireBuilder::Message(0x1102, 0, {});
+
+    // Nobody asked: a reply that "the address changed" moves nothing.
+    ASSERT_TRUE(responder.SendTo(done, uint16_t(port)));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(dock->data->ip, 0x7F000005u) << "the selected recorder keeps its address";
+    EXPECT_EQ(LE32(RecordOnDisk(2), 180), 0x7F000005u);
+
+    // Gate is asked, by its MAC, to move to 127.0.0.9; its reply moves Gate,
+    // whatever row is selected.
+    responder.Script(REQ_CHANGE_IP, {done});
+    char password[16] = {'1', '2', '3', '4'};
+    ASSERT_EQ(pane->GetMsgSocket()->ReqChngIPAddrMsg(password, reinterpret_cast<const char*>(kGateMac), 0x7F000009),
+              1);
+    ASSERT_TRUE(PumpUntil([&] { return gate->data->ip == 0x7F000009u; }, kBound));
+    EXPECT_EQ(dock->data->ip, 0x7F000005u);
+    EXPECT_EQ(LE32(RecordOnDisk(1), 180), 0x7F000009u) << "Gate's record takes the new address";
+    // Its reply came; another one changes nothing.
+    ASSERT_TRUE(responder.SendTo(done, uint16_t(port)));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(gate->data->ip, 0x7F000009u);
+    EXPECT_EQ(dock->data->ip, 0x7F000005u);
 }
 
 TEST_F(DeviceListTest, WhileADialUpLineIsUpRefreshSendsNothing)

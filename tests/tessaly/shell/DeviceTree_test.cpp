@@ -578,6 +578,7 @@ class CStandIns {
 public:
     struct Got {
         std::string title;
+        std::string windowClass;
         uint32_t size;
         std::vector<uint8_t> bytes;
     };
@@ -608,10 +609,13 @@ private:
             const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
             char title[64] = {};
             ::GetWindowTextA(w, title, sizeof title);
+            char windowClass[64] = {};
+            ::GetClassNameA(w, windowClass, sizeof windowClass);
             {
                 std::lock_guard<std::mutex> hold(s_lock);
                 const auto* bytes = static_cast<const uint8_t*>(data->lpData);
-                s_got.push_back({title, uint32_t(data->cbData), std::vector<uint8_t>(bytes, bytes + data->cbData)});
+                s_got.push_back({title, windowClass, uint32_t(data->cbData),
+                                 std::vector<uint8_t>(bytes, bytes + data->cbData)});
             }
             if (s_hang) {
                 ::Sleep(kHangMs);  // a receiver that does not come back in time
@@ -630,18 +634,27 @@ private:
             std::lock_guard<std::mutex> hold(s_lock);
             s_got.clear();
         }
+        // The programs' frames are of the suite's class; any program can make
+        // a window of another class with their titles.
         WNDCLASSA wc = {};
         wc.lpfnWndProc = Proc;
         wc.hInstance = ::GetModuleHandleA(nullptr);
-        wc.lpszClassName = "DeviceTreeStandIn";
-        ::RegisterClassA(&wc);
-        HWND live = ::CreateWindowA("DeviceTreeStandIn", "Quillon", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+        for (const char* name : {"DeviceTreeStandIn", kSuiteFrameClass}) {
+            wc.lpszClassName = name;
+            ::RegisterClassA(&wc);
+        }
+        HWND live = ::CreateWindowA(kSuiteFrameClass, "Quillon", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                                     wc.hInstance, nullptr);
-        HWND playback = ::CreateWindowA("DeviceTreeStandIn", "Moravel", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+        HWND playback = ::CreateWindowA(kSuiteFrameClass, "Moravel", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
                                         nullptr, wc.hInstance, nullptr);
         // One whose title merely begins with a receiver's is no receiver.
-        HWND other = ::CreateWindowA("DeviceTreeStandIn", "Quillon 2", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+        HWND other = ::CreateWindowA(kSuiteFrameClass, "Quillon 2", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                                      wc.hInstance, nullptr);
+        // Made last, these come first in the windows' order.
+        HWND foreignLive = ::CreateWindowA("DeviceTreeStandIn", "Quillon", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                           nullptr, wc.hInstance, nullptr);
+        HWND foreignPlayback = ::CreateWindowA("DeviceTreeStandIn", "Moravel", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                               nullptr, wc.hInstance, nullptr);
         ::SetEvent(self->m_hReady);
         MSG msg;
         while (::GetMessageA(&msg, nullptr, 0, 0) > 0)
@@ -649,6 +662,8 @@ private:
         ::DestroyWindow(live);
         ::DestroyWindow(playback);
         ::DestroyWindow(other);
+        ::DestroyWindow(foreignLive);
+        ::DestroyWindow(foreignPlayback);
         return 0;
     }
 
@@ -682,10 +697,11 @@ TEST_F(DeviceTreeTest, AnEditSendsBothRecordsToTheLiveThenThePlaybackProgram)
     EXPECT_EQ(list.seenEditMode, 0x7F000001u);
     EXPECT_EQ(list.seenName, "Gate");
     const std::vector<CStandIns::Got> got = standIns.Notices();
-    ASSERT_EQ(got.size(), 2u);
+    ASSERT_EQ(got.size(), 2u) << "the windows of another class with the same titles get nothing";
     EXPECT_EQ(got[0].title, "Quillon");
     EXPECT_EQ(got[1].title, "Moravel");
     for (const CStandIns::Got& g : got) {
+        EXPECT_EQ(g.windowClass, kSuiteFrameClass);
         ASSERT_EQ(g.size, 968u);
         const uint8_t* oldRec = g.bytes.data();
         const uint8_t* newRec = g.bytes.data() + 484;
@@ -701,8 +717,12 @@ TEST_F(DeviceTreeTest, AnEditSendsBothRecordsToTheLiveThenThePlaybackProgram)
         EXPECT_EQ(u32(newRec + 336), 9100u);
         EXPECT_EQ(text(newRec + 340), "SN0001");
         EXPECT_EQ(std::memcmp(newRec + 364, kGateMac, 6), 0);
-        EXPECT_EQ(text(newRec + 402), "guard");
-        EXPECT_EQ(text(newRec + 418), "pw-live");
+        // No user name, no password and no saved mark leaves the program in
+        // a notice: the receivers read the logins from the site file.
+        for (const uint8_t* rec : {oldRec, newRec}) {
+            const std::vector<uint8_t> logins(rec + 370, rec + 480);
+            EXPECT_EQ(logins, std::vector<uint8_t>(110, 0));
+        }
         EXPECT_EQ(u32(newRec + 480), 0u);
     }
     EXPECT_EQ(TextAt(RecordOnDisk(1), 8, 50), "Front gate") << "the file is rewritten";
@@ -722,6 +742,36 @@ TEST_F(DeviceTreeTest, AnEditWithoutChangeStillSendsTwoEqualRecords)
     const std::vector<CStandIns::Got> got = standIns.Notices();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(std::memcmp(got[0].bytes.data(), got[0].bytes.data() + 484, 484), 0);
+}
+
+// A storage on which every write fails, as on a full or read-only disk.
+class CNoWriteStorage : public CWin32SiteStorage {
+public:
+    bool ReplaceFile(const std::string&, const std::string&, const std::vector<uint8_t>&) override { return false; }
+    bool WriteAt(const std::string&, uint64_t, const void*, size_t) override { return false; }
+};
+
+TEST_F(DeviceTreeTest, AnEditTheFileDidNotGetIsToldAndNotAnnounced)
+{
+    Open(HallAndYard());
+    Select(Node("Gate"));
+    CStandIns standIns;
+    CNoWriteStorage noWrites;
+    SetSiteStorage(&noWrites);
+    const std::vector<uint8_t> before = WinReadBytes(SitePath());
+    list.answer.name = "Front gate";
+    list.answer.address = "127.0.0.1";
+    list.answer.result = Answer(0x7F000001, kGateMac, 9100);
+    list.OnPopupRenameIvrel();
+    ReadSiteFilePaths();  // the program's own storage again
+    EXPECT_TRUE(standIns.Notices().empty()) << "no program is told of a change the file has not got";
+    EXPECT_EQ(list.boxes, std::vector<UINT>{0}) << "the operator is told, once";
+    EXPECT_EQ(WinReadBytes(SitePath()), before);
+    EXPECT_TRUE(list.SaveStillPending());
+    // Once the file can be written, the change reaches it.
+    list.RedrawTree();
+    EXPECT_EQ(TextAt(RecordOnDisk(1), 8, 50), "Front gate");
+    EXPECT_FALSE(list.SaveStillPending());
 }
 
 TEST_F(DeviceTreeTest, AHungReceiverDoesNotHangTheProgram)

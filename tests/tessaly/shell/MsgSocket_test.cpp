@@ -22,9 +22,18 @@ typedef std::vector<uint8_t> Bytes;
 class CPaneDouble : public CDiscoveryListener {
 public:
     void ResDiscoverProc(const RES_DISCOVER_IVREL* answer) override { answers.push_back(*answer); }
-    void StoreChangedAddress() override { ++changed; }
+    void StoreChangedAddress(const uint8_t mac[6], uint32_t newAddress, uint32_t sender) override
+    {
+        ++changed;
+        std::memcpy(changedMac, mac, 6);
+        changedTo = newAddress;
+        changedFrom = sender;
+    }
     std::vector<RES_DISCOVER_IVREL> answers;
     int changed = 0;
+    uint8_t changedMac[6] = {};
+    uint32_t changedTo = 0;
+    uint32_t changedFrom = 0;
 };
 
 class CTestMsgSocket : public CMsgSocket {
@@ -163,6 +172,11 @@ TEST_F(MsgSocketTest, AddressChangeByMacAndItsReplies)
         ASSERT_TRUE(PumpUntil([&] { return !p.answers.empty(); })) << std::hex << c.status;
         EXPECT_EQ(c.changed, p.changed) << std::hex << c.status;
         EXPECT_EQ(c.refused, s.passwordIncorrect) << std::hex << c.status;
+        if (c.changed) {
+            EXPECT_EQ(0, std::memcmp(p.changedMac, mac, 6)) << "the recorder asked";
+            EXPECT_EQ(0xC0A8010Au, p.changedTo);
+            EXPECT_EQ(kRecorderValue, p.changedFrom);
+        }
 
         ASSERT_TRUE(responder.WaitForRequests(++seen));
         uint8_t userDigest[16], passwordDigest[16];
@@ -172,6 +186,32 @@ TEST_F(MsgSocketTest, AddressChangeByMacAndItsReplies)
         expected.U16(0x0102).U16(0).U32(42).Bytes(userDigest, 16).Bytes(passwordDigest, 16).U32(0xC0A8010A).Bytes(mac, 6);
         EXPECT_EQ(expected.bytes(), responder.Requests().back());
     }
+}
+
+TEST_F(MsgSocketTest, AnAddressChangeReplyNobodyAskedForChangesNothing)
+{
+    // An "address changed" reply with status 0, as any host on the LAN
+    // can send it to the program's port: before any change was asked,
+    // after the reply of one already came, and a refused one.
+    const std::vector<uint8_t> done = CWireBuilder::Message(0x1102, 0, {});
+    const std::vector<uint8_t> refused = CWireBuilder::Message(0x1102, ERR_PASSWORD, {});
+    responder.Script(REQ_DISCOVERY, {Answer(0x1101)});
+    CString bound;
+    UINT localPort = 0;
+    ASSERT_TRUE(socket.GetSockName(bound, localPort));
+    ASSERT_TRUE(responder.SendTo(done, uint16_t(localPort)));
+    ASSERT_TRUE(responder.SendTo(refused, uint16_t(localPort)));
+    EXPECT_EQ(1, socket.ReqDiscoveryMsg());
+    ASSERT_TRUE(WaitForAnswers(1));  // the discovery answer comes after both
+    EXPECT_EQ(0, pane.changed);
+    EXPECT_EQ(0, socket.passwordIncorrect);
+
+    const char password[16] = {'s'};
+    const char mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    responder.Script(REQ_CHANGE_IP, {done, done, Answer(0x1101)});
+    EXPECT_EQ(1, socket.ReqChngIPAddrMsg(password, mac, 0xC0A8010A));
+    ASSERT_TRUE(WaitForAnswers(2));
+    EXPECT_EQ(1, pane.changed) << "one change asked, one reply taken";
 }
 
 TEST_F(MsgSocketTest, ClosedSocketIsMadeAgainForTheNextPass)

@@ -56,7 +56,7 @@ public:
 
     // CDiscoveryListener
     void ResDiscoverProc(const RES_DISCOVER_IVREL* answer) override;
-    void StoreChangedAddress() override {}
+    void StoreChangedAddress(const uint8_t*, uint32_t, uint32_t) override {}
 
     std::vector<tagDVrSiteInfo> siteNotices;  // old, new, old, new, ...
 
