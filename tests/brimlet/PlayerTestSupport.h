@@ -167,10 +167,15 @@ protected:
             aboutBoxes.push_back(version);
             return true;
         }
-        if (caption == "Open") {
+        // The open dialog, known by its file name box and its file types
+        // list: its caption is Wine's own text, in the user's language.
+        HWND nameBox = ::GetDlgItem(w, 0x47c);  // a combo box (cmb13)
+        if (!nameBox)
+            nameBox = ::GetDlgItem(w, 0x480);  // or an edit (edt1)
+        HWND types = ::GetDlgItem(w, 0x470);  // the file types list
+        if (nameBox && types) {
             char name[MAX_PATH] = {};
-            ::GetDlgItemTextA(w, 0x47c, name, sizeof(name));  // the file name box
-            HWND types = ::GetDlgItem(w, 0x470);               // the file types list
+            ::GetWindowTextA(nameBox, name, sizeof(name));
             char type[128] = {};
             ::SendMessageA(types, CB_GETLBTEXT, ::SendMessageA(types, CB_GETCURSEL, 0, 0),
                            reinterpret_cast<LPARAM>(type));

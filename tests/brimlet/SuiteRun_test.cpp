@@ -42,9 +42,23 @@ std::string SelfPath()
     return path;
 }
 
+// The prefix `./suite run` runs the program in.
+std::string RunPrefix()
+{
+    return std::string(SUITE_SOURCE_DIR) + "/build/run-prefix";
+}
+
+// A window titled "Brimlet" of a process in the command's prefix, found on
+// the display by the process id Wine gives each window: the display is
+// shared with every test program, whose own player windows (or one left
+// by a test program that was stopped) carry the same title.
 bool ProgramWindowShows()
 {
-    return CScratchFolder::Run("xwininfo -root -tree | grep -c '\"Brimlet\"'") != "0\n";
+    return CScratchFolder::Run("for w in $(xwininfo -root -tree | awk '/\"Brimlet\"/ {print $1}'); do"
+                               " pid=$(xprop -id $w _NET_WM_PID | awk '{print $3}');"
+                               " [ -n \"$pid\" ] && tr '\\0' '\\n' </proc/$pid/environ 2>/dev/null |"
+                               " grep -qxF " + Quoted("WINEPREFIX=" + RunPrefix()) + " && echo $w;"
+                               " done") != "";
 }
 
 class SuiteRun : public ::testing::Test {
@@ -56,7 +70,7 @@ protected:
         // must be that build.
         if (std::string(SUITE_BINARY_DIR) != std::string(SUITE_SOURCE_DIR) + "/build/wine")
             GTEST_SKIP() << "this build is not the one ./suite run uses (" << SUITE_BINARY_DIR << ")";
-        ASSERT_FALSE(ProgramWindowShows()) << "a program window is on the display already";
+        ASSERT_FALSE(ProgramWindowShows()) << "a program window of the command's prefix is on the display already";
     }
 
     // Runs `./suite run ARGUMENT` in the background, lets the probe check the
@@ -77,7 +91,7 @@ protected:
             FAIL() << "no program window came up:\n" << CScratchFolder::Run("cat " + Quoted(log));
         }
         int status = -1;
-        output = CScratchFolder::Run("WINEPREFIX=" + Quoted(std::string(SUITE_SOURCE_DIR) + "/build/run-prefix") +
+        output = CScratchFolder::Run("WINEPREFIX=" + Quoted(RunPrefix()) +
                                          " wine " + Quoted(SelfPath()) + " --probe " + Quoted(title),
                                      &status);
         EXPECT_EQ(status, 0) << output;
