@@ -686,7 +686,12 @@ void CTarqinViewer::OpenPtz()
 {
     if (!m_bWithPtz || m_bPtzReady)
         return;
+    // The service's first frame may have been drawn (on the client's
+    // thread) before its acknowledgement reached this window: what that
+    // frame allows stays, only an earlier connection goes.
+    const bool allowed = m_bPtzAllowed;
     PtzClose();
+    m_bPtzAllowed = allowed;
     m_pPtz = new CPTZCtrl;
     m_pPtz->SetMsgHandler(m_hWnd);
     SetTimer(kBarTimer, kPtzTimerMs, nullptr);

@@ -2,6 +2,7 @@
 
 #include "moravel/media/SoundPlayer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -57,8 +58,9 @@ bool CSoundPlayer::Create(HWND window, const WAVEFORMATEX* format)
     }
     m_hLock = CreateMutexA(nullptr, FALSE, nullptr);
     m_hEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    m_nWritePos = m_nWritten = m_nQueued = 0;
+    m_nWritePos = m_nWritten = m_nQueued = m_nPlayed = 0;
     m_bStopped = 1;
+    m_bStartPending = 0;
     m_bCreated = true;
     return true;
 }
@@ -79,33 +81,84 @@ bool CSoundPlayer::RestoreBuffer()
     return true;
 }
 
-int CSoundPlayer::FillBlock()
+bool CSoundPlayer::HasPassedWritePos(DWORD play, DWORD write) const
 {
-    DWORD play = 0, write = 0;
-    if (FAILED(m_pBuffer->GetCurrentPosition(&play, &write))) {
-        if (!RestoreBuffer() || FAILED(m_pBuffer->GetCurrentPosition(&play, &write)))
-            return 0;
-    }
-    if (m_nWritten == 0)
-        m_pBuffer->SetCurrentPosition(0);
+    // Either the play cursor went past the write position (the distance to
+    // it grew), or the write cursor did: the device mixed what the buffer
+    // held there before the fill came.
+    const DWORD queued = Distance(play, m_nWritePos);
+    return queued > m_nQueued || queued < Distance(play, write);
+}
+
+void CSoundPlayer::SilencePlayed(DWORD play)
+{
+    const DWORD played = Distance(m_nPlayed, play);
     void* p1 = nullptr;
     void* p2 = nullptr;
     DWORD n1 = 0, n2 = 0;
-    if (FAILED(m_pBuffer->Lock(m_nWritePos, m_nBlockSize, &p1, &n1, &p2, &n2, 0)))
+    if (played && SUCCEEDED(m_pBuffer->Lock(m_nPlayed, played, &p1, &n1, &p2, &n2, 0))) {
+        std::memset(p1, m_silence, n1);
+        if (p2)
+            std::memset(p2, m_silence, n2);
+        m_pBuffer->Unlock(p1, n1, p2, n2);
+    }
+    m_nPlayed = play;
+}
+
+void CSoundPlayer::ClearBuffer()
+{
+    void* p = nullptr;
+    DWORD n = 0;
+    if (SUCCEEDED(m_pBuffer->Lock(0, m_nBufferSize, &p, &n, nullptr, nullptr, 0))) {
+        std::memset(p, m_silence, n);
+        m_pBuffer->Unlock(p, n, nullptr, 0);
+    }
+    m_nPlayed = 0;
+}
+
+int CSoundPlayer::FillBlock()
+{
+    // The cursors are read once the lock is ours: a producer of the owner's
+    // may hold it a while on a busy machine, and a fill that waited must
+    // not write where the device has been meanwhile.
+    WaitForSingleObject(m_hLock, INFINITE);
+    DWORD play = 0, write = 0;
+    if (FAILED(m_pBuffer->GetCurrentPosition(&play, &write))) {
+        if (!RestoreBuffer() || FAILED(m_pBuffer->GetCurrentPosition(&play, &write))) {
+            ReleaseMutex(m_hLock);
+            return 0;
+        }
+    }
+    if (m_nWritten == 0) {
+        m_pBuffer->SetCurrentPosition(0);
+        play = write = 0;
+        m_nPlayed = 0;
+    } else if (HasPassedWritePos(play, write)) {
+        // Sound goes on after a gap: where the device is still to come.
+        const DWORD align = std::max<DWORD>(m_pFormat->nBlockAlign, 1);
+        m_nWritePos = (write + align - 1) / align * align % m_nBufferSize;
+    }
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    DWORD n1 = 0, n2 = 0;
+    if (FAILED(m_pBuffer->Lock(m_nWritePos, m_nBlockSize, &p1, &n1, &p2, &n2, 0))) {
+        ReleaseMutex(m_hLock);
         return 0;
+    }
     int filled = 0;
     if (m_pfnFill) {
-        WaitForSingleObject(m_hLock, INFINITE);
         filled = m_pfnFill(m_pUser, static_cast<uint8_t*>(p1), static_cast<int>(n1));
         if (filled == static_cast<int>(n1) && p2 && n2)
             filled += m_pfnFill(m_pUser, static_cast<uint8_t*>(p2), static_cast<int>(n2));
-        ReleaseMutex(m_hLock);
     }
+    ReleaseMutex(m_hLock);
     if (filled < 0)
         filled = 0;
     m_nWritePos = (m_nWritePos + static_cast<DWORD>(filled)) % m_nBufferSize;
     m_nWritten += static_cast<DWORD>(filled);
     m_pBuffer->Unlock(p1, n1, p2, n2);
+    // (A callback that stopped the player rewound everything.)
+    m_nQueued = m_nWritten ? Distance(play, m_nWritePos) : 0;
     return filled;
 }
 
@@ -124,16 +177,22 @@ void CSoundPlayer::OnTimer()
         return;
     m_nTickThread = GetCurrentThreadId();
     DWORD play = 0, write = 0;
-    if (!m_bStopped && m_pBuffer && SUCCEEDED(m_pBuffer->GetCurrentPosition(&play, &write))) {
-        const DWORD queued = (m_nWritePos + m_nBufferSize - play) % m_nBufferSize;
-        if (queued > m_nQueued) {
-            // The play cursor has passed the write position: stop rather
-            // than replay stale sound.
-            Flush();
+    if (!m_bStopped && m_pBuffer && InterlockedExchange(&m_bStartPending, 0) &&
+        FAILED(m_pBuffer->Play(0, 0, DSBPLAY_LOOPING))) {
+        Flush();
+    } else if (!m_bStopped && m_pBuffer && SUCCEEDED(m_pBuffer->GetCurrentPosition(&play, &write))) {
+        SilencePlayed(play);
+        if (HasPassedWritePos(play, write)) {
+            // An under-run: the source ran dry, or this tick came late. The
+            // device has played everything written and then silence; sound
+            // the source still has follows after that gap (FillBlock moves
+            // on to the write cursor), and with none the player stops.
+            if (FillBlock() <= 0)
+                Flush();
         } else {
-            m_nQueued = queued;
-            if (queued <= m_nThreshold)
-                m_nQueued += static_cast<DWORD>(FillBlock());
+            m_nQueued = Distance(play, m_nWritePos);
+            if (m_nQueued <= m_nThreshold)
+                FillBlock();
         }
     }
     m_nTickThread = 0;
@@ -160,20 +219,23 @@ bool CSoundPlayer::Play()
     // Start with as much queued as a tick would keep: Wine's DirectSound
     // moves the play cursor a whole mixing period on start, past a single
     // 64 ms block, which would read as an under-run at the first tick.
+    // What the buffer held before (sound queued when it stopped) is never
+    // played after the pre-fill.
     if (ok && m_nWritten == 0) {
+        ClearBuffer();
         m_nQueued = 0;
         for (DWORD n = 0; n + 1 < kBlocks && m_nQueued <= m_nThreshold; ++n) {
-            const int filled = FillBlock();
-            if (filled <= 0)
+            if (FillBlock() <= 0)
                 break;
-            m_nQueued += static_cast<DWORD>(filled);
         }
     }
+    // The timer's first tick starts the buffer: a timer held up on a busy
+    // machine (its thread is made at the first start) would otherwise let
+    // the device play the pre-fill and go on around the buffer, playing it
+    // again, before any tick came.
     DWORD status = 0;
-    if (ok) {
-        m_pBuffer->GetStatus(&status);
-        ok = (status & DSBSTATUS_PLAYING) || SUCCEEDED(m_pBuffer->Play(0, 0, DSBPLAY_LOOPING));
-    }
+    if (ok && SUCCEEDED(m_pBuffer->GetStatus(&status)) && !(status & DSBSTATUS_PLAYING))
+        InterlockedExchange(&m_bStartPending, 1);
     if (ok && m_nTimer == 0) {
         if (timeBeginPeriod(kTimerPeriodMs) != TIMERR_NOERROR) {
             ok = false;
@@ -215,8 +277,9 @@ void CSoundPlayer::StopBuffer()
 {
     InterlockedExchange(&m_bStopped, 1);
     StopTimer();
+    InterlockedExchange(&m_bStartPending, 0);
     m_pBuffer->Stop();
-    m_nWritePos = m_nWritten = m_nQueued = 0;
+    m_nWritePos = m_nWritten = m_nQueued = m_nPlayed = 0;
     m_pBuffer->SetCurrentPosition(0);
 }
 

@@ -1,6 +1,10 @@
 // Plays PCM through one looping DirectSound buffer of four blocks that a
 // 10 ms multimedia timer keeps topped up from the owner's fill callback.
 // The timer polls the play cursor; no notification positions are used.
+// What the device has played is overwritten with silence, so a tick held up
+// on a busy machine lets the device run into silence, never into sound it
+// played before; such a late tick goes on with the source's sound after
+// the gap, and only a source with nothing left stops the player.
 #pragma once
 
 #include "framework/Framework.h"
@@ -39,8 +43,19 @@ public:
 private:
     static void CALLBACK TimerProc(UINT id, UINT message, DWORD_PTR user, DWORD_PTR, DWORD_PTR);
     void OnTimer();
+    // Fills one block at the write position, moved on to the write cursor
+    // when the device has passed it meanwhile; sets the queued amount.
     int FillBlock();
     bool RestoreBuffer();
+    // Bytes from one buffer position forward to another.
+    DWORD Distance(DWORD from, DWORD to) const { return (to + m_nBufferSize - from) % m_nBufferSize; }
+    // The device has played or mixed what was written up to the write
+    // position (the cursors as read now).
+    bool HasPassedWritePos(DWORD play, DWORD write) const;
+    // Writes silence over what the device played since the last call.
+    void SilencePlayed(DWORD play);
+    // Silence over the whole buffer, and the cursors' record rewound.
+    void ClearBuffer();
     // Kills the timer and returns once no tick runs any more. From inside a
     // tick (an under-run, or the fill callback asking to stop) the timer
     // is left running idle: the owner's next Stop, Play or Destroy deals
@@ -58,13 +73,15 @@ private:
     DWORD m_nThreshold = 0;
     DWORD m_nWritePos = 0;
     DWORD m_nWritten = 0;
-    DWORD m_nQueued = 0;
+    DWORD m_nQueued = 0;  // from the play cursor, as last read, to the write position
+    DWORD m_nPlayed = 0;  // the play cursor where the played sound was last silenced
     uint8_t m_silence = 0;
     HANDLE m_hEvent = nullptr;
     volatile LONG m_nTimer = 0;
     volatile LONG m_nBusy = 0;
     volatile DWORD m_nTickThread = 0;  // the thread of the tick in progress
     volatile LONG m_bStopped = 1;
+    volatile LONG m_bStartPending = 0;  // the next tick starts the buffer
     bool m_bCreated = false;
     // Play, Stop and Destroy may come from the window thread and the
     // decoding thread at once; the timer's own thread never takes it.

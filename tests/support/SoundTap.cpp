@@ -119,6 +119,98 @@ CDeviceSound::tagMatch CDeviceSound::Match(const tagSoundStretch& s, const std::
     return best;
 }
 
+std::vector<tagSoundStretch> CDeviceSound::Pieces(const tagSoundStretch& within, size_t gap, float silence) const
+{
+    std::vector<tagSoundStretch> out;
+    for (size_t i = within.first; i <= within.last && i < samples.size(); ++i) {
+        if (std::fabs(samples[i]) <= silence)
+            continue;
+        if (out.empty() || i - out.back().last > gap)
+            out.push_back({i, i});
+        else
+            out.back().last = i;
+    }
+    return out;
+}
+
+CDeviceSound::tagFollow CDeviceSound::Follow(const std::vector<tagSoundStretch>& pieces,
+                                             const std::vector<float>& expected, int factor, size_t slack,
+                                             size_t edge) const
+{
+    tagFollow out;
+    if (factor <= 0)
+        return out;
+    const long long step = factor;
+    const long long count = static_cast<long long>(expected.size());
+    const auto expectedAt = [&](long long k) { return k >= 0 && k < count ? expected[static_cast<size_t>(k)] : 0.0f; };
+    long long next = 0;  // the sample of `expected` the next piece should start with
+    double sumSquares = 0;
+    double sumErrors = 0;
+    for (const tagSoundStretch& s : pieces) {
+        if (s.last >= samples.size() || s.last < s.first)
+            break;
+        // Compared: the device samples inside the edges that carry one of
+        // the buffer's samples (every factor-th from `phase`).
+        const size_t from = s.first + edge;
+        const size_t to = s.last >= edge ? s.last - edge : 0;
+        long long bestStart = next;
+        size_t bestPhase = s.first;
+        double bestMean = -1;
+        double bestWorst = 0;
+        for (long long start = next - static_cast<long long>(slack); start <= next + static_cast<long long>(slack);
+             ++start) {
+            // expected[start] lies on device sample `phase`.
+            for (size_t phase = s.first; phase < s.first + static_cast<size_t>(step); ++phase) {
+                double sum = 0;
+                double worst = 0;
+                size_t n = 0;
+                size_t t = phase;
+                if (t < from)
+                    t += (from - t + static_cast<size_t>(step) - 1) / static_cast<size_t>(step) * static_cast<size_t>(step);
+                for (; t <= to; t += static_cast<size_t>(step), ++n) {
+                    const double d = static_cast<double>(samples[t]) -
+                                     expectedAt(start + static_cast<long long>(t - phase) / step);
+                    sum += d * d;
+                    worst = std::max(worst, std::fabs(d));
+                }
+                if (n && (bestMean < 0 || sum / static_cast<double>(n) < bestMean)) {
+                    bestMean = sum / static_cast<double>(n);
+                    bestWorst = worst;
+                    bestStart = start;
+                    bestPhase = phase;
+                }
+            }
+        }
+        if (bestMean >= 0) {
+            // The chosen laying's samples, for the totals.
+            size_t t = bestPhase;
+            if (t < from)
+                t += (from - t + static_cast<size_t>(step) - 1) / static_cast<size_t>(step) * static_cast<size_t>(step);
+            for (; t <= to; t += static_cast<size_t>(step)) {
+                const double d = static_cast<double>(samples[t]) -
+                                 expectedAt(bestStart + static_cast<long long>(t - bestPhase) / step);
+                sumErrors += d * d;
+                sumSquares += static_cast<double>(samples[t]) * samples[t];
+                out.peak = std::max(out.peak, std::fabs(samples[t]));
+                ++out.compared;
+            }
+            out.maxError = std::max(out.maxError, bestWorst);
+        } else {
+            bestStart = next;  // too short to compare: taken as following on
+        }
+        if (out.pieces > 0)
+            out.worstJump = std::max(out.worstJump, static_cast<size_t>(std::llabs(bestStart - next)));
+        next = bestStart + static_cast<long long>(s.last - bestPhase) / step + 1;
+        ++out.pieces;
+    }
+    out.covered = static_cast<size_t>(std::max<long long>(0, std::min(next, count)));
+    if (out.compared) {
+        out.rmsError = std::sqrt(sumErrors / static_cast<double>(out.compared));
+        out.rms = std::sqrt(sumSquares / static_cast<double>(out.compared));
+    }
+    return out;
+}
+
 CSoundTap::CSoundTap()
 {
     const char* path = std::getenv("SUITE_SOUND_OUT");

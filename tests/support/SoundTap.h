@@ -73,6 +73,30 @@ struct CDeviceSound {
         double maxError = 0;
     };
     tagMatch Match(const tagSoundStretch& s, const std::vector<float>& expected, int factor, size_t slack) const;
+
+    // The stretches inside `within`, parted by at least `gap` silent samples.
+    std::vector<tagSoundStretch> Pieces(const tagSoundStretch& within, size_t gap,
+                                        float silence = kDeviceSilence) const;
+    // What a listener hears of a sound played once, in order, by a player
+    // that a busy machine may hold up: pieces parted by gaps of silence, in
+    // which nothing is lost or played twice. Lays each piece over `expected`
+    // (as Match) where the piece before it ended, give or take `slack`
+    // samples of `expected` (the first where `expected` begins), and
+    // compares it whole, beyond either end of `expected` with silence. The
+    // resampler's filter rings where a piece is cut off, so `edge` device
+    // samples at either end of each piece are left out of the comparison.
+    struct tagFollow {
+        size_t pieces = 0;
+        size_t covered = 0;    // samples of `expected` up to the last piece's end
+        size_t compared = 0;   // samples of `expected` compared
+        size_t worstJump = 0;  // samples of `expected` between a piece's start and the previous one's end
+        double rmsError = 0;   // over every compared sample
+        double maxError = 0;
+        double rms = 0;        // of the device's compared samples
+        float peak = 0;
+    };
+    tagFollow Follow(const std::vector<tagSoundStretch>& pieces, const std::vector<float>& expected, int factor,
+                     size_t slack, size_t edge) const;
 };
 
 class CSoundTap {

@@ -161,4 +161,98 @@ TEST(SoundTap, StretchesArePartedBySilenceAndOnlyFinishedOnesAreComplete)
     EXPECT_EQ(sound.RisingCrossings(parted[0], 0.1f), 1);
 }
 
+// A played sound as the device would hold it: each sample of a buffer at a
+// sixth of the device's rate held for six device samples, with gaps of
+// silence and the cuts given.
+struct tagPlayed {
+    std::vector<float> expected;
+    CDeviceSound heard;
+
+    tagPlayed()
+    {
+        for (int i = 0; i < 1000; ++i)
+            expected.push_back(0.25f * static_cast<float>(std::sin(2 * kPi * 470 * (i + 0.5) / kSourceRate)));
+    }
+    void Play(size_t from, size_t to)
+    {
+        for (size_t i = from; i < to; ++i)
+            heard.samples.insert(heard.samples.end(), 6, i < expected.size() ? expected[i] : 0.25f);
+    }
+    void Gap() { heard.samples.insert(heard.samples.end(), 300, 0.0f); }
+    CDeviceSound::tagFollow Follow() const
+    {
+        return heard.Follow(heard.Stretches(12), expected, 6, 40, 0);
+    }
+};
+
+TEST(SoundTap, FollowsASoundPlayedInPiecesAndFindsWhatWasLostOrRepeated)
+{
+    {
+        SCOPED_TRACE("whole, with two gaps");
+        tagPlayed p;
+        p.Gap();
+        p.Play(0, 300);
+        p.Gap();
+        p.Play(300, 700);
+        p.Gap();
+        p.Play(700, 1000);
+        p.Gap();
+        const CDeviceSound::tagFollow f = p.Follow();
+        EXPECT_EQ(f.pieces, 3u);
+        EXPECT_EQ(f.covered, 1000u);
+        EXPECT_EQ(f.compared, 1000u);
+        EXPECT_EQ(f.worstJump, 0u);
+        EXPECT_LT(f.maxError, 1e-6);
+        EXPECT_NEAR(f.peak, 0.25f, 0.001f);
+        EXPECT_NEAR(f.rms, 0.25 / std::sqrt(2.0), 0.002);
+    }
+    {
+        SCOPED_TRACE("the tail cut");
+        tagPlayed p;
+        p.Play(0, 500);
+        p.Gap();
+        p.Play(500, 900);
+        p.Gap();
+        const CDeviceSound::tagFollow f = p.Follow();
+        EXPECT_EQ(f.covered, 900u);
+        EXPECT_LT(f.maxError, 1e-6);
+    }
+    {
+        SCOPED_TRACE("a part played twice");
+        tagPlayed p;
+        p.Play(0, 500);
+        p.Gap();
+        p.Play(400, 1000);
+        EXPECT_GT(p.Follow().maxError, 0.1);
+    }
+    {
+        SCOPED_TRACE("a part lost at a gap");
+        tagPlayed p;
+        p.Play(0, 500);
+        p.Gap();
+        p.Play(600, 1000);
+        // A tone fits itself again a whole number of periods on: the loss
+        // shows as what the pieces cover, a hundred samples short.
+        const CDeviceSound::tagFollow f = p.Follow();
+        EXPECT_LT(f.covered, 950u);
+        EXPECT_GT(f.covered, 850u);
+    }
+    {
+        SCOPED_TRACE("a few samples lost at a gap");
+        tagPlayed p;
+        p.Play(0, 500);
+        p.Gap();
+        p.Play(505, 1000);
+        const CDeviceSound::tagFollow f = p.Follow();
+        EXPECT_LT(f.maxError, 1e-6);
+        EXPECT_EQ(f.worstJump, 5u);
+    }
+    {
+        SCOPED_TRACE("sound after the end");
+        tagPlayed p;
+        p.Play(0, 1100);
+        EXPECT_GT(p.Follow().maxError, 0.1);
+    }
+}
+
 }  // namespace

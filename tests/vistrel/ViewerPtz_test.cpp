@@ -49,6 +49,26 @@ protected:
     }
 };
 
+// The recorder's first frame may be drawn (on the client's thread) before
+// the window takes the service's acknowledgement and opens the steering
+// connection: the frame's allowance holds all the same.
+TEST_F(ViewerPtzTest, AFrameDrawnBeforeTheServiceIsAcknowledgedAllowsSteering)
+{
+    const tagQuarterStreams& streams = QuarterStreams(240);
+    m_sim.Script().framesPerService = 1;
+    m_sim.Script().videoPayloads = {Payload(streams.key, true, false, 4, kPtzBits)};
+    CTarqinViewer* viewer = MakeViewer(true, true, 352, 240, 10, 10);
+    ASSERT_TRUE(StartOn(viewer, 4));
+    ASSERT_TRUE(Pump([&] { return m_sim.CountRequests(REQ_ADD_SERVICE) == 1; }));
+    // No message is handled while the frame comes.
+    const DWORD start = GetTickCount();
+    while (!viewer->HasPicture() && GetTickCount() - start < 15000)
+        Sleep(10);
+    ASSERT_TRUE(viewer->HasPicture());
+    EXPECT_TRUE(Pump([&] { return viewer->IsPtzReady() && m_sim.CountRequests(REQ_PTZ_LOGIN) == 1; }));
+    EXPECT_TRUE(viewer->IsPtzAllowed());
+}
+
 TEST_F(ViewerPtzTest, CentrePressAndReleaseSteerTheCamera)
 {
     CTarqinViewer* viewer = ReadyViewer(4);

@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <string>
 #include <vector>
 
 #include "moravel/media/Adpcm.h"
 #include "moravel/media/SoundPlayer.h"
+#include "support/SoundTap.h"
+#include "support/WindowCapture.h"
 #include "tools/sample_archive/SampleMedia.h"
 
 namespace {
@@ -37,69 +39,23 @@ int FillFromTone(void* user, uint8_t* destination, int maxBytes)
     return static_cast<int>(take * 2);
 }
 
-long SoundOutSize()
-{
-    const char* path = getenv("SUITE_SOUND_OUT");
-    if (!path)
-        return -1;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    return in ? static_cast<long>(in.tellg()) : 0;
-}
-
-// What reached the sound device after `offset`: Wine's ALSA driver mixes
-// to 32-bit float stereo, whatever the buffer's own format.
-struct DeviceSound {
-    size_t frames = 0;      // from the first to the last frame that is not silent
-    int cycles = 0;         // rising zero crossings in that stretch
-    size_t shortest = 0;    // frames between two rising crossings
-    size_t longest = 0;
-    float peak = 0;
-    bool channelsEqual = true;
-};
-
-DeviceSound ReadDeviceSound(long offset)
-{
-    DeviceSound out;
-    std::ifstream in(getenv("SUITE_SOUND_OUT"), std::ios::binary);
-    in.seekg(offset - offset % 8);
-    std::vector<float> samples;
-    float pair[2];
-    while (in.read(reinterpret_cast<char*>(pair), sizeof(pair))) {
-        samples.push_back(pair[0]);
-        if (pair[0] != pair[1])
-            out.channelsEqual = false;
-    }
-    size_t first = samples.size(), last = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        if (std::fabs(samples[i]) > 1e-4f) {
-            first = std::min(first, i);
-            last = i;
-        }
-    }
-    if (first > last)
-        return out;
-    out.frames = last - first + 1;
-    // A crossing counts once the wave was clearly below zero, so the
-    // codec's noise around zero does not count twice.
-    size_t previous = 0;
-    bool armed = false;
-    for (size_t i = first; i <= last; ++i) {
-        out.peak = std::max(out.peak, std::fabs(samples[i]));
-        if (samples[i] < -0.02f)
-            armed = true;
-        if (armed && samples[i] >= 0) {
-            armed = false;
-            if (out.cycles > 0) {
-                const size_t gap = i - previous;
-                out.shortest = out.shortest ? std::min(out.shortest, gap) : gap;
-                out.longest = std::max(out.longest, gap);
-            }
-            previous = i;
-            ++out.cycles;
-        }
-    }
-    return out;
-}
+// Parts of the tone the device heard: a late timer tick leaves a gap of
+// silence shorter than the player's buffer (a quarter second at most; a
+// longer one would have replayed the buffer), while the sound played before
+// and after the test is farther away.
+constexpr size_t kPlayGap = kDeviceRate / 2;
+constexpr size_t kPieceGap = kDeviceRate / 1000;
+constexpr int kUpsampling = kDeviceRate / 8000;
+// Where a piece is cut off, Wine's resampler rings for a few milliseconds
+// on either side of the cut, below 2% of full scale but for its first
+// samples: pieces are found above that level, and compared inside edges.
+constexpr float kPieceSilence = 0.02f;
+constexpr size_t kPieceEdge = kDeviceRate / 200;
+// A piece starts where the one before it ended, give or take a few samples
+// where the ringing crosses that level (in 8000 Hz samples); the first
+// within 5 ms of the tone's start.
+constexpr size_t kFollowSlack = 40;
+constexpr size_t kMaxJump = 12;
 
 // The window the player's device is bound to.
 HWND SoundWindow()
@@ -145,27 +101,46 @@ TEST(SoundPlayer, PlaysTheCallbacksSoundAndStopsOnUnderrun)
         tone.samples.insert(tone.samples.end(), decoded.begin(), decoded.end());
     }
     player.SetFillCallback(&tone, FillFromTone);
-    const long before = SoundOutSize();
+    CSoundTap tap;
+    ASSERT_TRUE(tap.IsAvailable()) << "SUITE_SOUND_OUT is not set";
+    ASSERT_TRUE(tap.Mark());
     ASSERT_TRUE(player.Play());
     EXPECT_FALSE(player.IsStopped());
-    // Wait for the source to run dry and the player to stop itself.
-    for (int i = 0; i < 1000 && !player.IsStopped(); ++i)
-        Sleep(10);
-    EXPECT_TRUE(player.IsStopped());
+    // The source runs dry and the player stops itself.
+    EXPECT_TRUE(PumpUntil([&] { return player.IsStopped(); }, 30000));
     EXPECT_EQ(tone.next, tone.samples.size());
     EXPECT_GE(tone.zeroCalls, 1);
+    CDeviceSound heard;
+    ASSERT_TRUE(tap.WaitForStretches(1, kPlayGap, &heard)) << heard.Stretches(kPlayGap).size() << " stretches";
     player.Destroy();
 
-    // The device received the tone at its level, in both channels, without
-    // a phase jump. Its tail may be cut: stopping at the under-run drops
-    // what the device still held (Wine keeps about one block there).
-    ASSERT_GE(before, 0) << "SUITE_SOUND_OUT is not set";
-    const DeviceSound heard = ReadDeviceSound(before);
-    EXPECT_LE(heard.cycles, 471);
-    EXPECT_GE(heard.cycles, 400);
-    EXPECT_LE(heard.longest - heard.shortest, 3u) << heard.shortest << " to " << heard.longest;
-    EXPECT_NEAR(heard.peak, 8000.0f / 32768.0f, 0.02f);
+    // The device received the tone once, in order, at its level, in both
+    // channels: sample by sample, whatever gaps a busy machine left. Its
+    // tail may be cut: stopping at the under-run drops what the device
+    // still held (Wine keeps about one block there).
+    EXPECT_FALSE(heard.reopened);
     EXPECT_TRUE(heard.channelsEqual);
+    const std::vector<tagSoundStretch> found = heard.Stretches(kPlayGap);
+    ASSERT_EQ(found.size(), 1u);
+    std::vector<float> expected;
+    double energy = 0;
+    for (int16_t sample : tone.samples) {
+        expected.push_back(sample / 32768.0f);
+        energy += static_cast<double>(expected.back()) * expected.back();
+    }
+    const double rms = std::sqrt(energy / static_cast<double>(expected.size()));
+    const float peak = 8000.0f / 32768.0f;
+    const CDeviceSound::tagFollow f =
+        heard.Follow(heard.Pieces(found[0], kPieceGap, kPieceSilence), expected, kUpsampling, kFollowSlack, kPieceEdge);
+    SCOPED_TRACE(std::to_string(f.pieces) + " pieces");
+    EXPECT_GE(f.covered, expected.size() - static_cast<size_t>(player.BlockSize() / 2));
+    EXPECT_LE(f.worstJump, kMaxJump);
+    EXPECT_GE(f.compared, expected.size() / 2);
+    // Wine's resampler smooths the ADPCM steps: an error of about 5% of
+    // the level. A block lost or repeated is far above that.
+    EXPECT_LT(f.rmsError, 0.1 * rms);
+    EXPECT_LT(f.maxError, 0.2 * peak);
+    EXPECT_NEAR(f.peak, peak, 0.02f);
     DestroyWindow(window);
 }
 

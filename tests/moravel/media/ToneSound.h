@@ -28,8 +28,21 @@ constexpr int kToneHz = 470;
 constexpr int kToneSourceRate = 8000;
 constexpr int kToneUpsampling = kDeviceRate / kToneSourceRate;
 // A silent frame before each play keeps a quarter second of silence before
-// its tone on the device; 50 ms of silence part two stretches.
-constexpr size_t kToneGap = kDeviceRate / 20;
+// its tone on the device, and a play at volume 0 lies between the two plays
+// heard: half a second of silence parts two stretches. A busy machine that
+// holds up the sound player's timer leaves shorter gaps inside a play
+// (less than the player's buffer, a quarter second), which part its pieces.
+constexpr size_t kToneGap = kDeviceRate / 2;
+constexpr size_t kTonePieceGap = kDeviceRate / 1000;
+// Where a piece is cut off, Wine's resampler rings for a few milliseconds
+// on either side of the cut, below 2% of full scale but for its first
+// samples: pieces are found above that level, and compared inside edges.
+constexpr float kTonePieceSilence = 0.02f;
+constexpr size_t kTonePieceEdge = kDeviceRate / 200;
+// A piece starts where the one before it ended, give or take a few samples
+// where the ringing crosses that level (in source samples).
+constexpr size_t kToneFollowSlack = 40;
+constexpr size_t kToneMaxJump = 12;
 // The volumes of the engines' three plays: half, none, full.
 constexpr int kTonePlayVolumes[] = {64, 0, kFullVolume};
 
@@ -78,15 +91,17 @@ struct CToneSound {
     }
 
     // Each stretch the device received is the whole tone at its volume, in
-    // order. Stopping on a drained ring drops what the sound buffer still
-    // held (up to a quarter second), never more; nothing is played twice.
+    // order, in pieces parted by the gaps a busy machine may leave: nothing
+    // lost or played twice. Stopping on a drained ring drops what the sound
+    // buffer still held (up to a quarter second), never more.
     void ExpectHeard(const CDeviceSound& heard, const std::vector<tagSoundStretch>& found,
                      const std::vector<int>& volumes) const
     {
         ASSERT_EQ(found.size(), volumes.size());
-        const size_t toneLength = decoded.size() * kToneUpsampling;
         for (size_t i = 0; i < found.size(); ++i) {
             SCOPED_TRACE("stretch " + std::to_string(i) + " at volume " + std::to_string(volumes[i]));
+            const CDeviceSound::tagFollow f = Follow(heard, found[i], volumes[i]);
+            SCOPED_TRACE(std::to_string(f.pieces) + " pieces");
             const std::vector<float> expected = Scaled(volumes[i]);
             float peak = 0;
             double energy = 0;
@@ -95,18 +110,23 @@ struct CToneSound {
                 energy += static_cast<double>(e) * e;
             }
             const double rms = std::sqrt(energy / static_cast<double>(expected.size()));
-            EXPECT_LE(found[i].Length(), toneLength + kDeviceRate / 100);
-            EXPECT_GE(found[i].Length(), toneLength - kDeviceRate / 4);
+            EXPECT_GE(f.covered, decoded.size() - kToneSourceRate / 4);
+            EXPECT_GE(f.compared, decoded.size() / 2);
+            EXPECT_LE(f.worstJump, kToneMaxJump);
             // Sample by sample: Wine's resampler smooths the ADPCM steps,
             // which leaves an error of about 5% of the level; a block lost
             // or repeated, or another volume, is far above that.
-            const CDeviceSound::tagMatch m = heard.Match(found[i], expected, kToneUpsampling, kDeviceRate / 200);
-            EXPECT_GE(m.compared, decoded.size() - kToneSourceRate / 4);
-            EXPECT_LT(m.rmsError, 0.1 * rms);
-            EXPECT_LT(m.maxError, 0.2 * peak);
-            EXPECT_NEAR(heard.Peak(found[i]), peak, 0.1 * peak);
-            EXPECT_NEAR(heard.Rms(found[i]), rms, 0.02 * rms);
+            EXPECT_LT(f.rmsError, 0.1 * rms);
+            EXPECT_LT(f.maxError, 0.2 * peak);
+            EXPECT_NEAR(f.peak, peak, 0.1 * peak);
+            EXPECT_NEAR(f.rms, rms, 0.02 * rms);
         }
+    }
+
+    CDeviceSound::tagFollow Follow(const CDeviceSound& heard, const tagSoundStretch& s, int volume) const
+    {
+        return heard.Follow(heard.Pieces(s, kTonePieceGap, kTonePieceSilence), Scaled(volume), kToneUpsampling,
+                            kToneFollowSlack, kTonePieceEdge);
     }
 
     // What the device received of the three plays at kTonePlayVolumes,
@@ -123,7 +143,9 @@ struct CToneSound {
         const std::vector<tagSoundStretch> found = heard.Stretches(kToneGap);
         ExpectHeard(heard, found, {kTonePlayVolumes[0], kTonePlayVolumes[2]});
         ASSERT_EQ(found.size(), 2u);
-        EXPECT_NEAR(heard.Rms(found[0]) / heard.Rms(found[1]), 0.5, 0.01);  // half the volume, half the level
+        // Half the volume, half the level.
+        EXPECT_NEAR(Follow(heard, found[0], kTonePlayVolumes[0]).rms / Follow(heard, found[1], kTonePlayVolumes[2]).rms,
+                    0.5, 0.01);
         // The silence between the stretches is at least as long as what of
         // the silent play reached the device.
         EXPECT_GE(found[1].first - found[0].last,
