@@ -1,17 +1,22 @@
 #include "moravel/media/AuthenticityCheck.h"
 
+#include "moravel/media/DvrTime.h"
+
+// The pickers hold PC time values whose PC-local fields are the
+// recorder's wall clock. Both ways go through the time line's conversion
+// (the recorder's reading t + bias(t) and its one inverse), and the PC's
+// reading of a picker value likewise, so that a range taken on a
+// daylight-saving change day lands where the time line shows it.
 int64_t RecorderTimeToPicker(int64_t t, const tagCheckClock& clock)
 {
-    const int64_t local = t + clock.recorderBias(t);
-    return local - clock.localUtcOffset(local);
+    const int64_t wall = t + clock.recorderBias(t);
+    return TimeOfClockReading(wall, clock.pcStandardOffset, clock.localUtcOffset);
 }
 
 int64_t PickerToRecorderTime(int64_t picker, const tagCheckClock& clock)
 {
-    // A wall-clock value is first made UTC-like with the PC's offset, then
-    // the recorder's bias is taken near the recorder time it stands for.
-    const int64_t wall = picker + clock.localUtcOffset(picker + clock.pcStandardOffset);
-    return wall - clock.recorderBias(wall - clock.recorderZoneBias);
+    const int64_t wall = picker + clock.localUtcOffset(picker);
+    return TimeOfClockReading(wall, clock.recorderZoneBias, clock.recorderBias);
 }
 
 void ClampCheckRange(int64_t& from, int64_t& to, int64_t earliest, int64_t latest)

@@ -37,14 +37,19 @@ int64_t DvrTimeOfWallClock(int64_t w)
 
 int64_t DvrTimeOfWallClockOf(const tagDvrStatus& status, int64_t w)
 {
+    return TimeOfClockReading(w, status.zoneBias, [&status](int64_t t) { return GetDvrTimeBiasOf(status, t); });
+}
+
+int64_t TimeOfClockReading(int64_t w, int standardBias, const std::function<int(int64_t)>& bias)
+{
     // Each bias in force within half a day of the reading names one
     // candidate; a candidate is the answer when its own bias reads w.
-    const int64_t standard = w - status.zoneBias;
+    const int64_t standard = w - standardBias;
     int64_t best = 0, skipped = 0;
     bool found = false, haveSkipped = false;
     for (int64_t probe = standard - 43200; probe <= standard + 43200; probe += 1800) {
-        const int64_t candidate = w - GetDvrTimeBiasOf(status, probe);
-        const int64_t reads = DvrWallClockOf(status, candidate);
+        const int64_t candidate = w - bias(probe);
+        const int64_t reads = candidate + bias(candidate);
         if (reads == w && (!found || candidate < best)) {
             best = candidate;
             found = true;

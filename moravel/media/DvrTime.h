@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // The last disk status of the connected recorder, in its reply's order,
 // then the zone bias of its time zone.
@@ -47,6 +48,10 @@ int64_t DvrWallClockOf(const tagDvrStatus& status, int64_t t);
 // an hour later).
 int64_t DvrTimeOfWallClock(int64_t w);
 int64_t DvrTimeOfWallClockOf(const tagDvrStatus& status, int64_t w);
+// The same inverse for any clock that reads t + bias(t), bias being
+// standardBias plus the daylight-saving shift at t: the recorder's, or the
+// PC's that the date pickers read.
+int64_t TimeOfClockReading(int64_t w, int standardBias, const std::function<int(int64_t)>& bias);
 
 constexpr size_t kDvrTimeTextSize = 32;
 // t + GetDvrTimeBias(t) as "%Y.%m.%d %H:%M:%S"; "Time Error" when that sum

@@ -70,6 +70,36 @@ TEST(CheckRange, PickerValuesShowRecorderWallClock)
     }
 }
 
+// A recorder and a PC both at UTC+2 with one hour of summer time between
+// two changes at 01:00 UTC, as in Europe. On both change days, each half
+// hour of the six around the change: the picker reads (in the PC's local
+// fields) what the time line shows, and taking the picker back gives the
+// time again, the earlier one where the clock reads an hour twice. The
+// check once read the PC's offset two hours late and the recorder's at the
+// standard-time instant, so pickers near a change were an hour off.
+TEST(CheckRange, BothChangeDaysConvertAsTheTimeLine)
+{
+    const int64_t spring = 1711846800;  // 2024-03-31 01:00 UTC
+    const int64_t autumn = 1729990800;  // 2024-10-27 01:00 UTC
+    const auto summer = [=](int64_t t) { return 7200 + (t >= spring && t < autumn ? 3600 : 0); };
+    tagCheckClock clock;
+    clock.recorderZoneBias = 7200;
+    clock.recorderBias = summer;
+    clock.pcStandardOffset = 7200;
+    clock.localUtcOffset = summer;
+    for (int64_t change : {spring, autumn}) {
+        for (int64_t t = change - 3 * 3600; t <= change + 3 * 3600; t += 1800) {
+            SCOPED_TRACE(t - change);
+            const int64_t wall = t + summer(t);
+            const bool second = change == autumn && t >= change && t < change + 3600;
+            const int64_t expected = second ? t - 3600 : t;
+            const int64_t picker = RecorderTimeToPicker(t, clock);
+            EXPECT_EQ(picker + summer(picker), wall) << "the picker shows the time line's reading";
+            EXPECT_EQ(PickerToRecorderTime(picker, clock), expected);
+        }
+    }
+}
+
 TEST(CheckRange, TakesPickersAndMarksEndsToRewrite)
 {
     const tagCheckClock clock = TestClock(false, false);

@@ -109,6 +109,35 @@ TEST_F(SkinSliderTest, EveryClickInTheBandIsReportedAtItsRelease)
             }
 }
 
+// The speed slider as the play control shows it: 175 x 18 pixels, eight
+// steps of 1000, the template's style. A click from any step to any other,
+// anywhere in the band, is reported at its release and lands on the step
+// clicked (a release that leaves the old step sends no speed request).
+TEST_F(SkinSliderTest, EverySpeedStepClickIsReportedAtItsRelease)
+{
+    CSkinSliderCtrl speed;
+    ASSERT_TRUE(speed.Create(WS_CHILD | WS_VISIBLE | TBS_HORZ | TBS_AUTOTICKS | TBS_ENABLESELRANGE | WS_TABSTOP,
+                             CRect(10, 36, 185, 54), &host, 1016));
+    speed.SetRange(0, 7000, TRUE);
+    speed.SetTicFreq(1000);
+    speed.SetPos(1000);
+    speed.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_TRUE(PumpUntil([&] { return speed.GetPaintedChannel().Width() > 0; }, 5000));
+    const CRect track = speed.GetPaintedChannel();
+    for (int from = 0; from <= 7; ++from)
+        for (int to = 0; to <= 7; ++to)
+            for (int y = SliderMetrics::kClickTop; y <= SliderMetrics::kClickBottom; ++y) {
+                speed.SetPos(from * 1000);
+                const int x = track.left + (track.right - track.left) * to / 7;
+                const int before = host.released;
+                speed.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+                speed.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+                EXPECT_EQ(host.released, before + 1) << "step " << from << " to " << to << " y " << y;
+                EXPECT_EQ((speed.GetPos() + 500) / 1000, to) << "step " << from << " to " << to << " y " << y;
+            }
+    speed.DestroyWindow();
+}
+
 TEST_F(SkinSliderTest, PressedThumbIsOneShadeDarker)
 {
     const COLORREF face = RGB(125, 125, 255);
