@@ -384,6 +384,36 @@ TEST_F(ExportTest, OnASlowJobThreadStopIsAnsweredWhileTheFramesStillCome)
     EXPECT_LT(Percent(boxes[1].progress), 100);
 }
 
+// The close box on the same slow job thread: the question comes while the
+// frames still pour in, and the window goes with a finished file.
+TEST_F(ExportTest, OnASlowJobThreadTheCloseBoxIsAnsweredWhileTheFramesStillCome)
+{
+    sim.Script().unpacedPlay = Flood(3000, 3000);
+    HWND dialog = OpenWithData();
+    ASSERT_NE(dialog, nullptr);
+    DWORD thread = 0;
+    {
+        std::lock_guard<std::mutex> hold(link->lock);
+        thread = link->threadId;
+    }
+    CSlowMessages slow(thread, 5);
+    ASSERT_TRUE(slow.ok());
+    Export(dialog, "closed");
+    ASSERT_TRUE(PumpUntil([&] { return Percent(ProgressText(dialog)) >= 5; })) << ProgressText(dialog);
+    ::PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);  // answered Yes
+    // Answered behind every frame, the export would have ended complete.
+    const std::vector<tagJobBox> boxes = WaitBoxes(2);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Do you want to stop archive?");
+    EXPECT_EQ(boxes[1].text, "Archive is not yet completed.");
+    EXPECT_LT(Percent(boxes[1].progress), 100);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(dialog); }));
+    const int64_t frames = VideoEntries("closed.dv4");
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 3000);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
 // A dialog that cannot keep up holds the recorder back: while the job's
 // thread is busy (a box is open), the frames that wait for it stay few.
 TEST_F(ExportTest, TheFramesInFlightStayBoundedWhileTheDialogIsBusy)
