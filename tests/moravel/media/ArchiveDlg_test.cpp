@@ -83,8 +83,10 @@ protected:
                 out.push_back(f);
         return out;
     }
-    // The number of video entries of a finished archive, -1 when it does not open.
-    int64_t VideoEntries(const std::string& name)
+    // The number of video entries of a finished archive (with the key
+    // frames a split part starts with, when `carried`), -1 when it does
+    // not open.
+    int64_t VideoEntries(const std::string& name, bool carried = false)
     {
         CArchiveFile archive;
         if (archive.Open(folder.Win().c_str(), name.c_str(), 1, 0, 0) != 0)
@@ -95,8 +97,10 @@ protected:
             int64_t n = 256;
             if (!archive.ReadIndex(first, n, entries.data()))
                 return -1;
-            for (int64_t i = 0; i < n; ++i)
-                frames += StreamKeyKind(entries[static_cast<size_t>(i)].streamKey) == KIND_VIDEO;
+            for (int64_t i = 0; i < n; ++i) {
+                const int kind = StreamKeyKind(entries[static_cast<size_t>(i)].streamKey);
+                frames += carried ? IsVideoKind(kind) : kind == KIND_VIDEO;
+            }
         }
         return frames;
     }
@@ -110,14 +114,22 @@ protected:
 constexpr size_t kFloodBytes = 100011;
 constexpr size_t kFloodBlock = kVideoFrameHeaderSize + 28 + kFloodBytes;
 
-// The most of the flood's blocks on the heap within `ms` (a thread that
-// takes none meanwhile sees how many come to wait for it); it stops
+// The most of the flood's blocks on the heap while a thread that takes
+// none of them waits: first until a bounded queue's worth has come (the
+// flood reaches the job, however loaded the machine), then for `ms` more,
+// in which an unbounded hand-over would let the rest pile up. It stops
 // looking once far more than a bounded queue holds have come.
 int WaitingFlood(DWORD ms)
 {
+    const int full = static_cast<int>(kJobFramesInFlight);
     int most = 0;
+    const DWORD reach = ::GetTickCount();
+    while (most < full && ::GetTickCount() - reach < 60000) {
+        most = std::max(most, ProcessHeapBlocksOf(kFloodBlock));
+        ::Sleep(20);
+    }
     const DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < ms && most <= 4 * static_cast<int>(kJobFramesInFlight)) {
+    while (::GetTickCount() - start < ms && most <= 4 * full) {
         most = std::max(most, ProcessHeapBlocksOf(kFloodBlock));
         ::Sleep(20);
     }
@@ -337,9 +349,10 @@ TEST_F(ExportTest, StoppingAnExportKeepsEveryPartWholeAndTheButtonReadsStart)
         const std::string name = "stop(" + std::to_string(part) + ").dv4";
         if (::GetFileAttributesA(folder.Win(name).c_str()) == INVALID_FILE_ATTRIBUTES)
             break;
-        const int64_t n = VideoEntries(name);
-        EXPECT_GT(n, 0) << name;
-        frames += n;
+        // A part the stop came to just after it was begun holds only the
+        // key frames it starts with: still a finished archive that plays.
+        EXPECT_GT(VideoEntries(name, true), 0) << name;
+        frames += VideoEntries(name);
     }
     EXPECT_LT(frames, 4000 + 100);
 }
@@ -363,11 +376,42 @@ TEST_F(ExportTest, OnASlowJobThreadStopIsAnsweredWhileTheFramesStillCome)
     // Some way in, when the recorder has sent much more than was handled.
     ASSERT_TRUE(PumpUntil([&] { return Percent(ProgressText(dialog)) >= 5; })) << ProgressText(dialog);
     PressStart(dialog);  // "Stop", answered Yes
-    const std::vector<tagJobBox> boxes = WaitBoxes(2, 5000);
-    ASSERT_EQ(boxes.size(), 2u) << "the stop waited behind the frames";
+    // Answered behind every frame, the export would have ended complete.
+    const std::vector<tagJobBox> boxes = WaitBoxes(2);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Do you want to stop archive?");
     EXPECT_EQ(boxes[1].text, "Archive is not yet completed.");
     EXPECT_LT(Percent(boxes[1].progress), 100);
+}
+
+// The close box on the same slow job thread: the question comes while the
+// frames still pour in, and the window goes with a finished file.
+TEST_F(ExportTest, OnASlowJobThreadTheCloseBoxIsAnsweredWhileTheFramesStillCome)
+{
+    sim.Script().unpacedPlay = Flood(3000, 3000);
+    HWND dialog = OpenWithData();
+    ASSERT_NE(dialog, nullptr);
+    DWORD thread = 0;
+    {
+        std::lock_guard<std::mutex> hold(link->lock);
+        thread = link->threadId;
+    }
+    CSlowMessages slow(thread, 5);
+    ASSERT_TRUE(slow.ok());
+    Export(dialog, "closed");
+    ASSERT_TRUE(PumpUntil([&] { return Percent(ProgressText(dialog)) >= 5; })) << ProgressText(dialog);
+    ::PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);  // answered Yes
+    // Answered behind every frame, the export would have ended complete.
+    const std::vector<tagJobBox> boxes = WaitBoxes(2);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Do you want to stop archive?");
+    EXPECT_EQ(boxes[1].text, "Archive is not yet completed.");
+    EXPECT_LT(Percent(boxes[1].progress), 100);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(dialog); }));
+    const int64_t frames = VideoEntries("closed.dv4");
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 3000);
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 // A dialog that cannot keep up holds the recorder back: while the job's
@@ -382,8 +426,8 @@ TEST_F(ExportTest, TheFramesInFlightStayBoundedWhileTheDialogIsBusy)
         if (text != "Do you want to stop archive?")
             return;
         // The thread takes nothing meanwhile: the most frames that come to
-        // wait for it in five seconds.
-        waiting = WaitingFlood(5000);
+        // wait for it, once the queue has filled and three seconds on.
+        waiting = WaitingFlood(3000);
     };
     HWND dialog = OpenWithData();
     ASSERT_NE(dialog, nullptr);
@@ -392,7 +436,7 @@ TEST_F(ExportTest, TheFramesInFlightStayBoundedWhileTheDialogIsBusy)
     const std::vector<tagJobBox> boxes = WaitBoxes(2, 60000);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "Archive completed successfuly.");
-    EXPECT_GE(waiting, 0);
+    EXPECT_GE(waiting, static_cast<int>(kJobFramesInFlight)) << "the flood never reached the busy dialog";
     EXPECT_LE(waiting, static_cast<int>(kJobFramesInFlight) + 8) << "frames that came to wait for the busy dialog";
     EXPECT_EQ(VideoEntries("busy.dv4"), 400);
 }
@@ -418,7 +462,7 @@ TEST_F(ExportTest, NoFrameBlockIsLostWhenTheJobEndsMidExport)
     ASSERT_NE(dialog, nullptr);
     Export(dialog, "gone");
     PressStart(dialog);
-    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 120000));  // the box waits for the flood first
     sim.Stop();
     EXPECT_EQ(ProcessHeapBlocksOf(kFloodBlock), 0);
     EXPECT_GE(VideoEntries("gone.dv4"), 0) << "the file closed with the window is finished";

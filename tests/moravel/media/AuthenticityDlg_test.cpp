@@ -185,8 +185,9 @@ TEST_F(CheckTest, OnASlowJobThreadStopIsAnsweredWhileTheFramesStillCome)
     // Some way in, when the recorder has sent much more than was checked.
     ASSERT_TRUE(PumpUntil([&] { return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) >= 150; }));
     PressStart(dialog);  // "Stop", answered Yes
-    const std::vector<tagJobBox> boxes = JobTest::WaitBoxes(2, 5000);
-    ASSERT_EQ(boxes.size(), 2u) << "the stop waited behind the frames";
+    // Answered behind every frame, the check would have listed them all.
+    const std::vector<tagJobBox> boxes = JobTest::WaitBoxes(2);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Do you want to stop Authenticity check?");
     EXPECT_EQ(boxes[1].text, "Authenticity check is not yet completed.");
     EXPECT_LT(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), kFrames);

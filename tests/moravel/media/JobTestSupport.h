@@ -34,6 +34,7 @@ struct tagJobWatch {
     UINT firstWaitMs = 60000;
     UINT secondWaitMs = 120000;
     int answer = IDYES;  // the answer to a question
+    int regionAnswers = 0;  // answers about the range's size the dialog has handled
     // Called on the job's thread while a box is shown, before it is answered.
     std::function<void(const std::string& text)> onBox;
 };
@@ -49,6 +50,15 @@ public:
     using Dialog::Dialog;
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const LRESULT result = Dialog::WindowProc(message, wParam, lParam);
+        if (message == WM_PB_REGIONSIZE) {
+            std::lock_guard<std::mutex> hold(JobWatch()->lock);
+            ++JobWatch()->regionAnswers;
+        }
+        return result;
+    }
     int ShowMessage(LPCSTR text, UINT type) override
     {
         char progress[32] = {};
@@ -114,7 +124,7 @@ protected:
             }
             if (thread)
                 ::PostThreadMessageA(thread, WM_QUIT, 0, 0);
-            EXPECT_TRUE(PumpUntil([&] { return Ended(); }));
+            EXPECT_TRUE(PumpUntil([&] { return Ended(); }, 120000));
         }
         sim.Stop();
         JobWatch() = nullptr;
@@ -140,12 +150,22 @@ protected:
         }));
         const int loggedIn = mode == CHDDManageCtrl::kCheck ? CJobDlg::kStartId : 1072;
         EXPECT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, loggedIn)) != FALSE; }));
-        // The two answers about the range's size follow the login at once.
-        ::Sleep(300);
+        // The two answers about the range's size follow the login at once:
+        // a Start before them finds the range without data.
+        EXPECT_TRUE(PumpUntil([&] {
+            std::lock_guard<std::mutex> hold(watch.lock);
+            return watch.regionAnswers >= 2;
+        }));
         return dialog;
     }
+    // Waits for a condition while pumping; the limit only ends a test that
+    // has already failed, and is wide enough for a loaded machine.
+    static bool PumpUntil(const std::function<bool()>& condition, DWORD limitMs = 60000)
+    {
+        return ::PumpUntil(condition, limitMs);
+    }
     static void PressStart(HWND dialog) { ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(CJobDlg::kStartId, BN_CLICKED), 0); }
-    std::vector<tagJobBox> WaitBoxes(size_t n, DWORD ms = 20000)
+    std::vector<tagJobBox> WaitBoxes(size_t n, DWORD ms = 60000)
     {
         EXPECT_TRUE(PumpUntil([&] {
             std::lock_guard<std::mutex> hold(watch.lock);
