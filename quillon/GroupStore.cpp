@@ -2,8 +2,10 @@
 
 #include "quillon/GroupStore.h"
 
+#include <cstddef>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -236,13 +238,73 @@ int CGroupStore::OpenGroupsAtStartup()
 
 void CGroupStore::PurgeGroups()
 {
+    ApplyPurge(JudgeGroups(m_strInstallDir, m_Groups, m_LookUpHost));
+}
+
+CGroupStore::tagPurgeVerdict CGroupStore::JudgeGroups(const CString& installDir, const CGroupList& groups,
+                                                      const HostLookup& lookup)
+{
+    tagPurgeVerdict verdict;
     std::vector<SiteRecorder> site;
-    if (!ReadSiteRecorders(JoinPath(m_strInstallDir, kSiteFileName), site))
-        return;
-    CHostAnswers answers(m_LookUpHost);
-    m_Groups.Purge(
-        [&](const tagGroupMember& entry) { return IsInSite(site, entry, answers) != Membership::kNotInSite; });
+    if (!ReadSiteRecorders(JoinPath(installDir, kSiteFileName), site))
+        return verdict;
+    verdict.decided = true;
+    CHostAnswers answers(lookup);
+    for (int g = 0; g < groups.GetCount(); ++g) {
+        const tagGroupRecord& group = groups.Group(g);
+        for (int e = 0; e < group.nEntryCount && e < kMaxGroupMembers; ++e)
+            if (IsInSite(site, group.Entries[e], answers) == Membership::kNotInSite)
+                verdict.gone.push_back(group.Entries[e]);
+    }
+    return verdict;
+}
+
+int CGroupStore::ApplyPurge(const tagPurgeVerdict& verdict)
+{
+    if (!verdict.decided)
+        return 0;
+    const int removed = m_Groups.Purge([&](const tagGroupMember& entry) {
+        for (const tagGroupMember& gone : verdict.gone)
+            if (std::memcmp(&gone, &entry, offsetof(tagGroupMember, Windows)) == 0)
+                return false;
+        return true;
+    });
     SaveGroups();
+    return removed;
+}
+
+namespace {
+
+struct tagPurgeJob {
+    CString installDir;
+    CGroupList groups;
+    CGroupStore::HostLookup lookup;
+    HWND notify;
+    UINT message;
+};
+
+DWORD WINAPI PurgeThread(void* param)
+{
+    std::unique_ptr<tagPurgeJob> job(static_cast<tagPurgeJob*>(param));
+    auto* verdict = new CGroupStore::tagPurgeVerdict(CGroupStore::JudgeGroups(job->installDir, job->groups, job->lookup));
+    // A panel that is gone gets nothing; the verdict goes with the thread.
+    if (!::IsWindow(job->notify) || !::PostMessageA(job->notify, job->message, 0, reinterpret_cast<LPARAM>(verdict)))
+        delete verdict;
+    return 0;
+}
+
+}  // namespace
+
+bool CGroupStore::StartPurge(HWND notify, UINT message)
+{
+    auto* job = new tagPurgeJob{m_strInstallDir, m_Groups, m_LookUpHost, notify, message};
+    HANDLE thread = ::CreateThread(nullptr, 0, PurgeThread, job, 0, nullptr);
+    if (!thread) {
+        delete job;
+        return false;
+    }
+    ::CloseHandle(thread);
+    return true;
 }
 
 bool CGroupStore::RemoveRecorderFromGroups(const tagGroupMember& recorder)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "moravel/windows/SystemHelpers.h"
 #include "quillon/GroupFile.h"
@@ -58,6 +59,24 @@ public:
     // The purge's host lookup (LookUpHost by default); tests replace it.
     using HostLookup = std::function<HostAnswer(const std::string& host, uint32_t& address)>;
     void SetHostLookup(const HostLookup& lookup) { m_LookUpHost = lookup; }
+
+    // The purge in two halves, so that its reading of the site file and
+    // its host lookups stay off the window thread: the verdict is worked
+    // out for a copy of the groups on a thread of its own, and applied to
+    // the groups as they are by then.
+    struct tagPurgeVerdict {
+        bool decided = false;               // the site file was read
+        std::vector<tagGroupMember> gone;   // entries whose recorder is not in it
+    };
+    static tagPurgeVerdict JudgeGroups(const CString& installDir, const CGroupList& groups, const HostLookup& lookup);
+    // Drops the entries the verdict names (compared without their window
+    // bytes, which a swap may have changed meanwhile) and saves; returns
+    // the entries dropped. An undecided verdict changes nothing.
+    int ApplyPurge(const tagPurgeVerdict& verdict);
+    // Starts the judging thread; `notify` is posted `message` with the
+    // verdict (a heap object the receiver deletes) in lParam. False when
+    // the thread could not start.
+    bool StartPurge(HWND notify, UINT message);
     // Drops the recorder from every group and saves; the result is the save's.
     bool RemoveRecorderFromGroups(const tagGroupMember& recorder);
 

@@ -32,6 +32,7 @@
 #include "tessaly/shell/RasDial.h"
 
 #include <cstring>
+#include <memory>
 
 CLiveMainWnd* g_pMainPanel = nullptr;
 uint32_t g_nEventTime = 0;
@@ -139,6 +140,7 @@ BEGIN_MESSAGE_MAP(CLiveMainWnd, CWnd)
     ON_WM_CREATE()
     ON_WM_TIMER()
     ON_MESSAGE(WM_POLL_RESULT, OnPollResultMessage)
+    ON_MESSAGE(WM_GROUPS_JUDGED, OnGroupsJudged)
     ON_MESSAGE(WM_OPEN_PLAYBACK, OpenPlayback)
     ON_MESSAGE(WM_GROUP_SELECT, OnGroupSelect)
     ON_MESSAGE(WM_GROUP_COMMAND, OnGroupCommand)
@@ -220,7 +222,9 @@ int CLiveMainWnd::OnCreate(LPCREATESTRUCT create)
             PostQuitMessage(0);
             return 0;
         }
-        m_groups.PurgeGroups();
+        // Checked against the site file on a thread of its own: host names
+        // may take long to look up.
+        m_groups.StartPurge(m_hWnd, WM_GROUPS_JUDGED);
     }
 
     // Start-up takes a moment: the wait cursor shows until timer 291.
@@ -570,6 +574,17 @@ void CLiveMainWnd::EnableSequenceForPoll()
 {
     if (m_pView && m_pViewMode && m_pView->Table().GetUsedCount() <= 1)
         m_pViewMode->EnableSequenceButton(true);
+}
+
+LRESULT CLiveMainWnd::OnGroupsJudged(WPARAM, LPARAM lParam)
+{
+    std::unique_ptr<CGroupStore::tagPurgeVerdict> verdict(reinterpret_cast<CGroupStore::tagPurgeVerdict*>(lParam));
+    if (!verdict || m_groups.ApplyPurge(*verdict) == 0)
+        return 0;
+    if (m_pGroupTree && m_pGroupTree->m_hWnd)
+        m_pGroupTree->Refresh();
+    UpdateAddButton();  // a group left without members is gone
+    return 0;
 }
 
 LRESULT CLiveMainWnd::OnPollResultMessage(WPARAM fromThread, LPARAM result)

@@ -247,6 +247,9 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT create);
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg LRESULT OnPollResultMessage(WPARAM fromThread, LPARAM result);
+    // The start-up purge's verdict (lParam, deleted here): the groups lose
+    // the entries of recorders the site file no longer has.
+    afx_msg LRESULT OnGroupsJudged(WPARAM, LPARAM verdict);
     void PostNcDestroy() override;
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnSize(UINT type, int cx, int cy);
@@ -294,6 +297,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+constexpr UINT WM_GROUPS_JUDGED = WM_USER + 412;  // lParam a CGroupStore::tagPurgeVerdict the receiver deletes
 constexpr UINT WM_OPEN_PLAYBACK = WM_USER + 202;  // wParam channel, lParam the table's record or null
 
 // The time of the event last chosen in the event panel (0: none).

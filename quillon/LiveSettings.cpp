@@ -3,6 +3,7 @@
 #include "quillon/LiveSettings.h"
 
 #include "moravel/windows/FormatSettings.h"
+#include "moravel/windows/FrameTagSetting.h"
 
 #include <cstring>
 
@@ -47,6 +48,8 @@ void ReadText(HKEY key, LPCSTR name, char (&value)[129])
 void ReadLiveSettings(tagLiveSettings& settings)
 {
     ReadDateTimeFormats();
+    // Before any frame is checked: the recorders' tag constant.
+    ReadFrameTagSetting();
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSuiteRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return;

@@ -6,6 +6,7 @@
 #include "moravel/windows/DateTimeText.h"
 #include "moravel/windows/DstConfig.h"
 #include "moravel/windows/FormatSettings.h"
+#include "moravel/windows/FrameTagSetting.h"
 #include "moravel/windows/MainFrame.h"
 #include "moravel/windows/PlaybackMainWnd.h"
 #include "moravel/windows/ProcessTexts.h"
@@ -50,6 +51,8 @@ CPlaybackApp::CPlaybackApp() : CWinApp("Moravel") {}
 void CPlaybackApp::ReadSettings()
 {
     ReadDateTimeFormats();
+    // Before any frame is checked: the recorders' tag constant.
+    ReadFrameTagSetting();
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSuiteRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return;

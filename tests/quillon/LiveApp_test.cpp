@@ -3,7 +3,9 @@
 // settings, and a second start of the real program.
 #include "framework/Framework.h"
 
+#include "moravel/media/FrameTag.h"
 #include "moravel/windows/FormatSettings.h"
+#include "moravel/windows/FrameTagSetting.h"
 #include "moravel/windows/MainFrame.h"
 #include "moravel/windows/SiteChange.h"
 #include "moravel/windows/SiteInfo.h"
@@ -538,9 +540,10 @@ protected:
     }
     void TearDown() override
     {
-        for (LPCSTR name : {"Caption", "DisplayMode", "RecordType", "RecordFolder", "InstallDir"})
+        for (LPCSTR name : {"Caption", "DisplayMode", "RecordType", "RecordFolder", "InstallDir", kFrameTagConstantValue})
             RegDeleteValueA(m_hKey, name);
         RegCloseKey(m_hKey);
+        SetFrameTagConstant(kDefaultFrameTagConstant);
     }
     void Set(LPCSTR name, DWORD value)
     {
@@ -553,6 +556,19 @@ protected:
     }
     HKEY m_hKey = nullptr;
 };
+
+// The recorders of a site stamp their frames with a tag constant of the
+// site's setting: the live program takes it with its settings at start-up.
+TEST_F(LiveSettingsKey, TheSettingsBringTheSitesTagConstantToTheCheck)
+{
+    tagLiveSettings s;
+    Set(kFrameTagConstantValue, 0x1234ABCD);
+    ReadLiveSettings(s);
+    EXPECT_EQ(GetFrameTagConstant(), 0x1234ABCDu);
+    RegDeleteValueA(m_hKey, kFrameTagConstantValue);
+    ReadLiveSettings(s);
+    EXPECT_EQ(GetFrameTagConstant(), kDefaultFrameTagConstant) << "without the value the built-in constant";
+}
 
 TEST_F(LiveSettingsKey, CaptionBitsOnlyTurnFlagsOn)
 {

@@ -29,6 +29,7 @@
 #include "tools/sample_archive/SampleMedia.h"
 #include "tests/quillon/LivePanelFixture.h"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -342,12 +343,53 @@ TEST_F(LivePanel, GroupsLoseTheRecordersTheSiteFileNoLongerHolds)
     Open();
     ASSERT_EQ(panel->Groups().Groups().GetCount(), 1);
     const tagGroupRecord& g = panel->Groups().Groups().Group(0);
-    ASSERT_EQ(g.nEntryCount, 1);
+    // The verdict comes from a thread of its own.
+    ASSERT_TRUE(PumpUntil([&] { return g.nEntryCount == 1; }, kGuardMs));
     EXPECT_STREQ(g.Entries[0].szSerial, "SN16");
     CGroupStore after;
     after.SetInstallDir(folder.path().c_str());
     ASSERT_EQ(after.LoadGroups(), CGroupStore::kLoaded);
     EXPECT_EQ(after.Groups().Group(0).nEntryCount, 1) << "the purge is saved";
+}
+
+// An entry known only by a host name waits for the resolver's answer; the
+// panel is made and answers meanwhile, and the entry goes once the name
+// proves to be no recorder of the site.
+TEST_F(LivePanel, TheStartUpPurgeLooksNamesUpOffTheWindowThread)
+{
+    WriteSite({SiteRecorder(1, "Hall", "SN16", 2, 9, "viewer")});
+    CGroupStore before;
+    before.SetInstallDir(folder.path().c_str());
+    tagGroupMember named = GroupMember("", 2);
+    std::snprintf(named.szAddress, sizeof named.szAddress, "%s", "gone.test");
+    named.nPort3 = 9;
+    before.Groups().Add(Group("lobby", {GroupMember("SN16", 1), named}));
+    ASSERT_TRUE(before.SaveGroups());
+    HANDLE answer = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> asked{0}, answered{0};
+    Open([&](CTestPanel& p) {
+        p.Groups().SetHostLookup([&, answer](const std::string& host, uint32_t& address) {
+            ++asked;
+            ::WaitForSingleObject(answer, kGuardMs);
+            ++answered;
+            address = host == "127.0.0.1" ? 0x7F000001 : 0;
+            return address ? HostAnswer::kAddress : HostAnswer::kNoSuchHost;
+        });
+    });
+    ASSERT_TRUE(PumpUntil([&] { return asked > 0; }, kGuardMs));
+    EXPECT_EQ(answered, 0) << "the panel was made only once the lookup had answered";
+    // The window answers while the lookup waits.
+    EXPECT_NE(panel->SendMessage(WM_NCHITTEST, 0, 0), static_cast<LRESULT>(-2));
+    EXPECT_EQ(panel->Groups().Groups().Group(0).nEntryCount, 2);
+    ::SetEvent(answer);
+    const tagGroupRecord& g = panel->Groups().Groups().Group(0);
+    ASSERT_TRUE(PumpUntil([&] { return g.nEntryCount == 1; }, kGuardMs));
+    EXPECT_STREQ(g.Entries[0].szSerial, "SN16");
+    CGroupStore after;
+    after.SetInstallDir(folder.path().c_str());
+    ASSERT_EQ(after.LoadGroups(), CGroupStore::kLoaded);
+    EXPECT_EQ(after.Groups().Group(0).nEntryCount, 1) << "the purge is saved";
+    ::CloseHandle(answer);
 }
 
 TEST_F(LivePanel, AGroupFileOfAnotherVersionEndsTheProgram)

@@ -3,6 +3,9 @@
 // second start of the real program handing over to a running one.
 #include "framework/Framework.h"
 
+#include "moravel/media/FrameTag.h"
+#include "moravel/windows/FormatSettings.h"
+#include "moravel/windows/FrameTagSetting.h"
 #include "moravel/windows/MainFrame.h"
 #include "moravel/windows/PlaybackApp.h"
 #include "moravel/windows/PlaybackMainWnd.h"
@@ -188,6 +191,25 @@ TEST(PlaybackStartUp, TheCommandLineSetsTheFlagsAndTheBuffer)
     EXPECT_FALSE(g_bAutoLogin);
     EXPECT_FALSE(g_bOpenArchive);
     EXPECT_STREQ(g_szLaunchText, "");
+}
+
+// The recorders of a site stamp their frames with a tag constant of the
+// site's setting: the program takes it with its settings at start-up.
+TEST(PlaybackStartUp, TheSettingsBringTheSitesTagConstantToTheCheck)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSuiteRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const DWORD site = 0x1234ABCD;
+    RegSetValueExA(key, kFrameTagConstantValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&site), sizeof(site));
+    CPlaybackApp::ReadSettings();
+    const uint32_t read = GetFrameTagConstant();
+    RegDeleteValueA(key, kFrameTagConstantValue);
+    RegCloseKey(key);
+    CPlaybackApp::ReadSettings();
+    EXPECT_EQ(read, site);
+    EXPECT_EQ(GetFrameTagConstant(), kDefaultFrameTagConstant) << "without the value the built-in constant";
 }
 
 TEST(PlaybackStartUp, AltOneTwiceLeavesTheDiagnosticsAsTheyWere)
