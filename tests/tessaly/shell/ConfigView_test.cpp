@@ -275,6 +275,45 @@ TEST_F(LoginTest, LoginShowsTheNineTabsAndNamesTheRecorder)
     EXPECT_STREQ(g_SessionDevice.address, "127.0.0.1");
 }
 
+// Every page sits at the same place on every visit: the sheet's own page
+// change put a page where the tab control's display area begins, a few
+// pixels off the place the first visit fitted it to.
+TEST_F(LoginTest, PagesKeepTheirPlaceBetweenVisits)
+{
+    CBoxLog boxes;
+    LogIn();
+    CPropertyConfig* sheet = view->GetSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto placeOf = [&](int index) {
+        CRect rect;
+        sheet->GetPage(index)->GetWindowRect(&rect);
+        sheet->ScreenToClient(&rect);
+        return rect;
+    };
+    const CRect first = placeOf(0);
+    EXPECT_EQ(first.left, 0);
+    EXPECT_EQ(first.top, sheet->GetTabControl()->GetRowCount() * 20 + 5);
+    for (int index : {7, 0, 7}) {
+        sheet->SetActivePage(index);
+        ASSERT_TRUE(Pump([&] { return sheet->GetActiveIndex() == index; }));
+        const CRect place = placeOf(index);
+        EXPECT_EQ(place.left, first.left) << "page " << index;
+        EXPECT_EQ(place.top, first.top) << "page " << index;
+        EXPECT_EQ(place.Width(), first.Width()) << "page " << index;
+        EXPECT_EQ(place.bottom, first.bottom) << "page " << index;
+    }
+    // The operator's way: a click on the first tab.
+    CTabCtrl* tab = sheet->GetTabControl();
+    CRect item;
+    ASSERT_TRUE(tab->GetItemRect(0, &item));
+    const LPARAM at = MAKELPARAM(item.CenterPoint().x, item.CenterPoint().y);
+    tab->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    tab->SendMessage(WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(Pump([&] { return sheet->GetActiveIndex() == 0; }));
+    EXPECT_EQ(placeOf(0), first);
+    EXPECT_EQ(view->GetSheet(), sheet) << "the session stays";
+}
+
 TEST_F(LoginTest, RefusedLaterRequestEndsTheSessionOnce)
 {
     CBoxLog boxes;
