@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -312,6 +313,26 @@ TEST_F(LoginTest, PagesKeepTheirPlaceBetweenVisits)
     ASSERT_TRUE(Pump([&] { return sheet->GetActiveIndex() == 0; }));
     EXPECT_EQ(placeOf(0), first);
     EXPECT_EQ(view->GetSheet(), sheet) << "the session stays";
+}
+
+// Wine draws the close button of a message box with the Marlett font: in a
+// prefix without it another face shows the letter "r" there.
+TEST(MessageBoxLook, CaptionButtonsHaveTheirSymbolFont)
+{
+    LOGFONTA wanted = {};
+    wanted.lfHeight = -12;
+    wanted.lfCharSet = SYMBOL_CHARSET;
+    std::strcpy(wanted.lfFaceName, "Marlett");
+    HFONT font = ::CreateFontIndirectA(&wanted);
+    ASSERT_NE(font, nullptr);
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    char face[LF_FACESIZE] = {};
+    ::GetTextFaceA(dc, sizeof(face), face);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    ::DeleteObject(font);
+    EXPECT_STREQ(face, "Marlett");
 }
 
 TEST_F(LoginTest, RefusedLaterRequestEndsTheSessionOnce)
