@@ -88,5 +88,13 @@ LRESULT CPropertyConfig::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     const LRESULT result = CPropertySheet::WindowProc(message, wParam, lParam);
     if (change)
         --m_nPageChange;
+    // The framework puts the page it shows where the tab control's display
+    // area begins, a few pixels off the place the first page was given:
+    // put back there, a page stays put between visits.
+    if (change && m_nPageChange == 0 && IsWindow()) {
+        CPropertyPage* page = GetActivePage();
+        if (page && page->IsWindow())
+            page->MoveWindow(0, PageTop(), kPageWidth, kPageBottom - PageTop());
+    }
     return result;
 }

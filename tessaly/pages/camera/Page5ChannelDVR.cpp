@@ -54,6 +54,35 @@ void Show(CWnd* page, UINT id, bool show)
         w->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
+// The upper group box 1474 and the panel inside it.
+constexpr int kUpperBoxTop = 60;
+constexpr int kFrameEdge = 2;  // a group box's etched edge
+
+// A camera panel at its place and width, as high as the room inside the
+// upper group box allows: a panel that reached past it painted its
+// background over the box's bottom edge and the top edge of the box below.
+// Never shorter than its shown controls need.
+void PlacePanel(CWnd* panel, int x, int y, int width, int height, int boxHeight)
+{
+    if (!panel || !panel->m_hWnd)
+        return;
+    int contentBottom = 0;
+    for (HWND child = ::GetWindow(panel->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!(::GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        RECT r;
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(nullptr, panel->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        if (r.bottom > contentBottom)
+            contentBottom = r.bottom;
+    }
+    const int room = kUpperBoxTop + boxHeight - kFrameEdge - y;
+    int fitted = height < room ? height : room;
+    if (fitted < contentBottom)
+        fitted = contentBottom < height ? contentBottom : height;
+    panel->MoveWindow(x, y, width, fitted);
+}
+
 }  // namespace
 
 CPage5ChannelDVR::CPage5ChannelDVR() : CSettingsPage(IDD)
@@ -135,8 +164,10 @@ void CPage5ChannelDVR::LocalLayout()
 {
     m_bNetworkLayout = false;
     const bool class3 = g_SessionModelIndex == 3;
-    Place(this, {1474, 116, 60, 404, class3 ? 124 : 104});
+    const int box = class3 ? 124 : 104;
+    Place(this, {1474, 116, kUpperBoxTop, 404, box});
     Place(this, {1402, 116, class3 ? 187 : 167, 404, 273});
+    PlacePanel(m_pPanelCamera, 125, 73, 390, 102, box);
     if (m_pPreview && m_pPreview->m_hWnd)
         m_pPreview->MoveWindow(189, class3 ? 205 : 185, 266, 180);
     if (m_pPanelCamera && m_pPanelCamera->m_hWnd)
@@ -156,8 +187,11 @@ void CPage5ChannelDVR::NetworkLayout()
 {
     m_bNetworkLayout = true;
     const bool bandwidth = DeviceProtocolVersion >= kIpCameraBandwidthVersion;
-    Place(this, {1474, 116, 60, 404, bandwidth ? 166 : 140});
-    Place(this, {1402, 116, bandwidth ? 211 : 205, 404, bandwidth ? 231 : 237});
+    const int box = bandwidth ? 166 : 140;
+    Place(this, {1474, 116, kUpperBoxTop, 404, box});
+    // With the bandwidth row the lower box starts at 231 and is 211 high.
+    Place(this, {1402, 116, bandwidth ? 231 : 205, 404, bandwidth ? 211 : 237});
+    PlacePanel(m_pPanelIpCamera, 125, 75, 390, 155, box);
     if (m_pPreview && m_pPreview->m_hWnd)
         m_pPreview->MoveWindow(189, bandwidth ? 250 : 234, 266, 180);
     if (m_pPanelCamera && m_pPanelCamera->m_hWnd)

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -273,6 +274,65 @@ TEST_F(LoginTest, LoginShowsTheNineTabsAndNamesTheRecorder)
     EXPECT_TRUE(pane->Called("SetLastCam(0)"));
     EXPECT_STREQ(g_SessionDevice.description, "Front door") << "the recorder's own name";
     EXPECT_STREQ(g_SessionDevice.address, "127.0.0.1");
+}
+
+// Every page sits at the same place on every visit: the sheet's own page
+// change put a page where the tab control's display area begins, a few
+// pixels off the place the first visit fitted it to.
+TEST_F(LoginTest, PagesKeepTheirPlaceBetweenVisits)
+{
+    CBoxLog boxes;
+    LogIn();
+    CPropertyConfig* sheet = view->GetSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto placeOf = [&](int index) {
+        CRect rect;
+        sheet->GetPage(index)->GetWindowRect(&rect);
+        sheet->ScreenToClient(&rect);
+        return rect;
+    };
+    const CRect first = placeOf(0);
+    EXPECT_EQ(first.left, 0);
+    EXPECT_EQ(first.top, sheet->GetTabControl()->GetRowCount() * 20 + 5);
+    for (int index : {7, 0, 7}) {
+        sheet->SetActivePage(index);
+        ASSERT_TRUE(Pump([&] { return sheet->GetActiveIndex() == index; }));
+        const CRect place = placeOf(index);
+        EXPECT_EQ(place.left, first.left) << "page " << index;
+        EXPECT_EQ(place.top, first.top) << "page " << index;
+        EXPECT_EQ(place.Width(), first.Width()) << "page " << index;
+        EXPECT_EQ(place.bottom, first.bottom) << "page " << index;
+    }
+    // The operator's way: a click on the first tab.
+    CTabCtrl* tab = sheet->GetTabControl();
+    CRect item;
+    ASSERT_TRUE(tab->GetItemRect(0, &item));
+    const LPARAM at = MAKELPARAM(item.CenterPoint().x, item.CenterPoint().y);
+    tab->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    tab->SendMessage(WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(Pump([&] { return sheet->GetActiveIndex() == 0; }));
+    EXPECT_EQ(placeOf(0), first);
+    EXPECT_EQ(view->GetSheet(), sheet) << "the session stays";
+}
+
+// Wine draws the close button of a message box with the Marlett font: in a
+// prefix without it another face shows the letter "r" there.
+TEST(MessageBoxLook, CaptionButtonsHaveTheirSymbolFont)
+{
+    LOGFONTA wanted = {};
+    wanted.lfHeight = -12;
+    wanted.lfCharSet = SYMBOL_CHARSET;
+    std::strcpy(wanted.lfFaceName, "Marlett");
+    HFONT font = ::CreateFontIndirectA(&wanted);
+    ASSERT_NE(font, nullptr);
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    char face[LF_FACESIZE] = {};
+    ::GetTextFaceA(dc, sizeof(face), face);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    ::DeleteObject(font);
+    EXPECT_STREQ(face, "Marlett");
 }
 
 TEST_F(LoginTest, RefusedLaterRequestEndsTheSessionOnce)

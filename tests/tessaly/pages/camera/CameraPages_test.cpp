@@ -606,6 +606,58 @@ TEST_F(CameraPagesTest, EventPageOffKeepsTheStoredSensitivity)
     EXPECT_EQ(sets[0].body[3], 4);         // the sensitivity byte kept
 }
 
+// A camera panel sits inside the upper group box: the box's bottom edge and
+// the lower box's top edge show across the page (the panel's ground hid
+// them, corners apart), and the panel keeps its lowest control whole.
+void ExpectGroupFramesShowTheirEdges(CTestCameraPage& page, CWnd* panel, UINT lowestControl, const char* name)
+{
+    page.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    CWindowCapture capture;
+    ASSERT_TRUE(capture.Capture(page.m_hWnd));
+    auto rectOf = [&](HWND w) {
+        RECT r;
+        ::GetWindowRect(w, &r);
+        ::MapWindowPoints(nullptr, page.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const RECT upper = rectOf(::GetDlgItem(page.m_hWnd, 1474));
+    const RECT lower = rectOf(::GetDlgItem(page.m_hWnd, 1402));
+    const COLORREF ground = RGB(15, 56, 164);
+    // A band across the middle of each edge holds something besides the
+    // page's ground: the etched line.
+    const int middle = (upper.left + upper.right) / 2;
+    const RECT upperBottom = {middle - 20, upper.bottom - 4, middle + 20, upper.bottom};
+    const RECT lowerTop = {middle - 20, lower.top, middle + 20, lower.top + 10};
+    EXPECT_LT(capture.CountColor(upperBottom, ground), 40 * 4) << capture.SaveForFailure(name);
+    EXPECT_LT(capture.CountColor(lowerTop, ground), 40 * 10) << capture.SaveForFailure(name);
+    const RECT panelRect = rectOf(panel->m_hWnd);
+    const RECT control = rectOf(panel->GetDlgItem(lowestControl)->m_hWnd);
+    EXPECT_LE(control.bottom, panelRect.bottom) << "the panel's lowest control stays whole";
+    EXPECT_LE(panelRect.bottom, upper.bottom) << "the panel stays inside its group box";
+}
+
+TEST_F(CameraPagesTest, GroupFramesAroundTheLocalPanelShowTheirEdges)
+{
+    ScriptCameras(2, 0);
+    CTestCameraPage& page = Open<CTestCameraPage>();
+    ASSERT_FALSE(page.IsNetworkLayout());
+    ExpectGroupFramesShowTheirEdges(page, page.GetLocalPanel(), 1765, "camera-local-frames");
+}
+
+TEST_F(CameraPagesTest, GroupFramesAroundTheNetworkPanelShowTheirEdges)
+{
+    for (uint16_t revision : {21, 22}) {
+        SCOPED_TRACE(revision);
+        DeviceProtocolVersion = revision;
+        ScriptCameras(0, 1);
+        CTestCameraPage& page = Open<CTestCameraPage>();
+        ASSERT_TRUE(page.IsNetworkLayout());
+        const UINT lowest = revision >= 22 ? IDC_IPCAM_BANDWIDTH : IDC_IPCAM_USER;
+        ExpectGroupFramesShowTheirEdges(page, page.GetNetworkPanel(), lowest,
+                                        revision >= 22 ? "camera-network-frames-22" : "camera-network-frames-21");
+    }
+}
+
 TEST_F(CameraPagesTest, PanelsPaintInThePagesColours)
 {
     ScriptCameras(1, 1);
