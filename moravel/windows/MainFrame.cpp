@@ -2,7 +2,7 @@
 
 #include "moravel/windows/MainFrame.h"
 
-#include "moravel/windows/SiteChange.h"
+#include "moravel/windows/SiteInfo.h"
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
@@ -23,6 +23,27 @@ BOOL CMainFrame::CreateFrame(LPCSTR title)
 {
     return Create(nullptr, title, WS_OVERLAPPEDWINDOW, rectDefault);
 }
+
+namespace {
+
+// The suite's frame class (kSuiteFrameClass), registered once; null when
+// it could not be.
+LPCSTR SuiteFrameClass()
+{
+    HINSTANCE instance = AfxGetInstanceHandle();
+    WNDCLASSA wc = {};
+    if (::GetClassInfoA(instance, kSuiteFrameClass, &wc))
+        return kSuiteFrameClass;
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.hInstance = instance;
+    wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = kSuiteFrameClass;
+    if (!::RegisterClassA(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return nullptr;
+    return kSuiteFrameClass;
+}
+
+}  // namespace
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs)
 {

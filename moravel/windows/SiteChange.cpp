@@ -94,21 +94,6 @@ int SendSiteChangeToViewers(const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo&
     return SendToViewers(notice);
 }
 
-LPCSTR SuiteFrameClass()
-{
-    HINSTANCE instance = AfxGetInstanceHandle();
-    WNDCLASSA wc = {};
-    if (::GetClassInfoA(instance, kSuiteFrameClass, &wc))
-        return kSuiteFrameClass;
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = instance;
-    wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = kSuiteFrameClass;
-    if (!::RegisterClassA(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        return nullptr;
-    return kSuiteFrameClass;
-}
-
 bool ReadSiteChangeNotice(const COPYDATASTRUCT* data, tagDVrSiteInfo& oldInfo, tagDVrSiteInfo& newInfo)
 {
     if (data == nullptr || data->dwData != COPYDATA_SITE_CHANGE)

@@ -24,10 +24,6 @@ int SendSiteChange(LPCSTR installDir, const tagDVrSiteInfo& oldInfo, const tagDV
 // The configuration program's form: only to "Quillon", then "Moravel".
 int SendSiteChangeToViewers(const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo& newInfo);
 
-// Registers the suite's frame class (kSuiteFrameClass) for this program,
-// once; its name, or null when it could not be registered.
-LPCSTR SuiteFrameClass();
-
 // Takes a received WM_COPYDATA apart: true only for dwData
 // COPYDATA_SITE_CHANGE with exactly 968 bytes.
 bool ReadSiteChangeNotice(const COPYDATASTRUCT* data, tagDVrSiteInfo& oldInfo, tagDVrSiteInfo& newInfo);

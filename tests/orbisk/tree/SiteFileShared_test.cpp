@@ -250,8 +250,10 @@ TEST_F(SiteFileShared, ARecorderAnsweringFromTwoAddressesStaysWhereItsOwnAddress
         // The broadcast's answer from the other address comes first, then
         // the probe's from its own.
         RES_DISCOVER_IVREL a = own, b = other;
-        if (round > 0)
+        if (round > 0) {
             grid.ResDiscoverProc(&b);
+            ASSERT_EQ(g->data->ip, 0x0A000001u) << "moved away in round " << round;
+        }
         grid.ResDiscoverProc(&a);
         ASSERT_EQ(g->data->ip, 0x0A000001u) << "round " << round;
     }

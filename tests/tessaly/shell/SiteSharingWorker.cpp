@@ -7,6 +7,7 @@
 #include "orbisk/tree/MySuperGrid.h"
 #include "support/WindowCapture.h"
 #include "tessaly/shell/MySuperGrid.h"
+#include "tessaly/shell/SiteFilePaths.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,8 +43,9 @@ std::string Name(const std::string& prefix, char kind, int n)
     return prefix + "-" + kind + std::to_string(n);
 }
 
-// Message boxes are answered as the operator would answer them, and
-// noted: a worker that was told a save failed has failed.
+// Message boxes are answered as the operator would answer them. A
+// question (the delete's "are you sure") is part of the work; any other
+// box is noted: a worker that was told a save failed has failed.
 template <class Grid>
 class CWorkerGrid : public Grid {
 public:
@@ -53,9 +55,11 @@ public:
     int boxes = 0;
     int TreeMessageBox(UINT, const CString& text, UINT type) override
     {
+        if ((type & 0xF) == MB_YESNO)
+            return IDYES;
         ++boxes;
         std::fprintf(stderr, "worker box: %s\n", static_cast<const char*>(text));
-        return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+        return IDOK;
     }
 };
 
@@ -76,7 +80,7 @@ public:
         m_grid.ResetFileIfNoFileIs(kind);
         m_grid.InitializeGrid();
         if (!m_grid.ReadTreeFileAndConsistLlist())
-            return false;
+            return Fail("read", 0);
         m_grid.CreateTreeCtrl();
         m_grid.DeleteLlist();
         return true;
@@ -100,6 +104,8 @@ public:
             Pump();
         }
         m_grid.CheckSiteFile(true);
+        if (m_grid.boxes)
+            std::fprintf(stderr, "worker %s: told %d times that something failed\n", m_prefix.c_str(), m_grid.boxes);
         return m_grid.boxes == 0 && !m_grid.SaveStillPending();
     }
 
@@ -290,7 +296,10 @@ int RunSiteWorker(int argc, char** argv)
     const std::string folder = argv[3];
     const int count = std::atoi(argv[4]);
     SetUpSiteFilesIn(folder.c_str());
-    SetSiteFilePath(shell::CMySuperGrid::kRecorderFamily, folder + "\\zdvr.info");
+    // As the configuration program finds its list in the installation folder.
+    const std::string site = folder + "\\zdvr.info";
+    std::snprintf(g_SiteFilePaths[kRecorderList], sizeof g_SiteFilePaths[kRecorderList], "%s", site.c_str());
+    SetSiteFilePath(shell::CMySuperGrid::kRecorderFamily, site);
     const std::string prefix = SiteWorkerPrefix(role);
     bool ok = false;
     if (role == "config") {
