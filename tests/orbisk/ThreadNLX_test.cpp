@@ -217,7 +217,11 @@ TEST_F(ThreadNLXTest, WaitsWhileTheOwnerHasNotTakenItsPosts)
     ASSERT_TRUE(PumpFor([&] { return inFlight >= 8; }));
     EXPECT_TRUE(thread->IsBusy());
     EXPECT_EQ(8, inFlight);
-    EXPECT_EQ(8, DrainNodes(&inFlight)) << "the owner's queue held no more than that";
+    // Counted before the owner gives them back: as soon as it does, the
+    // thread may post again.
+    const int held = DrainNodes();
+    EXPECT_EQ(8, held) << "the owner's queue held no more than that";
+    ::InterlockedExchangeAdd(&inFlight, -held);
     // As the owner takes them, the rest come.
     ASSERT_TRUE(PumpFor([&] {
         DrainNodes(&inFlight);

@@ -101,6 +101,12 @@ void CCfgPeer::SetSilent(bool silent)
     m_nSilentAfter = 0;
 }
 
+int CCfgPeer::SilentlyTaken()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nSilentlyTaken;
+}
+
 void CCfgPeer::SilentAfter(uint16_t code)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -277,6 +283,8 @@ void CCfgPeer::Answer(SOCKET s)
         std::lock_guard<std::mutex> lock(m_lock);
         m_requests.push_back(req);
         silent = m_bSilent;
+        if (silent)
+            ++m_nSilentlyTaken;
         if (m_nSilentAfter != 0 && req.code == m_nSilentAfter) {
             m_bSilent = true;  // from the next request on
             m_nSilentAfter = 0;

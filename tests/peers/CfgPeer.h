@@ -69,6 +69,8 @@ public:
     void SetSilent(bool silent);
     // The same from the moment a request of this code has been answered.
     void SilentAfter(uint16_t code);
+    // The requests taken and left unanswered so far.
+    int SilentlyTaken();
     // A recorder that no longer takes connections: its queue of pending
     // connections is filled and nothing is accepted, so that a client's
     // connect stays unanswered; false lets the peer take them again.
@@ -110,6 +112,7 @@ private:
     int m_nConnections = 0;
     bool m_bSilent = false;
     uint16_t m_nSilentAfter = 0;
+    int m_nSilentlyTaken = 0;
     volatile LONG m_bHold = 0;
     std::vector<SOCKET> m_fillers;  // the connections that fill the queue
 };

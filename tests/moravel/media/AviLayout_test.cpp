@@ -211,8 +211,11 @@ TEST(AviLayout, AJumpOfTheClockBeyondFiveSecondsStartsANewTimeBase)
         int64_t offsetMs;  // of the frame from the slot after the frames written
         bool jumped;
     } cases[] = {
-        {0, false}, {33, false}, {5000, false}, {5001, true}, {86400000, true},
-        {-5000, false}, {-5001, true}, {-3600000, true},
+        // A slot of 1000/30 ms is not a whole millisecond: the cases keep a
+        // millisecond or two from the five-second bound, so that rounding of
+        // the slot's time cannot decide them.
+        {0, false}, {33, false}, {4999, false}, {5002, true}, {86400000, true},
+        {-4999, false}, {-5002, true}, {-3600000, true},
     };
     const uint64_t first = 1700000000000ull;
     const uint32_t written = 300;  // ten seconds of frames

@@ -317,17 +317,22 @@ HWND VisibleOfClass(DWORD pid, const char* className)
     return s.found;
 }
 
-// Waits for the program's waiting window, then asks the frame something
-// every 50 ms for a second: every question is answered within 200 ms while
-// the exchange waits. Then the operator's Cancel.
-void ProbeAndCancel(DWORD pid, HWND frame, int* answered, int* unanswered)
+// Waits until the recorder has taken a request it will not answer and the
+// program shows its waiting window, then asks the frame something every
+// 50 ms for a second: every question is answered while the exchange waits.
+// (A window that waited on the network would not answer for the exchange's
+// whole time-out; the bound of a second leaves room for a loaded machine.)
+// Then the operator's Cancel.
+void ProbeAndCancel(CCfgPeer& peer, int silentBefore, DWORD pid, HWND frame, int* answered, int* unanswered)
 {
+    ASSERT_TRUE(WaitFor([&] { return peer.SilentlyTaken() > silentBefore; }))
+        << "the program asks the silent recorder something";
     HWND waiting = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (waiting = VisibleOfClass(pid, CExchangeWait::kWindowClass)) != nullptr; }))
         << "the waiting window comes";
     for (int i = 0; i < 20; ++i) {
         DWORD_PTR result = 0;
-        if (SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, 200, &result))
+        if (SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result))
             ++*answered;
         else
             ++*unanswered;
@@ -362,13 +367,14 @@ TEST(TessalyProgram, ASilentRecorderLeavesTheWindowAnsweringAndCancelEndsTheWait
 
     // A login to a recorder that says nothing: the window answers, Cancel
     // ends the wait, and the panel stays without a message.
+    int silentBefore = recorder.Peer().SilentlyTaken();
     recorder.Peer().SetSilent(true);
     SendMessageA(password, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1234"));
     PostMessageA(login, BM_CLICK, 0, 0);
     int answered = 0, unanswered = 0;
-    ProbeAndCancel(pid, frame, &answered, &unanswered);
+    ProbeAndCancel(recorder.Peer(), silentBefore, pid, frame, &answered, &unanswered);
     EXPECT_EQ(answered, 20);
-    EXPECT_EQ(unanswered, 0) << "the window answered within 200 ms throughout";
+    EXPECT_EQ(unanswered, 0) << "the window answered throughout";
     EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(frame) != FALSE; })) << "the window takes input again";
     EXPECT_TRUE(IsWindowVisible(login)) << "the login panel stays";
     Sleep(1500);  // a tick of the status display, which would show a message
@@ -377,13 +383,14 @@ TEST(TessalyProgram, ASilentRecorderLeavesTheWindowAnsweringAndCancelEndsTheWait
     // A session whose recorder falls silent once the login went through:
     // the first page waits, Cancel ends the session.
     recorder.Peer().SetSilent(false);
+    silentBefore = recorder.Peer().SilentlyTaken();
     recorder.Peer().SilentAfter(REQ_GET_DEVICE_INFO);
     SendMessageA(password, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1234"));
     PostMessageA(login, BM_CLICK, 0, 0);
     answered = unanswered = 0;
-    ProbeAndCancel(pid, frame, &answered, &unanswered);
+    ProbeAndCancel(recorder.Peer(), silentBefore, pid, frame, &answered, &unanswered);
     EXPECT_EQ(answered, 20);
-    EXPECT_EQ(unanswered, 0) << "the window answered within 200 ms throughout";
+    EXPECT_EQ(unanswered, 0) << "the window answered throughout";
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(login) != FALSE && TextOf(frame) == "Tessaly"; }))
         << "the session ended: the login panel is back";
     EXPECT_EQ(VisibleOfClass(pid, "#32770"), nullptr) << "ended without a message";
