@@ -271,10 +271,13 @@ int CSuperGridCtrl::ExpandItem(CTreeItem* node, int row)
     SetItem(&indent);
     node->collapsed = 0;
     int last = row;
+    // One repaint for all the rows, not one per row and cell.
+    SetRedraw(FALSE);
     for (size_t k = 0; k < node->children.size(); ++k) {
         last = row + 1 + int(k);
         InsertRowOf(node->children[k], last);
     }
+    SetRedraw(TRUE);
     RenumberRows();
     return last;
 }

@@ -3,6 +3,7 @@
 #include "tests/peers/DiscoveryResponder.h"
 
 #include "protocol/ByteReader.h"
+#include "tests/peers/HostUdp.h"
 
 CDiscoveryResponder::CDiscoveryResponder(const char* address, uint16_t port) : m_strAddress(address), m_nPort(port) {}
 
@@ -22,21 +23,63 @@ bool CDiscoveryResponder::Start()
     });
 }
 
+bool CDiscoveryResponder::StartOnHostSockets()
+{
+    m_bHostStop = 0;
+    if (!StartHostServer(m_hostServers[0], m_strAddress.c_str(), m_nPort)) {
+        Stop();
+        return false;
+    }
+    m_nPort = HostUdpPort(m_hostServers[0].socket);
+    return true;
+}
+
 bool CDiscoveryResponder::AnswerAlsoAt(const char* address)
 {
-    m_hSecond = CUdpLoop::Bind(address, m_nPort);
-    if (m_hSecond == INVALID_SOCKET)
+    return m_hostServers[0].socket >= 0 && StartHostServer(m_hostServers[1], address, m_nPort);
+}
+
+bool CDiscoveryResponder::StartHostServer(HostServer& server, const char* address, uint16_t port)
+{
+    server.owner = this;
+    server.socket = HostUdpBind(address, port);
+    if (server.socket < 0)
         return false;
-    return m_secondLoop.Start(m_hSecond, [this](const uint8_t* data, int n, const sockaddr_in& from, int fromLength) {
-        Answer(m_hSecond, data, n, from, fromLength);
-    });
+    server.thread = ::CreateThread(nullptr, 0, ServeHost, &server, 0, nullptr);
+    return server.thread != nullptr;
+}
+
+DWORD WINAPI CDiscoveryResponder::ServeHost(LPVOID param)
+{
+    HostServer& server = *static_cast<HostServer*>(param);
+    CDiscoveryResponder& self = *server.owner;
+    while (!self.m_bHostStop) {
+        uint8_t buffer[2048];
+        uint32_t fromAddress = 0;
+        uint16_t fromPort = 0;
+        const int n = HostUdpReceive(server.socket, buffer, sizeof buffer, 50, fromAddress, fromPort);
+        if (n <= 0)
+            continue;
+        for (const Bytes& a : self.Take(buffer, n, fromPort))
+            HostUdpSend(server.socket, a.data(), int(a.size()), fromAddress, fromPort);
+    }
+    return 0;
 }
 
 void CDiscoveryResponder::Stop()
 {
     m_loop.Stop();
-    m_secondLoop.Stop();
-    for (SOCKET* s : {&m_hSocket, &m_hOther, &m_hSecond}) {
+    ::InterlockedExchange(&m_bHostStop, 1);
+    for (HostServer& server : m_hostServers) {
+        if (server.thread) {
+            ::WaitForSingleObject(server.thread, INFINITE);
+            ::CloseHandle(server.thread);
+            server.thread = nullptr;
+        }
+        HostUdpClose(server.socket);
+        server.socket = -1;
+    }
+    for (SOCKET* s : {&m_hSocket, &m_hOther}) {
         if (*s != INVALID_SOCKET)
             closesocket(*s);
         *s = INVALID_SOCKET;
@@ -82,21 +125,21 @@ bool CDiscoveryResponder::SendTo(const Bytes& datagram, uint16_t toPort, bool fr
     return n == static_cast<int>(datagram.size());
 }
 
+std::vector<CDiscoveryResponder::Bytes> CDiscoveryResponder::Take(const uint8_t* buffer, int n, uint16_t fromPort)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_requests.emplace_back(buffer, buffer + n);
+    m_nLastSenderPort = fromPort;
+    uint16_t code = 0;
+    CByteReader(buffer, n > 0 ? size_t(n) : 0).GetU16(code);
+    auto it = m_scripts.find(code);
+    return it != m_scripts.end() ? it->second : std::vector<Bytes>();
+}
+
 void CDiscoveryResponder::Answer(SOCKET socket, const uint8_t* buffer, int n, const sockaddr_in& from,
                                  int fromLength)
 {
-    std::vector<Bytes> answers;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_requests.emplace_back(buffer, buffer + n);
-        m_nLastSenderPort = ntohs(from.sin_port);
-        uint16_t code = 0;
-        CByteReader(buffer, n > 0 ? size_t(n) : 0).GetU16(code);
-        auto it = m_scripts.find(code);
-        if (it != m_scripts.end())
-            answers = it->second;
-    }
-    for (const Bytes& a : answers)
+    for (const Bytes& a : Take(buffer, n, ntohs(from.sin_port)))
         sendto(socket, reinterpret_cast<const char*>(a.data()), static_cast<int>(a.size()), 0,
                reinterpret_cast<const sockaddr*>(&from), fromLength);
 }

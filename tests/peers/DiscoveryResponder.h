@@ -25,9 +25,13 @@ public:
     ~CDiscoveryResponder();
 
     bool Start();
+    // Serves on the host's own sockets instead (see HostUdp.h), so that
+    // answers come from the responder's address and a second address can
+    // answer on the same port.
+    bool StartOnHostSockets();
     // Answers at a second address as well, on the same port, from a socket
     // of that address, with the same scripts: a recorder with two
-    // interfaces. After Start.
+    // interfaces. After StartOnHostSockets.
     bool AnswerAlsoAt(const char* address);
     void Stop();
     const std::string& Address() const { return m_strAddress; }
@@ -44,15 +48,25 @@ public:
     uint16_t LastSenderPort();
 
 private:
+    // A host socket and the Win32 thread serving it.
+    struct HostServer {
+        CDiscoveryResponder* owner = nullptr;
+        int socket = -1;
+        HANDLE thread = nullptr;
+    };
+    static DWORD WINAPI ServeHost(LPVOID server);
+    bool StartHostServer(HostServer& server, const char* address, uint16_t port);
+    // Keeps a request; the scripted answers to it.
+    std::vector<Bytes> Take(const uint8_t* buffer, int n, uint16_t fromPort);
     void Answer(SOCKET socket, const uint8_t* buffer, int n, const sockaddr_in& from, int fromLength);
 
     std::string m_strAddress;
     uint16_t m_nPort;
     SOCKET m_hSocket = INVALID_SOCKET;
     SOCKET m_hOther = INVALID_SOCKET;
-    SOCKET m_hSecond = INVALID_SOCKET;
     CUdpLoop m_loop;
-    CUdpLoop m_secondLoop;
+    HostServer m_hostServers[2];
+    volatile LONG m_bHostStop = 0;
 
     std::mutex m_lock;
     std::map<uint16_t, std::vector<Bytes>> m_scripts;

@@ -503,9 +503,10 @@ TEST_F(DeviceListTest, ARecorderAnsweringFromTwoAddressesKeepsItsSessionOverTenT
     WinWriteBytes(SitePath(), SiteFileBytes(kVersion, records));
 
     // Its discovery answers: from 127.0.0.2 to a probe of that address, and
-    // (below) from 127.0.0.3 to the broadcast, both naming 127.0.0.3.
+    // (below) from 127.0.0.3 to the broadcast, both naming 127.0.0.3. The
+    // host's own sockets answer from the address they are bound to.
     CDiscoveryResponder responder{"127.0.0.2"};
-    ASSERT_TRUE(responder.Start());
+    ASSERT_TRUE(responder.StartOnHostSockets());
     tagDiscoveryAnswerSpec answer;
     answer.code = 0x1111;
     answer.settingsPort = peer.Port();

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr DWORD kPumpBound = 5000;  // a bound for a queue that never empties
+
 // The steps of a worker, the same for the work and for its expected end:
 // at step i a recorder R<i> is added under the root and R<i-1> renamed
 // S<i-1>; every tenth step a folder F<i/10> is added; every third step
@@ -117,10 +119,17 @@ private:
     }
 
     // Lets the notices of the other program in, and the redraw look at the
-    // file, as a program's message loop and timers would.
+    // file, as a program's message loop and timers would. What has come is
+    // handled; nothing is waited for (a later notice is taken at a later
+    // step, and the redraw finds the other program's write by the file).
     void Pump()
     {
-        PumpUntil([] { return false; }, 1);
+        PumpUntil(
+            [] {
+                MSG msg;
+                return !::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            },
+            kPumpBound);
         m_grid.RedrawTree();
     }
 
