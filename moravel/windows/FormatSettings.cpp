@@ -4,8 +4,6 @@
 
 #include "moravel/windows/DateTimeText.h"
 
-const char kSuiteRegistryKey[] = "SOFTWARE\\Pelmora\\Velko Manager";
-
 namespace {
 
 int ReadNumber(HKEY key, LPCSTR name)

@@ -3,6 +3,7 @@
 
 #include "tessaly/shell/ConfigApp.h"
 
+#include "moravel/windows/FrameTagSetting.h"
 #include "resources/tessaly/TessalyRes.h"
 #include "tessaly/shell/AboutDlg.h"
 #include "tessaly/shell/CfgSession.h"
@@ -22,6 +23,11 @@ BEGIN_MESSAGE_MAP(CConfigApp, CWinApp)
 END_MESSAGE_MAP()
 
 CConfigApp::CConfigApp() : CWinApp("Tessaly") {}
+
+void CConfigApp::ReadSettings()
+{
+    ReadFrameTagSetting();
+}
 
 BOOL CConfigApp::InitInstance()
 {
@@ -52,6 +58,7 @@ BOOL CConfigApp::InitInstance()
         return FALSE;
     }
     CRasDial::SetTexts(kConfigDialTexts);
+    ReadSettings();
 
     Enable3dControls();
     SetRegistryKey("Local AppWizard-Generated Applications");

@@ -12,6 +12,10 @@ public:
 
     BOOL InitInstance() override;
 
+    // The settings the program takes at start-up: the recorders' frame-tag
+    // constant, before the camera page's video window checks a frame.
+    static void ReadSettings();
+
     // The language module, when one was loaded.
     HMODULE GetLanguageModule() const { return m_hLanguage; }
 

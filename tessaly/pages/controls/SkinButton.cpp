@@ -4,12 +4,24 @@
 
 IMPLEMENT_DYNAMIC(CSkinButton, CButton)
 
+BEGIN_MESSAGE_MAP(CSkinButton, CButton)
+    ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
 CSkinButton::CSkinButton() = default;
 
 CSkinButton::~CSkinButton()
 {
     if (IsWindow())
         DestroyWindow();
+}
+
+void CSkinButton::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    // The system turns a press soon after a click into a double click,
+    // which an owner-drawn button answers with BN_DOUBLECLICKED alone: the
+    // press goes to the button as a press, so that it clicks.
+    SendMessage(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
 }
 
 void CSkinButton::SetFontHeight(int height)

@@ -2,6 +2,9 @@
 // login panel, device lists and settings pages. The window is an ordinary
 // owner-drawn push button (BS_OWNERDRAW), made by Create or subclassed
 // from a template; it paints itself and sends BN_CLICKED like any button.
+// A second click soon after the first is a click too: an owner-drawn
+// button would otherwise take it as a double click, send BN_DOUBLECLICKED
+// and never press, and the operator's click would do nothing.
 #pragma once
 
 #include "framework/Framework.h"
@@ -35,6 +38,10 @@ public:
     COLORREF m_crInnerLight = kInnerLightColor;
     COLORREF m_crOuterDark = kDarkColor;
     COLORREF m_crInnerDark = kDarkColor;
+
+protected:
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    DECLARE_MESSAGE_MAP()
 
 private:
     // The raised frame: two nested one-pixel frames, light top-left.

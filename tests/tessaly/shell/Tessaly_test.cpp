@@ -401,4 +401,87 @@ TEST(TessalyProgram, ASilentRecorderLeavesTheWindowAnsweringAndCancelEndsTheWait
     recorder.Stop();
 }
 
+
+// ---------------------------------------------------------------------------
+// The Login button clicked as the operator clicks it: mouse input through
+// the system's input queue, not a button message.
+
+// Moves the pointer to the middle of a window and presses and releases the
+// left button there, as a mouse does.
+void ClickWithMouse(HWND window)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    const int x = (rect.left + rect.right) / 2;
+    const int y = (rect.top + rect.bottom) / 2;
+    const int width = GetSystemMetrics(SM_CXSCREEN) - 1;
+    const int height = GetSystemMetrics(SM_CYSCREEN) - 1;
+    INPUT inputs[3] = {};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = x * 65535 / width;
+        input.mi.dy = y * 65535 / height;
+    }
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &inputs[0], sizeof(INPUT));
+    // The pointer is over the button before it is pressed.
+    WaitFor([&] {
+        POINT at = {};
+        GetCursorPos(&at);
+        return WindowFromPoint(at) == window;
+    });
+    SendInput(2, &inputs[1], sizeof(INPUT));
+}
+
+size_t DeviceInfoRequests(CCfgRecorder& recorder)
+{
+    size_t n = 0;
+    for (const tagCfgPeerRequest& request : recorder.Peer().Requests())
+        if (request.code == REQ_GET_DEVICE_INFO)
+            ++n;
+    return n;
+}
+
+TEST(TessalyProgram, AMouseClickOnLoginSendsTheLogin)
+{
+    CWorkFolder folder;
+    CCfgRecorder recorder("1234");
+    ASSERT_TRUE(recorder.Start(0, 0x7F000001));
+    WriteSiteFile(folder, recorder);
+    CInstallDir installDir(folder.path);
+    CTessalyProcess program(folder);
+    HWND frame = program.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND password = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        password = program.Control(IDC_PASSWORD);
+        return password && IsWindowEnabled(password);
+    })) << "the recorder of the last login is selected";
+    HWND login = program.Control(IDC_LOGIN);
+    ASSERT_NE(login, nullptr);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(frame, &pid);
+
+    // A wrong password first: the click reaches the recorder, which refuses.
+    SendMessageA(password, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("999"));
+    ClickWithMouse(login);
+    ASSERT_TRUE(WaitFor([&] { return DeviceInfoRequests(recorder) == 1; })) << "the first click sends the login";
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = VisibleOfClass(pid, "#32770")) != nullptr; })) << "the refusal is shown";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return VisibleOfClass(pid, "#32770") == nullptr; }));
+
+    // After the refusal, the right password and a click again: the session opens.
+    SendMessageA(password, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1234"));
+    ClickWithMouse(login);
+    EXPECT_TRUE(WaitFor([&] { return DeviceInfoRequests(recorder) >= 2; })) << "the click after a refusal sends it";
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(login); })) << "the settings sheet takes the panel's place";
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(), static_cast<DWORD>(-1));
+    recorder.Stop();
+}
+
 }  // namespace
