@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "moravel/windows/SystemHelpers.h"
+#include "orbisk/SiteFileNotice.h"
 
 namespace {
 
@@ -14,8 +15,18 @@ constexpr size_t kConfigPidMax = 1024;   // "config.pid" holds one window title
 
 struct FindState {
     LPCSTR title;
+    bool suiteOnly;
     HWND found;
 };
+
+// A main frame of one of the suite's programs, run by this user in this
+// session: the only kind of window a site-change notice goes to.
+bool IsSuiteFrame(HWND window)
+{
+    char name[64] = {};
+    return GetClassNameA(window, name, sizeof(name)) > 0 && strcmp(name, kSuiteFrameClass) == 0 &&
+           IsWindowOfThisUsersSession(window);
+}
 
 BOOL CALLBACK MatchTitle(HWND window, LPARAM param)
 {
@@ -24,11 +35,31 @@ BOOL CALLBACK MatchTitle(HWND window, LPARAM param)
     int n = GetWindowTextA(window, text, sizeof(text));
     if (n <= 0)
         return TRUE;
-    if (strcmp(text, state->title) == 0) {
-        state->found = window;
-        return FALSE;
-    }
-    return TRUE;
+    if (strcmp(text, state->title) != 0 || (state->suiteOnly && !IsSuiteFrame(window)))
+        return TRUE;
+    state->found = window;
+    return FALSE;
+}
+
+HWND FindWindowTitled(LPCSTR title, bool suiteOnly)
+{
+    if (title == nullptr || title[0] == '\0')
+        return nullptr;
+    FindState state = {title, suiteOnly, nullptr};
+    EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&state));
+    return state.found;
+}
+
+// The notice as it leaves the program: the receivers read the logins from
+// the site file the sender wrote before it told, so none goes with it.
+void EncodeNotice(const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo& newInfo, uint8_t notice[kSiteChangeSize])
+{
+    tagDVrSiteInfo before = oldInfo, after = newInfo;
+    ClearSiteInfoLogins(before);
+    ClearSiteInfoLogins(after);
+    EncodeSiteChange(before, after, notice);
+    SecureZeroMemory(&before, sizeof(before));
+    SecureZeroMemory(&after, sizeof(after));
 }
 
 bool SendTo(HWND window, const uint8_t* notice)
@@ -46,9 +77,9 @@ bool SendTo(HWND window, const uint8_t* notice)
 int SendToViewers(const uint8_t* notice)
 {
     int sent = 0;
-    if (SendTo(FindTopWindow("Quillon"), notice))
+    if (SendTo(FindSuiteWindow("Quillon"), notice))
         ++sent;
-    if (SendTo(FindTopWindow("Moravel"), notice))
+    if (SendTo(FindSuiteWindow("Moravel"), notice))
         ++sent;
     return sent;
 }
@@ -57,11 +88,12 @@ int SendToViewers(const uint8_t* notice)
 
 HWND FindTopWindow(LPCSTR title)
 {
-    if (title == nullptr || title[0] == '\0')
-        return nullptr;
-    FindState state = {title, nullptr};
-    EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&state));
-    return state.found;
+    return FindWindowTitled(title, false);
+}
+
+HWND FindSuiteWindow(LPCSTR title)
+{
+    return FindWindowTitled(title, true);
 }
 
 CString ReadConfigWindowTitle(LPCSTR installDir)
@@ -79,10 +111,10 @@ CString ReadConfigWindowTitle(LPCSTR installDir)
 int SendSiteChange(LPCSTR installDir, const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo& newInfo)
 {
     uint8_t notice[kSiteChangeSize];
-    EncodeSiteChange(oldInfo, newInfo, notice);
+    EncodeNotice(oldInfo, newInfo, notice);
     int sent = 0;
     CString configTitle = ReadConfigWindowTitle(installDir);
-    if (!configTitle.IsEmpty() && SendTo(FindTopWindow(configTitle), notice))
+    if (!configTitle.IsEmpty() && SendTo(FindSuiteWindow(configTitle), notice))
         ++sent;
     return sent + SendToViewers(notice);
 }
@@ -90,7 +122,7 @@ int SendSiteChange(LPCSTR installDir, const tagDVrSiteInfo& oldInfo, const tagDV
 int SendSiteChangeToViewers(const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo& newInfo)
 {
     uint8_t notice[kSiteChangeSize];
-    EncodeSiteChange(oldInfo, newInfo, notice);
+    EncodeNotice(oldInfo, newInfo, notice);
     return SendToViewers(notice);
 }
 

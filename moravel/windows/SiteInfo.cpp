@@ -60,6 +60,16 @@ void TerminateSiteInfoTexts(tagDVrSiteInfo& info)
     Terminate(info.szSerial);
 }
 
+void ClearSiteInfoLogins(tagDVrSiteInfo& info)
+{
+    for (char* field : {info.szConfigUser, info.szConfigPassword, info.szLiveUser, info.szLivePassword,
+                        info.szPlaybackUser, info.szPlaybackPassword})
+        std::memset(field, 0, sizeof info.szConfigUser);
+    info.bConfigPasswordSaved = 0;
+    info.bPlaybackPasswordSaved = 0;
+    info.bLivePasswordSaved = 0;
+}
+
 void EncodeSiteChange(const tagDVrSiteInfo& oldInfo, const tagDVrSiteInfo& newInfo,
                       uint8_t out[kSiteChangeSize])
 {

@@ -24,8 +24,9 @@ enum : uint32_t {
 
 // One recorder as the programs describe it to each other. Little-endian,
 // packed; the receiving program may be built by another compiler, so the
-// layout is fixed byte by byte. Passwords travel in clear: the notice
-// never leaves the machine.
+// layout is fixed byte by byte. The login fields keep their places so that
+// every receiver still reads the record, but a sender leaves them empty
+// (ClearSiteInfoLogins): the receivers read the logins from the site file.
 #pragma pack(push, 1)
 struct tagDVrSiteInfo {
     uint32_t nOrigin;           // kSiteOrigin...
@@ -63,11 +64,15 @@ static_assert(offsetof(tagDVrSiteInfo, nPort2) == 336);
 static_assert(offsetof(tagDVrSiteInfo, szSerial) == 340);
 static_assert(offsetof(tagDVrSiteInfo, Mac) == 364);
 static_assert(offsetof(tagDVrSiteInfo, szConfigUser) == 370);
+static_assert(offsetof(tagDVrSiteInfo, szConfigPassword) == 386);
 static_assert(offsetof(tagDVrSiteInfo, szLiveUser) == 402);
 static_assert(offsetof(tagDVrSiteInfo, szLivePassword) == 418);
 static_assert(offsetof(tagDVrSiteInfo, szPlaybackUser) == 434);
 static_assert(offsetof(tagDVrSiteInfo, szPlaybackPassword) == 450);
+static_assert(offsetof(tagDVrSiteInfo, Reserved) == 466);
 static_assert(offsetof(tagDVrSiteInfo, bConfigPasswordSaved) == 468);
+static_assert(offsetof(tagDVrSiteInfo, bPlaybackPasswordSaved) == 472);
+static_assert(offsetof(tagDVrSiteInfo, bLivePasswordSaved) == 476);
 static_assert(offsetof(tagDVrSiteInfo, bDialOut) == 480);
 
 constexpr size_t kSiteInfoSize = sizeof(tagDVrSiteInfo);
@@ -87,3 +92,7 @@ bool DecodeSiteChange(const void* data, size_t size, tagDVrSiteInfo& oldInfo,
 
 // Forces a zero into the last byte of the name, phone, address and serial.
 void TerminateSiteInfoTexts(tagDVrSiteInfo& info);
+
+// Empties the three logins (users and passwords) and their saved-password
+// flags: what a notice must not carry out of the program.
+void ClearSiteInfoLogins(tagDVrSiteInfo& info);

@@ -38,6 +38,26 @@ const UINT kBitmapIds[10] = {IDB_CLOSE,   IDB_CLOSE_PRESSED,   IDB_MAXIMIZE, IDB
                              IDB_RESTORE, IDB_RESTORE_PRESSED, IDB_MINIMIZE, IDB_MINIMIZE_PRESSED,
                              IDB_ABOUT,   IDB_ABOUT_PRESSED};
 
+// The suite's frame class (kSuiteFrameClass), registered once with what the
+// framework gives a frame; null when it could not be. The playback and live
+// programs send their site-change notices to a window of this class only.
+LPCSTR SuiteFrameClass()
+{
+    HINSTANCE instance = AfxGetInstanceHandle();
+    WNDCLASSA wc = {};
+    if (::GetClassInfoA(instance, kSuiteFrameClass, &wc))
+        return kSuiteFrameClass;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.hInstance = instance;
+    wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = kSuiteFrameClass;
+    if (!::RegisterClassA(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return nullptr;
+    return kSuiteFrameClass;
+}
+
 int CaptionHeight()
 {
     return GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
@@ -80,6 +100,7 @@ CMainFrame::~CMainFrame()
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs)
 {
+    cs.lpszClass = SuiteFrameClass();
     if (!CFrameWnd::PreCreateWindow(cs))
         return FALSE;
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);

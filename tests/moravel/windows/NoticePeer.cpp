@@ -4,11 +4,14 @@
 
 #include <cstdio>
 
+#include "moravel/windows/SiteInfo.h"
+
 const char kNoticePeerSwitch[] = "--notice-peer";
 
 namespace {
 
 constexpr DWORD kStartWait = 60000;  // failure guard only
+constexpr char kForeignClass[] = "NoticePeerWindow";
 
 struct PeerState {
     std::string folder, id;
@@ -70,6 +73,7 @@ std::vector<uint8_t> ReadAll(const std::string& path)
 
 struct PeerSearch {
     DWORD pid;
+    const char* windowClass;
     HWND found;
 };
 
@@ -80,7 +84,7 @@ BOOL CALLBACK FindPeerWindow(HWND window, LPARAM param)
     GetWindowThreadProcessId(window, &pid);
     char cls[64];
     if (pid == search->pid && GetClassNameA(window, cls, sizeof(cls)) > 0 &&
-        strcmp(cls, "NoticePeerWindow") == 0) {
+        strcmp(cls, search->windowClass) == 0) {
         search->found = window;
         return FALSE;
     }
@@ -91,14 +95,14 @@ BOOL CALLBACK FindPeerWindow(HWND window, LPARAM param)
 
 int RunNoticePeer(int argc, char** argv)
 {
-    if (argc < 6)
+    if (argc < 7)
         return 2;
     g_Peer.folder = argv[3];
     g_Peer.id = argv[4];
     WNDCLASSA wc = {};
     wc.lpfnWndProc = PeerProc;
     wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "NoticePeerWindow";
+    wc.lpszClassName = argv[6];
     RegisterClassA(&wc);
     HWND window = CreateWindowExA(0, wc.lpszClassName, argv[2], WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                                   nullptr, wc.hInstance, nullptr);
@@ -117,8 +121,8 @@ int RunNoticePeer(int argc, char** argv)
     return 0;
 }
 
-CNoticePeer::CNoticePeer(const std::string& title, const std::string& folder, const std::string& id)
-    : m_strFolder(folder), m_strId(id)
+CNoticePeer::CNoticePeer(const std::string& title, const std::string& folder, const std::string& id, Kind kind)
+    : m_strFolder(folder), m_strId(id), m_strClass(kind == Kind::kSuiteFrame ? kSuiteFrameClass : kForeignClass)
 {
     char eventName[128];
     static int s_nNext = 0;
@@ -132,7 +136,7 @@ CNoticePeer::CNoticePeer(const std::string& title, const std::string& folder, co
     if (module.size() < 3 || module.compare(module.size() - 3, 3, ".so") != 0)
         module += ".so";
     std::string command = std::string("\"") + module + "\" " + kNoticePeerSwitch + " \"" + title + "\" \"" +
-                          folder + "\" " + id + " " + eventName;
+                          folder + "\" " + id + " " + eventName + " " + m_strClass;
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
     std::vector<char> line(command.begin(), command.end());
@@ -141,7 +145,7 @@ CNoticePeer::CNoticePeer(const std::string& title, const std::string& folder, co
         HANDLE waits[2] = {ready, m_Process.hProcess};
         if (WaitForMultipleObjects(2, waits, FALSE, kStartWait) == WAIT_OBJECT_0) {
             // The peer's window is the only one of its class in its process.
-            PeerSearch find = {m_Process.dwProcessId, nullptr};
+            PeerSearch find = {m_Process.dwProcessId, m_strClass.c_str(), nullptr};
             EnumWindows(FindPeerWindow, reinterpret_cast<LPARAM>(&find));
             m_hWnd = find.found;
         }

@@ -5,7 +5,9 @@
 #include "tests/moravel/windows/NoticePeer.h"
 #include "tests/moravel/windows/TempFolder.h"
 
+#include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -90,11 +92,14 @@ TEST(SiteInfoItem, LongNameIsCutToTheField)
     EXPECT_EQ(strlen(info.szName), sizeof(info.szName) - 1);
 }
 
-TEST(SiteInfoItem, BroadcastCarriesBothItemsWithTheOrigin)
+TEST(SiteInfoItem, BroadcastCarriesBothItemsWithTheOriginAndNoLogin)
 {
     CTempFolder folder;
     CNoticePeer moravel("Moravel", folder.Path(), "moravel-window");
-    ASSERT_TRUE(moravel.Started());
+    // Any program can make a window with the playback program's title;
+    // made last, it comes first in the windows' order.
+    CNoticePeer impostor("Moravel", folder.Path(), "impostor-window", CNoticePeer::Kind::kForeign);
+    ASSERT_TRUE(moravel.Started() && impostor.Started());
     CItemInfo before, after;
     FillItem(before);
     FillItem(after);
@@ -102,10 +107,15 @@ TEST(SiteInfoItem, BroadcastCarriesBothItemsWithTheOrigin)
     after.port1 = 9201;
     EXPECT_EQ(BroadcastSiteChange(kSiteOriginLive, &before, &after, folder.Path()), 1);
     moravel.Stop();
+    impostor.Stop();
 
+    EXPECT_TRUE(impostor.ReadReceived().empty()) << "a window of another class hears nothing";
     auto received = moravel.ReadReceived();
     ASSERT_EQ(received.size(), 1u);
     ASSERT_EQ(received[0].bytes.size(), kSiteChangeSize);
+    const std::string sent(received[0].bytes.begin(), received[0].bytes.end());
+    for (const char* secret : {"0123456789ABCDEF", "live-pw", "play-pw", "admin", "watcher", "viewer"})
+        EXPECT_EQ(sent.find(secret), std::string::npos) << secret << " left the program";
     tagDVrSiteInfo a, b;
     ASSERT_TRUE(DecodeSiteChange(received[0].bytes.data(), received[0].bytes.size(), a, b));
     EXPECT_EQ(a.nOrigin, kSiteOriginLive);
@@ -113,10 +123,26 @@ TEST(SiteInfoItem, BroadcastCarriesBothItemsWithTheOrigin)
     EXPECT_STREQ(a.szName, "Warehouse recorder");
     EXPECT_STREQ(b.szName, "Warehouse east");
     EXPECT_EQ(b.nPort1, 9201u);
+    for (const tagDVrSiteInfo* info : {&a, &b}) {
+        // What the receivers find the recorder by and take from the notice.
+        EXPECT_STREQ(info->szSerial, "VK-2024-0007");
+        EXPECT_EQ(memcmp(info->Mac, before.mac, 6), 0);
+        EXPECT_EQ(info->nIpAddress, 0xC0A80A14u);
+        EXPECT_EQ(info->nPort3, 8405u);
+        EXPECT_STREQ(info->szAddress, "warehouse.example.lan");
+        EXPECT_STREQ(info->szPhone, "+49 30 1234567");
+        EXPECT_EQ(info->bDialOut, 1u);
+        // The logins they read from the site file.
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(info);
+        for (size_t at = offsetof(tagDVrSiteInfo, szConfigUser); at < offsetof(tagDVrSiteInfo, Reserved); ++at)
+            EXPECT_EQ(bytes[at], 0) << "login byte " << at;
+        EXPECT_EQ(info->bConfigPasswordSaved, 0u);
+        EXPECT_EQ(info->bPlaybackPasswordSaved, 0u);
+        EXPECT_EQ(info->bLivePasswordSaved, 0u);
+    }
     CItemInfo applied;
     SiteInfoToItemInfo(&applied, b);
     EXPECT_EQ(applied.GetItemText(), CString("Warehouse east"));
-    EXPECT_EQ(memcmp(applied.login0.password, "0123456789ABCDEF", 16), 0);
 }
 
 }  // namespace

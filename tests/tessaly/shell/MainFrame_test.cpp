@@ -7,6 +7,7 @@
 
 #include "moravel/windows/SiteInfo.h"
 #include "tessaly/shell/CopyDataNotice.h"
+#include "tessaly/shell/FindWindowByTitle.h"
 #include "tessaly/shell/ThemeBrushes.h"
 #include "tessaly/shell/MinSplitterWnd.h"
 
@@ -190,6 +191,18 @@ TEST_F(TessalyFrameTest, SiteChangeReachesThePaneOnlyWithExactly968Bytes)
     ASSERT_EQ(pane->siteNotices.size(), 2u);
     EXPECT_STREQ(pane->siteNotices[0].szName, "old name");
     EXPECT_STREQ(pane->siteNotices[1].szName, "new name");
+}
+
+// The playback and live programs tell only a frame of the suite's class of
+// this user's session, by the title "config.pid" holds.
+TEST_F(TessalyFrameTest, IsFoundByTheOtherProgramsAsTheSuitesFrame)
+{
+    char name[64] = {};
+    ASSERT_GT(::GetClassNameA(hFrame, name, sizeof name), 0);
+    EXPECT_STREQ(name, kSuiteFrameClass);
+    char title[260] = {};
+    ASSERT_GT(::GetWindowTextA(hFrame, title, sizeof title), 0);
+    EXPECT_EQ(FindSuiteWindowByTitle(title), hFrame);
 }
 
 // Drags the split bar as the mouse would, in splitter coordinates.
