@@ -29,6 +29,8 @@ CString LoadJobText(UINT id)
 BEGIN_MESSAGE_MAP(CJobDlg, CDialog)
     ON_WM_CREATE()
     ON_NOTIFY_RANGE(DTN_DATETIMECHANGE, CJobDlg::kFromDate, CJobDlg::kToTime, OnPickerChanged)
+    ON_NOTIFY_RANGE(NM_KILLFOCUS, CJobDlg::kFromDate, CJobDlg::kToTime, OnPickerLeft)
+    ON_MESSAGE(CJobDlg::WM_SETTLE_RANGE, OnSettleRange)
     ON_MESSAGE(CJobDlg::WM_DESTROY_LATER, OnDestroyLater)
     ON_MESSAGE(WM_PB_DATA, OnData)
     ON_WM_DESTROY()
@@ -172,6 +174,8 @@ LRESULT CJobDlg::OnData(WPARAM kind, LPARAM block)
 
 int CJobDlg::SetRangeRequest(const int checked[kJobChannelBoxes])
 {
+    // The pickers show the range the job takes.
+    SettleRangePickers();
     int count = 0;
     for (uint8_t& b : channelBytes)
         b = 0xFF;
@@ -396,10 +400,31 @@ void CJobDlg::OnPickerChanged(UINT id, NMHDR*, LRESULT* result)
     const int64_t picked = ReadPicker(changed);
     KeepPickerValue(changed, picked);
     WritePicker(partner, picked);
+    // The range taken is always a valid one; the pickers are rewritten
+    // with it only once the operator has left the one being typed in: a
+    // time typed field by field passes through values outside the recorded
+    // range, and clamping each of them would change the fields already
+    // typed (the seconds of "latest - 1", "from + 1").
+    const HWND picker = ::GetDlgItem(m_hWnd, changed);
+    if (picker && ::GetFocus() == picker)
+        TakeRange();
+    else
+        SettleRangePickers();
+    OnRangeChanged();
+}
+
+tagCheckRangeUpdate CJobDlg::TakeRange()
+{
     const tagCheckRangeUpdate u =
         TakeCheckRange(fromDate, toDate, m_source.status.firstTime, m_source.status.lastTime, Clock());
     m_from = static_cast<int32_t>(u.from);
     m_to = static_cast<int32_t>(u.to);
+    return u;
+}
+
+void CJobDlg::SettleRangePickers()
+{
+    const tagCheckRangeUpdate u = TakeRange();
     if (u.moveFrom) {
         WritePicker(m_form.fromDate, u.fromPicker);
         WritePicker(m_form.fromTime, u.fromPicker);
@@ -408,5 +433,20 @@ void CJobDlg::OnPickerChanged(UINT id, NMHDR*, LRESULT* result)
         WritePicker(m_form.toDate, u.toPicker);
         WritePicker(m_form.toTime, u.toPicker);
     }
-    OnRangeChanged();
+}
+
+void CJobDlg::OnPickerLeft(UINT, NMHDR*, LRESULT* result)
+{
+    if (result)
+        *result = 0;
+    // A picker that loses the focus applies the digits typed last after
+    // telling so: the range settles once that change has come.
+    PostMessage(WM_SETTLE_RANGE, 0, 0);
+}
+
+LRESULT CJobDlg::OnSettleRange(WPARAM, LPARAM)
+{
+    if (!RangeFrozen())
+        SettleRangePickers();
+    return 0;
 }

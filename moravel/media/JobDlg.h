@@ -53,6 +53,7 @@ public:
     static constexpr int kProgressId = 1076;
     static constexpr int kStartId = 1077;
     static constexpr UINT WM_DESTROY_LATER = WM_APP + 21;
+    static constexpr UINT WM_SETTLE_RANGE = WM_APP + 22;
     static constexpr UINT_PTR kWatchdogTimer = 60;
     static constexpr UINT_PTR kRegionTimer = 2000;
     static constexpr UINT kRegionPollMs = 2000;
@@ -162,9 +163,17 @@ protected:
     // The value a picker holds, kept in its member.
     void KeepPickerValue(int id, int64_t value);
     void WriteRangePickers(bool from, bool to);
+    // The range the pickers ask for, clamped to the recorded range, taken
+    // as the job's range.
+    tagCheckRangeUpdate TakeRange();
+    // Takes the range and shows it in the pickers where it differs from
+    // what they hold.
+    void SettleRangePickers();
 
     afx_msg int OnCreate(LPCREATESTRUCT create);
     afx_msg void OnPickerChanged(UINT id, NMHDR* header, LRESULT* result);
+    afx_msg void OnPickerLeft(UINT id, NMHDR* header, LRESULT* result);
+    afx_msg LRESULT OnSettleRange(WPARAM, LPARAM);
     afx_msg LRESULT OnDestroyLater(WPARAM, LPARAM);
     afx_msg void OnDestroy();
 

@@ -247,6 +247,142 @@ TEST_F(CheckTest, StoppingEarlyIsNotCompletedAndTheProgressNeverGoesBack)
     EXPECT_TRUE(PumpUntil([&] { return ProgressText(dialog) == "0.0%"; }));
 }
 
+// A key through the dialog's loop, which moves the focus on Tab.
+void PostKey(HWND window, UINT key)
+{
+    const UINT scan = ::MapVirtualKeyA(key, MAPVK_VK_TO_VSC);
+    ::PostMessageA(window, WM_KEYDOWN, key, 1 | (scan << 16));
+    ::PostMessageA(window, WM_KEYUP, key, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+}
+
+// A key as the keyboard gives it to the window with the focus: down, its
+// character (digits), up.
+void SendKey(HWND window, UINT key)
+{
+    const UINT scan = ::MapVirtualKeyA(key, MAPVK_VK_TO_VSC);
+    ::SendMessageA(window, WM_KEYDOWN, key, 1 | (scan << 16));
+    if (key >= '0' && key <= '9')
+        ::SendMessageA(window, WM_CHAR, key, 1 | (scan << 16));
+    ::SendMessageA(window, WM_KEYUP, key, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+}
+
+int64_t PickerSeconds(HWND picker)
+{
+    SYSTEMTIME st = {};
+    if (::SendMessageA(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) != GDT_VALID)
+        return -1;
+    return st.wHour * 3600 + st.wMinute * 60 + st.wSecond;
+}
+
+uint32_t BigEndianAt(const std::vector<uint8_t>& body, size_t at)
+{
+    return static_cast<uint32_t>(body[at]) << 24 | static_cast<uint32_t>(body[at + 1]) << 16 |
+           static_cast<uint32_t>(body[at + 2]) << 8 | body[at + 3];
+}
+
+// The operator types the hour and the minutes of one end of the range, a
+// digit at a time, and leaves the picker with Tab. On the way the end
+// passes through times outside the recorded hour (22:13:20 to 23:13:20,
+// the session's zone being UTC): what was typed is what the pickers show
+// and the check asks for, the seconds unchanged.
+class TypedRangeTest : public CheckTest {
+protected:
+    void SetUp() override
+    {
+        CheckTest::SetUp();
+        source.status.lastTime = kStart + 3600;
+        source.to = kStart + 3600;
+    }
+    HWND FocusOf(HWND dialog)
+    {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        ::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &info);
+        return info.hwndFocus;
+    }
+    // Types `keys` (digits; '>' moves to the next field, the first from the
+    // blank before the hour) into the picker and leaves it; true once it shows `shown` (seconds of the day).
+    bool Type(HWND dialog, int id, const char* keys, int64_t shown)
+    {
+        HWND picker = ::GetDlgItem(dialog, id);
+        ::SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(picker), TRUE);
+        if (FocusOf(dialog) != picker) {
+            ADD_FAILURE() << "the picker has no focus: " << FocusOf(dialog);
+            return false;
+        }
+        SendKey(picker, VK_HOME);
+        for (const char* k = keys; *k; ++k)
+            SendKey(picker, *k == '>' ? VK_RIGHT : static_cast<UINT>(*k));
+        PostKey(picker, VK_TAB);
+        const bool done = PumpUntil([&] { return FocusOf(dialog) != picker; }, 10000);
+        if (!done)
+            ADD_FAILURE() << "the picker kept the focus";
+        // A picker rewritten late would show it after the focus moved.
+        return done && PumpUntil([&] { return PickerSeconds(picker) == shown; }, 2000);
+    }
+    // The window of the check the dialog asked for.
+    bool Asked(uint32_t& from, uint32_t& to)
+    {
+        for (const auto& r : sim.Requests())
+            if (r.header.command == REQ_PB_PLAYCTRL && r.body.size() >= 16 && r.body[3] == 1) {
+                from = BigEndianAt(r.body, 8);
+                to = BigEndianAt(r.body, 12);
+                return true;
+            }
+        return false;
+    }
+};
+
+TEST_F(TypedRangeTest, AStartTypedPastTheLatestIsTakenAsTyped)
+{
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    // 23:13:20 after the hour, the latest recorded second; then 23:05:20.
+    const int64_t typed = 23 * 3600 + 5 * 60 + 20;
+    EXPECT_TRUE(Type(dialog, CJobDlg::kFromTime, ">23>05", typed))
+        << PickerSeconds(::GetDlgItem(dialog, CJobDlg::kFromTime));
+    EXPECT_EQ(PickerSeconds(::GetDlgItem(dialog, CJobDlg::kFromDate)), typed);
+    PressStart(dialog);
+    ASSERT_EQ(WaitBoxes(1).size(), 1u);
+    uint32_t from = 0, to = 0;
+    ASSERT_TRUE(Asked(from, to));
+    EXPECT_EQ(from, kStart + 52 * 60);
+    EXPECT_EQ(to, kStart + 3600);
+}
+
+TEST_F(TypedRangeTest, AnEndTypedBeforeTheStartIsTakenAsTyped)
+{
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    // 22:13:20 after the hour, the start itself; then 22:30:20.
+    const int64_t typed = 22 * 3600 + 30 * 60 + 20;
+    EXPECT_TRUE(Type(dialog, CJobDlg::kToTime, ">22>30", typed))
+        << PickerSeconds(::GetDlgItem(dialog, CJobDlg::kToTime));
+    EXPECT_EQ(PickerSeconds(::GetDlgItem(dialog, CJobDlg::kToDate)), typed);
+    PressStart(dialog);
+    ASSERT_EQ(WaitBoxes(1).size(), 1u);
+    uint32_t from = 0, to = 0;
+    ASSERT_TRUE(Asked(from, to));
+    EXPECT_EQ(from, kStart);
+    EXPECT_EQ(to, kStart + 17 * 60);
+}
+
+// Typed past the recorded range, the end is brought back into it once the
+// operator leaves the picker, and the check asks for the range it shows.
+TEST_F(TypedRangeTest, AnEndTypedPastTheLatestSettlesWhenThePickerIsLeft)
+{
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(Type(dialog, CJobDlg::kToTime, ">23>30", 23 * 3600 + 13 * 60 + 20))
+        << PickerSeconds(::GetDlgItem(dialog, CJobDlg::kToTime));
+    PressStart(dialog);
+    ASSERT_EQ(WaitBoxes(1).size(), 1u);
+    uint32_t from = 0, to = 0;
+    ASSERT_TRUE(Asked(from, to));
+    EXPECT_EQ(from, kStart);
+    EXPECT_EQ(to, kStart + 3600);
+}
+
 TEST_F(CheckTest, TheLastChannelBoxStaysSet)
 {
     HWND dialog = Open();
