@@ -214,49 +214,33 @@ TEST_F(AudioPanelTest, TheSliderSetsTheVolumeHeardOnTheDevice)
 {
     CSoundTap tap;
     ASSERT_TRUE(tap.IsAvailable()) << "SUITE_SOUND_OUT is not set";
+    // A play is a silent block and four tone blocks: the fifth block filled
+    // starts the player, so each play lies whole in the ring before any of
+    // it is played. (A play of more blocks would wait for the recorder's
+    // later blocks while the device takes the first ones faster than real
+    // time; on a busy machine they come late and part the tone.)
     CToneSound tone;
-    ASSERT_TRUE(tone.Build(5));
+    ASSERT_TRUE(tone.Build(CAudioNetCtrl::kStartBlocks));
     Listen();
     CAudioNetCtrl* stream = audio->Stream();
-    // A player that stops itself early on a busy machine (its timer ran
-    // late) leaves a gap in the tone it was playing, as an operator would
-    // hear it. Such a round is played again, at most three times in all;
-    // the last round is checked whatever befell it.
-    constexpr int kRounds = 3;
-    for (int round = 1; round <= kRounds; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_TRUE(tap.Mark());
-        blocksFed = 0;
-        // Slider 50, 0 and 100: volumes 64, 0 and 128. Each play (a silent
-        // block and five tone blocks) is taken whole before the next.
-        const int positions[] = {50, 0, 100};
-        for (size_t p = 0; p < std::size(positions); ++p) {
-            SetSlider(positions[p]);
-            EXPECT_EQ(stream->Volume(), kTonePlayVolumes[p]);
-            ASSERT_TRUE(SendAudio(2, tone.silentFrame));
-            for (const std::vector<uint8_t>& frame : tone.toneFrames)
-                ASSERT_TRUE(SendAudio(2, frame));
-            // Played out; a player that stopped itself early is started
-            // again by silent blocks after the play, which add nothing heard.
-            ASSERT_TRUE(FeedUntil(tone.silentFrame, [&] {
-                return stream->Audio().Ring().QueuedBytes() == 0 && stream->Audio().Player().IsStopped() &&
-                       stream->Audio().Ring().WriteIndex() == blocksSent % kAudioBlocks;
-            })) << "play " << p << " after " << blocksFed << " more blocks";
-        }
-        CDeviceSound heard;
-        ASSERT_TRUE(tap.WaitForStretches(2, kToneGap, &heard));
-        // All of the round has reached the file once half a second of
-        // silence follows its last sound.
-        ASSERT_TRUE(tap.WaitFor([](const CDeviceSound& s) {
-            const std::vector<tagSoundStretch> found = s.Stretches(kToneGap);
-            return !found.empty() && s.After(found.back()) >= size_t(kDeviceRate / 2);
-        }, &heard));
-        const bool disturbed = blocksFed > 0 || heard.Stretches(kToneGap).size() != 2;
-        if (!disturbed || round == kRounds) {
-            tone.ExpectThreePlaysHeard(tap);
-            break;
-        }
+    ASSERT_TRUE(tap.Mark());
+    // Slider 50, 0 and 100: volumes 64, 0 and 128. Each play is taken whole
+    // before the next.
+    const int positions[] = {50, 0, 100};
+    for (size_t p = 0; p < std::size(positions); ++p) {
+        SetSlider(positions[p]);
+        EXPECT_EQ(stream->Volume(), kTonePlayVolumes[p]);
+        ASSERT_TRUE(SendAudio(2, tone.silentFrame));
+        for (const std::vector<uint8_t>& frame : tone.toneFrames)
+            ASSERT_TRUE(SendAudio(2, frame));
+        // Every block of the play reached the ring, was played out, and the
+        // player stopped on the drained ring.
+        ASSERT_TRUE(PumpUntil([&] {
+            return stream->Audio().Ring().WriteIndex() == blocksSent % kAudioBlocks &&
+                   stream->Audio().Ring().QueuedBytes() == 0 && stream->Audio().Player().IsStopped();
+        }, kGuardMs)) << "play " << p << ": " << stream->Audio().Ring().QueuedBytes() << " bytes queued";
     }
+    tone.ExpectThreePlaysHeard(tap);
 }
 
 // Muting keeps the stream and silences it; unmuting gives the slider's
