@@ -650,6 +650,11 @@ private:
         // One whose title merely begins with a receiver's is no receiver.
         HWND other = ::CreateWindowA(kSuiteFrameClass, "Quillon 2", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                                      wc.hInstance, nullptr);
+        // The suite's class may be registered already, by a frame of an
+        // earlier test of this process: the stand-ins take their own
+        // procedure whichever registered it.
+        for (HWND w : {live, playback, other})
+            ::SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
         // Made last, these come first in the windows' order.
         HWND foreignLive = ::CreateWindowA("DeviceTreeStandIn", "Quillon", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
                                            nullptr, wc.hInstance, nullptr);
