@@ -932,12 +932,12 @@ LRESULT CLiveMainWnd::OpenPlayback(WPARAM channel, LPARAM lParam)
     const std::string text = BuildLaunchText(record, static_cast<int>(channel & 0xFF), g_nEventTime);
     std::memcpy(buffer.data(), text.data(), std::min(text.size(), kLaunchBufferSize - 1));
 
-    HWND playback = FindTopWindow("Moravel");
+    HWND playback = FindSuiteWindow("Moravel");
     if (!playback) {
         if (StartPlaybackProgram(PlaybackProgramPath())) {
             // Waits, bounded, for the started program's window.
             const DWORD start = ::GetTickCount();
-            while (!(playback = FindTopWindow("Moravel")) && ::GetTickCount() - start < m_nPlaybackWaitMs) {
+            while (!(playback = FindSuiteWindow("Moravel")) && ::GetTickCount() - start < m_nPlaybackWaitMs) {
                 MSG msg;
                 while (::PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
                     ::DispatchMessageA(&msg);

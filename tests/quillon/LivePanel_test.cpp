@@ -577,6 +577,22 @@ TEST_F(LiveLaunch, ARunningPlaybackProgramGetsTheTextByCopyData)
     playback.DestroyWindow();
 }
 
+TEST_F(LiveLaunch, AWindowOfAnotherProgramTitledLikeThePlaybackProgramGetsNothing)
+{
+    // The text carries the live login: it goes only to the suite's own
+    // frame, never to any window that took the title.
+    CTitledWnd foreign;
+    ASSERT_TRUE(foreign.MakeForeign("Moravel"));
+    panel->SendMessage(WM_OPEN_PLAYBACK, 3, reinterpret_cast<LPARAM>(record));
+    EXPECT_TRUE(foreign.m_texts.empty());
+    EXPECT_TRUE(foreign.m_data.empty());
+    ASSERT_EQ(panel->started.size(), 1u) << "the playback program is started instead";
+    ASSERT_TRUE(panel->startedWindow);
+    ASSERT_EQ(panel->startedWindow->m_texts.size(), 1u);
+    EXPECT_EQ(panel->startedWindow->m_texts[0].rfind("auto Front\x04\x04Gate SN7 ", 0), 0u);
+    foreign.DestroyWindow();
+}
+
 TEST_F(LiveLaunch, AStartedPlaybackProgramGetsNoPasswordOnItsCommandLine)
 {
     panel->SendMessage(WM_OPEN_PLAYBACK, 255, 0);
